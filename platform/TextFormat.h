@@ -1,0 +1,25 @@
+#pragma once
+// printf-style formatting and number reading that ignore the process locale.
+// The GUI toolkit may switch LC_NUMERIC; NMEA text must always use "." and
+// plain ASCII digits, so every conversion here runs in the "C" locale.
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+// Formats like snprintf and returns the whole result, whatever its length.
+std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string StringFormatV(const char* format, va_list args);
+
+// Like atof: leading blanks skipped, conversion stops at the first character
+// that cannot continue a number; 0.0 when nothing can be read.
+double TextToDouble(const char* text);
+
+// Like atoi, but a value outside the int range saturates to INT_MIN/INT_MAX.
+int TextToInt(const char* text);
+int TextToInt(std::string_view text);
+
+// Like sscanf("%lx"): leading blanks, an optional sign and an optional "0x"
+// prefix, then hexadecimal digits of either case; 0 when no digit can be read.
+// A value beyond the unsigned long range saturates.
+unsigned long TextToHex(std::string_view text);
