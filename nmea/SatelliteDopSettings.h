@@ -1,0 +1,58 @@
+#pragma once
+// The satellite and dilution-of-precision state of the whole run, shared by
+// every simulation panel's GSV and GSA sentences, and the GGA fix qualities.
+
+#include <array>
+#include <cstdint>
+
+struct SatelliteEntry {
+    int32_t m_nPrn = 0;
+    int32_t m_nElevation = 0;
+    int32_t m_nAzimuth = 0;
+    int32_t m_nSnr = 0;
+};
+
+struct SatelliteDopSettings {
+    // GSV part
+    int32_t m_nFixMode = 2;           // 2 "2D", 3 "3D", else the number of checked rows
+    int32_t m_nGsvMessageNumber = 0;  // advanced by the simulation send cycle
+    int32_t m_nGsvSatelliteCount = 3; // satellites in view: 3, 4 or 12
+    std::array<SatelliteEntry, 12> m_aGsvSatellites{};
+
+    // GSA part
+    int32_t m_nGsaMode = 0;    // 1 manual ("M"), 2 automatic ("A")
+    int32_t m_nGsaFixType = 0; // 1 none, 2 2D, 3 3D
+    std::array<int32_t, 12> m_aGsaPrn{};
+    double m_dPdop = 0.0;
+    double m_dHdop = 0.0;
+    double m_dVdop = 0.0;
+
+    std::array<bool, 12> m_abSavedSetBoxes{true, true, true};
+    std::array<bool, 12> m_abSatelliteApplied{};
+    bool m_bAutomatic = false;
+
+    // Whether the GSV setter may copy satellite rows: at least one applied flag.
+    bool AnySatelliteApplied() const
+    {
+        for (bool applied : m_abSatelliteApplied)
+            if (applied)
+                return true;
+        return false;
+    }
+};
+
+enum GpsFixQuality {
+    GPS_FIX_NOT_AVAILABLE = 0,
+    GPS_FIX_GPS = 1,
+    GPS_FIX_DIFFERENTIAL = 2,
+    GPS_FIX_PPS = 3,
+    GPS_FIX_RTK = 4,
+    GPS_FIX_FLOAT_RTK = 5,
+    GPS_FIX_ESTIMATED = 6,
+    GPS_FIX_MANUAL = 7,
+    GPS_FIX_SIMULATION = 8,
+};
+
+// The choice text of a fix quality ("Fix not available" ... "Simulation mode");
+// an empty text for a value outside 0 to 8.
+const char* GpsFixQualityText(int quality);
