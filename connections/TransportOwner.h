@@ -1,0 +1,30 @@
+#pragma once
+// What a transport (COM port, socket, Bluetooth server, HTTP client) reports
+// to the window that owns it: the main frame, or a legacy simulation view.
+//
+// OnSerialByte and OnSocketData are called on the transport's own thread; an
+// owner that touches windows must hand the data over to the GUI thread by
+// value. The Post* calls may come from any thread and must not block.
+
+#include <string>
+
+class ITransportOwner {
+public:
+    virtual ~ITransportOwner() = default;
+
+    // One byte received by a COM port; portName is the port's name, the
+    // caption of its connection.
+    virtual void OnSerialByte(char byte, const std::string& portName) = 0;
+
+    // A block of text received by a socket; server tells whether the socket
+    // is one of a server's, socketName is the caption of its connection.
+    virtual void OnSocketData(const std::string& text, bool server, const std::string& socketName) = 0;
+
+    // A socket's state change (ID_SOCKET_EVENT): its text, its SocketEvent
+    // code, the caption of its connection and its slot among the connection's
+    // server sockets (-1 for a client socket).
+    virtual void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) = 0;
+
+    // A line for the main window's status bar (ID_STATUS_TEXT).
+    virtual void PostStatusText(const std::string& text) = 0;
+};
