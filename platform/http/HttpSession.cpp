@@ -1,0 +1,224 @@
+#include "HttpSession.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include <curl/curl.h>
+
+#include "UrlEncoding.h"
+
+namespace {
+
+// libcurl's process-wide set-up, done once before the first handle, on
+// whichever thread gets there first.
+bool CurlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool IsValidHost(const std::string& host)
+{
+    CURLU* url = curl_url();
+    if (url == nullptr)
+        return false;
+    const bool valid = !host.empty() && curl_url_set(url, CURLUPART_HOST, host.c_str(), 0) == CURLUE_OK;
+    curl_url_cleanup(url);
+    return valid;
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+}
+
+std::string HeaderName(std::string_view line)
+{
+    std::string name(line.substr(0, line.find(':')));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+// The folder a cookie set for this path belongs to: the path without its
+// query, up to its last "/" ("/" when that is the first character).
+std::string CookiePath(const std::string& path)
+{
+    const std::string plain = path.substr(0, path.find('?'));
+    const size_t slash = plain.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return plain.substr(0, slash);
+}
+
+} // namespace
+
+std::unique_ptr<HttpSession> HttpSession::Open(const std::string& agent)
+{
+    if (!CurlReady())
+        return nullptr;
+    return std::unique_ptr<HttpSession>(new HttpSession(agent));
+}
+
+std::unique_ptr<HttpServerConnection> HttpServerConnection::Open(const HttpSession& session, const std::string& host,
+                                                                 int port, const std::string& user,
+                                                                 const std::string& password, HttpService service)
+{
+    if (port < 1 || port > 65535 || !IsValidHost(host))
+        return nullptr;
+    std::unique_ptr<HttpServerConnection> connection(new HttpServerConnection);
+    connection->m_agent = session.Agent();
+    connection->m_host = host;
+    connection->m_port = port;
+    connection->m_user = user;
+    connection->m_password = password;
+    connection->m_service = service;
+    return connection;
+}
+
+std::unique_ptr<HttpRequestHandle> HttpRequestHandle::Open(const HttpServerConnection& connection,
+                                                           const std::string& verb, const std::string& path,
+                                                           const std::optional<std::string>& referrer, bool secure)
+{
+    if (connection.m_service != HttpService::Http || (verb != "GET" && verb != "POST"))
+        return nullptr;
+    if (referrer && HasControlCharacter(*referrer))
+        return nullptr;
+    const std::string target = path.empty() || path.front() != '/' ? "/" + path : path;
+
+    std::unique_ptr<HttpRequestHandle> request(new HttpRequestHandle);
+    request->m_agent = connection.m_agent;
+    request->m_url = std::string(secure ? "https://" : "http://") + connection.m_host + ":" +
+                     std::to_string(connection.m_port) + EncodeRequestPath(target);
+    request->m_host = connection.m_host;
+    request->m_user = connection.m_user;
+    request->m_password = connection.m_password;
+    request->m_verb = verb;
+    request->m_cookiePath = CookiePath(target);
+    request->m_referrer = referrer;
+    return request;
+}
+
+bool HttpRequestHandle::AddHeader(const std::string& line)
+{
+    std::string text = line;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || HasControlCharacter(text))
+        return false;
+    const std::string name = HeaderName(text);
+    std::erase_if(m_headers, [&](const std::string& existing) { return HeaderName(existing) == name; });
+    m_headers.push_back(text);
+    return true;
+}
+
+bool HttpRequestHandle::SetCookie(const std::string& name, const std::string& value)
+{
+    if (name.empty() || HasControlCharacter(name) || HasControlCharacter(value) ||
+        name.find_first_of(";=") != std::string::npos || value.find(';') != std::string::npos)
+        return false;
+    // One line of the cookie file format: host (exactly), not for other
+    // hosts, path, not only over https, no expiry, name, value.
+    m_cookieLines.push_back(m_host + "\tFALSE\t" + m_cookiePath + "\tFALSE\t0\t" + name + "\t" + value);
+    return true;
+}
+
+std::size_t HttpRequestHandle::OnBody(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* request = static_cast<HttpRequestHandle*>(self);
+    const std::size_t bytes = size * count;
+    const std::size_t room = HttpLimits::kMaxResponseBytes - request->m_response.size();
+    if (bytes > room) {
+        request->m_response.append(data, room);
+        request->m_truncated = true;
+        return 0; // stops the transfer: the rest is not read
+    }
+    request->m_response.append(data, bytes);
+    return bytes;
+}
+
+bool HttpRequestHandle::Send(const std::string& body)
+{
+    m_response.clear();
+    m_readOffset = 0;
+    m_truncated = false;
+
+    std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
+    if (!easy)
+        return false;
+    curl_slist* list = nullptr;
+    for (const std::string& line : m_headers) {
+        curl_slist* grown = curl_slist_append(list, line.c_str());
+        if (grown == nullptr) {
+            curl_slist_free_all(list);
+            return false;
+        }
+        list = grown;
+    }
+    const std::unique_ptr<curl_slist, ListCleanup> headers(list);
+
+    CURL* c = easy.get();
+    bool ok = curl_easy_setopt(c, CURLOPT_URL, m_url.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, HttpLimits::kConnectTimeoutMs) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, HttpLimits::kTotalTimeoutMs) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_MAXREDIRS, HttpLimits::kMaxRedirects) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &HttpRequestHandle::OnBody) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEDATA, this) == CURLE_OK;
+    if (m_referrer)
+        ok = ok && curl_easy_setopt(c, CURLOPT_REFERER, m_referrer->c_str()) == CURLE_OK;
+    if (!m_user.empty() || !m_password.empty()) {
+        ok = ok && curl_easy_setopt(c, CURLOPT_USERNAME, m_user.c_str()) == CURLE_OK;
+        ok = ok && curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str()) == CURLE_OK;
+        ok = ok && curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_ANY)) == CURLE_OK;
+    }
+    if (m_verb == "POST") {
+        m_body = body;
+        ok = ok && curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size())) == CURLE_OK;
+        ok = ok && curl_easy_setopt(c, CURLOPT_POSTFIELDS, m_body.data()) == CURLE_OK;
+    } else {
+        ok = ok && curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    }
+    if (headers)
+        ok = ok && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    for (const std::string& line : m_cookieLines)
+        ok = ok && curl_easy_setopt(c, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
+    if (!ok)
+        return false;
+
+    const CURLcode result = curl_easy_perform(c);
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && m_truncated)) {
+        m_response.clear();
+        return false;
+    }
+    return true;
+}
+
+std::size_t HttpRequestHandle::Read(char* buffer, std::size_t size)
+{
+    if (buffer == nullptr || m_readOffset >= m_response.size())
+        return 0;
+    const std::size_t count = std::min(size, m_response.size() - m_readOffset);
+    m_response.copy(buffer, count, m_readOffset);
+    m_readOffset += count;
+    return count;
+}
