@@ -1,0 +1,477 @@
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HttpClient.h"
+#include "TempDir.h"
+#include "support/LocalHttpServer.h"
+
+namespace {
+
+constexpr const char* kAgent = "Mozilla/4.0 (compatible; )";
+
+std::string Pattern(size_t size)
+{
+    std::string text;
+    for (size_t i = 0; i < size; ++i)
+        text += static_cast<char>('A' + i % 26);
+    return text;
+}
+
+// Reads the answer the way its users do: pieces of at most 1023 bytes into
+// a cleared 1024-byte buffer until a read gives 0.
+std::string ReadAll(CHttpClient& client)
+{
+    std::string all;
+    char buffer[1024];
+    for (;;) {
+        std::memset(buffer, 0, sizeof buffer);
+        const size_t got = client.ReadResponse(buffer, sizeof buffer - 1);
+        if (got == 0)
+            break;
+        all.append(buffer, got);
+    }
+    return all;
+}
+
+// Sets an environment variable for one scope and removes it again.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A local server, a client, and no proxy for loopback addresses.
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ASSERT_TRUE(m_server.IsRunning()) << "the local HTTP server did not start";
+    }
+
+    bool ConnectToServer(const std::string& path = std::string())
+    {
+        return m_client.RequestUrl(m_server.Url(path), {}, {}, kAgent);
+    }
+
+    LocalHttpServer m_server;
+    CHttpClient m_client;
+};
+
+} // namespace
+
+TEST(SplitUrl, FindsSchemeUserPasswordHostPortAndPath)
+{
+    const struct {
+        const char* url;
+        HttpUrlParts parts;
+    } cases[] = {
+        {"host", {"http", "", "", "host", 80, "/"}},
+        {"host:8080/p", {"http", "", "", "host", 8080, "/p"}},
+        {"https://h/p", {"https", "", "", "h", 443, "/p"}},
+        {"https://h:8443/a/b?x=1&y=/z", {"https", "", "", "h", 8443, "/a/b?x=1&y=/z"}},
+        {"ftp://h", {"ftp", "", "", "h", 21, "/"}},
+        {"ftp://user:password@h/pub", {"ftp", "user", "password", "h", 21, "/pub"}},
+        {"user:password@host", {"http", "user", "password", "host", 80, "/"}},
+        {"http://user@host/p", {"http", "", "", "host", 80, "/p"}},
+        {"http://user:pa@ss@host:81", {"http", "user", "pa@ss", "host", 81, "/"}},
+        {"http://host/form?mail=a@b.example", {"http", "", "", "host", 80, "/form?mail=a@b.example"}},
+        {"http://host:/p", {"http", "", "", "host", 0, "/p"}},
+        {"HTTPS://Host/P", {"HTTPS", "", "", "Host", 443, "/P"}},
+        {"http://127.0.0.1:8080//mypage.php", {"http", "", "", "127.0.0.1", 8080, "//mypage.php"}},
+        {"host:/p", {"http", "", "", "host", 0, "/p"}},
+        {"http://", {"http", "", "", "", 80, "/"}},
+        {"", {"http", "", "", "", 80, "/"}},
+    };
+    for (const auto& c : cases) {
+        const HttpUrlParts parts = SplitUrl(c.url);
+        EXPECT_EQ(parts.scheme, c.parts.scheme) << c.url;
+        EXPECT_EQ(parts.user, c.parts.user) << c.url;
+        EXPECT_EQ(parts.password, c.parts.password) << c.url;
+        EXPECT_EQ(parts.host, c.parts.host) << c.url;
+        EXPECT_EQ(parts.port, c.parts.port) << c.url;
+        EXPECT_EQ(parts.path, c.parts.path) << c.url;
+    }
+}
+
+// Opening a connection contacts nobody, so none of these needs a server.
+TEST(HttpClientRequestUrl, ConnectsWithTheSchemeAndPortOfTheUrl)
+{
+    const struct {
+        const char* url;
+        bool connects;
+        HttpScheme scheme;
+        int port;
+    } cases[] = {
+        {"host", true, SCHEME_HTTP, 80},
+        {"HTTP://host:8080/p", true, SCHEME_HTTP, 8080},
+        {"https://host/p", true, SCHEME_HTTPS, 443},
+        {"HtTpS://host:/p", true, SCHEME_HTTPS, 443},
+        {"http://host:/p", true, SCHEME_HTTP, 80},
+        {"ftp://user:password@host", true, SCHEME_FTP, 21},
+        {"gopher://host", false, SCHEME_HTTP, 0},
+        {"http://bad host/", false, SCHEME_HTTP, 0},
+        {"http://:80/", false, SCHEME_HTTP, 0},
+        {"http://host:65536/", false, SCHEME_HTTP, 0},
+        {"http://host:-1/", false, SCHEME_HTTP, 0},
+    };
+    for (const auto& c : cases) {
+        CHttpClient client;
+        ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:1/", {}, {}, kAgent));
+        EXPECT_EQ(client.RequestUrl(c.url, {}, {}, kAgent), c.connects) << c.url;
+        EXPECT_EQ(client.IsConnected(), c.connects) << c.url << ": nothing may stay open after a failure";
+        if (c.connects) {
+            EXPECT_EQ(client.Scheme(), c.scheme) << c.url;
+            EXPECT_EQ(client.ServerPort(), c.port) << c.url;
+            EXPECT_EQ(client.Object(), SplitUrl(c.url).path) << c.url;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, GetSendsAnHttp10RequestWithAgentAndAccept)
+{
+    ASSERT_TRUE(ConnectToServer());
+    ASSERT_TRUE(m_client.Request("///mypage.php", HTTP_GET));
+    EXPECT_EQ(m_client.Object(), "///mypage.php");
+    EXPECT_EQ(ReadAll(m_client), "OK");
+    EXPECT_EQ(m_client.ReadResponse(nullptr, 10), 0u);
+
+    ASSERT_TRUE(m_client.Request("/second", HTTP_GET, "http://referrer.example/page"));
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "GET ///mypage.php HTTP/1.0");
+    EXPECT_EQ(requests[0].Header("User-Agent"), kAgent);
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
+    EXPECT_EQ(requests[0].Header("Host"), "127.0.0.1:" + std::to_string(m_server.Port()));
+    EXPECT_FALSE(requests[0].HasHeader("Cookie"));
+    EXPECT_FALSE(requests[0].HasHeader("Referer"));
+    EXPECT_FALSE(requests[0].HasHeader("Authorization"));
+    EXPECT_TRUE(requests[0].body.empty());
+    EXPECT_EQ(requests[1].requestLine, "GET /second HTTP/1.0");
+    EXPECT_EQ(requests[1].Header("Referer"), "http://referrer.example/page");
+}
+
+TEST_F(HttpClientTest, GetPathsKeepTheirQueryAndCannotBreakTheRequestLine)
+{
+    const struct {
+        const char* path;
+        const char* requestLine;
+    } cases[] = {
+        {"/mypage.php?NMEA=$GPGGA,1,2*4F%0D%0A", "GET /mypage.php?NMEA=$GPGGA,1,2*4F%0D%0A HTTP/1.0"},
+        {"/mypage.php?Error: Invalid NMEA from Logfile.",
+         "GET /mypage.php?Error:%20Invalid%20NMEA%20from%20Logfile. HTTP/1.0"},
+        {"/p?a=1\r\nX-Injected: yes", "GET /p?a=1%0D%0AX-Injected:%20yes HTTP/1.0"},
+        {"page.php?x=1", "GET /page.php?x=1 HTTP/1.0"},
+        {"", "GET / HTTP/1.0"},
+        {"/a/../b#c", "GET /a/../b%23c HTTP/1.0"},
+    };
+    ASSERT_TRUE(ConnectToServer());
+    for (const auto& c : cases)
+        EXPECT_TRUE(m_client.Request(c.path, HTTP_GET)) << c.path;
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].requestLine, cases[i].requestLine);
+        EXPECT_FALSE(requests[i].HasHeader("X-Injected"));
+    }
+}
+
+TEST_F(HttpClientTest, PostUrlEncodedSendsTheFieldsInOrderPercentEncoded)
+{
+    ASSERT_TRUE(ConnectToServer("//mypage.php"));
+    m_client.ClearFormFields();
+    m_client.AddFormField("stale", "dropped");
+    m_client.ClearFormFields();
+    m_client.AddFormField("NMEA", "$GPRMC,123519,A,4807.038,N,01131.000,E*6A\r\n");
+    m_client.AddFormField("text", "a b&c=d#e%f+g");
+    m_client.AddFormField("empty", "");
+    m_client.AddFormField("name with space", "caf\xC3\xA9");
+    ASSERT_TRUE(m_client.Request(m_client.Object(), HTTP_POST_URLENCODED));
+    EXPECT_EQ(ReadAll(m_client), "OK");
+
+    m_client.ClearFormFields();
+    ASSERT_TRUE(m_client.Request("/empty-form", HTTP_POST_URLENCODED));
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "POST //mypage.php HTTP/1.0");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].Header("User-Agent"), kAgent);
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
+    EXPECT_EQ(requests[0].body, "NMEA=$GPRMC,123519,A,4807.038,N,01131.000,E*6A%0D%0A"
+                                "&text=a%20b%26c%3Dd%23e%25f%2Bg&empty=&name%20with%20space=caf%C3%A9");
+    EXPECT_EQ(requests[0].Header("Content-Length"), std::to_string(requests[0].body.size()));
+    EXPECT_EQ(requests[1].requestLine, "POST /empty-form HTTP/1.0");
+    EXPECT_EQ(requests[1].body, "");
+    EXPECT_EQ(requests[1].Header("Content-Length"), "0");
+}
+
+TEST_F(HttpClientTest, PostMultipartSendsFieldsAndFilesBetweenBoundaries)
+{
+    TempDir dir;
+    const std::string fileBytes("line 1\r\n\0\xFF end", 15);
+    const std::string filePath = dir.File("track.nmea");
+    std::ofstream(filePath, std::ios::binary) << fileBytes;
+    const std::string missingPath = dir.File("missing.nmea");
+
+    ASSERT_TRUE(ConnectToServer());
+    m_client.AddFormField("name", "value 1");
+    m_client.AddFormField("upload", filePath, true);
+    m_client.AddFormField("gone", missingPath, true);
+    ASSERT_TRUE(m_client.Request("/upload.php", HTTP_POST_MULTIPART));
+
+    const std::string b = "--MULTI-PARTS-FORM-DATA-BOUNDARY";
+    const std::string expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nvalue 1\r\n" +
+                                 "--" + b + "\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"" +
+                                 filePath + "\"\r\n\r\n" + fileBytes + "\r\n" + "--" + b +
+                                 "\r\nContent-Disposition: form-data; name=\"gone\"; filename=\"" + missingPath +
+                                 "\"\r\n\r\n\r\n" + "--" + b + "--\r\n";
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "POST /upload.php HTTP/1.0");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "multipart/form-data; boundary=" + b);
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
+    EXPECT_EQ(requests[0].Header("Content-Length"), std::to_string(expected.size()));
+    EXPECT_EQ(requests[0].body, expected);
+}
+
+TEST_F(HttpClientTest, CookiesGoWithEachRequestUntilClearedOrReconnected)
+{
+    ASSERT_TRUE(ConnectToServer());
+    m_client.AddCookie("session", "abc123");
+    m_client.AddCookie("units", "metric");
+    ASSERT_TRUE(m_client.Request("/dir/page.php?x=1", HTTP_GET));
+    ASSERT_TRUE(m_client.Request("/dir/other.php", HTTP_POST_URLENCODED));
+    m_client.ClearCookies();
+    ASSERT_TRUE(m_client.Request("/dir/page.php", HTTP_GET));
+    m_client.AddCookie("session", "abc123");
+    ASSERT_TRUE(ConnectToServer());
+    ASSERT_TRUE(m_client.Request("/dir/page.php", HTTP_GET));
+
+    m_client.AddCookie("bad", "a;b=c");
+    EXPECT_FALSE(m_client.Request("/dir/page.php", HTTP_GET)) << "a cookie that cannot be set fails the request";
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].Header("Cookie"), "session=abc123; units=metric");
+    EXPECT_EQ(requests[1].Header("Cookie"), "session=abc123; units=metric");
+    EXPECT_FALSE(requests[2].HasHeader("Cookie"));
+    EXPECT_FALSE(requests[3].HasHeader("Cookie"));
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowed)
+{
+    const struct {
+        HttpRequestMethod method;
+        const char* path;
+        const char* followedLine;
+        bool bodyRepeated;
+    } cases[] = {
+        {HTTP_GET, "/redirect/302?to=/final", "GET /final HTTP/1.0", false},
+        {HTTP_GET, "/redirect/301?to=/final", "GET /final HTTP/1.0", false},
+        {HTTP_POST_URLENCODED, "/redirect/303?to=/after", "GET /after HTTP/1.0", false},
+        {HTTP_POST_URLENCODED, "/redirect/302?to=/after", "GET /after HTTP/1.0", false},
+        {HTTP_POST_URLENCODED, "/redirect/307?to=/after", "POST /after HTTP/1.0", true},
+    };
+    ASSERT_TRUE(ConnectToServer());
+    for (const auto& c : cases) {
+        m_client.ClearFormFields();
+        m_client.AddFormField("NMEA", "$GPGGA");
+        ASSERT_TRUE(m_client.Request(c.path, c.method)) << c.path;
+        EXPECT_EQ(ReadAll(m_client), "OK") << c.path;
+    }
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2 * std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(requests[2 * i + 1].requestLine, cases[i].followedLine) << cases[i].path;
+        EXPECT_EQ(requests[2 * i + 1].body, cases[i].bodyRepeated ? "NMEA=$GPGGA" : "") << cases[i].path;
+        EXPECT_EQ(requests[2 * i + 1].Header("User-Agent"), kAgent);
+    }
+}
+
+TEST_F(HttpClientTest, EndlessOrForeignRedirectsFail)
+{
+    ASSERT_TRUE(ConnectToServer());
+    EXPECT_FALSE(m_client.Request("/redirect/302", HTTP_GET)) << "a redirect to itself is followed a bounded number of times";
+    EXPECT_EQ(m_server.Requests().size(), 11u);
+    EXPECT_EQ(m_client.ReadResponse(nullptr, 0), 0u);
+
+    const std::string foreign = "/redirect/302?to=file:///etc/passwd";
+    EXPECT_FALSE(m_client.Request(foreign, HTTP_GET)) << "only http and https are followed";
+    EXPECT_EQ(m_server.Requests().size(), 12u);
+
+    EXPECT_TRUE(m_client.Request("/", HTTP_GET)) << "the connection stays usable";
+}
+
+TEST_F(HttpClientTest, UserAndPasswordAnswerTheServersChallenge)
+{
+    const std::string userUrl = "http://user:secret@127.0.0.1:" + std::to_string(m_server.Port()) + "/auth";
+    const struct {
+        std::optional<std::string> user;
+        std::optional<std::string> password;
+        const char* credentials;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "Basic dXNlcjpzZWNyZXQ="}, // user:secret, from the URL
+        {"other", "pw", "Basic b3RoZXI6cHc="},                  // other:pw, the caller's own
+    };
+    for (const auto& c : cases) {
+        CHttpClient client;
+        ASSERT_TRUE(client.RequestUrl(userUrl, c.user, c.password, kAgent));
+        EXPECT_EQ(client.Host(), "127.0.0.1");
+        ASSERT_TRUE(client.Request(client.Object(), HTTP_GET));
+        EXPECT_EQ(ReadAll(client), "authorised");
+    }
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(requests[2 * i].requestLine, "GET /auth HTTP/1.0");
+        EXPECT_FALSE(requests[2 * i].HasHeader("Authorization"));
+        EXPECT_EQ(requests[2 * i + 1].Header("Authorization"), cases[i].credentials);
+    }
+}
+
+TEST_F(HttpClientTest, AnswersArriveWholeUpTo64KiB)
+{
+    const struct {
+        size_t served;
+        size_t kept;
+    } cases[] = {{0, 0}, {3000, 3000}, {65536, 65536}, {200000, 65536}};
+    ASSERT_TRUE(ConnectToServer());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_client.Request("/size/" + std::to_string(c.served), HTTP_GET)) << c.served;
+        EXPECT_EQ(ReadAll(m_client), Pattern(c.kept)) << c.served;
+    }
+}
+
+TEST_F(HttpClientTest, AnErrorPageIsAnAnswer)
+{
+    ASSERT_TRUE(ConnectToServer());
+    for (const int code : {404, 500}) {
+        ASSERT_TRUE(m_client.Request("/status/" + std::to_string(code), HTTP_GET)) << code;
+        EXPECT_EQ(ReadAll(m_client), "error page " + std::to_string(code));
+    }
+}
+
+TEST_F(HttpClientTest, AFailedRequestLeavesTheConnectionUsable)
+{
+    char buffer[16];
+    EXPECT_FALSE(m_client.Request("/", HTTP_GET)) << "no connection yet";
+
+    ASSERT_TRUE(ConnectToServer());
+    ASSERT_TRUE(m_client.Request("/first", HTTP_GET));
+    EXPECT_FALSE(m_client.Request("/bad-method", static_cast<HttpRequestMethod>(7)));
+    EXPECT_EQ(m_client.ReadResponse(buffer, sizeof buffer), 0u) << "the failed request closed the request";
+    EXPECT_EQ(m_client.Object(), "/first");
+
+    ASSERT_TRUE(m_client.Request("/again", HTTP_GET));
+    EXPECT_EQ(m_client.Object(), "/again");
+    m_client.Close();
+    EXPECT_FALSE(m_client.IsConnected());
+    EXPECT_EQ(m_client.ReadResponse(buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(m_client.Request("/after-close", HTTP_GET));
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].requestLine, "GET /again HTTP/1.0");
+}
+
+TEST_F(HttpClientTest, AnFtpConnectionCarriesNoHttpRequest)
+{
+    ASSERT_TRUE(m_client.RequestUrl("ftp://127.0.0.1:" + std::to_string(m_server.Port()) + "/pub", {}, {}, kAgent));
+    EXPECT_FALSE(m_client.Request("/pub", HTTP_GET));
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST(HttpClientUnreachable, AClosedPortFailsTheRequestAtOnce)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    CHttpClient client;
+    ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/page", {}, {}, kAgent))
+        << "opening a connection contacts nobody";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Request(client.Object(), HTTP_GET));
+    EXPECT_LT(SecondsSince(start), 5.0);
+    char buffer[8];
+    EXPECT_EQ(client.ReadResponse(buffer, sizeof buffer), 0u);
+}
+
+TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    CHttpClient client;
+    ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Request(client.Object(), HTTP_GET));
+    const double waited = SecondsSince(start);
+    EXPECT_GT(waited, 10.0) << "the connection itself succeeds; the answer is what never comes";
+    EXPECT_LT(waited, 20.0);
+}
+
+TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)
+{
+    {
+        // The local server stands in for a proxy: it is asked for the whole URL.
+        ScopedEnv proxy("http_proxy", m_server.Url());
+        ASSERT_TRUE(m_client.RequestUrl("http://gps.example.invalid/track.php?id=7", {}, {}, kAgent));
+        EXPECT_TRUE(m_client.Request(m_client.Object(), HTTP_GET));
+    }
+    {
+        // Hosts listed in no_proxy are reached directly, even with a dead proxy.
+        ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(ClosedPort()));
+        ASSERT_TRUE(ConnectToServer());
+        EXPECT_TRUE(m_client.Request("/direct", HTTP_GET));
+    }
+
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "GET http://gps.example.invalid/track.php?id=7 HTTP/1.0");
+    EXPECT_EQ(requests[0].Header("User-Agent"), kAgent);
+    EXPECT_EQ(requests[1].requestLine, "GET /direct HTTP/1.0");
+}
+
+TEST_F(HttpClientTest, ClientsOnSeveralThreadsWorkAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRequests = 5;
+    std::vector<int> answered(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            CHttpClient client;
+            for (int r = 0; r < kRequests; ++r) {
+                if (client.RequestUrl(m_server.Url("/size/3000"), {}, {}, kAgent) &&
+                    client.Request(client.Object(), HTTP_GET) && ReadAll(client) == Pattern(3000))
+                    ++answered[static_cast<size_t>(t)];
+                client.Close();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(answered[static_cast<size_t>(t)], kRequests) << "thread " << t;
+    EXPECT_EQ(m_server.Requests().size(), static_cast<size_t>(kThreads * kRequests));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Test servers on 127.0.0.1 with ephemeral ports.
+//
+// LocalHttpServer runs http_test_server.py (beside this file) as a child
+// process for the lifetime of the object and reads back, from its log
+// folder, every request it received exactly as it arrived. SilentServer
+// listens but never accepts or answers.
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+#include "TempDir.h"
+
+struct ReceivedRequest {
+    std::string requestLine; // without its CR LF
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of that name (any case); empty when there is none.
+    std::string Header(std::string_view name) const;
+    bool HasHeader(std::string_view name) const;
+};
+
+class LocalHttpServer {
+public:
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    bool IsRunning() const { return m_port > 0; }
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by path.
+    std::string Url(const std::string& path = std::string()) const;
+
+    // Every request received so far, in the order of arrival.
+    std::vector<ReceivedRequest> Requests() const;
+
+private:
+    TempDir m_logDir;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort();
