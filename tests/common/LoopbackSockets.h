@@ -89,6 +89,15 @@ public:
         return Peer(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
     }
     Peer(Peer&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Peer& operator=(Peer&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
 
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
