@@ -299,7 +299,11 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
         return false;
     };
     const int on = 1;
-    if ((options & kOptionReuseAddress) && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+    // A listening stream socket always reuses the address: the accepted
+    // clients and connections in TIME_WAIT still hold the port, and the next
+    // listening socket must bind it again. Two listeners are still refused.
+    const bool reuse = (options & kOptionReuseAddress) || type == SOCK_STREAM;
+    if (reuse && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
         return fail();
     if ((options & kOptionBroadcast) && type == SOCK_DGRAM && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return fail();

@@ -122,8 +122,8 @@ public:
     bool IsDatagram() const { return m_bDatagram.load(); }
 
     // A server-side socket bound to the local server address and the
-    // service's port (a port of 0 is refused); a stream socket then listens.
-    // True when open.
+    // service's port (a port of 0 is refused); a stream socket then listens,
+    // with address reuse whatever the options say. True when open.
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
     // A client socket connected to host and service (a datagram socket only
