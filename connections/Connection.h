@@ -1,0 +1,170 @@
+#pragma once
+// One configured connection: its kind, how to reach the other end, its
+// transport objects, the sentences it sends, its logs, its routing roles and
+// its status texts.
+//
+// The record has no lock and is written on the GUI thread. The flags are
+// atomic because sending threads (simulation, playback, send threads) read
+// them while the GUI thread may change them. The record never deletes the
+// transport objects it points to: the connection operations stop and free
+// them before they delete the record.
+
+#include <array>
+#include <atomic>
+#include <string>
+
+#include "ConnSocket.h"
+#include "LogFile.h"
+
+class CComPort;
+class CBluetoothServer;
+class CHttpClient;
+class CConnWorkspaceFrame;
+class ITransportOwner;
+
+enum ConnectionType : int {
+    CONN_SERIAL = 0,
+    CONN_TCP_CLIENT = 1,
+    CONN_UDP_CLIENT = 2,
+    CONN_TCP_SERVER = 3,
+    CONN_UDP_SERVER = 4,
+    CONN_ANDROID = 5,
+    CONN_HTTP = 6,
+};
+
+// Which of the six selectable sentence kinds are sent, in the fixed order
+// RMC, HDT, GLL, GGA, VTG, ZDA. Read live by sending threads, hence atomic.
+struct SentenceSelection {
+    std::atomic<bool> m_bRmc{false};
+    std::atomic<bool> m_bHdt{false};
+    std::atomic<bool> m_bGll{false};
+    std::atomic<bool> m_bGga{false};
+    std::atomic<bool> m_bVtg{false};
+    std::atomic<bool> m_bZda{false};
+
+    SentenceSelection() = default;
+    SentenceSelection(const SentenceSelection& other) { *this = other; }
+    SentenceSelection& operator=(const SentenceSelection& other)
+    {
+        m_bRmc = other.m_bRmc.load();
+        m_bHdt = other.m_bHdt.load();
+        m_bGll = other.m_bGll.load();
+        m_bGga = other.m_bGga.load();
+        m_bVtg = other.m_bVtg.load();
+        m_bZda = other.m_bZda.load();
+        return *this;
+    }
+};
+
+class CConnection {
+public:
+    static constexpr int kServerSockets = 10;
+
+    CConnection();
+    explicit CConnection(const std::string& name);
+    ~CConnection();
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+
+    void SetComSettings(unsigned comPort, unsigned baudRate, unsigned dataBits, double stopBits, char parity);
+
+    std::string GetName() const { return m_sName; }
+    std::string GetCaption() const { return m_sCaption; }
+    std::string GetStatusText() const { return m_sStatus; }
+    std::string GetHttpStatusText() const { return m_sHttpStatus; }
+    void SetHttpStatusText(const std::string& text) { m_sHttpStatus = text; }
+    void SetServerIp(const std::string& address) { m_sServerIp = address; }
+    void SetPortText(const std::string& port) { m_sPort = port; }
+    std::string GetBluetoothUuid() const { return m_sBluetoothUuid; }
+    void SetBluetoothUuid(const std::string& uuid) { m_sBluetoothUuid = uuid; }
+    std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
+    std::string GetHttpServer() const { return m_sHttpServer; }
+    void SetHttpServer(const std::string& server) { m_sHttpServer = server; }
+    std::string GetHttpPage() const { return m_sHttpPage; }
+    void SetHttpPage(const std::string& page) { m_sHttpPage = page; }
+
+    // Appends a text, complete with its line end, to the raw, parsed or
+    // combined log: false (nothing written) when the log's path is empty or
+    // cannot be opened as a disk file.
+    bool LogRaw(const std::string& text);
+    bool LogParsed(const std::string& text);
+    bool LogCombined(const std::string& text);
+
+    // Server operations of CONN_TCP_SERVER and CONN_UDP_SERVER.
+    // Starts the current listening socket, choosing the first free server
+    // socket first when asked; true when the socket was created.
+    bool StartServer(bool chooseFreeSocket);
+    // Creates and starts the current listening socket; true when created.
+    bool CreateServerSocket();
+    // Makes the first server socket that is not open the current listening
+    // socket; none (and false) when all ten are open.
+    bool SelectFreeServerSocket();
+    // Stops every open server socket; true.
+    bool StopServers();
+    void SetServerSocketOwner(ITransportOwner* owner);
+    void SetServerSocketNames(const std::string& name);
+    // Sends the text to every client of a server connection, or through the
+    // client socket of a client connection.
+    void SendToClients(const std::string& text);
+
+    std::string m_sName;
+    std::string m_sCaption;
+    std::string m_sStatus;
+    std::string m_sHttpStatus;
+    std::string m_sServerIp;
+    std::string m_sPort;
+    // The connection tree's node: the toolkit's tree item id (wxTreeItemId's
+    // GetID), kept opaque so that the record needs no window headers.
+    void* m_oTreeItem = nullptr;
+    unsigned m_nComPort = 0;
+    unsigned m_nBaudRate = 0;
+    unsigned m_nDataBits = 0;
+    double m_dStopBits = 0.0;
+    char m_cParity = 'N';
+    std::atomic<ConnectionType> m_nType{CONN_SERIAL};
+    CComPort* m_pComPort = nullptr;
+    CConnSocket* m_pSocket = nullptr;
+    CBluetoothServer* m_pBluetoothServer = nullptr;
+    CHttpClient* m_pHttpClient = nullptr;
+    CConnSocket* m_pListenSocket = nullptr;
+    std::array<CConnSocket, kServerSockets> m_aServerSockets;
+    std::atomic<bool> m_bServerStarted{false};
+    std::atomic<bool> m_bConnected{false};
+    std::atomic<bool> m_bWorkspaceOpen{false};
+    std::atomic<bool> m_bServerMode{false};
+    std::atomic<bool> m_bMarvosk{false};
+    std::atomic<bool> m_bAndroidNmea{false};
+    std::atomic<bool> m_bHttpNmea{false};
+    SentenceSelection m_oSentences;
+    std::atomic<int> m_bHttpPost{0};
+    CConnWorkspaceFrame* m_pWorkspace = nullptr;
+    CLogFile m_oRawLog;
+    CLogFile m_oParsedLog;
+    CLogFile m_oCombinedLog;
+    std::string m_sRawLogPath;
+    std::string m_sParsedLogPath;
+    std::string m_sCombinedLogPath;
+    std::string m_sBluetoothUuid;
+    std::string m_sBluetoothStatus;
+    std::string m_sHttpServer = "www.example.com";
+    std::string m_sHttpPage = "/mypage.php";
+    std::atomic<bool> m_bLogRaw{false};
+    std::atomic<bool> m_bLogParsed{false};
+    std::atomic<bool> m_bLogCombined{false};
+    std::atomic<bool> m_bForwardDestination{false};
+    std::atomic<bool> m_bMuxSource{false};
+    std::atomic<bool> m_bMuxDestination{false};
+
+private:
+    std::string ServerLabel() const;
+};
+
+// The caption of a new connection, by kind:
+//   0 "%s@COM%u"              name, COM number
+//   1, 2 "%s@%s:%s"           name, server address, port text
+//   3 "TCPIPServer@%s:%s"     name, port text
+//   5 "%s@%s"                 name, "Marvosk" or the first four characters
+//                             of the service identifier text
+//   6 "%s@%s"                 name, HTTP server
+//   4 and any other value "UDPServer@%s:%s" name, port text
+std::string MakeConnectionCaption(const CConnection& connection);

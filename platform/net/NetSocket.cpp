@@ -1,0 +1,700 @@
+#include "NetSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "LocalAddress.h"
+#include "TextFormat.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One read of the receive thread: large enough for any UDP datagram, so a
+// datagram is never cut; stream data arrives in pieces of this size.
+constexpr std::size_t kReceivePayload = 65536;
+constexpr std::size_t kHeaderSize = sizeof(CSockAddr);
+constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
+
+sockaddr_in ToSockaddr(const CSockAddr& address)
+{
+    sockaddr_in out{};
+    std::memcpy(&out, &address, sizeof out);
+    return out;
+}
+
+CSockAddr FromSockaddr(const sockaddr_in& address)
+{
+    CSockAddr out;
+    std::memcpy(static_cast<void*>(&out), &address, sizeof out);
+    std::memset(out.m_aZero, 0, sizeof out.m_aZero);
+    return out;
+}
+
+// Milliseconds left until deadline, never below 0.
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+// The deadline of a caller's time-out; none for kWaitForever.
+std::optional<Clock::time_point> DeadlineOf(std::uint32_t timeoutMs, Clock::time_point start)
+{
+    if (timeoutMs == CNetSocket::kWaitForever)
+        return std::nullopt;
+    return start + std::chrono::milliseconds(timeoutMs);
+}
+
+bool IsTransient(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+} // namespace
+
+bool CSockAddr::Build(const char* host, const std::string& service, int family)
+{
+    *this = CSockAddr();
+    SetAddress(ResolveHost(host));
+    SetPort(ResolvePort(service));
+    m_nFamily = static_cast<std::uint16_t>(family);
+    return !(m_nAddress == 0 && m_nPort == 0);
+}
+
+bool CSockAddr::IsSame(const CSockAddr& other) const
+{
+    return m_nFamily == other.m_nFamily && m_nPort == other.m_nPort && m_nAddress == other.m_nAddress;
+}
+
+std::uint16_t CSockAddr::Port() const
+{
+    return ntohs(m_nPort);
+}
+
+std::uint32_t CSockAddr::Address() const
+{
+    return ntohl(m_nAddress);
+}
+
+void CSockAddr::SetPort(std::uint16_t hostOrderPort)
+{
+    m_nPort = htons(hostOrderPort);
+}
+
+void CSockAddr::SetAddress(std::uint32_t hostOrderAddress)
+{
+    m_nAddress = htonl(hostOrderAddress);
+}
+
+std::uint32_t ResolveHost(const char* host)
+{
+    if (!host) {
+        const std::optional<std::uint32_t> local = LocalServerAddress();
+        return local ? *local : kAllOnes;
+    }
+    if (std::strcmp(host, "255.255.255.255") == 0)
+        return kAllOnes;
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host, &dotted) == 1)
+        return ntohl(dotted.s_addr);
+
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* answer = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &answer) != 0 || !answer)
+        return kAllOnes;
+    std::uint32_t address = kAllOnes;
+    for (const addrinfo* a = answer; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET && a->ai_addr) {
+            address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    freeaddrinfo(answer);
+    return address;
+}
+
+std::uint16_t ResolvePort(const std::string& service)
+{
+    if (service.empty())
+        return 0;
+    if (service[0] >= '0' && service[0] <= '9') {
+        unsigned long value = 0;
+        for (char c : service) {
+            if (c < '0' || c > '9')
+                break;
+            value = value * 10 + static_cast<unsigned long>(c - '0');
+            if (value > 65535)
+                return 0;
+        }
+        return static_cast<std::uint16_t>(value);
+    }
+    servent entry{};
+    servent* found = nullptr;
+    std::vector<char> scratch(4096);
+    if (getservbyname_r(service.c_str(), nullptr, &entry, scratch.data(), scratch.size(), &found) != 0 || !found)
+        return 0;
+    return ntohs(static_cast<std::uint16_t>(found->s_port));
+}
+
+bool GetLocalHostName(std::string& name)
+{
+    char raw[1025] = {};
+    if (gethostname(raw, sizeof raw - 1) != 0)
+        return false;
+    name = raw;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* answer = nullptr;
+    if (getaddrinfo(raw, nullptr, &hints, &answer) == 0 && answer) {
+        if (answer->ai_canonname && *answer->ai_canonname)
+            name = answer->ai_canonname;
+        freeaddrinfo(answer);
+    }
+    return true;
+}
+
+bool GetLocalAddressText(std::string& text)
+{
+    const std::optional<std::uint32_t> address = LocalServerAddress();
+    if (!address)
+        return false;
+    const std::uint32_t a = *address;
+    text = StringFormat("%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+    return true;
+}
+
+bool IsAcceptablePeer(const CSockAddr& source)
+{
+    const std::uint32_t address = source.Address();
+    if (source.Port() == 0)
+        return false;
+    if (address == kAllOnes)
+        return false;
+    if ((address >> 28) == 0xE) // 224.0.0.0/4
+        return false;
+    return true;
+}
+
+bool StartSocketLibrary()
+{
+    return true;
+}
+
+void ReleaseSocketLibrary()
+{
+}
+
+CNetSocket::CNetSocket()
+{
+    m_hWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_lPeers.reserve(kMaxPeers + 1);
+}
+
+CNetSocket::~CNetSocket()
+{
+    Stop();
+    if (m_hWake >= 0)
+        ::close(m_hWake);
+}
+
+void CNetSocket::SetServer(bool server)
+{
+    if (!m_bStarted.load())
+        m_bServer = server;
+}
+
+void CNetSocket::SetAddressHeader(bool addressHeader)
+{
+    if (!m_bStarted.load())
+        m_bAddressHeader = addressHeader;
+}
+
+std::string CNetSocket::GetService() const
+{
+    std::lock_guard<std::mutex> lock(m_oPeerLock);
+    return m_sService;
+}
+
+void CNetSocket::Wake()
+{
+    if (m_hWake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(m_hWake, &one, sizeof one);
+    }
+}
+
+void CNetSocket::ClearWake()
+{
+    if (m_hWake >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] ssize_t ignored = ::read(m_hWake, &count, sizeof count);
+    }
+}
+
+bool CNetSocket::StillOpen() const
+{
+    return !m_bClosing.load() && m_hSocket.load() >= 0;
+}
+
+CNetSocket::WaitResult CNetSocket::WaitFor(int fd, short events, int timeoutMs) const
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        if (m_bClosing.load())
+            return WAIT_WOKEN;
+        pollfd fds[2] = {{fd, events, 0}, {m_hWake, POLLIN, 0}};
+        const int wait = timeoutMs < 0 ? -1 : MillisecondsLeft(deadline);
+        const int ready = ::poll(fds, m_hWake >= 0 ? 2 : 1, wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return WAIT_FAILED;
+        }
+        if (ready == 0)
+            return WAIT_TIMEOUT;
+        if (m_hWake >= 0 && (fds[1].revents & POLLIN))
+            return WAIT_WOKEN;
+        if (fds[0].revents & (events | POLLERR | POLLHUP | POLLNVAL))
+            return WAIT_READY;
+    }
+}
+
+bool CNetSocket::CreateSocket(const std::string& service, int family, int type, unsigned options)
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (IsOpen())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_oPeerLock);
+        m_sService = service;
+    }
+    if (!m_bStarted.load()) {
+        ClearWake();
+        m_bClosing = false;
+    }
+
+    const int fd = ::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    auto fail = [fd]() {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    };
+    const int on = 1;
+    // A listening stream socket always reuses the address: the accepted
+    // clients and connections in TIME_WAIT still hold the port, and the next
+    // listening socket must bind it again. Two listeners are still refused.
+    const bool reuse = (options & kOptionReuseAddress) || type == SOCK_STREAM;
+    if (reuse && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        return fail();
+    if ((options & kOptionBroadcast) && type == SOCK_DGRAM && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        return fail();
+
+    CSockAddr local;
+    local.Build(nullptr, service, family);
+    if (local.Port() == 0) {
+        // Binding port 0 would give an ephemeral port that nobody was told.
+        errno = EINVAL;
+        return fail();
+    }
+    const sockaddr_in bindTo = ToSockaddr(local);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&bindTo), sizeof bindTo) != 0)
+        return fail();
+    if (type == SOCK_STREAM && ::listen(fd, SOMAXCONN) != 0)
+        return fail();
+
+    m_bDatagram = (type == SOCK_DGRAM);
+    m_bListening = (type == SOCK_STREAM);
+    std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_hSocket = fd;
+    return true;
+}
+
+bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type)
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (IsOpen())
+        return false;
+    if (!m_bStarted.load()) {
+        ClearWake();
+        m_bClosing = false;
+    }
+    const int fd = ::socket(family, type | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    auto fail = [fd]() {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    };
+    CSockAddr remote;
+    if (!remote.Build(host.c_str(), service, AF_INET))
+        return fail();
+    const sockaddr_in to = ToSockaddr(remote);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+        return fail();
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail();
+
+    m_bDatagram = (type == SOCK_DGRAM);
+    m_bListening = false;
+    std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_hSocket = fd;
+    return true;
+}
+
+bool CNetSocket::StartReceiver()
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (m_hReceiveThread.joinable() || !IsOpen())
+        return false;
+    try {
+        m_bStarted = true;
+        m_hReceiveThread = std::thread([this]() { Run(); });
+    } catch (...) {
+        m_bStarted = false;
+        return false;
+    }
+    return true;
+}
+
+ssize_t CNetSocket::Read(char* buffer, std::size_t size, std::uint32_t timeoutMs)
+{
+    if (!buffer || size == 0)
+        return 0;
+    const bool header = m_bAddressHeader.load();
+    if (header && size < kHeaderSize) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::optional<Clock::time_point> deadline = DeadlineOf(timeoutMs, Clock::now());
+
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    const int fd = m_hSocket.load();
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        if (WaitFor(fd, POLLIN, deadline ? MillisecondsLeft(*deadline) : -1) != WAIT_READY)
+            return -1;
+        if (!header) {
+            const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
+            if (count < 0 && IsTransient(errno))
+                continue;
+            if (count > 0)
+                return count;
+            if (count == 0 && m_bDatagram.load())
+                return 0; // an empty datagram
+            return -1;
+        }
+
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        ssize_t count = ::recvfrom(fd, buffer + kHeaderSize, size - kHeaderSize, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const int error = errno;
+        if (count < 0 && IsTransient(error))
+            continue;
+        const CSockAddr sender = FromSockaddr(from);
+        {
+            std::lock_guard<std::mutex> peers(m_oPeerLock);
+            std::erase_if(m_lPeers, [&](const CSockAddr& p) { return p.IsSame(sender); });
+            if (count >= 0) {
+                if (IsAcceptablePeer(sender)) {
+                    if (m_lPeers.size() >= kMaxPeers)
+                        m_lPeers.erase(m_lPeers.begin());
+                    m_lPeers.push_back(sender);
+                }
+                std::memcpy(buffer, &sender, kHeaderSize);
+                count += static_cast<ssize_t>(kHeaderSize);
+            } else if ((error == ECONNRESET || error == ECONNREFUSED) && m_lPeers.size() == 1) {
+                m_lPeers.clear();
+            }
+        }
+        errno = error;
+        return count > 0 ? count : -1;
+    }
+}
+
+ssize_t CNetSocket::SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs)
+{
+    const Clock::time_point start = Clock::now();
+    const std::optional<Clock::time_point> callerDeadline = DeadlineOf(timeoutMs, start);
+    const Clock::time_point bound = start + std::chrono::milliseconds(kSendBoundMs);
+    std::size_t sent = 0;
+    while (sent < length) {
+        const ssize_t count = ::send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        // No room: wait. Before the first byte the caller's time-out counts;
+        // once a text is begun it is finished or the peer is abandoned.
+        const bool callerFirst = sent == 0 && callerDeadline && *callerDeadline < bound;
+        const WaitResult wait = WaitFor(fd, POLLOUT, MillisecondsLeft(callerFirst ? *callerDeadline : bound));
+        if (wait == WAIT_READY)
+            continue;
+        if (wait == WAIT_WOKEN)
+            return sent == 0 ? 0 : -1;
+        if (wait == WAIT_FAILED)
+            return -1;
+        if (callerFirst)
+            return 0;
+        ::shutdown(fd, SHUT_RDWR);
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    return static_cast<ssize_t>(sent);
+}
+
+ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs)
+{
+    if (length > kMaxDatagramPayload) {
+        errno = EMSGSIZE;
+        return -1;
+    }
+    const Clock::time_point start = Clock::now();
+    const std::optional<Clock::time_point> callerDeadline = DeadlineOf(timeoutMs, start);
+    Clock::time_point deadline = start + std::chrono::milliseconds(kSendBoundMs);
+    if (callerDeadline && *callerDeadline < deadline)
+        deadline = *callerDeadline;
+    sockaddr_in destination{};
+    if (to)
+        destination = ToSockaddr(*to);
+    for (;;) {
+        const ssize_t count = to ? ::sendto(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT,
+                                            reinterpret_cast<const sockaddr*>(&destination), sizeof destination)
+                                 : ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0)
+            return count;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        const WaitResult wait = WaitFor(fd, POLLOUT, MillisecondsLeft(deadline));
+        if (wait == WAIT_READY)
+            continue;
+        if (wait == WAIT_FAILED)
+            return -1;
+        return 0;
+    }
+}
+
+ssize_t CNetSocket::Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
+{
+    if (!buffer || !IsOpen())
+        return 0;
+    std::lock_guard<std::mutex> writing(m_oWriteLock);
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    const int fd = m_hSocket.load();
+    if (fd < 0 || m_bClosing.load() || m_bListening.load())
+        return 0;
+
+    if (!m_bAddressHeader.load()) {
+        if (m_bDatagram.load())
+            return SendDatagram(fd, buffer, length, nullptr, timeoutMs);
+        return SendStream(fd, buffer, length, timeoutMs);
+    }
+
+    if (length < kHeaderSize) {
+        errno = EINVAL;
+        return -1;
+    }
+    CSockAddr destination;
+    std::memcpy(static_cast<void*>(&destination), buffer, kHeaderSize);
+    const char* payload = buffer + kHeaderSize;
+    const std::size_t payloadLength = length - kHeaderSize;
+    if (destination.Address() != kAllOnes)
+        return SendDatagram(fd, payload, payloadLength, &destination, timeoutMs);
+
+    std::lock_guard<std::mutex> peers(m_oPeerLock);
+    for (auto peer = m_lPeers.begin(); peer != m_lPeers.end();) {
+        if (SendDatagram(fd, payload, payloadLength, &*peer, timeoutMs) < 0)
+            peer = m_lPeers.erase(peer);
+        else
+            ++peer;
+    }
+    return static_cast<ssize_t>(payloadLength);
+}
+
+bool CNetSocket::GetPeerName(CSockAddr& address) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    const int fd = m_hSocket.load();
+    if (fd < 0)
+        return false;
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET)
+        return false;
+    address = FromSockaddr(peer);
+    return true;
+}
+
+void CNetSocket::RemovePeer(const CSockAddr& address)
+{
+    std::lock_guard<std::mutex> lock(m_oPeerLock);
+    std::erase_if(m_lPeers, [&](const CSockAddr& p) { return p.IsSame(address); });
+}
+
+std::vector<CSockAddr> CNetSocket::GetPeers() const
+{
+    std::lock_guard<std::mutex> lock(m_oPeerLock);
+    return m_lPeers;
+}
+
+void CNetSocket::CloseNow()
+{
+    if (m_hSocket.load() < 0)
+        return;
+    m_bClosing = true;
+    Wake();
+    {
+        std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+        const int fd = m_hSocket.load();
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    const int fd = m_hSocket.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    m_bListening = false;
+}
+
+void CNetSocket::ShutdownSocket()
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    CloseNow();
+}
+
+void CNetSocket::Stop()
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    const bool onReceiveThread = m_hReceiveThread.joinable() && m_hReceiveThread.get_id() == std::this_thread::get_id();
+    if (IsOpen()) {
+        CloseNow();
+    } else if (m_hReceiveThread.joinable()) {
+        m_bClosing = true;
+        Wake();
+    }
+    if (m_hReceiveThread.joinable() && !onReceiveThread) {
+        m_hReceiveThread.join();
+        m_bStarted = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_oPeerLock);
+        m_lPeers.clear();
+    }
+    if (!onReceiveThread) {
+        // Ready to be opened again.
+        ClearWake();
+        m_bClosing = false;
+    }
+}
+
+int CNetSocket::AcceptClient()
+{
+    for (;;) {
+        std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+        const int fd = m_hSocket.load();
+        if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
+            return -1;
+        const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0)
+            return client;
+        if (IsTransient(errno) || errno == ECONNABORTED || errno == EPROTO)
+            continue;
+        return -1;
+    }
+}
+
+void CNetSocket::OnDataReceived(char*, ssize_t)
+{
+}
+
+void CNetSocket::OnEvent(SocketEvent, const char*)
+{
+}
+
+void CNetSocket::Run()
+{
+    // A 16-byte address area followed by the payload area.
+    std::vector<char> buffer(kHeaderSize + kReceivePayload, 0);
+    char* area = buffer.data();
+    char* payload = area + kHeaderSize;
+    const bool header = m_bAddressHeader.load();
+    const bool server = m_bServer.load();
+
+    if (!server || header) {
+        CSockAddr peer;
+        if (GetPeerName(peer))
+            std::memcpy(area, &peer, kHeaderSize);
+    }
+
+    if (server && !m_bDatagram.load()) {
+        // A stream server serves exactly one client.
+        const int client = AcceptClient();
+        if (client < 0) {
+            if (StillOpen())
+                OnEvent(SOCKET_EVENT_FAILED, nullptr);
+            return;
+        }
+        {
+            std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+            if (m_bClosing.load() || m_hSocket.load() < 0) {
+                ::close(client);
+                return;
+            }
+            ::close(m_hSocket.exchange(client));
+            m_bListening = false;
+        }
+        OnEvent(SOCKET_EVENT_ESTABLISHED, nullptr);
+    }
+
+    while (StillOpen()) {
+        const ssize_t count = header ? Read(area, buffer.size(), kWaitForever)
+                                     : Read(payload, kReceivePayload, kWaitForever);
+        if (count < 0) {
+            if (!StillOpen())
+                break;
+            if (header) {
+                CSockAddr lost;
+                std::memcpy(static_cast<void*>(&lost), area, kHeaderSize);
+                RemovePeer(lost);
+            }
+            OnEvent(SOCKET_EVENT_ABANDONED, area);
+            if (!header)
+                break;
+            continue;
+        }
+        if ((header && count == static_cast<ssize_t>(kHeaderSize)) || (!header && count == 0)) {
+            OnEvent(SOCKET_EVENT_ZERO_LENGTH, nullptr);
+            continue;
+        }
+        OnDataReceived(header ? area : payload, count);
+    }
+}

@@ -1,0 +1,211 @@
+#pragma once
+// The IPv4 socket layer: address helpers and CNetSocket, one socket with its
+// own receive thread.
+//
+// A CNetSocket is a TCP client, a UDP client, a TCP listening socket that
+// turns into the socket of the one client it accepts, or a UDP server socket
+// that serves every peer that has sent it a datagram. The receive thread
+// reads the socket and reports through OnDataReceived and OnEvent.
+//
+// Address-header mode (datagram sockets): every buffer that crosses the layer
+// begins with a 16-byte CSockAddr. On receive the layer writes the sender
+// there; on send the caller writes the destination there, and the
+// destination 255.255.255.255 stands for every known peer.
+//
+// Threads: the receive thread runs Run, Read and both callbacks. Write may be
+// called from any thread at the same time; writes to one socket are
+// serialised. Stop wakes the receive thread and joins it; it must not run
+// concurrently with the destruction of the object.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// The events a socket reports to its subclass.
+enum SocketEvent {
+    SOCKET_EVENT_ESTABLISHED = 0,
+    SOCKET_EVENT_FAILED = 1,
+    SOCKET_EVENT_ABANDONED = 2,
+    SOCKET_EVENT_ZERO_LENGTH = 3,
+};
+
+// The IPv4 socket address as the socket API lays it out (16 bytes): family in
+// host order, port and address in network order, eight zero bytes.
+struct CSockAddr {
+    std::uint16_t m_nFamily = 0;
+    std::uint16_t m_nPort = 0;
+    std::uint32_t m_nAddress = 0;
+    std::uint8_t m_aZero[8] = {};
+
+    // Zeroes the structure and sets the address (ResolveHost of host, which
+    // may be null for the local host), the port (ResolvePort of service) and
+    // the family. False only when both address and port come out zero.
+    bool Build(const char* host, const std::string& service, int family);
+
+    // Equal family, port and address; bytes 8-15 take no part.
+    bool IsSame(const CSockAddr& other) const;
+
+    // The port and address in host order.
+    std::uint16_t Port() const;
+    std::uint32_t Address() const;
+    void SetPort(std::uint16_t hostOrderPort);
+    void SetAddress(std::uint32_t hostOrderAddress);
+};
+static_assert(sizeof(CSockAddr) == 16, "CSockAddr must match the socket API's IPv4 address");
+
+// The largest payload one UDP datagram over IPv4 can carry.
+constexpr std::size_t kMaxDatagramPayload = 65507;
+
+// The IPv4 address of a host, in host order. Null means the local host (the
+// address servers bind to, see LocalAddress.h); a dotted address is taken as
+// it is; "255.255.255.255" gives all ones without a lookup; any other text
+// is looked up by name and gives the first IPv4 address of the answer. A
+// failed lookup gives all ones.
+std::uint32_t ResolveHost(const char* host);
+
+// A service text as a port number: text that begins with a decimal digit is
+// read as a decimal number (digits up to the first other character); any
+// other text names a service of the system's services database. 0 when the
+// service is unknown or the number does not fit a port.
+std::uint16_t ResolvePort(const std::string& service);
+
+// The local host's name, replaced by the official name that a lookup of it
+// returns when the lookup succeeds. False when the name cannot be read.
+bool GetLocalHostName(std::string& name);
+
+// The address servers bind to as "%u.%u.%u.%u". False when the host name,
+// its lookup or an IPv4 address is missing.
+bool GetLocalAddressText(std::string& text);
+
+// Whether a datagram source may join a server's peer list: a source with
+// port 0, a broadcast or a multicast address is never answered.
+bool IsAcceptablePeer(const CSockAddr& source);
+
+// Start-up and release of the socket library: there is nothing to start on
+// this system; kept so that callers run the same sequence everywhere.
+bool StartSocketLibrary();
+void ReleaseSocketLibrary();
+
+class CNetSocket {
+public:
+    // A time-out that waits for ever.
+    static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
+    // How long a send may wait for a peer that does not take the data.
+    static constexpr int kSendBoundMs = 2000;
+    // The most peers a socket in address-header mode keeps.
+    static constexpr std::size_t kMaxPeers = 32;
+    // CreateSocket option flags.
+    static constexpr unsigned kOptionReuseAddress = 0x04;
+    static constexpr unsigned kOptionBroadcast = 0x20;
+
+    CNetSocket();
+    virtual ~CNetSocket();
+    CNetSocket(const CNetSocket&) = delete;
+    CNetSocket& operator=(const CNetSocket&) = delete;
+
+    bool IsOpen() const { return m_hSocket.load() >= 0; }
+    bool IsStarted() const { return m_bStarted.load(); }
+    int GetSocket() const { return m_hSocket.load(); }
+
+    // Ignored while the receive thread exists.
+    void SetServer(bool server);
+    void SetAddressHeader(bool addressHeader);
+    bool IsServer() const { return m_bServer.load(); }
+    bool IsAddressHeader() const { return m_bAddressHeader.load(); }
+    // The open socket is a datagram socket.
+    bool IsDatagram() const { return m_bDatagram.load(); }
+
+    // A server-side socket bound to the local server address and the
+    // service's port (a port of 0 is refused); a stream socket then listens,
+    // with address reuse whatever the options say. True when open.
+    bool CreateSocket(const std::string& service, int family, int type, unsigned options);
+
+    // A client socket connected to host and service (a datagram socket only
+    // fixes its default peer). True when connected.
+    bool ConnectTo(const std::string& host, const std::string& service, int family, int type);
+
+    // Starts the receive thread; false when one exists, the socket is not
+    // open or the thread cannot be created.
+    bool StartReceiver();
+
+    // Waits at most timeoutMs for data and receives it. Returns the bytes
+    // received (in address-header mode including the 16-byte header), 0 for
+    // an absent buffer or a size of 0 and for an empty datagram in plain
+    // mode, and -1 when nothing came, the peer closed or the receive failed.
+    ssize_t Read(char* buffer, std::size_t size, std::uint32_t timeoutMs);
+
+    // Sends a buffer, waiting at most timeoutMs for the socket to become
+    // writable. Returns the bytes sent; 0 when the socket is not open (or
+    // still listens for its client), the buffer is absent or the socket does
+    // not become writable in time; -1 on failure. A stream peer that does not
+    // take the data within kSendBoundMs is abandoned: the socket is shut
+    // down, so its receive thread reports SOCKET_EVENT_ABANDONED.
+    ssize_t Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
+
+    // The connected peer's address; false when not open or not connected.
+    bool GetPeerName(CSockAddr& address) const;
+
+    // Removes every entry equal to address from the peer list.
+    void RemovePeer(const CSockAddr& address);
+    // A copy of the peer list, least recently heard first.
+    std::vector<CSockAddr> GetPeers() const;
+
+    // When open: shuts both directions down and closes the socket.
+    void ShutdownSocket();
+    // Closes the socket, wakes the receive thread and waits for its end, and
+    // empties the peer list. The object may be opened again afterwards.
+    void Stop();
+
+protected:
+    // Receive-thread callbacks; the base class ignores them. In plain mode
+    // the buffer holds only the received bytes; in address-header mode it
+    // begins with the sender's 16-byte address.
+    virtual void OnDataReceived(char* buffer, ssize_t count);
+    // data: the 16-byte address area for SOCKET_EVENT_ABANDONED, else null.
+    virtual void OnEvent(SocketEvent event, const char* data);
+    // The receive thread's body.
+    virtual void Run();
+
+    // The service text last given to CreateSocket.
+    std::string GetService() const;
+
+private:
+    enum WaitResult { WAIT_READY, WAIT_TIMEOUT, WAIT_FAILED, WAIT_WOKEN };
+
+    WaitResult WaitFor(int fd, short events, int timeoutMs) const;
+    bool StillOpen() const;
+    void Wake();
+    void ClearWake();
+    void CloseNow();
+    ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
+    ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs);
+    int AcceptClient();
+
+    std::atomic<int> m_hSocket{-1};
+    std::thread m_hReceiveThread;
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bServer{false};
+    std::atomic<bool> m_bAddressHeader{false};
+    std::atomic<bool> m_bListening{false};
+    std::atomic<bool> m_bClosing{false};
+    std::atomic<bool> m_bDatagram{false};
+    std::vector<CSockAddr> m_lPeers;
+    mutable std::mutex m_oPeerLock;
+    std::string m_sService;
+
+    // Readers: every use of the handle (reads, writes, waits); writer: the
+    // close, and the accept that swaps the listening socket for the client's.
+    mutable std::shared_mutex m_oSocketLock;
+    // Keeps the bytes of concurrent writes to one stream apart.
+    std::mutex m_oWriteLock;
+    // Serialises Stop, ShutdownSocket and StartReceiver.
+    std::mutex m_oStopLock;
+    // An eventfd that wakes every wait of this socket when it is closed.
+    int m_hWake = -1;
+};

@@ -1,0 +1,185 @@
+#pragma once
+// Plain POSIX peers for socket tests, on 127.0.0.1 only: a TCP client, a UDP
+// peer, free ephemeral ports, and an environment that makes every server of
+// the test program bind to the loopback address.
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "net/LocalAddress.h"
+
+namespace loopback {
+
+constexpr std::uint32_t kLoopback = 0x7F000001u;
+
+inline sockaddr_in Address(std::uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(kLoopback);
+    return a;
+}
+
+// A port that was free a moment ago (bound to 0, read back, released).
+inline std::uint16_t FreePort(int type = SOCK_STREAM)
+{
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in a = Address(0);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+inline std::string PortText(std::uint16_t port)
+{
+    return std::to_string(port);
+}
+
+// One socket, closed with the object.
+class Peer {
+public:
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    ~Peer() { Close(); }
+
+    // A TCP client connected to 127.0.0.1:port; IsOpen() false when refused.
+    static Peer Tcp(std::uint16_t port)
+    {
+        Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_in to = Address(port);
+        if (::connect(p.m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+            p.Close();
+        return p;
+    }
+    // A UDP socket bound to 127.0.0.1 on an ephemeral port.
+    static Peer Udp()
+    {
+        Peer p(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const sockaddr_in at = Address(0);
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        return p;
+    }
+    // A TCP socket listening on 127.0.0.1 on an ephemeral port.
+    static Peer Listen()
+    {
+        Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_in at = Address(0);
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        ::listen(p.m_fd, 16);
+        return p;
+    }
+    // The next client of a listening peer; IsOpen() false when none came.
+    Peer Accept(int timeoutMs = 2000)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return Peer(-1);
+        return Peer(::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    }
+    Peer(Peer&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Peer& operator=(Peer&& other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    std::uint16_t LocalPort() const
+    {
+        sockaddr_in a{};
+        socklen_t length = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
+        return ntohs(a.sin_port);
+    }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    bool Send(const std::string& text)
+    {
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = ::send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool SendTo(std::uint16_t port, const std::string& text)
+    {
+        const sockaddr_in to = Address(port);
+        return ::sendto(m_fd, text.data(), text.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(text.size());
+    }
+
+    // Whatever arrives within the time-out, in one receive; empty when
+    // nothing came. closed is set when the peer closed the stream.
+    std::string Receive(int timeoutMs = 2000, bool* closed = nullptr)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (closed)
+            *closed = false;
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return {};
+        std::string data(70000, '\0');
+        const ssize_t n = ::recv(m_fd, data.data(), data.size(), 0);
+        if (n <= 0) {
+            if (closed)
+                *closed = true;
+            return {};
+        }
+        data.resize(static_cast<std::size_t>(n));
+        return data;
+    }
+    // Receives until the text holds expected bytes or the time-out passes.
+    std::string ReceiveBytes(std::size_t expected, int timeoutMs = 5000)
+    {
+        std::string all;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (all.size() < expected && std::chrono::steady_clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            bool closed = false;
+            all += Receive(static_cast<int>(left.count()) + 1, &closed);
+            if (closed)
+                break;
+        }
+        return all;
+    }
+
+private:
+    explicit Peer(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+// Every server of the test program binds to 127.0.0.1.
+class LoopbackServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { SetServerAddressOverride(kLoopback); }
+    void TearDown() override { SetServerAddressOverride(std::nullopt); }
+};
+
+inline ::testing::Environment* const kLoopbackEnvironment =
+    ::testing::AddGlobalTestEnvironment(new LoopbackServerEnvironment);
+
+} // namespace loopback

@@ -1,0 +1,99 @@
+// TCP and UDP client connections against real loopback servers.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Connection.h"
+#include "LoopbackSockets.h"
+#include "support/RecordingOwner.h"
+
+using loopback::Peer;
+
+namespace {
+
+// A client connection as the connection operations set it up.
+struct ClientConnection {
+    RecordingOwner owner;
+    CConnection connection{"Chart"};
+    std::unique_ptr<CConnSocket> socket = std::make_unique<CConnSocket>();
+
+    ClientConnection(ConnectionType type, std::uint16_t port)
+    {
+        connection.m_nType = type;
+        connection.SetServerIp("127.0.0.1");
+        connection.SetPortText(loopback::PortText(port));
+        connection.m_sCaption = MakeConnectionCaption(connection);
+        socket->SetOwner(&owner);
+        socket->SetName(connection.GetCaption());
+        socket->SetServer(false);
+        socket->SetAddressHeader(false);
+        connection.m_pSocket = socket.get();
+    }
+    bool Connect(int type)
+    {
+        return socket->ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, type) && socket->StartReceiver();
+    }
+};
+
+} // namespace
+
+TEST(ClientConnection, TcpClientSendsReceivesAndReportsTheLostServer)
+{
+    Peer listener = Peer::Listen();
+    ClientConnection client(CONN_TCP_CLIENT, listener.LocalPort());
+    EXPECT_EQ(client.connection.GetCaption(), "Chart@127.0.0.1:" + loopback::PortText(listener.LocalPort()));
+    ASSERT_TRUE(client.Connect(SOCK_STREAM));
+    Peer server = listener.Accept();
+    ASSERT_TRUE(server.IsOpen());
+
+    const std::string vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n";
+    client.connection.SendToClients(vtg);
+    EXPECT_EQ(server.ReceiveBytes(vtg.size()), vtg);
+
+    ASSERT_TRUE(server.Send("$GPHDT,274.07,T*03\r\n"));
+    ASSERT_TRUE(client.owner.WaitUntil([&] { return !client.owner.Texts().empty(); }));
+    const ReceivedText got = client.owner.Texts()[0];
+    EXPECT_EQ(got.text, "$GPHDT,274.07,T*03\r\n") << "no address prefix";
+    EXPECT_FALSE(got.server);
+    EXPECT_EQ(got.name, client.connection.GetCaption());
+
+    server.Close();
+    ASSERT_TRUE(client.owner.WaitUntil([&] { return client.owner.CountEvents(SOCKET_EVENT_ABANDONED) == 1; }));
+    const PostedEvent lost = client.owner.Events().back();
+    EXPECT_EQ(lost.text, "Connection Abandonned\r\n");
+    EXPECT_EQ(lost.slot, -1);
+    EXPECT_EQ(lost.name, client.connection.GetCaption());
+    client.socket->Stop();
+    EXPECT_FALSE(client.socket->IsOpen());
+}
+
+TEST(ClientConnection, TcpClientToAClosedPortFails)
+{
+    ClientConnection client(CONN_TCP_CLIENT, loopback::FreePort());
+    EXPECT_FALSE(client.Connect(SOCK_STREAM));
+    EXPECT_FALSE(client.socket->IsOpen());
+    client.connection.SendToClients("nothing\r\n");
+}
+
+TEST(ClientConnection, UdpClientSendsDatagramsAndReceivesWithoutPrefix)
+{
+    Peer far = Peer::Udp();
+    ClientConnection client(CONN_UDP_CLIENT, far.LocalPort());
+    ASSERT_TRUE(client.Connect(SOCK_DGRAM));
+
+    const std::string zda = "$GPZDA,201530.00,04,07,2002,00,00*60\r\n";
+    client.connection.SendToClients(zda);
+    EXPECT_EQ(far.Receive(), zda);
+
+    sockaddr_in mine{};
+    socklen_t length = sizeof mine;
+    ASSERT_EQ(getsockname(client.socket->GetSocket(), reinterpret_cast<sockaddr*>(&mine), &length), 0);
+    ASSERT_TRUE(far.SendTo(ntohs(mine.sin_port), ""));
+    ASSERT_TRUE(far.SendTo(ntohs(mine.sin_port), "reply"));
+    ASSERT_TRUE(client.owner.WaitUntil([&] { return !client.owner.Texts().empty(); }));
+    EXPECT_EQ(client.owner.Texts()[0].text, "reply");
+    EXPECT_FALSE(client.owner.Texts()[0].server);
+    EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ZERO_LENGTH), 1);
+    EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ABANDONED), 0);
+}

@@ -1,0 +1,442 @@
+// The socket layer on real loopback sockets: address helpers, the receive
+// thread, address-header mode with its peer list, bounded sends and Stop.
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <netdb.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LoopbackSockets.h"
+#include "ThreadCount.h"
+#include "net/LocalAddress.h"
+#include "net/NetSocket.h"
+
+using namespace std::chrono_literals;
+using loopback::Peer;
+
+namespace {
+
+// A socket that records what its receive thread reports.
+class RecordingSocket : public CNetSocket {
+public:
+    ~RecordingSocket() override { Stop(); }
+
+    std::vector<std::string> Data() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_data;
+    }
+    std::vector<SocketEvent> Events() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events;
+    }
+    bool WaitForData(std::size_t count, std::chrono::milliseconds timeout = 3s) const
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] { return m_data.size() >= count; });
+    }
+    bool WaitForEvent(SocketEvent event, std::chrono::milliseconds timeout = 3s) const
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] {
+            for (SocketEvent e : m_events)
+                if (e == event)
+                    return true;
+            return false;
+        });
+    }
+
+protected:
+    void OnDataReceived(char* buffer, ssize_t count) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_data.emplace_back(buffer, static_cast<std::size_t>(count));
+        m_changed.notify_all();
+    }
+    void OnEvent(SocketEvent event, const char*) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::vector<std::string> m_data;
+    std::vector<SocketEvent> m_events;
+};
+
+CSockAddr LoopbackAt(std::uint16_t port)
+{
+    CSockAddr a;
+    a.m_nFamily = AF_INET;
+    a.SetAddress(loopback::kLoopback);
+    a.SetPort(port);
+    return a;
+}
+
+std::string WithHeader(const CSockAddr& to, const std::string& payload)
+{
+    std::string buffer(reinterpret_cast<const char*>(&to), sizeof to);
+    return buffer + payload;
+}
+
+// A UDP server socket in address-header mode on a free port.
+struct UdpServer {
+    RecordingSocket socket;
+    std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+
+    UdpServer()
+    {
+        socket.SetServer(true);
+        socket.SetAddressHeader(true);
+        EXPECT_TRUE(socket.CreateSocket(loopback::PortText(port), AF_INET, SOCK_DGRAM, CNetSocket::kOptionBroadcast));
+        EXPECT_TRUE(socket.StartReceiver());
+    }
+};
+
+std::vector<std::uint16_t> PeerPorts(const CNetSocket& socket)
+{
+    std::vector<std::uint16_t> ports;
+    for (const CSockAddr& p : socket.GetPeers())
+        ports.push_back(p.Port());
+    return ports;
+}
+
+} // namespace
+
+TEST(SocketAddress, ResolveHostGivesHostOrderAddressOrAllOnes)
+{
+    struct Case {
+        const char* host;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {"127.0.0.1", 0x7F000001u},
+        {"10.1.2.3", 0x0A010203u},
+        {"localhost", 0x7F000001u},
+        {"no-such-host.invalid", 0xFFFFFFFFu},
+        {"", 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveHost(c.host), c.expected) << c.host;
+    // No host: the address servers bind to (here fixed to the loopback).
+    EXPECT_EQ(ResolveHost(nullptr), loopback::kLoopback);
+}
+
+TEST(SocketAddress, ResolvePortReadsNumbersAndServiceNames)
+{
+    struct Case {
+        const char* service;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"5000", 5000}, {"80abc", 80},  {"65535", 65535}, {"0", 0},
+        {"65536", 0},   {"70000", 0},   {"", 0},          {"no-such-service-name", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolvePort(c.service), c.expected) << c.service;
+    if (getservbyname("http", nullptr)) {
+        EXPECT_EQ(ResolvePort("http"), 80);
+    }
+}
+
+TEST(SocketAddress, BuildFailsOnlyWhenAddressAndPortAreZeroAndSamenessIgnoresPadding)
+{
+    CSockAddr a;
+    EXPECT_FALSE(a.Build("0.0.0.0", "0", AF_INET));
+    EXPECT_TRUE(a.Build("0.0.0.0", "7", AF_INET));
+    EXPECT_TRUE(a.Build("127.0.0.1", "0", AF_INET));
+    ASSERT_TRUE(a.Build("127.0.0.1", "4000", AF_INET));
+    EXPECT_EQ(a.m_nFamily, AF_INET);
+    EXPECT_EQ(a.Port(), 4000);
+    EXPECT_EQ(a.Address(), 0x7F000001u);
+
+    CSockAddr b = a;
+    b.m_aZero[3] = 0x55;
+    EXPECT_TRUE(a.IsSame(b));
+    b.SetPort(4001);
+    EXPECT_FALSE(a.IsSame(b));
+}
+
+TEST(LocalAddress, LoopbackHostNameGivesWayToTheFirstInterfaceThatIsUp)
+{
+    const std::uint32_t debianHost = 0x7F000101u; // 127.0.1.1
+    const LocalInterface lo{0x7F000001u, true, true};
+    const LocalInterface downLan{0xC0A80105u, false, false};
+    const LocalInterface lan{0xC0A80107u, true, false};
+    const LocalInterface wifi{0x0A000002u, true, false};
+    struct Case {
+        const char* what;
+        std::uint32_t host;
+        std::vector<LocalInterface> interfaces;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"network address as host name", 0xC0A80109u, {lo, lan}, 0xC0A80109u},
+        {"loopback host, lan up", debianHost, {lo, lan}, lan.m_nAddress},
+        {"first interface that is up wins", debianHost, {lo, downLan, wifi, lan}, wifi.m_nAddress},
+        {"only loopback", debianHost, {lo}, debianHost},
+        {"only a down interface", debianHost, {lo, downLan}, debianHost},
+        {"no interfaces", 0x7F000001u, {}, 0x7F000001u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseServerAddress(c.host, c.interfaces), c.expected) << c.what;
+}
+
+TEST(LocalAddress, PeerSourcesThatCannotBeAnsweredAreRefused)
+{
+    struct Case {
+        std::uint32_t address;
+        std::uint16_t port;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {0x7F000001u, 5000, true},  {0xC0A80102u, 1, true},      {0x7F000001u, 0, false},
+        {0xFFFFFFFFu, 5000, false}, {0xE0000001u, 5000, false},  {0xEFFFFFFAu, 1900, false},
+    };
+    for (const Case& c : cases) {
+        CSockAddr a;
+        a.m_nFamily = AF_INET;
+        a.SetAddress(c.address);
+        a.SetPort(c.port);
+        EXPECT_EQ(IsAcceptablePeer(a), c.acceptable) << std::hex << c.address << " port " << std::dec << c.port;
+    }
+}
+
+TEST(NetSocket, ServerBindsToTheReportedAddressAndRefusesPortZero)
+{
+    std::string text;
+    ASSERT_TRUE(GetLocalAddressText(text));
+    EXPECT_EQ(text, "127.0.0.1");
+
+    RecordingSocket server;
+    EXPECT_FALSE(server.CreateSocket("0", AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    EXPECT_FALSE(server.CreateSocket("no-such-service-name", AF_INET, SOCK_STREAM, 0));
+    EXPECT_FALSE(server.IsOpen());
+
+    const std::uint16_t port = loopback::FreePort();
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, 0));
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(server.GetSocket(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), loopback::kLoopback);
+    EXPECT_EQ(ntohs(bound.sin_port), port);
+    EXPECT_FALSE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, 0)) << "already open";
+
+    // A second server on the same port is refused, address reuse or not.
+    RecordingSocket second;
+    EXPECT_FALSE(second.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+}
+
+TEST(NetSocket, StreamServerAcceptsExactlyOneClientAndStopsListening)
+{
+    RecordingSocket server;
+    const std::uint16_t port = loopback::FreePort();
+    server.SetServer(true);
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    ASSERT_TRUE(server.StartReceiver());
+    EXPECT_FALSE(server.StartReceiver()) << "a receive thread exists";
+    server.SetServer(false);
+    server.SetAddressHeader(true);
+    EXPECT_TRUE(server.IsServer()) << "flags are fixed while the thread runs";
+    EXPECT_FALSE(server.IsAddressHeader());
+
+    Peer first = Peer::Tcp(port);
+    ASSERT_TRUE(first.IsOpen());
+    ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));
+
+    Peer second = Peer::Tcp(port);
+    EXPECT_FALSE(second.IsOpen()) << "the listening socket is closed once a client is accepted";
+
+    ASSERT_TRUE(first.Send("$GPRMC,1\r\n"));
+    ASSERT_TRUE(server.WaitForData(1));
+    EXPECT_EQ(server.Data()[0], "$GPRMC,1\r\n");
+    EXPECT_EQ(server.Write("back", 4, CNetSocket::kWaitForever), 4);
+    EXPECT_EQ(first.ReceiveBytes(4), "back");
+
+    first.Close();
+    EXPECT_TRUE(server.WaitForEvent(SOCKET_EVENT_ABANDONED));
+}
+
+TEST(NetSocket, TcpClientCarriesLargeTextsWholeInBothDirections)
+{
+    Peer listener = Peer::Listen();
+    RecordingSocket client;
+    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(client.StartReceiver());
+    Peer server = listener.Accept();
+    ASSERT_TRUE(server.IsOpen());
+
+    std::string big(1 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('A' + i % 26);
+    EXPECT_EQ(client.Write(big.data(), big.size(), CNetSocket::kWaitForever), static_cast<ssize_t>(big.size()));
+    EXPECT_EQ(server.ReceiveBytes(big.size()), big);
+
+    const std::string reply(300000, 'r');
+    ASSERT_TRUE(server.Send(reply));
+    ASSERT_TRUE(client.WaitForData(1));
+    std::string joined;
+    for (int i = 0; i < 200 && joined.size() < reply.size(); ++i) {
+        joined.clear();
+        for (const std::string& piece : client.Data())
+            joined += piece;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(joined, reply);
+}
+
+TEST(NetSocket, SendToAPeerThatStopsReadingFailsWithinTheBoundAndAbandonsIt)
+{
+    Peer listener = Peer::Listen();
+    RecordingSocket client;
+    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(client.StartReceiver());
+    Peer sleeper = listener.Accept();
+    ASSERT_TRUE(sleeper.IsOpen());
+
+    const std::string flood(64u << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Write(flood.data(), flood.size(), CNetSocket::kWaitForever), -1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1500ms);
+    EXPECT_LT(took, 6s);
+    EXPECT_TRUE(client.WaitForEvent(SOCKET_EVENT_ABANDONED));
+    EXPECT_LE(client.Write("x", 1, CNetSocket::kWaitForever), 0) << "the abandoned peer gets nothing more";
+}
+
+TEST(NetSocket, PlainUdpClientReportsEmptyDatagramsAndKeepsReceiving)
+{
+    Peer far = Peer::Udp();
+    RecordingSocket client;
+    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(far.LocalPort()), AF_INET, SOCK_DGRAM));
+    ASSERT_TRUE(client.StartReceiver());
+    ASSERT_EQ(client.Write("hello", 5, CNetSocket::kWaitForever), 5);
+    EXPECT_EQ(far.Receive(), "hello");
+
+    sockaddr_in mine{};
+    socklen_t length = sizeof mine;
+    ASSERT_EQ(getsockname(client.GetSocket(), reinterpret_cast<sockaddr*>(&mine), &length), 0);
+    const std::uint16_t clientPort = ntohs(mine.sin_port);
+    ASSERT_TRUE(far.SendTo(clientPort, ""));
+    const std::string big(60000, 'z');
+    ASSERT_TRUE(far.SendTo(clientPort, big));
+
+    ASSERT_TRUE(client.WaitForEvent(SOCKET_EVENT_ZERO_LENGTH));
+    ASSERT_TRUE(client.WaitForData(1));
+    EXPECT_EQ(client.Data()[0], big) << "a datagram arrives whole";
+    for (SocketEvent e : client.Events())
+        EXPECT_NE(e, SOCKET_EVENT_ABANDONED);
+}
+
+TEST(NetSocket, AddressHeaderModeKeepsEachPeerOnceMostRecentLast)
+{
+    UdpServer server;
+    Peer a = Peer::Udp();
+    Peer b = Peer::Udp();
+    ASSERT_TRUE(a.SendTo(server.port, "one"));
+    ASSERT_TRUE(server.socket.WaitForData(1));
+    ASSERT_TRUE(b.SendTo(server.port, "two"));
+    ASSERT_TRUE(server.socket.WaitForData(2));
+    ASSERT_TRUE(a.SendTo(server.port, "three"));
+    ASSERT_TRUE(server.socket.WaitForData(3));
+    EXPECT_EQ(PeerPorts(server.socket), (std::vector<std::uint16_t>{b.LocalPort(), a.LocalPort()}));
+
+    // The received buffer begins with the sender's address.
+    const std::string third = server.socket.Data()[2];
+    ASSERT_EQ(third.size(), 16u + 5u);
+    CSockAddr sender;
+    std::memcpy(static_cast<void*>(&sender), third.data(), 16);
+    EXPECT_TRUE(sender.IsSame(LoopbackAt(a.LocalPort())));
+    EXPECT_EQ(third.substr(16), "three");
+
+    // A datagram without payload moves its sender to the end too.
+    ASSERT_TRUE(b.SendTo(server.port, ""));
+    ASSERT_TRUE(server.socket.WaitForEvent(SOCKET_EVENT_ZERO_LENGTH));
+    EXPECT_EQ(PeerPorts(server.socket), (std::vector<std::uint16_t>{a.LocalPort(), b.LocalPort()}));
+    EXPECT_EQ(server.socket.Data().size(), 3u);
+}
+
+TEST(NetSocket, PeerListKeepsTheMostRecentlyHeardThirtyTwo)
+{
+    UdpServer server;
+    std::vector<Peer> peers;
+    for (std::size_t i = 0; i < CNetSocket::kMaxPeers + 3; ++i) {
+        peers.push_back(Peer::Udp());
+        ASSERT_TRUE(peers.back().SendTo(server.port, "x"));
+        ASSERT_TRUE(server.socket.WaitForData(i + 1));
+    }
+    std::vector<std::uint16_t> expected;
+    for (std::size_t i = 3; i < peers.size(); ++i)
+        expected.push_back(peers[i].LocalPort());
+    EXPECT_EQ(PeerPorts(server.socket), expected);
+}
+
+TEST(NetSocket, BroadcastWriteReachesEveryPeerAndCountsThePayload)
+{
+    UdpServer server;
+    CSockAddr everyone = LoopbackAt(server.port);
+    everyone.SetAddress(0xFFFFFFFFu);
+    const std::string message = WithHeader(everyone, "$GPGGA\r\n");
+
+    EXPECT_EQ(server.socket.Write(message.data(), message.size(), CNetSocket::kWaitForever), 8) << "no peers yet";
+    EXPECT_EQ(server.socket.Write(message.data(), 10, 0), -1) << "shorter than a header";
+
+    Peer a = Peer::Udp();
+    Peer b = Peer::Udp();
+    ASSERT_TRUE(a.SendTo(server.port, "hi"));
+    ASSERT_TRUE(b.SendTo(server.port, "hi"));
+    ASSERT_TRUE(server.socket.WaitForData(2));
+    EXPECT_EQ(server.socket.Write(message.data(), message.size(), CNetSocket::kWaitForever), 8);
+    EXPECT_EQ(a.Receive(), "$GPGGA\r\n");
+    EXPECT_EQ(b.Receive(), "$GPGGA\r\n");
+
+    // One destination: only that peer.
+    const std::string single = WithHeader(LoopbackAt(a.LocalPort()), "only a");
+    EXPECT_EQ(server.socket.Write(single.data(), single.size(), CNetSocket::kWaitForever), 6);
+    EXPECT_EQ(a.Receive(), "only a");
+    EXPECT_EQ(b.Receive(200), "");
+}
+
+TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
+{
+    const int before = CountThreads();
+    RecordingSocket server;
+    const std::uint16_t port = loopback::FreePort();
+    server.SetServer(true);
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    ASSERT_TRUE(server.StartReceiver());
+    Peer client = Peer::Tcp(port);
+    ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));
+    EXPECT_EQ(CountThreads(), before + 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_FALSE(server.IsOpen());
+    EXPECT_FALSE(server.IsStarted());
+    EXPECT_EQ(CountThreads(), before);
+    bool closed = false;
+    client.Receive(2000, &closed);
+    EXPECT_TRUE(closed);
+    for (SocketEvent e : server.Events())
+        EXPECT_EQ(e, SOCKET_EVENT_ESTABLISHED) << "a stop reports no failure";
+
+    // Again on the same object.
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    ASSERT_TRUE(server.StartReceiver());
+    Peer again = Peer::Tcp(port);
+    EXPECT_TRUE(again.IsOpen());
+    server.Stop();
+    EXPECT_EQ(CountThreads(), before);
+}
