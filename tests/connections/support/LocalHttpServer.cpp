@@ -85,8 +85,11 @@ LocalHttpServer::LocalHttpServer()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const char* argv[] = {"python3", script.c_str(), logDir.c_str(), nullptr};
-    const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    // Debian's own interpreter starts fastest; a version-manager shim on PATH
+    // can take seconds on a loaded machine.
+    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const char* argv[] = {python, script.c_str(), logDir.c_str(), nullptr};
+    const int spawned = posix_spawnp(&m_pid, python, &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -95,10 +98,10 @@ LocalHttpServer::LocalHttpServer()
         return;
     }
 
-    // The first line of its output is the port; give it ten seconds.
+    // The first line of its output is the port; give it thirty seconds.
     std::string line;
     pollfd waitFor{pipeFds[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&waitFor, 1, 10000) > 0) {
+    while (line.find('\n') == std::string::npos && poll(&waitFor, 1, 30000) > 0) {
         char buffer[64];
         const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
         if (got <= 0)
