@@ -1,7 +1,9 @@
 #include "NmeaSentence.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "NmeaPosition.h"
 #include "TextFormat.h"
@@ -172,16 +174,74 @@ int CNmeaSentence::ReadTransducerType(int field) const
     return CharacterCode(FieldView(field), kTransducerLetters);
 }
 
+namespace {
+
+// Today's local date, kept per thread so that reading a time field does not
+// convert calendar times on every call. It is rebuilt once per second of the
+// clock and whenever TZ changes, so it follows a new date or time zone as
+// closely as a fresh conversion would.
+struct LocalToday {
+    std::time_t builtAt = -1;
+    std::string tz;
+    bool hasTz = false;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    // Midnight of today; `uniform` when the UTC offset stays the same all
+    // day, so a clock time of today is simply midnight + its seconds.
+    std::time_t midnight = 0;
+    bool uniform = false;
+};
+
+bool SameOffset(std::time_t a, std::time_t b)
+{
+    std::tm ta{};
+    std::tm tb{};
+    if (localtime_r(&a, &ta) == nullptr || localtime_r(&b, &tb) == nullptr)
+        return false;
+    return ta.tm_gmtoff == tb.tm_gmtoff && ta.tm_isdst == tb.tm_isdst;
+}
+
+const LocalToday& Today(std::time_t now)
+{
+    thread_local LocalToday today;
+    const char* tz = std::getenv("TZ");
+    const bool tzChanged = (tz != nullptr) != today.hasTz || (tz != nullptr && today.tz != tz);
+    if (now == today.builtAt && !tzChanged)
+        return today;
+
+    today.builtAt = now;
+    today.hasTz = tz != nullptr;
+    today.tz = tz != nullptr ? tz : "";
+    const CalendarTime current(now);
+    today.year = current.GetYear();
+    today.month = current.GetMonth();
+    today.day = current.GetDay();
+    const CalendarTime start = CalendarTime::FromLocal(today.year, today.month, today.day, 0, 0, 0);
+    const CalendarTime next = CalendarTime::FromLocal(today.year, today.month, today.day + 1, 0, 0, 0);
+    today.midnight = start.GetTime();
+    today.uniform = start.IsValid() && next.IsValid() && next.GetTime() - start.GetTime() == 86400 &&
+                    SameOffset(start.GetTime(), next.GetTime() - 1);
+    return today;
+}
+
+} // namespace
+
 CalendarTime CNmeaSentence::ReadTime(int field) const
 {
-    const CalendarTime now = CalendarTime::Now();
+    const std::time_t now = std::time(nullptr);
     const std::string_view text = FieldView(field);
     if (text.size() < 6)
-        return now;
+        return CalendarTime(now);
     const int hour = TextToInt(text.substr(0, 2));
     const int minute = TextToInt(text.substr(2, 2));
     const int second = TextToInt(text.substr(4, 2));
-    return CalendarTime::FromLocal(now.GetYear(), now.GetMonth(), now.GetDay(), hour, minute, second);
+    const LocalToday& today = Today(now);
+    if (today.uniform && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60)
+        return CalendarTime(today.midnight + hour * 3600 + minute * 60 + second);
+    // Out-of-range parts carry over, and days with a change of offset are
+    // left to the calendar conversion.
+    return CalendarTime::FromLocal(today.year, today.month, today.day, hour, minute, second);
 }
 
 CNmeaSentence& CNmeaSentence::AssignText(std::string_view text)
