@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "NmeaLocalTime.h"
 #include "TextFormat.h"
 
 namespace {
@@ -251,7 +252,7 @@ int CNmeaZDA::Parse(const CNmeaSentence& sentence)
     m_nYear = f.ReadInt(4);
     m_nZoneHours = f.ReadInt(5);
     m_nZoneMinutes = f.ReadInt(6);
-    m_oTime = CalendarTime::FromLocalStrict(m_nYear, m_nMonth, m_nDay, hour, minute, second);
+    m_oTime = NmeaStrictLocalTime(m_nYear, m_nMonth, m_nDay, hour, minute, second);
     return 1;
 }
 

@@ -7,9 +7,19 @@
 
 namespace {
 
-bool MnemonicLess(const std::unique_ptr<CNmeaMessage>& m, std::string_view key)
+// Up to seven characters packed first to last, then the length: two texts
+// compare as their packed numbers do. Longer texts are never looked up
+// (keys have at most three characters), so they get a number no key has.
+constexpr uint64_t kNoKey = ~uint64_t(0);
+
+uint64_t PackedKey(std::string_view text)
 {
-    return std::string_view(m->GetMnemonic()) < key;
+    if (text.size() > 7)
+        return kNoKey;
+    uint64_t key = 0;
+    for (size_t i = 0; i < 7; ++i)
+        key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return (key << 8) | text.size();
 }
 
 } // namespace
@@ -22,8 +32,10 @@ CNmeaParser::CNmeaParser()
         m_apMessages.push_back(make());
         m_apMessages.back()->SetOwner(this);
     }
-    std::sort(m_apMessages.begin(), m_apMessages.end(),
-              [](const auto& a, const auto& b) { return a->GetMnemonic() < b->GetMnemonic(); });
+    for (const auto& message : m_apMessages)
+        m_aIndex.push_back({PackedKey(message->GetMnemonic()), message.get()});
+    std::sort(m_aIndex.begin(), m_aIndex.end(),
+              [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
 }
 
 CNmeaParser::~CNmeaParser() = default;
@@ -42,10 +54,14 @@ int CNmeaParser::IsFramed() const
 
 CNmeaMessage* CNmeaParser::Lookup(std::string_view mnemonic) const
 {
-    const auto it = std::lower_bound(m_apMessages.begin(), m_apMessages.end(), mnemonic, MnemonicLess);
-    if (it == m_apMessages.end() || (*it)->GetMnemonic() != mnemonic)
+    const uint64_t key = PackedKey(mnemonic);
+    if (key == kNoKey)
         return nullptr;
-    return it->get();
+    const auto it = std::lower_bound(m_aIndex.begin(), m_aIndex.end(), key,
+                                     [](const IndexEntry& e, uint64_t k) { return e.key < k; });
+    if (it == m_aIndex.end() || it->key != key)
+        return nullptr;
+    return it->message;
 }
 
 const CNmeaMessage* CNmeaParser::FindMessage(std::string_view mnemonic) const
@@ -65,12 +81,12 @@ int CNmeaParser::Parse()
     else if (address.size() > 3)
         key = address.substr(address.size() - 3);
 
-    m_sError.assign(key).append(" is an unknown type of sentence");
     m_sSentenceId.assign(key);
-
     CNmeaMessage* message = Lookup(key);
-    if (message == nullptr)
+    if (message == nullptr) {
+        m_sError.assign(key).append(" is an unknown type of sentence");
         return 0;
+    }
     const int result = message->Parse(m_oSentence);
     if (result != 1) {
         m_sError = message->GetError();
@@ -78,15 +94,21 @@ int CNmeaParser::Parse()
     }
 
     m_sError = "No Error";
-    m_sLastMnemonic = message->GetMnemonic();
-    const std::string talker = NmeaTalkerId(m_oSentence.Text());
-    if (!m_bTalkerDescribed || talker != m_sTalkerId) {
-        m_sTalkerId = talker;
-        m_sTalkerDescription = NmeaTalkerDescription(talker);
+    m_pLastParsed = message;
+    const std::string& text = m_oSentence.Text(); // framed, so at least "$" and two more
+    if (!m_bTalkerDescribed || text.compare(1, 2, m_sTalkerId) != 0) {
+        m_sTalkerId = NmeaTalkerId(text);
+        m_sTalkerDescription = NmeaTalkerDescription(m_sTalkerId);
         m_bTalkerDescribed = true;
     }
     m_pToDescribe = message;
     return result;
+}
+
+const std::string& CNmeaParser::GetLastMnemonic() const
+{
+    static const std::string kNone;
+    return m_pLastParsed != nullptr ? m_pLastParsed->GetMnemonic() : kNone;
 }
 
 const std::string& CNmeaParser::GetPlainText() const

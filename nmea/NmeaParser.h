@@ -8,6 +8,7 @@
 // keep the values of the last successful one. The sentence objects keep the
 // fields of their last parse and can be read (log playback copies the RMC).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ public:
     // three characters of the address field.
     const std::string& GetSentenceId() const { return m_sSentenceId; }
     // Mnemonic of the class that last parsed successfully.
-    const std::string& GetLastMnemonic() const { return m_sLastMnemonic; }
+    const std::string& GetLastMnemonic() const;
     // Description of the last successfully parsed sentence; it is built when
     // first asked for, so parsing alone costs no description. This relies on
     // the common shape of a sentence class: a Parse that fails changes no field.
@@ -62,11 +63,17 @@ private:
     CNmeaMessage* Lookup(std::string_view mnemonic) const;
 
     CNmeaSentence m_oSentence;
-    // One object of every sentence class, sorted by mnemonic: both the owner
-    // and the index of the lookup.
+    // One object of every sentence class, owned here.
     std::vector<std::unique_ptr<CNmeaMessage>> m_apMessages;
+    // The lookup: the objects sorted by their mnemonic, each with its
+    // mnemonic packed into one number that orders as the text does.
+    struct IndexEntry {
+        uint64_t key;
+        CNmeaMessage* message;
+    };
+    std::vector<IndexEntry> m_aIndex;
     std::string m_sError;
-    std::string m_sLastMnemonic;
+    const CNmeaMessage* m_pLastParsed = nullptr;
     std::string m_sSentenceId;
     mutable std::string m_sPlainText;
     mutable const CNmeaMessage* m_pToDescribe = nullptr;

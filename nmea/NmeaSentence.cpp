@@ -1,10 +1,12 @@
 #include "NmeaSentence.h"
 
+#include <array>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
+#include "NmeaLocalTime.h"
 #include "NmeaPosition.h"
 #include "TextFormat.h"
 
@@ -50,39 +52,103 @@ const char kTransducerLetters[] = "ACDFHNPRTV";
 
 void CNmeaSentence::Changed()
 {
-    m_separators.clear();
-    m_scanned = 1;
-    m_fieldCount = -1;
+    m_bAnalysed = false;
 }
 
-void CNmeaSentence::IndexSeparators(size_t count) const
+void CNmeaSentence::AnalyseText() const
 {
-    const size_t length = m_sText.size();
+    // Characters that need a look: separators, the ends of the checksum and NUL.
+    static const auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (unsigned char c : {',', '*', '\r', '\n', '\0'})
+            special[c] = true;
+        return special;
+    }();
+
+    m_separators.clear();
+    m_bHasNul = false;
     const char* text = m_sText.data();
-    while (m_separators.size() < count && m_scanned < length) {
-        if (IsSeparator(text[m_scanned]))
-            m_separators.push_back(static_cast<uint32_t>(m_scanned));
-        ++m_scanned;
+    const size_t length = m_sText.size();
+    // Field positions are kept in 32 bits; a longer text has no fields.
+    const bool indexed = length <= UINT32_MAX;
+    int count = 0;
+    uint8_t sum = 0;
+    size_t i = 1;
+    // Up to the first "*", CR or LF: the checksum covers the characters, and
+    // every "," ends a data field.
+    for (; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!kSpecial[c]) {
+            sum ^= c;
+            continue;
+        }
+        if (c == ',') {
+            sum ^= c;
+            if (count < INT_MAX - 1)
+                ++count;
+            if (indexed)
+                m_separators.push_back(static_cast<uint32_t>(i));
+        } else if (c == '\0') {
+            m_bHasNul = true;
+        } else {
+            break;
+        }
     }
+    // After a CR or LF the checksum is complete; data fields still end at "," up to the "*".
+    for (; i < length && text[i] != '*'; ++i) {
+        if (text[i] == ',') {
+            if (count < INT_MAX - 1)
+                ++count;
+            if (indexed)
+                m_separators.push_back(static_cast<uint32_t>(i));
+        } else if (text[i] == '\0') {
+            m_bHasNul = true;
+        }
+    }
+    // The rest: separators only.
+    for (; i < length; ++i) {
+        if (IsSeparator(text[i])) {
+            if (indexed)
+                m_separators.push_back(static_cast<uint32_t>(i));
+        } else if (text[i] == '\0') {
+            m_bHasNul = true;
+        }
+    }
+    m_fieldCount = count;
+    m_checksum = sum;
+    m_bAnalysed = true;
 }
 
 std::string_view CNmeaSentence::FieldView(int field) const
 {
-    if (field < 0 || m_sText.size() > UINT32_MAX)
+    const size_t length = m_sText.size();
+    if (field < 0 || length > UINT32_MAX)
         return std::string_view();
-    size_t start = 1;
-    if (field > 0) {
-        IndexSeparators(static_cast<size_t>(field));
-        if (m_separators.size() < static_cast<size_t>(field))
-            return std::string_view();
-        start = m_separators[static_cast<size_t>(field) - 1] + 1;
-    }
-    if (start >= m_sText.size())
-        return std::string_view();
-    size_t end = start;
     const char* text = m_sText.data();
-    while (end < m_sText.size() && !IsSeparator(text[end]) && text[end] != '\0')
-        ++end;
+    size_t start = 1;
+    size_t end = length;
+    if (field == 0) {
+        // The address field needs no index.
+        end = start;
+        while (end < length && !IsSeparator(text[end]) && text[end] != '\0')
+            ++end;
+        return start < end ? std::string_view(text + start, end - start) : std::string_view();
+    }
+    Analyse();
+    const size_t n = static_cast<size_t>(field);
+    if (m_separators.size() < n)
+        return std::string_view();
+    start = m_separators[n - 1] + 1;
+    if (n < m_separators.size())
+        end = m_separators[n];
+    if (start >= end)
+        return std::string_view();
+    if (m_bHasNul) {
+        // A field also ends at a NUL character.
+        const void* nul = std::memchr(text + start, '\0', end - start);
+        if (nul != nullptr)
+            end = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    }
     return std::string_view(text + start, end - start);
 }
 
@@ -93,18 +159,14 @@ std::string CNmeaSentence::FieldText(int field) const
 
 int CNmeaSentence::CountFields() const
 {
-    if (m_fieldCount < 0) {
-        int count = 0;
-        for (size_t i = 1; i < m_sText.size() && m_sText[i] != '*'; ++i)
-            if (m_sText[i] == ',' && count < INT_MAX - 1)
-                ++count;
-        m_fieldCount = count;
-    }
+    Analyse();
     return m_fieldCount;
 }
 
 uint8_t CNmeaSentence::ComputeChecksum() const
 {
+    if (m_bAnalysed)
+        return m_checksum;
     uint8_t sum = 0;
     for (size_t i = 1; i < m_sText.size(); ++i) {
         const char c = m_sText[i];
@@ -133,11 +195,64 @@ int CNmeaSentence::ReadMode(int field) const
     return CharacterCode(FieldView(field), kModeLetters);
 }
 
+namespace {
+
+// Reads the plain decimal numbers of NMEA fields ("4807.038", "-25.1") without
+// the C library: a value of at most 2^53 in its digits, with at most 22
+// decimals, is one exact division of two exact doubles, so the result is the
+// correctly rounded value strtod gives too. Anything else (blanks, exponents,
+// long mantissas, "inf", hexadecimal) is left to strtod; then false.
+bool ReadPlainDecimal(std::string_view text, double& value)
+{
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t kExact = uint64_t(1) << 53;
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    uint64_t mantissa = 0;
+    size_t digits = 0;
+    size_t decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (mantissa > kExact)
+                return false;
+            ++digits;
+            if (point)
+                ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || decimals >= std::size(kPowers))
+        return false;
+    // What follows must be something that cannot continue a number.
+    if (i < text.size()) {
+        const char c = text[i];
+        if (c == '.' || c == 'e' || c == 'E' || c == 'x' || c == 'X' || c == 'p' || c == 'P')
+            return false;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double CNmeaSentence::ReadDouble(int field) const
 {
     const std::string_view text = FieldView(field);
     if (text.empty())
         return 0.0;
+    double value;
+    if (ReadPlainDecimal(text, value))
+        return value;
     // The field lies inside the NUL-terminated text and every character that
     // ends a field (",", "*", NUL) also ends a number, so the conversion can
     // run on the text in place.
@@ -151,7 +266,17 @@ int CNmeaSentence::ReadEastWest(int field) const
 
 int CNmeaSentence::ReadInt(int field) const
 {
-    return TextToInt(FieldView(field));
+    const std::string_view text = FieldView(field);
+    // A short run of digits, the usual field, needs no general conversion.
+    if (text.size() <= 9) {
+        int value = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size())
+            return value;
+    }
+    return TextToInt(text);
 }
 
 int CNmeaSentence::ReadLeftRight(int field) const
@@ -174,59 +299,6 @@ int CNmeaSentence::ReadTransducerType(int field) const
     return CharacterCode(FieldView(field), kTransducerLetters);
 }
 
-namespace {
-
-// Today's local date, kept per thread so that reading a time field does not
-// convert calendar times on every call. It is rebuilt once per second of the
-// clock and whenever TZ changes, so it follows a new date or time zone as
-// closely as a fresh conversion would.
-struct LocalToday {
-    std::time_t builtAt = -1;
-    std::string tz;
-    bool hasTz = false;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    // Midnight of today; `uniform` when the UTC offset stays the same all
-    // day, so a clock time of today is simply midnight + its seconds.
-    std::time_t midnight = 0;
-    bool uniform = false;
-};
-
-bool SameOffset(std::time_t a, std::time_t b)
-{
-    std::tm ta{};
-    std::tm tb{};
-    if (localtime_r(&a, &ta) == nullptr || localtime_r(&b, &tb) == nullptr)
-        return false;
-    return ta.tm_gmtoff == tb.tm_gmtoff && ta.tm_isdst == tb.tm_isdst;
-}
-
-const LocalToday& Today(std::time_t now)
-{
-    thread_local LocalToday today;
-    const char* tz = std::getenv("TZ");
-    const bool tzChanged = (tz != nullptr) != today.hasTz || (tz != nullptr && today.tz != tz);
-    if (now == today.builtAt && !tzChanged)
-        return today;
-
-    today.builtAt = now;
-    today.hasTz = tz != nullptr;
-    today.tz = tz != nullptr ? tz : "";
-    const CalendarTime current(now);
-    today.year = current.GetYear();
-    today.month = current.GetMonth();
-    today.day = current.GetDay();
-    const CalendarTime start = CalendarTime::FromLocal(today.year, today.month, today.day, 0, 0, 0);
-    const CalendarTime next = CalendarTime::FromLocal(today.year, today.month, today.day + 1, 0, 0, 0);
-    today.midnight = start.GetTime();
-    today.uniform = start.IsValid() && next.IsValid() && next.GetTime() - start.GetTime() == 86400 &&
-                    SameOffset(start.GetTime(), next.GetTime() - 1);
-    return today;
-}
-
-} // namespace
-
 CalendarTime CNmeaSentence::ReadTime(int field) const
 {
     const std::time_t now = std::time(nullptr);
@@ -236,12 +308,7 @@ CalendarTime CNmeaSentence::ReadTime(int field) const
     const int hour = TextToInt(text.substr(0, 2));
     const int minute = TextToInt(text.substr(2, 2));
     const int second = TextToInt(text.substr(4, 2));
-    const LocalToday& today = Today(now);
-    if (today.uniform && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60)
-        return CalendarTime(today.midnight + hour * 3600 + minute * 60 + second);
-    // Out-of-range parts carry over, and days with a change of offset are
-    // left to the calendar conversion.
-    return CalendarTime::FromLocal(today.year, today.month, today.day, hour, minute, second);
+    return NmeaTodayAt(now, hour, minute, second);
 }
 
 CNmeaSentence& CNmeaSentence::AssignText(std::string_view text)

@@ -75,16 +75,24 @@ public:
 
 private:
     void Changed();
-    // Extends the separator index until it holds `count` entries or the text ends.
-    void IndexSeparators(size_t count) const;
+    // One pass over the text: the separator positions, the number of data
+    // fields and the checksum, kept until the text changes.
+    void Analyse() const
+    {
+        if (!m_bAnalysed)
+            AnalyseText();
+    }
+    void AnalyseText() const;
 
     std::string m_sText;
 
-    // Positions of the separators after index 0, filled on demand so that
-    // reading field n never rescans the fields before it.
+    // Positions of the separators after index 0, so that reading field n
+    // never rescans the fields before it.
     mutable std::vector<uint32_t> m_separators;
-    mutable size_t m_scanned = 1;
-    mutable int m_fieldCount = -1;
+    mutable bool m_bAnalysed = false;
+    mutable bool m_bHasNul = false;
+    mutable int m_fieldCount = 0;
+    mutable uint8_t m_checksum = 0;
 };
 
 // Read access to the data fields of a received sentence: a field at or beyond
