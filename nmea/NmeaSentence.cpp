@@ -6,6 +6,10 @@
 #include <ctime>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "NmeaLocalTime.h"
 #include "NmeaPosition.h"
 #include "TextFormat.h"
@@ -76,6 +80,37 @@ void CNmeaSentence::AnalyseText() const
     size_t i = 1;
     // Up to the first "*", CR or LF: the checksum covers the characters, and
     // every "," ends a data field.
+#if defined(__SSE2__)
+    // Sixteen characters at a time while none of them ends the checksum.
+    if (indexed) {
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i star = _mm_set1_epi8('*');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        __m128i sums = _mm_setzero_si128();
+        for (; i + 16 <= length; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(chunk, star),
+                                              _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+            if (_mm_movemask_epi8(ends) != 0)
+                break;
+            sums = _mm_xor_si128(sums, chunk);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nul)) != 0)
+                m_bHasNul = true;
+            for (unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
+                 commas != 0; commas &= commas - 1) {
+                if (count < INT_MAX - 1)
+                    ++count;
+                m_separators.push_back(static_cast<uint32_t>(i + static_cast<size_t>(__builtin_ctz(commas))));
+            }
+        }
+        alignas(16) uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes), sums);
+        for (uint8_t b : bytes)
+            sum ^= b;
+    }
+#endif
     for (; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (!kSpecial[c]) {
@@ -119,7 +154,7 @@ void CNmeaSentence::AnalyseText() const
     m_bAnalysed = true;
 }
 
-std::string_view CNmeaSentence::FieldView(int field) const
+std::string_view CNmeaSentence::FieldViewIndexed(int field) const
 {
     const size_t length = m_sText.size();
     if (field < 0 || length > UINT32_MAX)

@@ -71,7 +71,17 @@ public:
     const std::string& Text() const { return m_sText; }
 
     // The field's text without a copy; valid until the text changes.
-    std::string_view FieldView(int field) const;
+    std::string_view FieldView(int field) const
+    {
+        // The usual case, a data field of an indexed text, stays inline.
+        const size_t n = static_cast<size_t>(field);
+        if (field > 0 && m_bAnalysed && !m_bHasNul && n <= m_separators.size()) {
+            const size_t start = m_separators[n - 1] + 1;
+            const size_t end = n < m_separators.size() ? m_separators[n] : m_sText.size();
+            return start < end ? std::string_view(m_sText.data() + start, end - start) : std::string_view();
+        }
+        return FieldViewIndexed(field);
+    }
 
 private:
     void Changed();
@@ -83,6 +93,7 @@ private:
             AnalyseText();
     }
     void AnalyseText() const;
+    std::string_view FieldViewIndexed(int field) const;
 
     std::string m_sText;
 

@@ -2,12 +2,76 @@
 // conversions give.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "NmeaSentence.h"
 #include "TextFormat.h"
+
+namespace {
+
+// The field, count and checksum rules written plainly, one character at a time.
+std::string PlainField(const std::string& text, int n)
+{
+    size_t i = 1;
+    int seen = 0;
+    while (seen < n && i < text.size()) {
+        if (text[i] == ',' || text[i] == '*')
+            ++seen;
+        ++i;
+    }
+    if (seen != n || n < 0)
+        return "";
+    std::string field;
+    for (; i < text.size() && text[i] != ',' && text[i] != '*' && text[i] != '\0'; ++i)
+        field += text[i];
+    return field;
+}
+
+int PlainCount(const std::string& text)
+{
+    int count = 0;
+    for (size_t i = 1; i < text.size() && text[i] != '*'; ++i)
+        count += text[i] == ',';
+    return count;
+}
+
+uint8_t PlainChecksum(const std::string& text)
+{
+    uint8_t sum = 0;
+    for (size_t i = 1; i < text.size() && text[i] != '*' && text[i] != '\r' && text[i] != '\n'; ++i)
+        sum ^= static_cast<uint8_t>(text[i]);
+    return sum;
+}
+
+} // namespace
+
+TEST(NmeaSentenceReaders, FieldsCountAndChecksumFollowThePlainRules)
+{
+    // Texts of every length up to 100 from letters, digits and the characters
+    // that separate or end something, the rare ones at every position.
+    std::mt19937 random(12345);
+    const std::string plain = "GPa09.-";
+    const std::string rare = std::string("*\r\n") + '\0';
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = "$";
+        const size_t length = random() % 100;
+        for (size_t i = 0; i < length; ++i) {
+            const unsigned pick = random() % 100;
+            text += pick < 4 ? rare[pick] : pick < 30 ? ',' : plain[random() % plain.size()];
+        }
+        const CNmeaSentence fresh(text);
+        EXPECT_EQ(fresh.ComputeChecksum(), PlainChecksum(text));
+        const CNmeaSentence s(text);
+        const int count = PlainCount(text);
+        ASSERT_EQ(s.CountFields(), count);
+        EXPECT_EQ(s.ComputeChecksum(), PlainChecksum(text));
+        for (int n = 0; n <= count + 3; ++n)
+            ASSERT_EQ(s.FieldText(n), PlainField(text, n)) << n;
+    }
+}
 
 TEST(NmeaSentenceReaders, ReadDoubleGivesWhatTheGeneralConversionGives)
 {
