@@ -93,6 +93,8 @@ private:
             AnalyseText();
     }
     void AnalyseText() const;
+    // FieldView for every case: the address field, a text not yet
+    // analysed, fields cut short by a NUL, absent fields.
     std::string_view FieldViewIndexed(int field) const;
 
     std::string m_sText;
