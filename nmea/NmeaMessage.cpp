@@ -24,3 +24,10 @@ int CNmeaMessage::CheckChecksum(const CNmeaSentence& sentence, bool required)
     return 1;
 }
 
+
+std::string NmeaTimeDescription(const CalendarTime& time, std::string_view received)
+{
+    if (!time.IsValid())
+        return std::string(received);
+    return time.Format("%I:%M.%S %p");
+}

@@ -10,7 +10,9 @@
 // Failures are reported by result 0 and the error text, never by exceptions.
 
 #include <string>
+#include <string_view>
 
+#include "CalendarTime.h"
 #include "NmeaSentence.h"
 
 class CNmeaParser;
@@ -49,3 +51,8 @@ private:
     std::string m_sError;
     std::string m_sMnemonic;
 };
+
+// A sentence time as the descriptions show it, "%I:%M.%S %p" (12:35.19 PM);
+// a time that could not be built (such as a date out of the calendar's
+// range) shows the time text as it was received.
+std::string NmeaTimeDescription(const CalendarTime& time, std::string_view received);

@@ -71,20 +71,41 @@ public:
     const std::string& Text() const { return m_sText; }
 
     // The field's text without a copy; valid until the text changes.
-    std::string_view FieldView(int field) const;
+    std::string_view FieldView(int field) const
+    {
+        // The usual case, a data field of an indexed text, stays inline.
+        const size_t n = static_cast<size_t>(field);
+        if (field > 0 && m_bAnalysed && !m_bHasNul && n <= m_separators.size()) {
+            const size_t start = m_separators[n - 1] + 1;
+            const size_t end = n < m_separators.size() ? m_separators[n] : m_sText.size();
+            return start < end ? std::string_view(m_sText.data() + start, end - start) : std::string_view();
+        }
+        return FieldViewIndexed(field);
+    }
 
 private:
     void Changed();
-    // Extends the separator index until it holds `count` entries or the text ends.
-    void IndexSeparators(size_t count) const;
+    // One pass over the text: the separator positions, the number of data
+    // fields and the checksum, kept until the text changes.
+    void Analyse() const
+    {
+        if (!m_bAnalysed)
+            AnalyseText();
+    }
+    void AnalyseText() const;
+    // FieldView for every case: the address field, a text not yet
+    // analysed, fields cut short by a NUL, absent fields.
+    std::string_view FieldViewIndexed(int field) const;
 
     std::string m_sText;
 
-    // Positions of the separators after index 0, filled on demand so that
-    // reading field n never rescans the fields before it.
+    // Positions of the separators after index 0, so that reading field n
+    // never rescans the fields before it.
     mutable std::vector<uint32_t> m_separators;
-    mutable size_t m_scanned = 1;
-    mutable int m_fieldCount = -1;
+    mutable bool m_bAnalysed = false;
+    mutable bool m_bHasNul = false;
+    mutable int m_fieldCount = 0;
+    mutable uint8_t m_checksum = 0;
 };
 
 // Read access to the data fields of a received sentence: a field at or beyond

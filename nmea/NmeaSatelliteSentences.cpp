@@ -1,0 +1,211 @@
+#include "NmeaSatelliteSentences.h"
+
+#include "TextFormat.h"
+
+namespace {
+
+// A number, or an empty field for 0.
+void AppendNonZero(CNmeaSentence& sentence, int value)
+{
+    if (value != 0)
+        sentence.AppendInt(value);
+    else
+        sentence.AppendText("");
+}
+
+} // namespace
+
+// GSA ---------------------------------------------------------------------
+
+CNmeaGSA::CNmeaGSA() : CNmeaMessage("GSA")
+{
+    Clear();
+}
+
+void CNmeaGSA::Clear()
+{
+    m_nMode = 0;
+    m_nFix = 0;
+    m_anPrn.fill(0);
+    m_dPdop = 0.0;
+    m_dHdop = 0.0;
+    m_dVdop = 0.0;
+}
+
+int CNmeaGSA::Parse(const CNmeaSentence& sentence)
+{
+    if (!CheckChecksum(sentence))
+        return 0;
+    const CNmeaDataFields f(sentence);
+    const std::string_view mode = f.FieldView(1);
+    m_nMode = mode == "A" ? 2 : mode == "M" ? 1 : 0;
+    const int fix = f.ReadInt(2);
+    m_nFix = fix >= 1 && fix <= 3 ? fix : 0;
+    for (int i = 0; i < 12; ++i)
+        m_anPrn[static_cast<size_t>(i)] = f.ReadInt(3 + i);
+    m_dPdop = f.ReadDouble(15);
+    m_dHdop = f.ReadDouble(16);
+    m_dVdop = f.ReadDouble(17);
+    return 1;
+}
+
+std::string CNmeaGSA::Describe() const
+{
+    static const char* const kModes[] = {"Unknown", "Manual", "Automatic"};
+    static const char* const kFixes[] = {"Unknown", "FixUnavailable", "TwoDimensional", "ThreeDimensional"};
+    const char* mode = m_nMode >= 0 && m_nMode <= 2 ? kModes[m_nMode] : kModes[0];
+    const char* fix = m_nFix >= 0 && m_nFix <= 3 ? kFixes[m_nFix] : kFixes[0];
+    const std::string first =
+        StringFormat("GPS DOP and active sattelites. Operating mode: %s Fix Mode: %s", mode, fix);
+    const std::string second = StringFormat("\nat Position DOP: %lf Horizontal DOP: %lf Vertical DOP: %lf ", m_dPdop,
+                                            m_dHdop, m_dVdop);
+    const auto& p = m_anPrn;
+    return StringFormat("%s \nActive Satellites are: S1:%d S2:%d S3:%d S4:%d S5:%d S6:%d S7:%d S8:%d S9:%d S10:%d "
+                        "S11:%d S12:%d \n%s",
+                        first.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
+                        second.c_str());
+}
+
+int CNmeaGSA::Compose(CNmeaSentence& sentence) const
+{
+    CNmeaMessage::Compose(sentence);
+    sentence.AppendText(m_nMode == 1 ? "M" : m_nMode == 2 ? "A" : "");
+    if (m_nFix >= 1 && m_nFix <= 3)
+        sentence.AppendInt(m_nFix);
+    else
+        sentence.AppendText("");
+    for (int prn : m_anPrn)
+        AppendNonZero(sentence, prn);
+    sentence.AppendDouble(m_dPdop);
+    sentence.AppendDouble(m_dHdop);
+    sentence.AppendDouble(m_dVdop);
+    sentence.AppendChecksum();
+    return 1;
+}
+
+CNmeaGSA& CNmeaGSA::Assign(const CNmeaGSA& other)
+{
+    m_nMode = other.m_nMode;
+    m_nFix = other.m_nFix;
+    m_anPrn = other.m_anPrn;
+    m_dPdop = other.m_dPdop;
+    m_dHdop = other.m_dHdop;
+    m_dVdop = other.m_dVdop;
+    return *this;
+}
+
+// Satellite block ----------------------------------------------------------
+
+void CNmeaSatelliteData::Clear()
+{
+    m_nPrn = 0;
+    m_nElevation = 0;
+    m_nAzimuth = 0;
+    m_nSnr = -1;
+}
+
+void CNmeaSatelliteData::Parse(int first, const CNmeaSentence& sentence)
+{
+    m_nPrn = sentence.ReadInt(first);
+    m_nElevation = sentence.ReadInt(first + 1);
+    m_nAzimuth = sentence.ReadInt(first + 2);
+    m_nSnr = sentence.FieldView(first + 3).empty() ? -1 : sentence.ReadInt(first + 3);
+}
+
+void CNmeaSatelliteData::Parse(int first, const CNmeaDataFields& fields)
+{
+    m_nPrn = fields.ReadInt(first);
+    m_nElevation = fields.ReadInt(first + 1);
+    m_nAzimuth = fields.ReadInt(first + 2);
+    m_nSnr = fields.FieldView(first + 3).empty() ? -1 : fields.ReadInt(first + 3);
+}
+
+void CNmeaSatelliteData::Compose(CNmeaSentence& sentence) const
+{
+    sentence.AppendInt(m_nPrn);
+    sentence.AppendInt(m_nElevation);
+    sentence.AppendInt(m_nAzimuth);
+    if (m_nSnr == -1)
+        sentence.AppendText("");
+    else
+        sentence.AppendInt(m_nSnr);
+}
+
+CNmeaSatelliteData& CNmeaSatelliteData::Assign(const CNmeaSatelliteData& other)
+{
+    m_nPrn = other.m_nPrn;
+    m_nElevation = other.m_nElevation;
+    m_nAzimuth = other.m_nAzimuth;
+    m_nSnr = other.m_nSnr;
+    return *this;
+}
+
+// GSV ---------------------------------------------------------------------
+
+CNmeaGSV::CNmeaGSV() : CNmeaMessage("GSV")
+{
+    Clear();
+}
+
+void CNmeaGSV::Clear()
+{
+    m_nSatellitesInView = 0;
+    for (auto& satellite : m_aSatellites)
+        satellite.Clear();
+}
+
+int CNmeaGSV::Parse(const CNmeaSentence& sentence)
+{
+    if (!CheckChecksum(sentence))
+        return 0;
+    const CNmeaDataFields f(sentence);
+    const int message = f.ReadInt(2);
+    m_nSatellitesInView = f.ReadInt(3);
+    if (message < 1 || message > 3)
+        return 1;
+    for (int block = 0; block < 4; ++block) {
+        const int first = 4 + 4 * block;
+        CNmeaSatelliteData& slot = m_aSatellites[static_cast<size_t>(4 * (message - 1) + block)];
+        if (f.Has(first + 3))
+            slot.Parse(first, f);
+        else
+            slot.Clear();
+    }
+    return 1;
+}
+
+std::string CNmeaGSV::Describe() const
+{
+    std::string text = StringFormat("GPS Sattelite in view.Total No Of Sattelites: %d", m_nSatellitesInView);
+    text += ' ';
+    for (const auto& s : m_aSatellites)
+        text += StringFormat("\nSatellite No:%d ElevationDegrees: %d ElevationDegrees: %d ElevationDegrees: %d",
+                             s.m_nPrn, s.m_nElevation, s.m_nAzimuth, s.m_nSnr);
+    text += '\n';
+    return text;
+}
+
+int CNmeaGSV::Compose(CNmeaSentence& sentence) const
+{
+    CNmeaMessage::Compose(sentence);
+    sentence.AppendInt(m_nTotalMessages);
+    sentence.AppendInt(m_nMessageNumber);
+    sentence.AppendInt(m_nSatellitesInView);
+    for (int slot = 0; slot < m_nSatellitesInView && slot < kSlots; ++slot) {
+        const CNmeaSatelliteData& s = m_aSatellites[static_cast<size_t>(slot)];
+        AppendNonZero(sentence, s.m_nPrn);
+        AppendNonZero(sentence, s.m_nElevation);
+        AppendNonZero(sentence, s.m_nAzimuth);
+        AppendNonZero(sentence, s.m_nSnr == -1 ? 0 : s.m_nSnr);
+    }
+    sentence.AppendChecksum();
+    return 1;
+}
+
+CNmeaGSV& CNmeaGSV::Assign(const CNmeaGSV& other)
+{
+    m_nSatellitesInView = other.m_nSatellitesInView;
+    for (size_t i = 0; i < m_aSatellites.size(); ++i)
+        m_aSatellites[i].Assign(other.m_aSatellites[i]);
+    return *this;
+}

@@ -1,0 +1,228 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "NmeaFixSentences.h"
+#include "support/NmeaText.h"
+
+namespace {
+
+const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+const std::string kPosition = "Latitude 48  7.03800 North, Longitude 11 31.00000 East";
+
+template <typename T>
+std::string Composed(const T& message)
+{
+    CNmeaSentence s;
+    EXPECT_EQ(message.Compose(s), 1);
+    return s.GetText();
+}
+
+} // namespace
+
+TEST(NmeaGGA, ParsesAndDescribesAFix)
+{
+    CNmeaGGA gga;
+    ASSERT_EQ(gga.Parse(CNmeaSentence(kGga)), 1);
+    EXPECT_EQ(gga.m_sTime, "123519");
+    EXPECT_EQ(gga.m_oTime.Format("%H%M%S"), "123519");
+    EXPECT_EQ(gga.m_oTime.GetDay(), CalendarTime::Now().GetDay());
+    EXPECT_EQ(gga.m_nQuality, 1);
+    EXPECT_EQ(gga.m_nSatellites, 8);
+    EXPECT_DOUBLE_EQ(gga.m_dHdop, 0.9);
+    EXPECT_DOUBLE_EQ(gga.m_dAltitude, 545.4);
+    EXPECT_DOUBLE_EQ(gga.m_dGeoidSeparation, 46.9);
+    EXPECT_DOUBLE_EQ(gga.m_dDifferentialAge, 0.0);
+    EXPECT_EQ(gga.m_nStation, 0);
+    EXPECT_EQ(gga.Describe(),
+              "At 12:35.19 PM UTC, you were at " + kPosition + ", based upon a GPS fix, 8 satellites are in use.");
+}
+
+TEST(NmeaGGA, QualityWords)
+{
+    const struct {
+        int quality;
+        const char* words;
+    } cases[] = {
+        {0, "a GPS fix was not available"},
+        {1, "based upon a GPS fix"},
+        {2, "based upon a differential GPS fix"},
+        {3, "a GPS fix was not available"},
+        {4, "a GPS fix was not available"},
+        {8, "a GPS fix was not available"},
+    };
+    for (const auto& c : cases) {
+        CNmeaGGA gga;
+        ASSERT_EQ(gga.Parse(CNmeaSentence(WithChecksum("$GPGGA,000000,4807.038,N,01131.000,E," +
+                                                      std::to_string(c.quality) + ",03,,,,,,,"))),
+                  1);
+        EXPECT_NE(gga.Describe().find(std::string(", ") + c.words + ", 3 satellites are in use."), std::string::npos)
+            << c.quality << ": " << gga.Describe();
+    }
+}
+
+TEST(NmeaGGA, ComposesTheDocumentedText)
+{
+    CNmeaGGA gga;
+    gga.SetTalker("GP");
+    gga.m_sTime = "123519";
+    gga.m_oPosition.m_oLatitude.Set(4807.038, "N");
+    gga.m_oPosition.m_oLongitude.Set(1131.0, "E");
+    gga.m_nQuality = 1;
+    gga.m_nSatellites = 8;
+    gga.m_dHdop = 1;
+    gga.m_dAltitude = 545.4;
+    gga.m_dGeoidSeparation = 46.9;
+    EXPECT_EQ(Composed(gga), "$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.000,545.400,M,46.900,M,0.000,0*61\r\n");
+}
+
+TEST(NmeaRMC, ParsesAndDescribes)
+{
+    CNmeaRMC rmc;
+    ASSERT_EQ(rmc.Parse(CNmeaSentence(kRmc)), 1);
+    EXPECT_EQ(rmc.m_sTime, "123519");
+    EXPECT_EQ(rmc.m_nStatus, 1);
+    EXPECT_DOUBLE_EQ(rmc.m_oPosition.m_oLatitude.m_dValue, 4807.038);
+    EXPECT_EQ(rmc.m_oPosition.m_oLatitude.m_nHemisphere, 1);
+    EXPECT_DOUBLE_EQ(rmc.m_oPosition.m_oLongitude.m_dValue, 1131.0);
+    EXPECT_EQ(rmc.m_oPosition.m_oLongitude.m_nHemisphere, 1);
+    EXPECT_DOUBLE_EQ(rmc.m_dSpeed, 22.4);
+    EXPECT_DOUBLE_EQ(rmc.m_dTrack, 84.4);
+    EXPECT_EQ(rmc.m_sDate, "230394");
+    EXPECT_DOUBLE_EQ(rmc.m_dVariation, 3.1);
+    EXPECT_EQ(rmc.m_nVariationDirection, 2);
+    EXPECT_EQ(rmc.Describe(), "At 12:35.19 PM UTC, you were at " + kPosition +
+                                  ", making 22.400000 knots, track made good 84.400000 degrees true.");
+}
+
+TEST(NmeaRMC, LaterVersionsWithModeAndStatusLetters)
+{
+    // NMEA 2.3 adds a mode letter, 4.1 a navigation status: both are ignored
+    // and the variation direction stays the letter before them.
+    const std::string lines[] = {
+        WithChecksum("$GPRMC,083723.00,A,5155.55442,N,00434.65873,E,0.211,,210810,2.0,W,A"),
+        WithChecksum("$GNRMC,083723.00,A,5155.55442,N,00434.65873,E,0.211,,210810,2.0,W,A,V"),
+    };
+    for (const auto& line : lines) {
+        CNmeaRMC rmc;
+        ASSERT_EQ(rmc.Parse(CNmeaSentence(line)), 1) << line;
+        EXPECT_EQ(rmc.m_sTime, "083723.00");
+        EXPECT_EQ(rmc.m_oTime.Format("%H%M%S"), "083723"); // fractional seconds ignored
+        EXPECT_EQ(rmc.m_sDate, "210810");
+        EXPECT_DOUBLE_EQ(rmc.m_dVariation, 2.0);
+        EXPECT_EQ(rmc.m_nVariationDirection, 2);
+        EXPECT_EQ(rmc.m_oPosition.m_oLatitude.m_nHemisphere, 1);
+    }
+}
+
+TEST(NmeaRMC, MissingChecksumFailsAndKeepsTheFields)
+{
+    CNmeaRMC rmc;
+    ASSERT_EQ(rmc.Parse(CNmeaSentence(kRmc)), 1);
+    EXPECT_EQ(rmc.Parse(CNmeaSentence("$GPRMC,000001,V,1.0,S,2.0,W,1.0,2.0,010100,0.0,E\r\n")), 0);
+    EXPECT_EQ(rmc.GetError(), "RMC, Missing Checksum");
+    EXPECT_EQ(rmc.m_sTime, "123519");
+    EXPECT_EQ(rmc.m_nStatus, 1);
+}
+
+TEST(NmeaGLL, ParsesWithoutChecksumAndComposesWhenFresh)
+{
+    CNmeaGLL gll;
+    ASSERT_EQ(gll.Parse(CNmeaSentence("$GPGLL,4916.45,N,12311.12,W,225444,A\r\n")), 1);
+    EXPECT_EQ(gll.m_sTime, "225444");
+    EXPECT_EQ(gll.m_nStatus, 0); // the last field carries the CR LF: "A\r\n" is no status letter
+    EXPECT_EQ(gll.m_oPosition.m_oLongitude.m_nHemisphere, 2);
+    EXPECT_EQ(gll.Describe(), "At 10:54.44 PM UTC, you were at Latitude 49 16.45000 North, Longitude 123 11.12000 West.");
+
+    ASSERT_EQ(gll.Parse(CNmeaSentence(WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A,A"))), 1);
+    EXPECT_EQ(gll.m_nStatus, 1);
+
+    EXPECT_EQ(Composed(CNmeaGLL()), "$--GLL,0000.0000,,00000.0000,,,*77\r\n");
+}
+
+TEST(NmeaZDA, ParsesItsOwnDateAndComposesNumbersUnpadded)
+{
+    CNmeaZDA zda;
+    ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum("$GPZDA,201530.00,04,07,2002,-03,30"))), 1);
+    EXPECT_EQ(zda.m_sTime, "201530.00");
+    EXPECT_EQ(zda.m_nDay, 4);
+    EXPECT_EQ(zda.m_nMonth, 7);
+    EXPECT_EQ(zda.m_nYear, 2002);
+    EXPECT_EQ(zda.m_nZoneHours, -3);
+    EXPECT_EQ(zda.m_nZoneMinutes, 30);
+    ASSERT_TRUE(zda.m_oTime.IsValid());
+    EXPECT_EQ(zda.m_oTime.Format("%Y-%m-%d %H:%M:%S"), "2002-07-04 20:15:30");
+    EXPECT_EQ(zda.Describe(), "UTC Date Time and Local Time Zone Offset. Time: 08:15.30 PM UTC Date: Day 4 Month 7 "
+                              "Year 2002 UTC Local hour Deviation: -3 Local Minutes Deviation: 30\n");
+
+    zda.SetTalker("GP");
+    EXPECT_EQ(Composed(zda), WithChecksum("$GPZDA,201530.00,4,7,2002,-3,30"));
+}
+
+TEST(NmeaZDA, ShortAndEmptyTimes)
+{
+    CNmeaZDA zda;
+    ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum("$GPZDA,12,05,03,2016,00,00"))), 1);
+    EXPECT_EQ(zda.m_oTime.Format("%Y-%m-%d %H:%M:%S"), "2016-03-05 12:00:00");
+
+    // An empty time keeps the date, the zone and the calendar time.
+    const CalendarTime before = zda.m_oTime;
+    ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum("$GPZDA,,09,09,2019,01,00"))), 1);
+    EXPECT_EQ(zda.m_sTime, "");
+    EXPECT_EQ(zda.m_nDay, 5);
+    EXPECT_EQ(zda.m_nMonth, 3);
+    EXPECT_EQ(zda.m_nYear, 2016);
+    EXPECT_TRUE(zda.m_oTime == before);
+}
+
+TEST(NmeaZDA, DatesOutsideTheCalendarParseAndShowTheReceivedTime)
+{
+    const std::string lines[] = {
+        "$GPZDA,101010,01,01,0000,00,00",  // year 0
+        "$GPZDA,101010,01,13,2020,00,00",  // month 13
+        "$GPZDA,991010,01,01,2020,00,00",  // hour 99
+        "$GPZDA,101010,32,01,2020,00,00",  // day 32
+        "$GPZDA,101010,,,,,",              // no date at all
+        "$GPZDA,101010,-2147483648,2147483647,2147483647,0,0",
+    };
+    for (const auto& line : lines) {
+        CNmeaZDA zda;
+        ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum(line))), 1) << line;
+        EXPECT_FALSE(zda.m_oTime.IsValid()) << line;
+        const std::string text = zda.Describe();
+        EXPECT_EQ(text.rfind("UTC Date Time and Local Time Zone Offset. Time: " + zda.m_sTime + " UTC Date:", 0), 0u)
+            << text;
+    }
+}
+
+TEST(NmeaFixSentences, AssignCopiesEveryField)
+{
+    CNmeaGGA gga;
+    ASSERT_EQ(gga.Parse(CNmeaSentence(WithChecksum("$GPGGA,123519,4807.038,S,01131.000,W,2,08,0.9,545.4,M,46.9,M,3.5,0120"))), 1);
+    CNmeaGGA ggaCopy;
+    ggaCopy.Assign(gga);
+    EXPECT_EQ(Composed(ggaCopy), Composed(gga));
+    EXPECT_EQ(ggaCopy.Describe(), gga.Describe());
+
+    CNmeaRMC rmc;
+    ASSERT_EQ(rmc.Parse(CNmeaSentence(kRmc)), 1);
+    CNmeaRMC rmcCopy;
+    rmcCopy.Assign(rmc);
+    EXPECT_EQ(Composed(rmcCopy), Composed(rmc));
+    EXPECT_EQ(rmcCopy.Describe(), rmc.Describe());
+
+    CNmeaGLL gll;
+    ASSERT_EQ(gll.Parse(CNmeaSentence(WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,V"))), 1);
+    CNmeaGLL gllCopy;
+    gllCopy.Assign(gll);
+    EXPECT_EQ(Composed(gllCopy), Composed(gll));
+    EXPECT_EQ(gllCopy.Describe(), gll.Describe());
+
+    CNmeaZDA zda;
+    ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum("$GPZDA,201530.00,04,07,2002,01,30"))), 1);
+    CNmeaZDA zdaCopy;
+    zdaCopy.Assign(zda);
+    EXPECT_EQ(Composed(zdaCopy), Composed(zda));
+    EXPECT_EQ(zdaCopy.Describe(), zda.Describe());
+}
