@@ -120,19 +120,25 @@ int main(int argc, char** argv)
                           y + static_cast<int>(i / columns) * cellHeight, true});
     }
     y += static_cast<int>((icons.size() + columns - 1) / columns) * cellHeight + kMargin;
+    // A picture's label (name, then size) may be wider than the picture.
+    wxBitmap scratch(1, 1);
+    wxMemoryDC measure(scratch);
+    measure.SetFont(wxFont(wxFontInfo(8)));
     auto flow = [&](std::vector<Item>& items) {
         int x = kMargin, rowHeight = 0;
         for (Item& item : items) {
-            if (x + item.bitmap.GetWidth() > kSheetWidth - kMargin) {
+            const int width = std::max(item.bitmap.GetWidth(),
+                                       measure.GetTextExtent(wxString::FromUTF8(item.label)).x);
+            if (x + width > kSheetWidth - kMargin) {
                 x = kMargin;
-                y += rowHeight + 28;
+                y += rowHeight + 40;
                 rowHeight = 0;
             }
             placed.push_back({&item, x, y, false});
-            x += item.bitmap.GetWidth() + kMargin;
+            x += width + kMargin;
             rowHeight = std::max(rowHeight, item.bitmap.GetHeight());
         }
-        y += rowHeight + 28 + kMargin;
+        y += rowHeight + 40 + kMargin;
     };
     flow(pictures);
     flow(iconFile);
@@ -163,8 +169,8 @@ int main(int argc, char** argv)
                 dc.DrawText(size, p.x, p.y + 2 * kSwatch + 18);
             } else {
                 dc.DrawBitmap(bitmap, p.x, p.y, true);
-                dc.DrawText(wxString::FromUTF8(p.item->label) + size, p.x,
-                            p.y + bitmap.GetHeight() + 4);
+                dc.DrawText(wxString::FromUTF8(p.item->label), p.x, p.y + bitmap.GetHeight() + 4);
+                dc.DrawText(size, p.x, p.y + bitmap.GetHeight() + 18);
             }
         }
     }

@@ -261,14 +261,17 @@ class Atlas:
             points.extend(arc if not points else arc[1:])
         return points
 
-    def path(self, width, height):
+    def path(self, width, height, south=-90.0):
         """The land as one SVG path in an equirectangular frame: longitude
         -180 at x 0 and +180 at x width, latitude +90 at y 0 and -90 at y
-        height. A ring that crosses the 180th meridian is drawn unbroken and
-        repeated one frame width to the left and right; one that runs
-        round a pole (Antarctica) is closed along that pole's edge."""
+        height; polygons wholly south of `south` are left out. A ring that
+        crosses the 180th meridian is drawn unbroken and repeated one frame
+        width to the left and right; one that runs round a pole
+        (Antarctica) is closed along that pole's edge."""
         parts = []
         for poly in self.polygons:
+            if max(lat for _, lat in poly[0]) < south:
+                continue
             for ring in poly:
                 lats = [lat for _, lat in ring]
                 if max(lats) - min(lats) < 0.01:
@@ -364,7 +367,7 @@ def worldmap_satellite():
 <linearGradient id="land" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="{MAP_H}">{stops}</linearGradient>
 <filter id="relief" x="0" y="0" width="1" height="1">
 <feTurbulence type="fractalNoise" baseFrequency=".35" numOctaves="2" seed="7"/>
-<feColorMatrix type="matrix" values="0 0 0 0 0  0 0 0 0 0  0 0 0 0 0  0 0 0 .45 -.2"/>
+<feColorMatrix type="matrix" values="0 0 0 0 0  0 0 0 0 0  0 0 0 0 0  0 0 0 .32 -.14"/>
 <feComposite in2="SourceGraphic" operator="in"/>
 </filter>
 <filter id="swell" x="0" y="0" width="1" height="1">
@@ -448,7 +451,7 @@ def splash(cross):
     # The land fills the picture's width; its rows are the ones from 60 N
     # to 60 S, which is where most of it lies.
     map_h = w / 2
-    land = atlas().path(w, map_h)
+    land = atlas().path(w, map_h, south=-60.0)
     shift = (map_h - h) / 2 + 8
     lines = ""
     if cross:

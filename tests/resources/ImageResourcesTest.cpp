@@ -17,10 +17,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,11 +57,14 @@ wxSize ListedSize(const std::string& image)
     };
     if (auto it = irregular.find(image); it != irregular.end())
         return it->second;
-    std::smatch m;
-    static const std::regex suffix("(\\d+)x(\\d+)$");
-    if (!std::regex_search(image, m, suffix))
+    // "...WxH": the digits before and after the last "x".
+    const std::size_t cross = image.rfind('x');
+    std::size_t start = cross;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(image[start - 1])))
+        --start;
+    if (cross == std::string::npos || start == cross || cross + 1 == image.size())
         return wxDefaultSize;
-    return {std::stoi(m[1]), std::stoi(m[2])};
+    return {std::stoi(image.substr(start, cross - start)), std::stoi(image.substr(cross + 1))};
 }
 
 // Reads one file of the in-memory file system; empty when it is missing.
