@@ -16,6 +16,18 @@
 #include "bluetooth/BluetoothGuid.h"
 #include "bluetooth/BluezProfile.h"
 
+#if defined(__SANITIZE_THREAD__)
+// GLib and GIO synchronise their worker threads with their own atomics and
+// futexes, which ThreadSanitizer does not see (the libraries are not built
+// for it); what it reports inside them is not about this program.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libglib-2.0.so\n"
+           "race:libgio-2.0.so\n"
+           "race:libgobject-2.0.so\n";
+}
+#endif
+
 namespace {
 
 constexpr const char* kManagerXml =
