@@ -229,6 +229,8 @@ int CBluetoothServer::Fail(int nCode, int error)
 
 int CBluetoothServer::Start()
 {
+    if (m_hListenSocket >= 0 || CurrentThread())
+        Stop(); // started twice without a stop in between
     // The identifier is checked before anything touches the stack.
     std::string uuid;
     if (!ParseBracedGuid(m_bFixedServiceClass ? kMarvoskServiceClassId : m_sServiceClassId, uuid))
@@ -274,7 +276,7 @@ int CBluetoothServer::Start()
 
 int CBluetoothServer::StartThread()
 {
-    auto thread = std::make_unique<CBluetoothServerThread>(m_pOwner, m_hListenSocket, -1);
+    auto thread = std::make_shared<CBluetoothServerThread>(m_pOwner, m_hListenSocket, -1);
     m_bStarted.store(true);
     thread->m_bRunning.store(true);
     if (!thread->Run()) {
@@ -288,13 +290,19 @@ int CBluetoothServer::StartThread()
     return BLUETOOTH_OK;
 }
 
-int CBluetoothServer::Send(const std::string& text)
+std::shared_ptr<CBluetoothServerThread> CBluetoothServer::CurrentThread() const
 {
     std::lock_guard<std::mutex> lock(m_oThreadLock);
-    if (!m_pThread)
+    return m_pThread;
+}
+
+int CBluetoothServer::Send(const std::string& text)
+{
+    const auto thread = CurrentThread();
+    if (!thread)
         return BLUETOOTH_ERR_NO_CLIENT;
     int error = 0;
-    const int result = m_pThread->SendToPhone(text, m_bStarted, error);
+    const int result = thread->SendToPhone(text, m_bStarted, error);
     if (result == BLUETOOTH_ERR_SEND)
         m_nLastError.store(error);
     return result;
@@ -302,13 +310,9 @@ int CBluetoothServer::Send(const std::string& text)
 
 void CBluetoothServer::Stop()
 {
-    CBluetoothServerThread* running = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_oThreadLock);
-        running = m_pThread.get();
-    }
-    if (running != nullptr)
-        running->m_bRunning.store(false);
+    const auto thread = CurrentThread();
+    if (thread)
+        thread->m_bRunning.store(false);
     m_bStarted.store(false);
 
     // No phone should find the service any more.
@@ -318,16 +322,15 @@ void CBluetoothServer::Stop()
     }
 
     // Wake the accept thread out of its accept or read (and a sender out of
-    // a slow write), wait for it, and only then close the sockets it used:
+    // a slow write), wait for it, and only then close the listening socket:
     // a descriptor closed under a waiting thread could be reused meanwhile.
-    std::unique_ptr<CBluetoothServerThread> thread;
-    if (running != nullptr)
-        running->Wake();
-    {
+    // The loop closes the phone's socket itself when it ends.
+    if (thread) {
+        thread->Wake();
+        thread->Join();
         std::lock_guard<std::mutex> lock(m_oThreadLock);
-        thread = std::move(m_pThread);
+        m_pThread.reset();
     }
-    thread.reset(); // joins, closes the phone's socket
 
     if (m_hListenSocket >= 0)
         close(m_hListenSocket);
@@ -337,14 +340,14 @@ void CBluetoothServer::Stop()
 
 int CBluetoothServer::GetClientCount() const
 {
-    std::lock_guard<std::mutex> lock(m_oThreadLock);
-    return m_pThread ? m_pThread->GetClients() : 0;
+    const auto thread = CurrentThread();
+    return thread ? thread->GetClients() : 0;
 }
 
 bool CBluetoothServer::IsAccepting() const
 {
-    std::lock_guard<std::mutex> lock(m_oThreadLock);
-    return m_pThread && m_pThread->IsAlive();
+    const auto thread = CurrentThread();
+    return thread && thread->IsAlive();
 }
 
 std::string CBluetoothServer::GetErrorText(int nCode)

@@ -152,6 +152,10 @@ private:
     bool m_bFixedServiceClass;
     bool m_bRegistered = false;
     std::unique_ptr<IBluetoothSocketBackend> m_pBackend;
-    mutable std::mutex m_oThreadLock; // m_pThread against senders
-    std::unique_ptr<CBluetoothServerThread> m_pThread;
+    // The accept thread. Senders take their own reference under the lock and
+    // write without holding it, so a slow phone never blocks Stop or the
+    // queries; Stop wakes such a sender.
+    std::shared_ptr<CBluetoothServerThread> CurrentThread() const;
+    mutable std::mutex m_oThreadLock;
+    std::shared_ptr<CBluetoothServerThread> m_pThread;
 };

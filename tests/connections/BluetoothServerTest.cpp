@@ -13,6 +13,8 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/utsname.h>
@@ -159,14 +161,20 @@ public:
         return text;
     }
 
-    // True when the server has closed this phone's connection.
+    // True when the server has closed this phone's connection; what it
+    // sent before is read past.
     bool SeesEnd(std::chrono::milliseconds timeout = 5s)
     {
-        pollfd entry{m_nFd, POLLIN, 0};
-        if (poll(&entry, 1, static_cast<int>(timeout.count())) <= 0)
-            return false;
-        char byte;
-        return recv(m_nFd, &byte, 1, MSG_DONTWAIT) <= 0;
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            pollfd entry{m_nFd, POLLIN, 0};
+            if (poll(&entry, 1, 20) <= 0)
+                continue;
+            char buffer[65536];
+            if (recv(m_nFd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -393,7 +401,10 @@ TEST_F(BluetoothServerLocal, DeliversTextAndCountsPhonesInAndOut)
     const std::string chatter(1000, 'c');
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(phone->Write(chatter));
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(WaitUntil([&] {
+        int unread = -1;
+        return ioctl(phone->Fd(), SIOCOUTQ, &unread) == 0 && unread == 0;
+    })) << "the server has read it all";
     EXPECT_EQ(m_pServer->GetClientCount(), 1);
     ASSERT_EQ(m_pServer->Send("still here"), BLUETOOTH_OK);
     EXPECT_EQ(phone->Read(10), "still here");
@@ -485,6 +496,26 @@ TEST_F(BluetoothServerLocal, StopWakesAWaitingAcceptOrRead)
     auto phone = ConnectPhone();
     auto deleted = std::async(std::launch::async, [&] { m_pServer.reset(); });
     ASSERT_EQ(deleted.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(phone->SeesEnd());
+}
+
+TEST_F(BluetoothServerLocal, StopWakesASenderStuckOnAPhoneThatDoesNotRead)
+{
+    StartServer();
+    auto phone = ConnectPhone(); // never reads
+    auto sent = std::async(std::launch::async, [&] { return m_pServer->Send(std::string(8 << 20, 'x')); });
+    pollfd arrived{phone->Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the write has begun";
+    ASSERT_EQ(sent.wait_for(20ms), std::future_status::timeout) << "and waits for the phone";
+
+    auto count = std::async(std::launch::async, [&] { return m_pServer->GetClientCount(); });
+    ASSERT_EQ(count.wait_for(5s), std::future_status::ready) << "queries do not wait for a slow write";
+    EXPECT_EQ(count.get(), 1);
+
+    auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(sent.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(sent.get(), BLUETOOTH_ERR_SEND);
     EXPECT_TRUE(phone->SeesEnd());
 }
 

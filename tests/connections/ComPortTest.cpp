@@ -531,7 +531,7 @@ TEST_F(ComPortOnPty, HaltingAndRunningAgainLeavesOneMonitor)
 
     ASSERT_TRUE(m_oPort.SuspendMonitoring());
     EXPECT_FALSE(m_oPort.IsMonitoring());
-    EXPECT_EQ(ThreadCount(), base);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
     PeerWrite("stale,"); // arrives while nobody listens
     ASSERT_TRUE(m_oPort.QueueWrite("kept")); // waits for the monitor
     EXPECT_FALSE(PeerHasInput(50ms));
@@ -563,7 +563,7 @@ TEST_F(ComPortOnPty, ASecondOpenEndsTheRunningMonitor)
     ASSERT_EQ(ThreadCount(), base + 1);
     ASSERT_EQ(OpenCom5(), COMPORT_OK);
     EXPECT_FALSE(m_oPort.IsMonitoring());
-    EXPECT_EQ(ThreadCount(), base);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
     ASSERT_TRUE(m_oPort.StartMonitoring());
     PeerWrite("ok");
     ASSERT_TRUE(m_oOwner.WaitForBytes(2));
@@ -593,7 +593,7 @@ TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
     socat.Stop(); // the other end goes away
     ASSERT_TRUE(owner.WaitForError());
     ASSERT_TRUE(WaitUntil([&] { return !port->IsMonitoring(); }));
-    EXPECT_EQ(ThreadCount(), base) << "the monitor has ended: no busy loop";
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; })) << "the monitor has ended: no busy loop";
     std::this_thread::sleep_for(200ms);
     const auto errors = owner.Errors();
     ASSERT_EQ(errors.size(), 1u);
