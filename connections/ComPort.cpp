@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <pthread.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -118,6 +119,7 @@ bool CComPort::StartMonitoring()
     m_bMonitorAlive.store(true);
     try {
         m_oMonitorThread = std::thread(&CComPort::MonitorThread, this);
+        pthread_setname_np(m_oMonitorThread.native_handle(), kMonitorThreadName);
     } catch (const std::system_error&) {
         m_bMonitorAlive.store(false);
         return false;

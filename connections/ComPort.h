@@ -44,6 +44,8 @@ public:
     // that does not fit any more is dropped. A single text longer than this
     // is still taken whole when nothing else waits.
     static constexpr std::size_t kWriteQueueLimit = 64 * 1024;
+    // The monitor thread's name, as the system lists it.
+    static constexpr const char* kMonitorThreadName = "com-monitor";
 
     CComPort();
     virtual ~CComPort();

@@ -234,11 +234,15 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
+// Monitor threads of this process (sanitizers run threads of their own).
 std::size_t ThreadCount()
 {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        count += name == CComPort::kMonitorThreadName;
+    }
     return count;
 }
 
@@ -597,8 +601,13 @@ TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
     std::this_thread::sleep_for(200ms);
     const auto errors = owner.Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, "Gps@COM5 Connection Error: -1006. Please restart Quarn GPS Simulator and retry.");
-    EXPECT_EQ(errors[0].second, "Error");
+    // The monitor notices the hang-up while it waits, or while it writes
+    // when the write comes first.
+    const std::pair<std::string, std::string> hangUp{
+        "Gps@COM5 Connection Error: -1006. Please restart Quarn GPS Simulator and retry.", "Error"};
+    const std::pair<std::string, std::string> failedWrite{
+        "WARNING:  WriteFile() Failed with the following error: \nInput/output error\nPort: 5\n", "Application Error"};
+    EXPECT_TRUE(errors[0] == hangUp || errors[0] == failedWrite) << errors[0].first;
 
     auto deleted = std::async(std::launch::async, [&] { port.reset(); });
     EXPECT_EQ(deleted.wait_for(5s), std::future_status::ready);
