@@ -108,9 +108,9 @@ int CBluetoothServerThread::AcceptPhone()
 {
     for (;;) {
         const int ready = WaitFor(m_hListenSocket, POLLIN, m_oWake);
+        int error = ready < 0 ? errno : EBADF;
         if (ready == 0 || ShouldStop())
             return -1;
-        int error = ready < 0 ? errno : EBADF;
         if (ready > 0 && (ready & POLLNVAL) == 0) {
             const int phone = accept4(m_hListenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (phone >= 0)
@@ -135,9 +135,9 @@ void CBluetoothServerThread::ServePhone(int phone)
     char buffer[kReadBufferSize];
     for (;;) {
         const int ready = WaitFor(phone, POLLIN, m_oWake);
+        int error = errno;
         if (ready == 0 || ShouldStop())
             return;
-        int error = errno;
         if (ready > 0) {
             const ssize_t count = recv(phone, buffer, sizeof buffer, 0);
             if (count > 0)
