@@ -27,4 +27,17 @@ public:
 
     // A line for the main window's status bar (ID_STATUS_TEXT).
     virtual void PostStatusText(const std::string& text) = 0;
+
+    // An error that a transport's worker thread met, for the GUI thread to
+    // show in a box with this caption. The default puts the text in the
+    // status bar so that nothing is lost.
+    virtual void PostErrorText(const std::string& text, const std::string& caption)
+    {
+        (void)caption;
+        PostStatusText(text);
+    }
+
+    // Whether the owner window is closing (the main frame's m_bClosing);
+    // polled by worker threads, so it must read an atomic flag.
+    virtual bool IsClosing() const { return false; }
 };

@@ -1,0 +1,322 @@
+#include "ComPort.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <pthread.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+
+#include "SystemError.h"
+#include "TextFormat.h"
+#include "serial/SerialDevice.h"
+
+namespace {
+
+// Bytes read from the port in one go, and how many such reads the monitor
+// makes before it looks at its wake-ups again.
+constexpr std::size_t kReadChunk = 512;
+constexpr int kReadsPerWake = 16;
+
+} // namespace
+
+CComPort::CComPort() = default;
+
+CComPort::~CComPort()
+{
+    ClosePort();
+}
+
+void CComPort::SetOwner(ITransportOwner* owner)
+{
+    std::lock_guard<std::mutex> lock(m_oOwnerLock);
+    m_pOwner = owner;
+}
+
+void CComPort::SetName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_oOwnerLock);
+    m_sName = name;
+}
+
+std::string CComPort::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_oOwnerLock);
+    return m_sName;
+}
+
+bool CComPort::IsOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_oPortLock);
+    return m_hPort >= 0;
+}
+
+ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+                                 unsigned nEventMask, int nWriteBufferSize)
+{
+    std::lock_guard<std::mutex> control(m_oControlLock);
+    StopMonitorThread();
+    m_oShutdownEvent.Reset();
+    m_oWriteEvent.Reset();
+
+    std::lock_guard<std::mutex> lock(m_oPortLock);
+    m_aWriteQueue.clear();
+    m_nQueuedBytes = 0;
+    m_nWriteOffset = 0;
+    m_bWritePending = false;
+    m_nPort = nPort;
+    m_nWriteBufferSize = nWriteBufferSize;
+    m_nEventMask = nEventMask;
+
+    CloseSerialDevice(m_hPort);
+    m_hPort = -1;
+
+    int error = 0;
+    const int fd = OpenSerialDevice(SerialDevicePath(nPort), error);
+    if (fd < 0)
+        return COMPORT_ERR_OPEN;
+
+    // Linux has no port time-outs or event mask to set: reads and writes
+    // never block and poll() reports what the port has, so -1001 and -1002
+    // cannot occur here.
+    termios io{};
+    if (tcgetattr(fd, &io) != 0) {
+        CloseSerialDevice(fd);
+        return COMPORT_ERR_GET_STATE;
+    }
+    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, nStopBits};
+    if (!BuildSerialTermios(settings, io)) {
+        CloseSerialDevice(fd);
+        return COMPORT_ERR_BUILD_DCB;
+    }
+    if (tcsetattr(fd, TCSANOW, &io) != 0) {
+        CloseSerialDevice(fd);
+        return COMPORT_ERR_SET_STATE;
+    }
+    RaiseRts(fd);
+    PurgeSerialDevice(fd);
+    m_hPort = fd;
+    return COMPORT_OK;
+}
+
+bool CComPort::StartMonitoring()
+{
+    std::lock_guard<std::mutex> control(m_oControlLock);
+    if (m_oMonitorThread.joinable()) {
+        const bool halting = m_oShutdownEvent.IsSignalled();
+        if (m_bMonitorAlive.load() && !halting)
+            return true;
+        if (m_oMonitorThread.get_id() == std::this_thread::get_id())
+            return false; // asked from the monitor's own byte entry
+        StopMonitorThread();
+    }
+    m_oShutdownEvent.Reset();
+    {
+        // Input that arrived while nobody listened is stale.
+        std::lock_guard<std::mutex> lock(m_oPortLock);
+        PurgeSerialDevice(m_hPort);
+    }
+    m_bMonitorAlive.store(true);
+    try {
+        m_oMonitorThread = std::thread(&CComPort::MonitorThread, this);
+        pthread_setname_np(m_oMonitorThread.native_handle(), kMonitorThreadName);
+    } catch (const std::system_error&) {
+        m_bMonitorAlive.store(false);
+        return false;
+    }
+    return true;
+}
+
+bool CComPort::SuspendMonitoring()
+{
+    std::lock_guard<std::mutex> control(m_oControlLock);
+    StopMonitorThread();
+    return true;
+}
+
+bool CComPort::ClosePort()
+{
+    std::lock_guard<std::mutex> control(m_oControlLock);
+    StopMonitorThread();
+    std::lock_guard<std::mutex> lock(m_oPortLock);
+    CloseSerialDevice(m_hPort);
+    m_hPort = -1;
+    return true;
+}
+
+void CComPort::StopMonitorThread()
+{
+    if (!m_oMonitorThread.joinable())
+        return;
+    m_oShutdownEvent.Signal();
+    // From inside the owner's byte entry the monitor cannot wait for
+    // itself; it ends when the entry returns and is joined later.
+    if (m_oMonitorThread.get_id() == std::this_thread::get_id())
+        return;
+    m_oMonitorThread.join();
+    m_bMonitorAlive.store(false);
+}
+
+bool CComPort::QueueWrite(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(m_oPortLock);
+        if (!m_aWriteQueue.empty() && m_nQueuedBytes + text.size() > kWriteQueueLimit) {
+            m_nDroppedWrites.fetch_add(1);
+            return false;
+        }
+        m_aWriteQueue.push_back(text);
+        m_nQueuedBytes += text.size();
+    }
+    m_oWriteEvent.Signal();
+    return true;
+}
+
+void CComPort::MonitorThread()
+{
+    enum { kShutdown, kPort, kWrite };
+    for (;;) {
+        int fd;
+        {
+            std::lock_guard<std::mutex> lock(m_oPortLock);
+            fd = m_hPort;
+        }
+        pollfd waits[3] = {
+            {m_oShutdownEvent.Fd(), POLLIN, 0},
+            {fd, static_cast<short>(POLLIN | (m_bWritePending ? POLLOUT : 0)), 0},
+            {m_oWriteEvent.Fd(), POLLIN, 0},
+        };
+        if (poll(waits, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ShowWaitError();
+            break;
+        }
+        if (waits[kShutdown].revents != 0)
+            break;
+
+        const short port = waits[kPort].revents;
+        if (port != 0) {
+            if (port & POLLNVAL) {
+                ShowWaitError();
+                break;
+            }
+            if ((port & (POLLIN | POLLHUP | POLLERR)) && !ReceiveChars())
+                break;
+            if ((port & POLLOUT) && !FlushWrite())
+                break;
+            if (port & (POLLHUP | POLLERR)) {
+                // Nothing left to read, yet the line is down.
+                ShowWaitError();
+                break;
+            }
+        }
+        if (waits[kWrite].revents != 0 && !FlushWrite())
+            break;
+    }
+    m_bMonitorAlive.store(false);
+}
+
+bool CComPort::ReceiveChars()
+{
+    char buffer[kReadChunk];
+    for (int reads = 0; reads < kReadsPerWake; ++reads) {
+        ssize_t count;
+        int error;
+        {
+            std::lock_guard<std::mutex> lock(m_oPortLock);
+            count = read(m_hPort, buffer, sizeof buffer);
+            error = errno;
+        }
+        if (count > 0) {
+            ITransportOwner* owner;
+            std::string name;
+            {
+                std::lock_guard<std::mutex> lock(m_oOwnerLock);
+                owner = m_pOwner;
+                name = m_sName;
+            }
+            // Outside every lock: the owner may queue a write from here.
+            if (owner != nullptr) {
+                for (ssize_t i = 0; i < count; ++i)
+                    owner->OnSerialByte(buffer[i], name);
+            }
+            continue;
+        }
+        if (count == 0) {
+            // End of file on a terminal: the line was hung up.
+            ShowWaitError();
+            return false;
+        }
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return true;
+        ShowApiError("ReadFile()", error);
+        return false;
+    }
+    return true;
+}
+
+bool CComPort::FlushWrite()
+{
+    m_oWriteEvent.Reset();
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_oPortLock);
+        if (m_hPort < 0)
+            return true; // texts wait until the port is open again
+        while (!m_aWriteQueue.empty()) {
+            const std::string& text = m_aWriteQueue.front();
+            const ssize_t written = write(m_hPort, text.data() + m_nWriteOffset, text.size() - m_nWriteOffset);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    m_bWritePending = true;
+                    return true;
+                }
+                error = errno;
+                break;
+            }
+            m_nWriteOffset += static_cast<std::size_t>(written);
+            m_nQueuedBytes -= static_cast<std::size_t>(written);
+            if (m_nWriteOffset == text.size()) {
+                m_aWriteQueue.pop_front();
+                m_nWriteOffset = 0;
+            }
+        }
+        m_bWritePending = false;
+        if (error == 0)
+            return true;
+    }
+    ShowApiError("WriteFile()", error);
+    return false;
+}
+
+void CComPort::ShowApiError(const std::string& operation, int error)
+{
+    PostError(StringFormat("WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", operation.c_str(),
+                           SystemErrorText(error).c_str(), m_nPort),
+              "Application Error");
+}
+
+void CComPort::ShowWaitError()
+{
+    PostError(StringFormat("%s Connection Error: %d. Please restart Quarn GPS Simulator and retry.",
+                           GetName().c_str(), COMPORT_ERR_WAIT_EVENT),
+              "Error");
+}
+
+void CComPort::PostError(const std::string& text, const std::string& caption)
+{
+    ITransportOwner* owner;
+    {
+        std::lock_guard<std::mutex> lock(m_oOwnerLock);
+        owner = m_pOwner;
+    }
+    if (owner != nullptr)
+        owner->PostErrorText(text, caption);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// One serial COM port with its monitor thread.
+//
+// The monitor thread waits with poll() on three things, in this order of
+// precedence: the shutdown wake-up, the port, and the write wake-up. It
+// hands every received byte to the owner, one byte per call, and writes the
+// texts that other threads queue. A port that fails (unplugged, or the
+// other end of a pseudo-terminal closed) reports its error once to the
+// owner and stops monitoring.
+//
+// Threads: OpenPort, StartMonitoring, SuspendMonitoring, ClosePort, SetOwner,
+// SetName and the destructor belong to the owning (GUI) thread; QueueWrite
+// may be called from any thread, also from inside the owner's byte entry.
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "TransportOwner.h"
+#include "WakeEvent.h"
+
+enum ComPortResult {
+    COMPORT_OK = 0,
+    COMPORT_ERR_OPEN = -1000,
+    COMPORT_ERR_TIMEOUTS = -1001,
+    COMPORT_ERR_MASK = -1002,
+    COMPORT_ERR_GET_STATE = -1003,
+    COMPORT_ERR_BUILD_DCB = -1004,
+    COMPORT_ERR_SET_STATE = -1005,
+    COMPORT_ERR_WAIT_EVENT = -1006,
+};
+
+// Comm events a caller asks for when it opens a port; this system always
+// asks for both (9). Received characters are read whatever the mask says.
+constexpr unsigned EV_RXCHAR = 0x0001;
+constexpr unsigned EV_CTS = 0x0008;
+
+class CComPort {
+public:
+    // Texts waiting to be written may take this many bytes together; a text
+    // that does not fit any more is dropped. A single text longer than this
+    // is still taken whole when nothing else waits.
+    static constexpr std::size_t kWriteQueueLimit = 64 * 1024;
+    // The monitor thread's name, as the system lists it.
+    static constexpr const char* kMonitorThreadName = "com-monitor";
+
+    CComPort();
+    virtual ~CComPort();
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    void SetOwner(ITransportOwner* owner);
+    void SetName(const std::string& name);
+    std::string GetName() const;
+
+    // Opens COM<nPort> (see SerialDevicePath) and applies the settings.
+    // A running monitor is ended first. On failure nothing stays open.
+    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+                           unsigned nEventMask, int nWriteBufferSize);
+
+    // Starts the monitor thread, or leaves the one that runs; purges the
+    // port first. False when the thread could not be created.
+    bool StartMonitoring();
+    // Ends the monitor thread; the port stays open and queued texts wait.
+    bool SuspendMonitoring();
+    // Ends the monitor thread and closes the port.
+    bool ClosePort();
+
+    // Queues a text for the monitor to write. False when it was dropped
+    // because the queue is full.
+    bool QueueWrite(const std::string& text);
+
+    bool IsOpen() const;
+    bool IsMonitoring() const { return m_bMonitorAlive.load(); }
+    int GetPort() const { return m_nPort; }
+    // Texts dropped because the write queue was full.
+    std::size_t GetDroppedWrites() const { return m_nDroppedWrites.load(); }
+
+    // Set by the connection after a successful OpenPort, so that a port is
+    // opened only once. Owning thread only.
+    bool m_bOpened = false;
+
+private:
+    void MonitorThread();
+    void StopMonitorThread();
+    // Monitor thread: reads what waits and hands it to the owner; false
+    // when the port has failed.
+    bool ReceiveChars();
+    // Monitor thread: writes the queued texts as far as the port takes
+    // them; false when the port has failed.
+    bool FlushWrite();
+    // Monitor thread: reports a failed system call on the port.
+    void ShowApiError(const std::string& operation, int error);
+    // Monitor thread: reports a port that can no longer be waited on.
+    void ShowWaitError();
+    void PostError(const std::string& text, const std::string& caption);
+
+    std::atomic<bool> m_bMonitorAlive{false};
+    int m_hPort = -1;
+    WakeEvent m_oShutdownEvent;
+    WakeEvent m_oWriteEvent;
+    std::thread m_oMonitorThread;
+    std::mutex m_oControlLock; // start, halt and open against each other
+
+    mutable std::mutex m_oOwnerLock;
+    ITransportOwner* m_pOwner = nullptr;
+    std::string m_sName = "SerialPort";
+
+    mutable std::mutex m_oPortLock; // the port descriptor and the write queue
+    std::deque<std::string> m_aWriteQueue;
+    std::size_t m_nQueuedBytes = 0;
+    std::size_t m_nWriteOffset = 0; // bytes of the front text already written
+    std::atomic<std::size_t> m_nDroppedWrites{0};
+    bool m_bWritePending = false; // monitor thread: the port took only part
+
+    int m_nPort = 0;
+    unsigned m_nEventMask = 0;
+    int m_nWriteBufferSize = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// The system's message text for an error number (errno), whole.
+
+#include <string>
+
+std::string SystemErrorText(int error);

@@ -1,0 +1,546 @@
+// The Bluetooth server. The accept loop runs for real over a backend that
+// opens a local stream socket in place of the RFCOMM one; the phone is a
+// local stream socket connected to it. On a machine without Bluetooth the
+// real backend gives the dead-network result.
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/utsname.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BluetoothServer.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+enum class Step { None, Create, Bind, Listen, Channel, Register };
+
+// What the test sees of the backend that the server owns.
+struct BackendState {
+    std::string path; // where the listening socket is bound
+    Step failAt = Step::None;
+    int failError = 0;
+    bool skipListen = false; // leaves the socket unable to accept
+    std::vector<BluetoothServiceRecord> registered;
+    int unregistered = 0;
+    std::function<void()> onUnregister;
+};
+
+class LocalSocketBackend : public IBluetoothSocketBackend {
+public:
+    explicit LocalSocketBackend(std::shared_ptr<BackendState> state) : m_pState(std::move(state)) {}
+
+    int CreateSocket(int& fd) override
+    {
+        if (m_pState->failAt == Step::Create)
+            return m_pState->failError;
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return fd < 0 ? errno : 0;
+    }
+    int Bind(int fd) override
+    {
+        if (m_pState->failAt == Step::Bind)
+            return m_pState->failError;
+        unlink(m_pState->path.c_str());
+        const sockaddr_un address = Address(m_pState->path);
+        return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    }
+    int Listen(int fd, int backlog) override
+    {
+        if (m_pState->failAt == Step::Listen)
+            return m_pState->failError;
+        if (m_pState->skipListen)
+            return 0;
+        return listen(fd, backlog) == 0 ? 0 : errno;
+    }
+    int ReadBoundChannel(int, int& channel) override
+    {
+        if (m_pState->failAt == Step::Channel)
+            return m_pState->failError;
+        channel = 7;
+        return 0;
+    }
+    int RegisterService(const BluetoothServiceRecord& record) override
+    {
+        if (m_pState->failAt == Step::Register)
+            return m_pState->failError;
+        m_pState->registered.push_back(record);
+        return 0;
+    }
+    void UnregisterService() override
+    {
+        ++m_pState->unregistered;
+        if (m_pState->onUnregister)
+            m_pState->onUnregister();
+    }
+
+    static sockaddr_un Address(const std::string& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        return address;
+    }
+
+private:
+    std::shared_ptr<BackendState> m_pState;
+};
+
+class ClosingOwner : public ITransportOwner {
+public:
+    std::atomic<bool> closing{false};
+    std::vector<std::pair<std::string, std::string>> errors;
+
+    void OnSerialByte(char, const std::string&) override {}
+    void OnSocketData(const std::string&, bool, const std::string&) override {}
+    void PostSocketEvent(const std::string&, int, const std::string&, int) override {}
+    void PostStatusText(const std::string&) override {}
+    void PostErrorText(const std::string& text, const std::string& caption) override
+    {
+        errors.emplace_back(text, caption);
+    }
+    bool IsClosing() const override { return closing.load(); }
+};
+
+// A phone: a stream socket connected to the server's listening socket.
+class Phone {
+public:
+    explicit Phone(const std::string& path) : m_nFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = LocalSocketBackend::Address(path);
+        m_bConnected = connect(m_nFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Phone() { Close(); }
+    Phone(const Phone&) = delete;
+    Phone& operator=(const Phone&) = delete;
+
+    bool Connected() const { return m_bConnected; }
+    int Fd() const { return m_nFd; }
+    void Close()
+    {
+        if (m_nFd >= 0)
+            close(m_nFd);
+        m_nFd = -1;
+    }
+    bool Write(const std::string& text) { return send(m_nFd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()); }
+
+    // Reads `count` bytes, or what came before the time was up.
+    std::string Read(std::size_t count, std::chrono::milliseconds timeout = 5s)
+    {
+        std::string text;
+        const auto deadline = Clock::now() + timeout;
+        while (text.size() < count && Clock::now() < deadline) {
+            pollfd entry{m_nFd, POLLIN, 0};
+            if (poll(&entry, 1, 20) <= 0)
+                continue;
+            char buffer[1024];
+            const ssize_t got = recv(m_nFd, buffer, std::min(sizeof buffer, count - text.size()), 0);
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+    // True when the server has closed this phone's connection; what it
+    // sent before is read past.
+    bool SeesEnd(std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            pollfd entry{m_nFd, POLLIN, 0};
+            if (poll(&entry, 1, 20) <= 0)
+                continue;
+            char buffer[65536];
+            if (recv(m_nFd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    int m_nFd;
+    bool m_bConnected = false;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+class BluetoothServerLocal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pState->path = m_oDir.File("rfcomm");
+        m_pServer = MakeServer(false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}");
+    }
+    void TearDown() override { m_pServer.reset(); }
+
+    std::unique_ptr<CBluetoothServer> MakeServer(bool marvosk, const std::string& id)
+    {
+        return std::make_unique<CBluetoothServer>(&m_oOwner, marvosk, id, std::make_unique<LocalSocketBackend>(m_pState));
+    }
+
+    // Reset, Start and StartThread, as a connection starts its server.
+    void StartServer()
+    {
+        m_pServer->Reset();
+        ASSERT_EQ(m_pServer->Start(), BLUETOOTH_OK);
+        ASSERT_EQ(m_pServer->StartThread(), BLUETOOTH_OK);
+        ASSERT_TRUE(m_pServer->IsStarted());
+    }
+
+    // A phone that the server has accepted.
+    std::unique_ptr<Phone> ConnectPhone()
+    {
+        auto phone = std::make_unique<Phone>(m_pState->path);
+        EXPECT_TRUE(phone->Connected()) << std::strerror(errno);
+        EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 1; })) << "the phone is counted in";
+        return phone;
+    }
+
+    TempDir m_oDir;
+    ClosingOwner m_oOwner;
+    std::shared_ptr<BackendState> m_pState = std::make_shared<BackendState>();
+    std::unique_ptr<CBluetoothServer> m_pServer;
+};
+
+} // namespace
+
+TEST(BluetoothServerErrorText, EveryCodeHasItsText)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {-1000, "Heap allocation failed."},
+        {-1001, "Heap allocation failed."},
+        {-1002, "Heap allocation failed."},
+        {-1003, "Bluetooth socket error occurred."},
+        {-1004, "Bluetooth socket error occurred."},
+        {-1005, "Bluetooth socket error occurred."},
+        {-1006, "Bluetooth socket error occurred."},
+        {-1007, "Bluetooth socket error occurred."},
+        {-1008, "Bluetooth socket error occurred."},
+        {-1009, "Bluetooth socket error occurred."},
+        {-1010, "Connection terminated accidently."},
+        {-1011, "Dead Bluetooth Network found. Please check Bluetooth Dongle and its driver."},
+        {-1012, "Unknown Bluetooth Error."},
+        {-1013, "Unknown Bluetooth Error."},
+        {-1014, "Unknown Bluetooth Error."},
+        {-1015, "Could not create Android Bluetooth Server Thread."},
+        {-1016, "Invalid GUID. Please correct and retry."},
+        {0, "Unknown Bluetooth Error."},
+        {-1017, "Unknown Bluetooth Error."},
+        {-999, "Unknown Bluetooth Error."},
+    };
+    CBluetoothServer server(nullptr, true, "");
+    for (const auto& c : cases) {
+        EXPECT_EQ(server.GetErrorText(c.code), c.text) << c.code;
+        EXPECT_EQ(server.GetMessage(), c.text) << "kept as the last message";
+    }
+}
+
+TEST(BluetoothServerOnThisMachine, StartFindsNoBluetoothOrABadIdentifier)
+{
+    // Without kernel Bluetooth the stack is a dead network; the identifier
+    // is checked before the stack is touched, in either case.
+    const int probe = socket(AF_BLUETOOTH, SOCK_STREAM, 3 /* RFCOMM */);
+    const bool noBluetooth = probe < 0 && errno == EAFNOSUPPORT;
+    if (probe >= 0)
+        close(probe);
+
+    const struct {
+        bool marvosk;
+        const char* id;
+        int result; // with no Bluetooth
+    } cases[] = {
+        {true, "", BLUETOOTH_ERR_NETWORK_DOWN}, // Marvosk mode does not look at the text
+        {true, "not a guid", BLUETOOTH_ERR_NETWORK_DOWN},
+        {false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}", BLUETOOTH_ERR_NETWORK_DOWN},
+        {false, "0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B", BLUETOOTH_ERR_GUID},
+        {false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5}", BLUETOOTH_ERR_GUID},
+        {false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5G}", BLUETOOTH_ERR_GUID},
+        {false, "", BLUETOOTH_ERR_GUID},
+    };
+    for (const auto& c : cases) {
+        if (c.result == BLUETOOTH_ERR_NETWORK_DOWN && !noBluetooth)
+            continue; // a machine with Bluetooth would start for real
+        CBluetoothServer server(nullptr, c.marvosk, c.id);
+        server.Reset();
+        const int result = server.Start();
+        EXPECT_EQ(result, c.result) << c.id;
+        EXPECT_FALSE(server.IsStarted());
+        if (c.result == BLUETOOTH_ERR_NETWORK_DOWN) {
+            EXPECT_EQ(server.GetLastError(), EAFNOSUPPORT);
+            EXPECT_EQ(server.GetErrorText(result), "Dead Bluetooth Network found. Please check Bluetooth Dongle and its driver.");
+        } else {
+            EXPECT_EQ(server.GetErrorText(result), "Invalid GUID. Please correct and retry.");
+        }
+        EXPECT_EQ(server.Send("$GPRMC\r\n"), BLUETOOTH_ERR_NO_CLIENT);
+    }
+}
+
+TEST_F(BluetoothServerLocal, StartPublishesTheServiceUnderItsIdentifier)
+{
+    utsname info{};
+    ASSERT_EQ(uname(&info), 0);
+
+    const struct {
+        bool marvosk;
+        const char* id;
+        const char* uuid;
+    } cases[] = {
+        {false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}", "0f2e6b3a-1c4d-4e5f-8a9b-0c1d2e3f4a5b"},
+        {false, "{0f2e6b3a-1c4d-4e5f-8a9b-0c1d2e3f4a5b}", "0f2e6b3a-1c4d-4e5f-8a9b-0c1d2e3f4a5b"},
+        {true, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}", "b62c4e8d-62cc-404b-bbbf-bf3e3bbb1374"},
+        {true, "anything", "b62c4e8d-62cc-404b-bbbf-bf3e3bbb1374"},
+    };
+    for (const auto& c : cases) {
+        m_pState->registered.clear();
+        auto server = MakeServer(c.marvosk, c.id);
+        server->Reset();
+        ASSERT_EQ(server->Start(), BLUETOOTH_OK) << c.id;
+        ASSERT_EQ(m_pState->registered.size(), 1u);
+        const BluetoothServiceRecord& record = m_pState->registered[0];
+        EXPECT_EQ(record.uuid, c.uuid);
+        EXPECT_EQ(record.instanceName, info.nodename);
+        EXPECT_EQ(record.comment, "GPS Simulation Service instance registered in the directory service through RnR");
+        EXPECT_EQ(record.channel, 7);
+        EXPECT_EQ(server->GetChannel(), 7);
+        const int before = m_pState->unregistered;
+        server->Stop();
+        EXPECT_EQ(m_pState->unregistered, before + 1) << "Stop withdraws the service";
+    }
+}
+
+TEST_F(BluetoothServerLocal, StartFailuresGiveTheirCodesAndCloseWhatWasOpened)
+{
+    const struct {
+        Step step;
+        int error;
+        int result;
+    } cases[] = {
+        {Step::Create, EAFNOSUPPORT, BLUETOOTH_ERR_NETWORK_DOWN},
+        {Step::Create, EMFILE, BLUETOOTH_ERR_SOCKET},
+        {Step::Bind, ENETDOWN, BLUETOOTH_ERR_NETWORK_DOWN},
+        {Step::Bind, EADDRINUSE, BLUETOOTH_ERR_BIND},
+        {Step::Listen, EOPNOTSUPP, BLUETOOTH_ERR_LISTEN},
+        {Step::Channel, EBADF, BLUETOOTH_ERR_SOCKNAME},
+        {Step::Register, EIO, BLUETOOTH_ERR_REGISTER},
+    };
+    for (const auto& c : cases) {
+        m_pState->failAt = c.step;
+        m_pState->failError = c.error;
+        m_pState->registered.clear();
+        m_pState->unregistered = 0;
+        const std::size_t open = OpenDescriptors();
+        m_pServer->Reset();
+        EXPECT_EQ(m_pServer->Start(), c.result) << std::strerror(c.error);
+        EXPECT_EQ(m_pServer->GetLastError(), c.error);
+        EXPECT_EQ(OpenDescriptors(), open) << "the socket is closed again";
+        EXPECT_TRUE(m_pState->registered.empty());
+        EXPECT_EQ(m_pState->unregistered, 0) << "nothing was published";
+        EXPECT_FALSE(m_pServer->IsStarted());
+    }
+    // The same server starts once the stack works.
+    m_pState->failAt = Step::None;
+    StartServer();
+}
+
+TEST_F(BluetoothServerLocal, DeliversTextAndCountsPhonesInAndOut)
+{
+    StartServer();
+    EXPECT_EQ(m_pServer->GetClientCount(), 0);
+    EXPECT_EQ(m_pServer->Send("nobody\r\n"), BLUETOOTH_ERR_NO_CLIENT) << "sending while no phone is connected sends nothing";
+
+    auto phone = ConnectPhone();
+    const std::string sentence = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W*7D\r\n";
+    ASSERT_EQ(m_pServer->Send(sentence), BLUETOOTH_OK);
+    EXPECT_EQ(phone->Read(sentence.size()), sentence);
+    const std::string line = "lat=48.117300000000,lon=11.516666666667,alt=545.400000000000";
+    ASSERT_EQ(m_pServer->Send(line), BLUETOOTH_OK);
+    EXPECT_EQ(phone->Read(line.size()), line) << "nothing added";
+
+    // A chatty phone: what it sends is read and discarded, far beyond one
+    // buffer, and it stays connected.
+    const std::string chatter(1000, 'c');
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(phone->Write(chatter));
+    EXPECT_TRUE(WaitUntil([&] {
+        int unread = -1;
+        return ioctl(phone->Fd(), SIOCOUTQ, &unread) == 0 && unread == 0;
+    })) << "the server has read it all";
+    EXPECT_EQ(m_pServer->GetClientCount(), 1);
+    ASSERT_EQ(m_pServer->Send("still here"), BLUETOOTH_OK);
+    EXPECT_EQ(phone->Read(10), "still here");
+
+    phone->Close();
+    EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; })) << "the phone is counted out";
+    EXPECT_EQ(m_pServer->Send("gone"), BLUETOOTH_ERR_NO_CLIENT);
+
+    auto next = ConnectPhone();
+    ASSERT_EQ(m_pServer->Send("next"), BLUETOOTH_OK);
+    EXPECT_EQ(next->Read(4), "next");
+    EXPECT_TRUE(m_pServer->IsAccepting());
+}
+
+TEST_F(BluetoothServerLocal, AcceptsSixtyPhonesPerStart)
+{
+    StartServer();
+    for (int i = 0; i < CBluetoothServerThread::kMaxPasses; ++i) {
+        auto phone = ConnectPhone();
+        ASSERT_EQ(m_pServer->GetClientCount(), 1) << "phone " << i + 1;
+        phone->Close();
+        ASSERT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; })) << "phone " << i + 1;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !m_pServer->IsAccepting(); })) << "the accept loop ends after 60 phones";
+    EXPECT_TRUE(m_pServer->IsStarted()) << "the server stays started until it is stopped";
+
+    // The 61st phone reaches the socket but is never accepted.
+    Phone late(m_pState->path);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_pServer->GetClientCount(), 0);
+    EXPECT_EQ(m_pServer->Send("hello"), BLUETOOTH_ERR_NO_CLIENT);
+    EXPECT_EQ(late.Read(1, 50ms), "");
+
+    // A restart accepts phones again.
+    m_pServer->Stop();
+    StartServer();
+    auto phone = ConnectPhone();
+    ASSERT_EQ(m_pServer->Send("again"), BLUETOOTH_OK);
+    EXPECT_EQ(phone->Read(5), "again");
+}
+
+TEST_F(BluetoothServerLocal, SendChecksNoPhoneThenNotStartedThenTheWrite)
+{
+    // Neither started nor a phone: no phone is tested first.
+    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_NO_CLIENT);
+
+    StartServer();
+    auto phone = ConnectPhone();
+    // A phone that no longer reads: the write fails.
+    ASSERT_EQ(shutdown(phone->Fd(), SHUT_RD), 0);
+    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_SEND);
+    EXPECT_EQ(m_pServer->GetLastError(), EPIPE);
+
+    // A sender that runs while the server stops finds a phone still
+    // connected but the server no longer started.
+    phone.reset();
+    ASSERT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; }));
+    phone = ConnectPhone();
+    int duringStop = 0;
+    m_pState->onUnregister = [&] { duringStop = m_pServer->Send("x"); };
+    m_pServer->Stop();
+    m_pState->onUnregister = nullptr;
+    EXPECT_EQ(duringStop, BLUETOOTH_ERR_NOT_STARTED);
+    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_NO_CLIENT);
+}
+
+TEST_F(BluetoothServerLocal, StopWakesAWaitingAcceptOrRead)
+{
+    for (const bool withPhone : {false, true}) {
+        SCOPED_TRACE(withPhone ? "waiting in a read" : "waiting in an accept");
+        StartServer();
+        std::unique_ptr<Phone> phone;
+        if (withPhone)
+            phone = ConnectPhone(); // connected and silent
+        std::this_thread::sleep_for(20ms);
+
+        auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
+        ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+        EXPECT_FALSE(m_pServer->IsStarted());
+        EXPECT_FALSE(m_pServer->IsAccepting());
+        EXPECT_EQ(m_pServer->GetClientCount(), 0);
+        if (phone) {
+            EXPECT_TRUE(phone->SeesEnd()) << "the phone's socket is closed";
+        }
+        EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_NO_CLIENT);
+    }
+    // Deleting a started server stops it the same way.
+    StartServer();
+    auto phone = ConnectPhone();
+    auto deleted = std::async(std::launch::async, [&] { m_pServer.reset(); });
+    ASSERT_EQ(deleted.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(phone->SeesEnd());
+}
+
+TEST_F(BluetoothServerLocal, StopWakesASenderStuckOnAPhoneThatDoesNotRead)
+{
+    StartServer();
+    auto phone = ConnectPhone(); // never reads
+    auto sent = std::async(std::launch::async, [&] { return m_pServer->Send(std::string(8 << 20, 'x')); });
+    pollfd arrived{phone->Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the write has begun";
+    ASSERT_EQ(sent.wait_for(20ms), std::future_status::timeout) << "and waits for the phone";
+
+    auto count = std::async(std::launch::async, [&] { return m_pServer->GetClientCount(); });
+    ASSERT_EQ(count.wait_for(5s), std::future_status::ready) << "queries do not wait for a slow write";
+    EXPECT_EQ(count.get(), 1);
+
+    auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(sent.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(sent.get(), BLUETOOTH_ERR_SEND);
+    EXPECT_TRUE(phone->SeesEnd());
+}
+
+TEST_F(BluetoothServerLocal, TheOwnerClosingEndsTheAcceptLoop)
+{
+    StartServer();
+    auto phone = ConnectPhone();
+    m_oOwner.closing = true;
+    ASSERT_TRUE(phone->Write("$")); // the loop looks at the flag after each read
+    EXPECT_TRUE(phone->SeesEnd());
+    ASSERT_TRUE(WaitUntil([&] { return !m_pServer->IsAccepting(); }));
+    EXPECT_EQ(m_pServer->GetClientCount(), 0);
+
+    Phone late(m_pState->path);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(m_pServer->GetClientCount(), 0) << "no phone is accepted once the owner closes";
+}
+
+TEST_F(BluetoothServerLocal, AFailedAcceptEndsTheLoop)
+{
+    m_pState->skipListen = true; // the socket cannot accept
+    StartServer();
+    EXPECT_TRUE(WaitUntil([&] { return !m_pServer->IsAccepting(); }));
+    EXPECT_EQ(m_pServer->GetClientCount(), 0);
+    EXPECT_TRUE(m_pServer->IsStarted());
+    auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
+    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+}

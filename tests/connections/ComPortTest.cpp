@@ -1,0 +1,678 @@
+// The COM port over real pseudo-terminals: openpty in the test, or a socat
+// pair, mapped to COM5 by a link in the working directory; gpsd reads the
+// far end as a real NMEA client.
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComPort.h"
+#include "TempDir.h"
+#include "TextFormat.h"
+#include "serial/SerialDevice.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Records what a port reports, from whatever thread it reports.
+class SerialRecorder : public ITransportOwner {
+public:
+    std::function<void(char)> onByte; // runs on the monitor thread
+
+    void OnSerialByte(char byte, const std::string& portName) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_oLock);
+            m_sBytes += byte;
+            m_aNames.push_back(portName);
+            m_oCallers.push_back(std::this_thread::get_id());
+        }
+        m_oChanged.notify_all();
+        if (onByte)
+            onByte(byte);
+    }
+    void OnSocketData(const std::string&, bool, const std::string&) override {}
+    void PostSocketEvent(const std::string&, int, const std::string&, int) override {}
+    void PostStatusText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        m_aStatus.push_back(text);
+    }
+    void PostErrorText(const std::string& text, const std::string& caption) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_oLock);
+            m_aErrors.emplace_back(text, caption);
+        }
+        m_oChanged.notify_all();
+    }
+
+    bool WaitForBytes(std::size_t count, std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock<std::mutex> lock(m_oLock);
+        return m_oChanged.wait_for(lock, timeout, [&] { return m_sBytes.size() >= count; });
+    }
+    bool WaitForError(std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock<std::mutex> lock(m_oLock);
+        return m_oChanged.wait_for(lock, timeout, [&] { return !m_aErrors.empty(); });
+    }
+    std::string Bytes()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        return m_sBytes;
+    }
+    std::vector<std::string> Names()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        return m_aNames;
+    }
+    std::vector<std::thread::id> Callers()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        return m_oCallers;
+    }
+    std::vector<std::pair<std::string, std::string>> Errors()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        return m_aErrors;
+    }
+
+private:
+    std::mutex m_oLock;
+    std::condition_variable m_oChanged;
+    std::string m_sBytes;
+    std::vector<std::string> m_aNames;
+    std::vector<std::thread::id> m_oCallers;
+    std::vector<std::string> m_aStatus;
+    std::vector<std::pair<std::string, std::string>> m_aErrors;
+};
+
+// A program run for one test, stopped (SIGTERM, then SIGKILL) when the test
+// ends. Its stdin and stdout can be piped.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& args, bool pipes)
+    {
+        int in[2] = {-1, -1};
+        int out[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (pipes && pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        }
+        // Their chatter stays out of the test report.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&m_nPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_nPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (in[0] >= 0)
+            close(in[0]);
+        if (out[1] >= 0)
+            close(out[1]);
+        m_nIn = in[1];
+        m_nOut = out[0];
+    }
+    ~ChildProcess()
+    {
+        Stop();
+        if (m_nIn >= 0)
+            close(m_nIn);
+        if (m_nOut >= 0)
+            close(m_nOut);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_nPid > 0; }
+
+    void Stop()
+    {
+        if (m_nPid <= 0)
+            return;
+        kill(m_nPid, SIGTERM);
+        const auto deadline = Clock::now() + 5s;
+        int status = 0;
+        while (waitpid(m_nPid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(m_nPid, SIGKILL);
+                waitpid(m_nPid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        m_nPid = -1;
+    }
+
+    void Write(const std::string& text)
+    {
+        if (m_nIn >= 0 && write(m_nIn, text.data(), text.size()) < 0)
+            ADD_FAILURE() << "cannot write to the child: " << std::strerror(errno);
+    }
+
+    // Reads what the child printed until `done` holds for it or time is up.
+    std::string ReadUntil(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (m_nOut >= 0 && !done(m_sOutput) && Clock::now() < deadline) {
+            pollfd entry{m_nOut, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t count = read(m_nOut, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            m_sOutput.append(buffer, static_cast<std::size_t>(count));
+        }
+        return m_sOutput;
+    }
+
+private:
+    pid_t m_nPid = -1;
+    int m_nIn = -1;
+    int m_nOut = -1;
+    std::string m_sOutput;
+};
+
+bool ProgramAvailable(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    dirs += ":/usr/sbin:/sbin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Monitor threads of this process (sanitizers run threads of their own).
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        count += name == CComPort::kMonitorThreadName;
+    }
+    return count;
+}
+
+std::string WithChecksum(const std::string& body)
+{
+    unsigned char sum = 0;
+    for (char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    return "$" + body + StringFormat("*%02X\r\n", sum);
+}
+
+// A temporary working directory for one test, left again when it ends.
+class WorkingDirectory {
+public:
+    WorkingDirectory() : m_oOld(std::filesystem::current_path()) { std::filesystem::current_path(m_oDir.Path()); }
+    ~WorkingDirectory() { std::filesystem::current_path(m_oOld); }
+    std::string File(const std::string& name) const { return m_oDir.File(name); }
+
+private:
+    TempDir m_oDir;
+    std::filesystem::path m_oOld;
+};
+
+// COM5 is a pseudo-terminal whose other end (the peer) the test holds.
+class ComPortOnPty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[256] = {};
+        int slave = -1;
+        ASSERT_EQ(openpty(&m_nPeer, &slave, name, nullptr, nullptr), 0) << std::strerror(errno);
+        close(slave);
+        std::filesystem::create_symlink(name, "COM5");
+        m_oPort.SetOwner(&m_oOwner);
+        m_oPort.SetName("Gps@COM5");
+    }
+    void TearDown() override
+    {
+        m_oPort.ClosePort();
+        if (m_nPeer >= 0)
+            close(m_nPeer);
+    }
+
+    ComPortResult OpenCom5() { return m_oPort.OpenPort(5, 4800, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240); }
+
+    void PeerWrite(const std::string& text)
+    {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t count = write(m_nPeer, text.data() + done, text.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            ASSERT_GT(count, 0) << std::strerror(errno);
+            done += static_cast<std::size_t>(count);
+        }
+    }
+
+    // Reads `count` bytes from the peer, or what came before the time was up.
+    std::string PeerRead(std::size_t count, std::chrono::milliseconds timeout = 10s)
+    {
+        std::string text;
+        const auto deadline = Clock::now() + timeout;
+        while (text.size() < count && Clock::now() < deadline) {
+            pollfd entry{m_nPeer, POLLIN, 0};
+            if (poll(&entry, 1, 50) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = read(m_nPeer, buffer, std::min(sizeof buffer, count - text.size()));
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+    // Whether the peer has anything to read within the time given.
+    bool PeerHasInput(std::chrono::milliseconds wait)
+    {
+        pollfd entry{m_nPeer, POLLIN, 0};
+        return poll(&entry, 1, static_cast<int>(wait.count())) > 0;
+    }
+
+    WorkingDirectory m_oDir;
+    SerialRecorder m_oOwner;
+    CComPort m_oPort;
+    int m_nPeer = -1;
+};
+
+std::string AllByteValues()
+{
+    std::string text;
+    for (int i = 0; i < 256; ++i)
+        text += static_cast<char>(i);
+    return text;
+}
+
+} // namespace
+
+TEST(SerialDevicePath, MapsComNumbersByTheFixedRule)
+{
+    WorkingDirectory dir;
+    std::filesystem::create_symlink("/dev/null", "COM3");
+    std::filesystem::create_symlink("/nonexistent/tty", "COM4"); // dangling, still the entry
+
+    const struct {
+        int port;
+        const char* path;
+    } cases[] = {
+        {3, "COM3"}, {4, "COM4"}, {1, "/dev/ttyS0"}, {12, "/dev/ttyS11"}, {0, ""}, {-2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialDevicePath(c.port), c.path) << "COM" << c.port;
+}
+
+TEST_F(ComPortOnPty, QueuedTextArrivesByteExactAtThePeer)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+
+    const std::string sentence = WithChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
+    const std::string binary = AllByteValues();
+    // Longer than the whole queue and far longer than a terminal buffers:
+    // still written whole, in order.
+    std::string big;
+    while (big.size() < CComPort::kWriteQueueLimit + 40000)
+        big += sentence;
+
+    ASSERT_TRUE(m_oPort.QueueWrite(sentence));
+    EXPECT_EQ(PeerRead(sentence.size()), sentence);
+    ASSERT_TRUE(m_oPort.QueueWrite(binary));
+    EXPECT_EQ(PeerRead(binary.size()), binary);
+    ASSERT_TRUE(m_oPort.QueueWrite(big));
+    const std::string got = PeerRead(big.size());
+    EXPECT_EQ(got.size(), big.size());
+    EXPECT_TRUE(got == big);
+    EXPECT_FALSE(PeerHasInput(50ms)) << "nothing more than was queued";
+}
+
+TEST_F(ComPortOnPty, PeerBytesReachTheOwnerOnePerCallInOrder)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+
+    const std::string text = AllByteValues() + WithChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    PeerWrite(text);
+    ASSERT_TRUE(m_oOwner.WaitForBytes(text.size()));
+    EXPECT_EQ(m_oOwner.Bytes(), text);
+
+    const auto names = m_oOwner.Names();
+    ASSERT_EQ(names.size(), text.size()) << "one call per byte";
+    EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::string& n) { return n == "Gps@COM5"; }));
+    const auto callers = m_oOwner.Callers();
+    EXPECT_TRUE(std::all_of(callers.begin(), callers.end(), [&](std::thread::id id) { return id == callers[0]; }));
+    EXPECT_NE(callers[0], std::this_thread::get_id()) << "bytes come on the monitor thread";
+}
+
+TEST_F(ComPortOnPty, OwnerMayWriteFromItsByteEntryAndNoInputIsLost)
+{
+    // Each received byte is echoed from inside the byte entry, so writes
+    // run while input keeps coming: nothing received may be discarded, and
+    // the echo must come back whole and in order.
+    m_oOwner.onByte = [this](char byte) { m_oPort.QueueWrite(std::string(1, byte)); };
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+
+    std::string input;
+    for (int i = 0; i < 20000; ++i)
+        input += static_cast<char>('A' + i % 26);
+    std::thread writer([&] { PeerWrite(input); });
+    const std::string echo = PeerRead(input.size(), 30s);
+    writer.join();
+
+    ASSERT_TRUE(m_oOwner.WaitForBytes(input.size()));
+    EXPECT_TRUE(m_oOwner.Bytes() == input);
+    EXPECT_EQ(echo.size(), input.size());
+    EXPECT_TRUE(echo == input);
+    EXPECT_EQ(m_oPort.GetDroppedWrites(), 0u);
+}
+
+TEST_F(ComPortOnPty, QueuedTextsWaitInOrderAndAFullQueueDropsTheNewest)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    // Not monitoring yet: everything waits in the queue.
+    ASSERT_TRUE(m_oPort.QueueWrite("first,"));
+    ASSERT_TRUE(m_oPort.QueueWrite("second,"));
+    const std::string filler(CComPort::kWriteQueueLimit - 13, 'x');
+    ASSERT_TRUE(m_oPort.QueueWrite(filler)) << "exactly fills the queue";
+    EXPECT_FALSE(m_oPort.QueueWrite(std::string(4096, 'y'))) << "the queue is full";
+    EXPECT_FALSE(m_oPort.QueueWrite("z"));
+    EXPECT_EQ(m_oPort.GetDroppedWrites(), 2u);
+
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    const std::string got = PeerRead(CComPort::kWriteQueueLimit);
+    ASSERT_EQ(got.size(), CComPort::kWriteQueueLimit);
+    EXPECT_EQ(got.substr(0, 13), "first,second,");
+    EXPECT_EQ(got.find_first_not_of('x', 13), std::string::npos);
+    EXPECT_FALSE(PeerHasInput(50ms)) << "the dropped texts are not written";
+
+    // Once the queue has drained, texts are taken again.
+    EXPECT_TRUE(m_oPort.QueueWrite("again"));
+    EXPECT_EQ(PeerRead(5), "again");
+}
+
+TEST_F(ComPortOnPty, AppliesTheLineSettings)
+{
+    // A pseudo-terminal keeps speed, stop bits and the raw mode; it always
+    // reports 8 data bits without parity, so those are checked where the
+    // settings are built.
+    const struct {
+        unsigned baud;
+        char parity;
+        unsigned dataBits;
+        int stopBits;
+        speed_t speed;
+        bool twoStopBits;
+    } cases[] = {
+        {4800, 'N', 8, 1, B4800, false},
+        {9600, 'O', 7, 2, B9600, true},
+        {115200, 'E', 6, 1, B115200, false},
+        {38400, 'M', 5, 1, B38400, false},
+        {110, 'S', 8, 2, B110, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringFormat("%u %c %u %d", c.baud, c.parity, c.dataBits, c.stopBits));
+        ASSERT_EQ(m_oPort.OpenPort(5, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), COMPORT_OK);
+        termios io{};
+        ASSERT_EQ(tcgetattr(m_nPeer, &io), 0); // a master reports its terminal's settings
+        EXPECT_EQ(cfgetospeed(&io), c.speed);
+        EXPECT_EQ((io.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ(io.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw";
+        EXPECT_EQ(io.c_oflag & OPOST, 0u) << "raw";
+        EXPECT_EQ(io.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(io.c_iflag & (IXON | IXOFF), 0u);
+    }
+}
+
+TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
+{
+    std::filesystem::create_symlink("/nonexistent/tty", "COM7");
+    { std::ofstream("COM8") << "not a terminal"; }
+
+    const struct {
+        const char* what;
+        int port;
+        unsigned baud;
+        char parity;
+        unsigned dataBits;
+        int stopBits;
+        ComPortResult result;
+    } cases[] = {
+        {"no such device", 200, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
+        {"dangling link", 7, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
+        {"a plain file", 8, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
+        {"port 0", 0, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
+        {"data bits 9", 5, 4800, 'N', 9, 1, COMPORT_ERR_BUILD_DCB},
+        {"data bits 4", 5, 4800, 'N', 4, 1, COMPORT_ERR_BUILD_DCB},
+        {"parity X", 5, 4800, 'X', 8, 1, COMPORT_ERR_BUILD_DCB},
+        {"stop bits 3", 5, 4800, 'N', 8, 3, COMPORT_ERR_BUILD_DCB},
+        {"stop bits 0", 5, 4800, 'N', 8, 0, COMPORT_ERR_BUILD_DCB},
+        {"baud 14400", 5, 14400, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
+        {"baud 0", 5, 0, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_oPort.OpenPort(c.port, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), c.result) << c.what;
+        EXPECT_FALSE(m_oPort.IsOpen()) << c.what;
+    }
+    // A failed open keeps no hold on the device.
+    CComPort other;
+    EXPECT_EQ(other.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+}
+
+TEST_F(ComPortOnPty, APortIsUsedByOneOpenerAtATime)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    CComPort second;
+    EXPECT_EQ(second.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_ERR_OPEN);
+    m_oPort.ClosePort();
+    EXPECT_EQ(second.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+}
+
+TEST_F(ComPortOnPty, HaltingAndRunningAgainLeavesOneMonitor)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    const std::size_t base = ThreadCount();
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    EXPECT_EQ(ThreadCount(), base + 1);
+    PeerWrite("one,");
+    ASSERT_TRUE(m_oOwner.WaitForBytes(4));
+
+    ASSERT_TRUE(m_oPort.SuspendMonitoring());
+    EXPECT_FALSE(m_oPort.IsMonitoring());
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
+    PeerWrite("stale,"); // arrives while nobody listens
+    ASSERT_TRUE(m_oPort.QueueWrite("kept")); // waits for the monitor
+    EXPECT_FALSE(PeerHasInput(50ms));
+
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    EXPECT_EQ(ThreadCount(), base + 1);
+    EXPECT_EQ(PeerRead(4), "kept");
+    PeerWrite("two");
+    ASSERT_TRUE(m_oOwner.WaitForBytes(7));
+    EXPECT_EQ(m_oOwner.Bytes(), "one,two") << "input that came while halted is purged on the restart";
+
+    // Deleting a halted port returns at once.
+    ASSERT_TRUE(m_oPort.SuspendMonitoring());
+    auto port = std::make_unique<CComPort>();
+    m_oPort.ClosePort();
+    ASSERT_EQ(port->OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+    ASSERT_TRUE(port->StartMonitoring());
+    ASSERT_TRUE(port->SuspendMonitoring());
+    auto deleted = std::async(std::launch::async, [&] { port.reset(); });
+    EXPECT_EQ(deleted.wait_for(5s), std::future_status::ready);
+}
+
+TEST_F(ComPortOnPty, ASecondOpenEndsTheRunningMonitor)
+{
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    const std::size_t base = ThreadCount();
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    ASSERT_EQ(ThreadCount(), base + 1);
+    ASSERT_EQ(OpenCom5(), COMPORT_OK);
+    EXPECT_FALSE(m_oPort.IsMonitoring());
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
+    ASSERT_TRUE(m_oPort.StartMonitoring());
+    PeerWrite("ok");
+    ASSERT_TRUE(m_oOwner.WaitForBytes(2));
+    EXPECT_EQ(m_oOwner.Bytes(), "ok");
+}
+
+TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
+{
+    if (!ProgramAvailable("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    WorkingDirectory dir;
+    ChildProcess socat({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
+                        "pty,raw,echo=0,link=" + dir.File("COM5peer")},
+                       false);
+    ASSERT_TRUE(socat.Started());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }));
+
+    SerialRecorder owner;
+    auto port = std::make_unique<CComPort>();
+    port->SetOwner(&owner);
+    port->SetName("Gps@COM5");
+    ASSERT_EQ(port->OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+    const std::size_t base = ThreadCount();
+    ASSERT_TRUE(port->StartMonitoring());
+    ASSERT_TRUE(port->QueueWrite("hello"));
+
+    socat.Stop(); // the other end goes away
+    ASSERT_TRUE(owner.WaitForError());
+    ASSERT_TRUE(WaitUntil([&] { return !port->IsMonitoring(); }));
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; })) << "the monitor has ended: no busy loop";
+    std::this_thread::sleep_for(200ms);
+    const auto errors = owner.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    // The monitor notices the hang-up while it waits, or while it writes
+    // when the write comes first.
+    const std::pair<std::string, std::string> hangUp{
+        "Gps@COM5 Connection Error: -1006. Please restart Quarn GPS Simulator and retry.", "Error"};
+    const std::pair<std::string, std::string> failedWrite{
+        "WARNING:  WriteFile() Failed with the following error: \nInput/output error\nPort: 5\n", "Application Error"};
+    EXPECT_TRUE(errors[0] == hangUp || errors[0] == failedWrite) << errors[0].first;
+
+    auto deleted = std::async(std::launch::async, [&] { port.reset(); });
+    EXPECT_EQ(deleted.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(owner.Errors().size(), 1u);
+}
+
+TEST(ComPortWithGpsd, GpsdDecodesTheQueuedSentences)
+{
+    if (!ProgramAvailable("socat") || !ProgramAvailable("gpsd") || !ProgramAvailable("ncat"))
+        GTEST_SKIP() << "socat, gpsd or ncat is not installed";
+    WorkingDirectory dir;
+    ChildProcess socat({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
+                        "pty,raw,echo=0,link=" + dir.File("COM5peer")},
+                       false);
+    ASSERT_TRUE(socat.Started());
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }));
+
+    // An ephemeral port for gpsd on the loopback.
+    int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(probe);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    ChildProcess gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir.File("ctl"), dir.File("COM5peer")}, false);
+    ASSERT_TRUE(gpsd.Started());
+    ASSERT_TRUE(WaitUntil([&] {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        return up;
+    }));
+
+    CComPort com;
+    ASSERT_EQ(com.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+    ASSERT_TRUE(com.StartMonitoring());
+
+    ChildProcess ncat({"ncat", "127.0.0.1", port}, true);
+    ASSERT_TRUE(ncat.Started());
+    ncat.Write("?WATCH={\"enable\":true,\"json\":true}\n");
+
+    const std::string rmc = WithChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
+    const std::string gga = WithChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    // A TPV line that holds the RMC course and the GGA altitude.
+    auto decoded = [](const std::string& out) {
+        std::size_t at = 0;
+        while ((at = out.find("{\"class\":\"TPV\"", at)) != std::string::npos) {
+            const std::string line = out.substr(at, out.find('\n', at) - at);
+            if (line.find("\"lat\":48.1173") != std::string::npos && line.find("\"lon\":11.51666") != std::string::npos &&
+                line.find("\"track\":84.4") != std::string::npos && line.find("\"altMSL\":545.4") != std::string::npos)
+                return true;
+            ++at;
+        }
+        return false;
+    };
+    std::string output;
+    const auto deadline = Clock::now() + 30s;
+    while (!decoded(output) && Clock::now() < deadline) {
+        ASSERT_TRUE(com.QueueWrite(rmc));
+        ASSERT_TRUE(com.QueueWrite(gga));
+        output = ncat.ReadUntil(decoded, 200ms);
+    }
+    EXPECT_TRUE(decoded(output)) << output;
+}
