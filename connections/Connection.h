@@ -107,6 +107,17 @@ public:
     // client socket of a client connection.
     void SendToClients(const std::string& text);
 
+    // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
+    // Resets and starts the server and its accept thread; -1 without a
+    // server object, else 0 or the failing BluetoothResult. Sets the
+    // Bluetooth status text either way.
+    int StartBluetooth();
+    // Stops the server and sets the status text.
+    void StopBluetooth();
+    // Sends the text when the server is started and a phone is connected;
+    // otherwise nothing. Safe from any thread.
+    void SendBluetooth(const std::string& text);
+
     std::string m_sName;
     std::string m_sCaption;
     std::string m_sStatus;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "BluetoothServer.h"
+#include "Connection.h"
 #include "TempDir.h"
 
 namespace {
@@ -543,4 +544,88 @@ TEST_F(BluetoothServerLocal, AFailedAcceptEndsTheLoop)
     EXPECT_TRUE(m_pServer->IsStarted());
     auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
     EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+}
+
+// The connection's wrappers: status texts, the start result, and sends that
+// reach the phone only while one is connected.
+TEST(ConnectionBluetooth, WithoutAServerObjectStartGivesMinusOne)
+{
+    CConnection connection("Phone");
+    EXPECT_EQ(connection.StartBluetooth(), -1);
+    connection.SendBluetooth("$GPRMC\r\n"); // nothing to send through, nothing happens
+    EXPECT_EQ(connection.GetBluetoothStatusText(), "");
+}
+
+TEST(ConnectionBluetooth, OnThisMachineStartReportsTheFailingCodesText)
+{
+    const int probe = socket(AF_BLUETOOTH, SOCK_STREAM, 3 /* RFCOMM */);
+    const bool noBluetooth = probe < 0 && errno == EAFNOSUPPORT;
+    if (probe >= 0)
+        close(probe);
+
+    const struct {
+        bool marvosk;
+        const char* id;
+        int result;
+        const char* status;
+        bool needsNoBluetooth;
+    } cases[] = {
+        {false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}", BLUETOOTH_ERR_NETWORK_DOWN,
+         "Dead Bluetooth Network found. Please check Bluetooth Dongle and its driver.", true},
+        {true, "", BLUETOOTH_ERR_NETWORK_DOWN,
+         "Dead Bluetooth Network found. Please check Bluetooth Dongle and its driver.", true},
+        {false, "{not-a-guid}", BLUETOOTH_ERR_GUID, "Invalid GUID. Please correct and retry.", false},
+    };
+    for (const auto& c : cases) {
+        if (c.needsNoBluetooth && !noBluetooth)
+            continue;
+        CConnection connection("Phone");
+        connection.m_bMarvosk = c.marvosk;
+        connection.m_sBluetoothUuid = c.id;
+        CBluetoothServer server(nullptr, c.marvosk, c.id);
+        connection.m_pBluetoothServer = &server;
+        EXPECT_EQ(connection.StartBluetooth(), c.result) << c.id;
+        EXPECT_EQ(connection.GetBluetoothStatusText(), c.status) << c.id;
+        connection.SendBluetooth("$GPRMC\r\n");
+    }
+}
+
+TEST_F(BluetoothServerLocal, ConnectionStartsSendsAndStops)
+{
+    const struct {
+        bool marvosk;
+        const char* started;
+        const char* stopped;
+    } cases[] = {
+        {false, "Android Bluetooth Server is started successfully @ UUID: {0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}.",
+         "Android Bluetooth Server is stopped successfully @ UUID: {0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}."},
+        {true, "Android Marvosk Bluetooth Server is started successfully.",
+         "Android Marvosk Bluetooth Server is stopped successfully."},
+    };
+    for (const auto& c : cases) {
+        m_pServer = MakeServer(c.marvosk, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}");
+        CConnection connection("Phone");
+        connection.m_bMarvosk = c.marvosk;
+        connection.m_sBluetoothUuid = "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}";
+        connection.m_pBluetoothServer = m_pServer.get();
+
+        ASSERT_EQ(connection.StartBluetooth(), BLUETOOTH_OK);
+        EXPECT_EQ(connection.GetBluetoothStatusText(), c.started);
+        connection.SendBluetooth("before any phone\r\n"); // dropped, no phone yet
+
+        auto phone = ConnectPhone();
+        const std::string sentence = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+        connection.SendBluetooth(sentence);
+        EXPECT_EQ(phone->Read(sentence.size()), sentence) << "only what was sent while the phone was there";
+
+        connection.StopBluetooth();
+        EXPECT_EQ(connection.GetBluetoothStatusText(), c.stopped);
+        EXPECT_FALSE(m_pServer->IsStarted());
+        EXPECT_TRUE(phone->SeesEnd());
+        connection.SendBluetooth("after stop\r\n"); // nothing happens
+
+        // The connection may start its server again.
+        ASSERT_EQ(connection.StartBluetooth(), BLUETOOTH_OK);
+        connection.StopBluetooth();
+    }
 }

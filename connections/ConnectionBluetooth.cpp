@@ -1,0 +1,39 @@
+#include "BluetoothServer.h"
+#include "Connection.h"
+#include "TextFormat.h"
+
+int CConnection::StartBluetooth()
+{
+    if (m_pBluetoothServer == nullptr)
+        return -1;
+    m_pBluetoothServer->Reset();
+    int result = m_pBluetoothServer->Start();
+    if (result == BLUETOOTH_OK)
+        result = m_pBluetoothServer->StartThread();
+    if (result != BLUETOOTH_OK)
+        m_sBluetoothStatus = m_pBluetoothServer->GetErrorText(result);
+    else if (m_bMarvosk)
+        m_sBluetoothStatus = "Android Marvosk Bluetooth Server is started successfully.";
+    else
+        m_sBluetoothStatus =
+            StringFormat("Android Bluetooth Server is started successfully @ UUID: %s.", m_sBluetoothUuid.c_str());
+    return result;
+}
+
+void CConnection::StopBluetooth()
+{
+    if (m_pBluetoothServer != nullptr)
+        m_pBluetoothServer->Stop();
+    if (m_bMarvosk)
+        m_sBluetoothStatus = "Android Marvosk Bluetooth Server is stopped successfully.";
+    else
+        m_sBluetoothStatus =
+            StringFormat("Android Bluetooth Server is stopped successfully @ UUID: %s.", m_sBluetoothUuid.c_str());
+}
+
+void CConnection::SendBluetooth(const std::string& text)
+{
+    CBluetoothServer* server = m_pBluetoothServer;
+    if (server != nullptr && server->IsStarted() && server->GetClientCount() > 0)
+        (void)server->Send(text);
+}
