@@ -6,7 +6,7 @@ packages=(
   g++ cmake make pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libtinyxml-dev libcurl4-openssl-dev libbluetooth-dev libglib2.0-dev
-  xvfb xauth socat gpsd gpsd-clients ncat python3 locales
+  libx11-dev xvfb xauth socat gpsd gpsd-clients ncat python3 locales
 )
 
 SUDO=""

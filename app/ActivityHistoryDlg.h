@@ -1,0 +1,27 @@
+#pragma once
+// "Activity History": shows the end of "ActivityHistory.txt" (at most its
+// last 4 MiB, from a line start) in a text view. "Close" and the title-bar
+// close end the dialog with wxID_CANCEL (5101). The opener creates it with
+// itself as parent, centres it, runs it modally and destroys it.
+
+#include "DialogHandlers.h"
+
+class wxButton;
+class wxPanel;
+class wxTextCtrl;
+
+class CActivityHistoryDlg : public CQuarnDialog {
+public:
+    explicit CActivityHistoryDlg(wxWindow* parent);
+
+    // Reads the history file into the text view; with a file that is
+    // missing, empty or unreadable the view stays empty.
+    void LoadHistory();
+
+    wxTextCtrl* GetTextView() const { return m_pText; }
+
+private:
+    wxPanel* m_pPanel = nullptr;
+    wxTextCtrl* m_pText = nullptr;
+    wxButton* m_pCloseButton = nullptr;
+};

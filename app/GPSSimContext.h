@@ -1,0 +1,153 @@
+#pragma once
+// The program-wide context: one object for the whole run (TheContext()) that
+// holds what many windows and threads share, and small services every window
+// uses: the error and notice boxes, the help contents, the numeric text
+// filters and the trimming of long text views, the activity history.
+//
+// Threads: the flags that threads share are atomic; everything else belongs
+// to the GUI thread, except m_oSatelliteDop, which is read and written under
+// m_oSatelliteDopLock. Boxes shown from a worker thread are posted to the GUI
+// thread (see MessageLayer.h); the worker does not wait for them.
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include "SatelliteDopSettings.h"
+#include "TextFilter.h"
+
+class CHelpViewer;
+class wxStaticText;
+class wxTextCtrl;
+class wxWindow;
+
+inline constexpr char kProductName[] = "Quarn GPS Simulator";
+inline constexpr char kVersionText[] = "4.0.0.100";
+
+// A text view holding more than this many characters is cleared by
+// CGPSSimContext::TrimTextView.
+inline constexpr long kTextViewLimit = 10000;
+
+class CGPSSimContext {
+public:
+    CGPSSimContext();
+    CGPSSimContext(const CGPSSimContext&) = delete;
+    CGPSSimContext& operator=(const CGPSSimContext&) = delete;
+
+    // The main window: the target of commands that threads and controls
+    // post. Set it at the start of the main window's start-up and set it
+    // back to null before that window is destroyed.
+    void SetMainFrame(wxWindow* mainFrame) { m_oMainFrame.store(mainFrame); }
+    wxWindow* GetMainFrame() const { return m_oMainFrame.load(); }
+
+    // Posts a command event (wxEVT_MENU, id, text, integer value) into the
+    // main window's queue; any thread. False when no main window is set.
+    bool PostToMainFrame(int id, const wxString& text, int value) const;
+
+    wxColour GetUiColour() const { return m_oUiColour; }
+
+    // The product title "Quarn GPS Simulator 4.0.0.100": the main window's
+    // title and the caption of notices and confirmations.
+    const wxString& GetTitle() const { return m_sTitle; }
+
+    // An error box: the message, the caption "Error", the error icon and an
+    // OK button, as a child of parent (may be null). Returns when the box is
+    // closed; from a worker thread it returns at once (the box is posted).
+    void ShowError(wxWindow* parent, const wxString& message) const;
+
+    // A notice box with an OK button, centred; callers pass GetTitle() as
+    // caption. Same thread rule as ShowError.
+    void ShowMessageDialog(wxWindow* parent, const wxString& text, const wxString& caption) const;
+
+    // The help viewer that ShowHelpContents opens; owned by the main window.
+    void SetHelpController(CHelpViewer* helpController) { m_pHelpController = helpController; }
+
+    // Opens the help book's contents page; does nothing without a help
+    // viewer.
+    void ShowHelpContents() const;
+
+    // Filters for the text-changed handlers of numeric fields, called with
+    // the event's text and the field. When the text holds a character that
+    // is not allowed (integer: anything but digits; decimal: anything but
+    // digits and full stops), one character is taken out of the field as
+    // soon as the toolkit has finished updating it (see FilterNumericText:
+    // the one before the caret, or the last one), and the shorter text is
+    // written back, which raises the field's text event again; a handler
+    // that filters every change so goes on until only allowed characters
+    // remain. FilterIntegerText returns FILTER_EMPTY, FILTER_CHANGED or
+    // FILTER_UNCHANGED; FilterDecimalText returns FILTER_EMPTY or
+    // FILTER_UNCHANGED only. GUI thread only.
+    TextFilterResult FilterIntegerText(const wxString& text, wxTextCtrl* field) const;
+    TextFilterResult FilterDecimalText(const wxString& text, wxTextCtrl* field) const;
+
+    // Clears a text view that holds more than kTextViewLimit characters.
+    // Always returns false.
+    bool TrimTextView(wxTextCtrl* view) const;
+
+    // Appends "[date time] text" and a line feed to "ActivityHistory.txt"
+    // (see ActivityHistory.h) and posts the entry to the main window as
+    // ID_STATUS_TEXT with the integer -1. An empty text, a file that cannot
+    // be opened or written and a file over 1 GiB write and post nothing.
+    void AppendActivityHistory(const std::string& text) const;
+
+    // Registers the toolkit's image handlers and loads every image of the
+    // embedded set but the two splash pictures into m_aBitmaps. Call once,
+    // after RegisterImageHandlers.
+    void LoadImages();
+
+    // The loaded bitmap of an image name (for example "connect_16x16"); an
+    // empty bitmap for a name that was not loaded.
+    const wxBitmap& GetBitmap(const std::string& name) const;
+
+    // A map position written by the legacy simulation view.
+    std::array<double, 2> m_aMapPosition{0.0, 0.0};
+    // Controls of the legacy simulation view and its track map; nothing sets
+    // them.
+    wxWindow* m_pViewLongitudeText = nullptr;
+    wxWindow* m_pViewLatitudeText = nullptr;
+    wxWindow* m_pViewMapLongitudeText = nullptr;
+    wxWindow* m_pViewMapLatitudeText = nullptr;
+    // Auto-position switch: the world map adds a generated point to its
+    // track only while it is false.
+    bool m_bAutoPosition = true;
+    // The legacy simulation view's display (send) mode.
+    int m_nLegacyDisplayMode = -1;
+    // A label of the playback panel created last (its counter).
+    wxStaticText* m_pPlaybackLabel = nullptr;
+    // Satellite and DOP settings of the whole run; hold m_oSatelliteDopLock
+    // while reading or writing them.
+    SatelliteDopSettings m_oSatelliteDop;
+    mutable std::mutex m_oSatelliteDopLock;
+    // Waypoint names of the legacy view's waypoint dialog.
+    wxArrayString m_aWaypointNames;
+    // The legacy raw NMEA view is open; its two text controls (raw, parsed).
+    std::atomic<bool> m_bRawViewOpen{false};
+    std::array<wxTextCtrl*, 2> m_aRawViewTexts{nullptr, nullptr};
+    // An NMEA log file is being loaded.
+    std::atomic<bool> m_bLogLoading{false};
+    // Data forwarding [IMUX] and data multiplexing [MUX] are running.
+    std::atomic<bool> m_bForwardRunning{false};
+    std::atomic<bool> m_bMuxRunning{false};
+    // Network functions are usable.
+    std::atomic<bool> m_bNetworkAvailable{false};
+    // Set once when the main window closes; the update-check and Bluetooth
+    // accept threads stop on it.
+    std::atomic<bool> m_bClosing{false};
+
+private:
+    std::map<std::string, wxBitmap> m_aBitmaps;
+    std::atomic<wxWindow*> m_oMainFrame{nullptr};
+    wxColour m_oUiColour;
+    wxString m_sTitle;
+    CHelpViewer* m_pHelpController = nullptr;
+};
+
+// The one context of the program.
+CGPSSimContext& TheContext();

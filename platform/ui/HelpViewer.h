@@ -1,0 +1,33 @@
+#pragma once
+// The program's help viewer: an HTML help book shown in the toolkit's HTML
+// help window. The main window owns one and hands it to the global context,
+// whose ShowHelpContents opens the book's contents page.
+
+#include <memory>
+#include <string>
+
+class wxHtmlHelpController;
+
+class CHelpViewer {
+public:
+    CHelpViewer();
+    ~CHelpViewer();
+    CHelpViewer(const CHelpViewer&) = delete;
+    CHelpViewer& operator=(const CHelpViewer&) = delete;
+
+    // Loads a help book (a .hhp project, or a .zip or .htb archive of one).
+    // False when it is missing or cannot be read; the viewer then stays
+    // unusable until a book loads.
+    bool AddBook(const std::string& path);
+
+    // True once a book has loaded.
+    bool IsReady() const { return m_bReady; }
+
+    // Opens the help window on the contents page. False when no book has
+    // loaded.
+    bool DisplayContents();
+
+private:
+    std::unique_ptr<wxHtmlHelpController> m_pController;
+    bool m_bReady = false;
+};

@@ -1,0 +1,108 @@
+// The GUI test harness itself: working directory, dialog recording,
+// event pumping and screenshots.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+
+#include "GuiTestHarness.h"
+
+class ProbeDialog : public wxDialog {
+public:
+    ProbeDialog() : wxDialog(nullptr, wxID_ANY, "Probe") { new wxButton(this, wxID_OK, "OK"); }
+};
+
+TEST(GuiHarness, EachTestRunsInAFreshTemporaryFolderWithTheCUtf8Locale)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(here.parent_path(), std::filesystem::temp_directory_path());
+    EXPECT_TRUE(std::filesystem::is_empty(here));
+    ASSERT_NE(std::getenv("LC_ALL"), nullptr);
+    EXPECT_STREQ(std::getenv("LC_ALL"), "C.UTF-8");
+}
+
+TEST(GuiHarness, RecordsEveryModalDialogAndAnswersAsScripted)
+{
+    Dialogs().QueueAnswer(wxID_NO);
+    wxMessageDialog question(nullptr, "Do you want to save changes?", "Please confirm", wxYES_NO);
+    EXPECT_EQ(question.ShowModal(), wxID_NO);
+
+    ProbeDialog probe;
+    EXPECT_EQ(probe.ShowModal(), wxID_OK); // nothing queued: the default answer
+
+    Dialogs().SetDefaultAnswer(wxID_CANCEL);
+    wxMessageDialog notice(nullptr, "Saved.", "Message", wxOK);
+    EXPECT_EQ(notice.ShowModal(), wxID_CANCEL);
+
+    const std::vector<DialogRecord>& records = Dialogs().Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].className, "wxMessageDialog");
+    EXPECT_EQ(records[0].caption, "Please confirm");
+    EXPECT_EQ(records[0].text, "Do you want to save changes?");
+    EXPECT_EQ(records[0].answer, wxID_NO);
+    EXPECT_EQ(records[1].className, "ProbeDialog");
+    EXPECT_EQ(records[1].caption, "Probe");
+    EXPECT_EQ(records[1].text, "");
+    EXPECT_EQ(records[2].text, "Saved.");
+}
+
+TEST(GuiHarness, DrivesADialogThatReallyShows)
+{
+    ProbeDialog probe;
+    bool shown = false;
+    const int result = ShowModalAndDo(probe, [&shown](wxDialog& dialog) {
+        shown = dialog.IsShown();
+        ClickButton(dialog, wxID_OK);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(result, wxID_OK);
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].answer, wxID_NONE);
+}
+
+TEST(GuiHarness, PumpsUntilAConditionHoldsOrTheTimeOutPasses)
+{
+    bool called = false;
+    wxTheApp->CallAfter([&called] { called = true; });
+    EXPECT_TRUE(PumpUntil([&called] { return called; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST(GuiHarness, ScreenshotIsAPngOfWhatTheWindowShows)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Screenshot", wxPoint(40, 40), wxSize(200, 120));
+    auto* panel = new wxPanel(frame);
+    panel->SetBackgroundColour(wxColour(200, 20, 30));
+    bool painted = false;
+    panel->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    });
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&painted] { return painted; }));
+
+    const std::string path = (std::filesystem::current_path() / "frame.png").string();
+    ASSERT_TRUE(SaveScreenshot(panel, path));
+    wxImage image;
+    ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(image.GetSize(), panel->GetSize());
+    const int x = image.GetWidth() / 2;
+    const int y = image.GetHeight() / 2;
+    EXPECT_EQ(image.GetRed(x, y), 200);
+    EXPECT_EQ(image.GetGreen(x, y), 20);
+    EXPECT_EQ(image.GetBlue(x, y), 30);
+
+    EXPECT_TRUE(SaveScreenshot(nullptr, (std::filesystem::current_path() / "screen.png").string()));
+}

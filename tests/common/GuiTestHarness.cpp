@@ -1,0 +1,228 @@
+#include "GuiTestHarness.h"
+
+#include <cxxabi.h>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <typeinfo>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+std::string Utf8(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+std::string ClassNameOf(const wxDialog& dialog)
+{
+    const char* mangled = typeid(dialog).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
+}
+
+// 8-bit value of one colour channel of an X pixel.
+unsigned char Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<unsigned char>(((pixel & mask) >> shift) * 255u / top);
+}
+
+// Reads what the X server shows in area of the screen, fresh on every call
+// (the toolkit's screen device context keeps a stale copy after its first
+// use).
+bool CaptureScreen(wxRect area, wxImage& image)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int screen = DefaultScreen(display);
+    area.Intersect(wxRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)));
+    XImage* shot = nullptr;
+    if (!area.IsEmpty())
+        shot = XGetImage(display, RootWindow(display, screen), area.x, area.y, static_cast<unsigned>(area.width),
+                         static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (shot) {
+        image.Create(area.width, area.height);
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, Channel(pixel, shot->red_mask), Channel(pixel, shot->green_mask),
+                             Channel(pixel, shot->blue_mask));
+            }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return shot != nullptr;
+}
+
+void HandlePendingEvents()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_ALL);
+    else if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+}
+
+// Runs a test's action on a dialog once its modal loop shows it, then
+// watches that the dialog ends. Timer events come from the toolkit's main
+// loop like a user's input does, not from its idle processing, so a dialog
+// that the action destroys is not deleted before its modal loop returns.
+class ModalDriver : public wxTimer {
+public:
+    ModalDriver(wxDialog& dialog, const std::function<void(wxDialog&)>& action, std::chrono::milliseconds timeout)
+        : m_dialog(&dialog), m_action(action), m_timeout(timeout),
+          m_deadline(std::chrono::steady_clock::now() + timeout)
+    {
+    }
+
+    void Notify() override
+    {
+        if (!m_dialog) {
+            Stop();
+            return;
+        }
+        const bool late = std::chrono::steady_clock::now() >= m_deadline;
+        if (!m_acted) {
+            if (m_dialog->IsModal() && m_dialog->IsShown()) {
+                m_acted = true;
+                m_deadline = std::chrono::steady_clock::now() + m_timeout;
+                m_action(*m_dialog);
+            } else if (late) {
+                Stop();
+                ADD_FAILURE() << "the dialog never showed";
+            }
+            return;
+        }
+        if (!m_dialog->IsModal()) {
+            Stop();
+        } else if (late) {
+            Stop();
+            ADD_FAILURE() << "the dialog was still open after the action";
+            m_dialog->EndModal(wxID_ABORT);
+        }
+    }
+
+private:
+    wxWeakRef<wxDialog> m_dialog;
+    std::function<void(wxDialog&)> m_action;
+    std::chrono::milliseconds m_timeout;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_acted = false;
+};
+
+} // namespace
+
+void DialogRecorder::Reset()
+{
+    m_records.clear();
+    m_answers.clear();
+    m_defaultAnswer = wxID_OK;
+}
+
+int DialogRecorder::Enter(wxDialog* dialog)
+{
+    DialogRecord record;
+    record.className = ClassNameOf(*dialog);
+    record.caption = Utf8(dialog->GetTitle());
+    if (const auto* box = dynamic_cast<const wxMessageDialogBase*>(dialog))
+        record.text = Utf8(box->GetMessage());
+    if (!m_answers.empty()) {
+        record.answer = m_answers.front();
+        m_answers.pop_front();
+    } else {
+        record.answer = m_defaultAnswer;
+    }
+    m_records.push_back(record);
+    return record.answer;
+}
+
+DialogRecorder& Dialogs()
+{
+    static DialogRecorder recorder;
+    return recorder;
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        HandlePendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void PumpFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    PumpUntil([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration + duration);
+}
+
+int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action, std::chrono::milliseconds timeout)
+{
+    Dialogs().QueueAnswer(wxID_NONE);
+    ModalDriver driver(dialog, action, timeout);
+    driver.Start(10);
+    const int result = dialog.ShowModal();
+    driver.Stop();
+    return result;
+}
+
+bool ClickButton(wxWindow& window, int buttonId)
+{
+    auto* button = dynamic_cast<wxButton*>(window.FindWindow(buttonId));
+    if (!button)
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, buttonId);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+bool SaveScreenshot(wxWindow* window, const std::string& path)
+{
+    if (window) {
+        PumpUntil([window] { return window->IsShownOnScreen(); }, std::chrono::milliseconds(2000));
+        window->Refresh();
+        window->Update();
+        PumpFor(std::chrono::milliseconds(200));
+    }
+    const wxRect area = window ? window->GetScreenRect() : wxRect(wxPoint(0, 0), wxGetDisplaySize());
+    wxImage picture;
+    if (!CaptureScreen(area, picture))
+        return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+std::string ScreenshotPath(const std::string& name)
+{
+    const std::filesystem::path folder = QUARN_SCREENSHOT_DIR;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / (name + ".png")).string();
+}

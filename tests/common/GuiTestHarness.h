@@ -1,0 +1,83 @@
+#pragma once
+// Support for tests of real windows under a virtual X server.
+//
+// Programs built from *GuiTest.cpp files start the window toolkit in their
+// own main (GuiTestMain.cpp) before any test runs. Each test then runs:
+//   - in a fresh temporary working directory, removed afterwards;
+//   - with LC_ALL=C.UTF-8;
+//   - with every modal dialog and message box recorded and answered by
+//     Dialogs(): no box ever waits for a user. Windows a test leaves open
+//     are destroyed when it ends.
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+
+class wxDialog;
+class wxWindow;
+
+// One modal dialog or message box that was shown.
+struct DialogRecord {
+    std::string className; // the dialog's C++ class, e.g. "wxMessageDialog"
+    std::string caption;   // its title
+    std::string text;      // a message box's message; empty for other dialogs
+    int answer = 0;        // what ShowModal was answered with (wxID_NONE: really shown)
+};
+
+// Records each modal dialog and message box and answers it with a scripted
+// result instead of showing it.
+class DialogRecorder : public wxModalDialogHook {
+public:
+    // The answer for the next dialog; wxID_NONE lets it show for real.
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+
+    // The answer when no answer is queued (wxID_OK unless changed).
+    void SetDefaultAnswer(int answer) { m_defaultAnswer = answer; }
+
+    const std::vector<DialogRecord>& Records() const { return m_records; }
+
+    // Forgets records and queued answers, restores the default answer.
+    void Reset();
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<DialogRecord> m_records;
+    std::deque<int> m_answers;
+    int m_defaultAnswer = 5100; // wxID_OK
+};
+
+// The recorder that every GUI test program registers.
+DialogRecorder& Dialogs();
+
+// Handles window and toolkit events until done() holds or timeout passes;
+// returns done(). done() is checked before any event is handled.
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Handles events for the given time.
+void PumpFor(std::chrono::milliseconds duration);
+
+// Shows dialog modally for real and, once it is on screen, runs action on
+// it from inside its modal loop (e.g. clicks a button). Returns what
+// ShowModal returned. A dialog still open timeout after the action is ended
+// with wxID_ABORT and the test fails.
+int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Sends a click of the button with the given id inside window, as a user's
+// click would. False when there is no such button.
+bool ClickButton(wxWindow& window, int buttonId);
+
+// Writes a PNG of what window shows on screen (null: the whole screen) to
+// path. False when nothing could be captured or written.
+bool SaveScreenshot(wxWindow* window, const std::string& path);
+
+// Where a test puts a screenshot for review: <build>/screenshots/<name>.png.
+std::string ScreenshotPath(const std::string& name);

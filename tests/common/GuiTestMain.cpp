@@ -1,0 +1,110 @@
+// main of every GUI test program: starts the window toolkit, then runs the
+// tests, each in a fresh temporary working directory with its dialogs
+// recorded and answered (see GuiTestHarness.h).
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/toplevel.h>
+
+#include "GuiTestHarness.h"
+#include "TempDir.h"
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    // No command line: the tests' own flags were taken by GoogleTest.
+    bool OnInit() override { return true; }
+};
+
+// A failed check inside the toolkit fails the running test instead of
+// opening a box.
+void FailOnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit check failed in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
+        << message.utf8_str().data();
+}
+
+class PerTestSetting : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        Dialogs().Reset();
+        m_home = std::filesystem::current_path();
+        m_folder = std::make_unique<TempDir>();
+        std::filesystem::current_path(m_folder->Path());
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (!window->IsBeingDeleted())
+                window->Destroy();
+        PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::milliseconds(2000));
+        std::filesystem::current_path(m_home);
+        m_folder.reset();
+    }
+
+private:
+    std::filesystem::path m_home;
+    std::unique_ptr<TempDir> m_folder;
+};
+
+} // namespace
+
+// Leaks inside the system's desktop libraries (GLib, GTK, D-Bus, fonts) are
+// theirs, not ours: the leak checker of sanitizer builds ignores them.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libcairo.so\n"
+           "leak:libatk-1.0.so\n"
+           "leak:libatk-bridge-2.0.so\n"
+           "leak:libatspi.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    setenv("LC_ALL", "C.UTF-8", 1);
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "The window toolkit could not start (is there a display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnToolkitAssert);
+    Dialogs().Register();
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetting);
+
+    int result = 0;
+    {
+        wxEventLoopGuarantor loop;
+        result = RUN_ALL_TESTS();
+    }
+
+    Dialogs().Unregister();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
