@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include "HttpForwardWorker.h"
 #include "TextFormat.h"
 
 CConnection::CConnection()
@@ -16,7 +17,10 @@ CConnection::CConnection(const std::string& name) : CConnection()
     m_sName = name;
 }
 
-CConnection::~CConnection() = default;
+CConnection::~CConnection()
+{
+    StopHttpForwarding();
+}
 
 void CConnection::SetComSettings(unsigned comPort, unsigned baudRate, unsigned dataBits, double stopBits, char parity)
 {

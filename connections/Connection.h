@@ -3,14 +3,19 @@
 // transport objects, the sentences it sends, its logs, its routing roles and
 // its status texts.
 //
-// The record has no lock and is written on the GUI thread. The flags are
-// atomic because sending threads (simulation, playback, send threads) read
-// them while the GUI thread may change them. The record never deletes the
+// The record is written on the GUI thread. The flags are atomic because
+// sending threads (simulation, playback, send threads) read them while the
+// GUI thread may change them. The HTTP server, page and status texts are
+// guarded by a lock of their own, because HTTP forwarding reads and writes
+// them on other threads: change them only through their setters. The record never deletes the
 // transport objects it points to: the connection operations stop and free
 // them before they delete the record.
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "ConnSocket.h"
@@ -21,6 +26,8 @@ class CBluetoothServer;
 class CHttpClient;
 class CConnWorkspaceFrame;
 class ITransportOwner;
+class CHttpForwardWorker;
+struct HttpForwardJob;
 
 enum ConnectionType : int {
     CONN_SERIAL = 0,
@@ -71,17 +78,17 @@ public:
     std::string GetName() const { return m_sName; }
     std::string GetCaption() const { return m_sCaption; }
     std::string GetStatusText() const { return m_sStatus; }
-    std::string GetHttpStatusText() const { return m_sHttpStatus; }
-    void SetHttpStatusText(const std::string& text) { m_sHttpStatus = text; }
+    std::string GetHttpStatusText() const;
+    void SetHttpStatusText(const std::string& text);
     void SetServerIp(const std::string& address) { m_sServerIp = address; }
     void SetPortText(const std::string& port) { m_sPort = port; }
     std::string GetBluetoothUuid() const { return m_sBluetoothUuid; }
     void SetBluetoothUuid(const std::string& uuid) { m_sBluetoothUuid = uuid; }
     std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
-    std::string GetHttpServer() const { return m_sHttpServer; }
-    void SetHttpServer(const std::string& server) { m_sHttpServer = server; }
-    std::string GetHttpPage() const { return m_sHttpPage; }
-    void SetHttpPage(const std::string& page) { m_sHttpPage = page; }
+    std::string GetHttpServer() const;
+    void SetHttpServer(const std::string& server);
+    std::string GetHttpPage() const;
+    void SetHttpPage(const std::string& page);
 
     // Appends a text, complete with its line end, to the raw, parsed or
     // combined log: false (nothing written) when the log's path is empty or
@@ -117,6 +124,46 @@ public:
     // Sends the text when the server is started and a phone is connected;
     // otherwise nothing. Safe from any thread.
     void SendBluetooth(const std::string& text);
+
+    // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
+    // GET query or URL-encoded form POST.
+    //
+    // Sets the connection up: a GET of "//" + page on the server ("http://"
+    // put in front when the server text has no scheme). 0 set up, 2 failed
+    // (no HTTP client, or no answer). Sets m_bConnected and the HTTP status.
+    // Runs on the GUI thread and waits for the answer, within the HTTP
+    // client's time-outs.
+    int ConnectHttp();
+    // Closes the HTTP client's handles and sets the HTTP status: 1, or 0
+    // without an HTTP client. m_bConnected is left to the caller.
+    int ClearHttp();
+    // The GET query of an HttpRecord: the 16 keys with their values, each
+    // value percent-encoded.
+    static std::string BuildHttpQuery(const std::string& record);
+    // Fills the client's form fields for a POST of the line and its record:
+    // NONE_DATA with the line for the marker "NONE_DATA", else NMEA with the
+    // line when sendNmea, else the 16 keys with their values (raw: the client
+    // encodes the form).
+    static void AddHttpFormFields(CHttpClient& client, const std::string& line, const std::string& record,
+                                  bool sendNmea);
+    // Sends one line with its record (an HttpRecord or one of the markers in
+    // HttpRecordMarker) to the web page. Returns at once, from any thread:
+    // the request is queued, in order, for the connection's forwarding
+    // thread, which reports the request and the answer (PostHttpResponse)
+    // and makes the answer the HTTP status. When the queue is full the
+    // request is dropped and counted. Nothing happens without an HTTP client.
+    void ForwardHttp(const std::string& line, const std::string& record);
+    // Hands a status text to the owner (ID_STATUS_TEXT) while the
+    // connection's workspace window is open; nothing otherwise.
+    void PostHttpResponse(const std::string& text);
+    // The owner that receives the HTTP status texts; not owned, it must
+    // outlive the connection. Any thread.
+    void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
+    // Forwarding requests dropped because the queue was full.
+    std::uint64_t GetHttpDroppedCount() const;
+    // Waits until every queued forwarding request has been performed; false
+    // when the time passed first.
+    bool WaitHttpIdle(int timeoutMs) const;
 
     std::string m_sName;
     std::string m_sCaption;
@@ -168,7 +215,24 @@ public:
 
 private:
     std::string ServerLabel() const;
+    void PerformHttpForward(const HttpForwardJob& job);
+    // Ends the forwarding thread, discarding what is still queued.
+    void StopHttpForwarding();
+
+    mutable std::mutex m_oHttpLock;
+    std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
+    std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
 };
+
+// The markers an HTTP connection may get in place of an HttpRecord.
+namespace HttpRecordMarker {
+inline constexpr char kNoneData[] = "NONE_DATA";
+inline constexpr char kDataForward[] = "DATA_FORWARD";
+inline constexpr char kDataMultiplexing[] = "DATA_MULTIPLEXING";
+inline constexpr char kInvalidNmea[] = "INVALID_NMEA";
+inline constexpr char kNotRmcNmea[] = "NOT_RMC_NMEA";
+inline constexpr char kUnparsedNmea[] = "UNPARSED_NMEA";
+} // namespace HttpRecordMarker
 
 // The caption of a new connection, by kind:
 //   0 "%s@COM%u"              name, COM number

@@ -34,6 +34,12 @@ std::vector<PostedEvent> RecordingOwner::Events() const
     return m_events;
 }
 
+std::vector<std::string> RecordingOwner::StatusTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_status;
+}
+
 std::string RecordingOwner::JoinedText() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -36,6 +36,8 @@ public:
 
     std::vector<ReceivedText> Texts() const;
     std::vector<PostedEvent> Events() const;
+    // The status texts posted so far, in order.
+    std::vector<std::string> StatusTexts() const;
     // Every received text joined, in arrival order.
     std::string JoinedText() const;
     int CountEvents(int event) const;

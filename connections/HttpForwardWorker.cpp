@@ -1,0 +1,79 @@
+#include "HttpForwardWorker.h"
+
+#include <chrono>
+#include <utility>
+
+CHttpForwardWorker::CHttpForwardWorker(Handler handler, std::size_t capacity)
+    : m_handler(std::move(handler)), m_capacity(capacity)
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+CHttpForwardWorker::~CHttpForwardWorker()
+{
+    Stop();
+}
+
+bool CHttpForwardWorker::Enqueue(HttpForwardJob job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_stopping || m_queue.size() >= m_capacity) {
+            ++m_dropped;
+            return false;
+        }
+        m_queue.push_back(std::move(job));
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+std::uint64_t CHttpForwardWorker::Dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_dropped;
+}
+
+bool CHttpForwardWorker::WaitIdle(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_queue.empty() && !m_busy; });
+}
+
+void CHttpForwardWorker::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CHttpForwardWorker::Run()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            break;
+        HttpForwardJob job = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+        lock.unlock();
+        try {
+            m_handler(job);
+        } catch (...) {
+            // A request that fails in any way is simply not reported; the
+            // worker goes on with the next one.
+        }
+        lock.lock();
+        m_busy = false;
+        m_changed.notify_all();
+    }
+    m_busy = false;
+    m_changed.notify_all();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The thread that performs an HTTP connection's forwarding requests.
+//
+// Senders (the simulation and playback threads, the GUI thread, transport
+// receive threads) must never wait for a web server, so each request is
+// queued here and the worker performs them one after the other, in the
+// order they were queued. The queue is bounded: when it is full, the newest
+// request is dropped and counted, so a slow or silent server costs memory
+// for at most kQueueCapacity requests and never slows the senders down.
+//
+// Stop (also run by the destructor) discards what is still queued, lets the
+// request in progress finish (the HTTP client bounds it to about 15 s) and
+// joins the thread.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// One request to perform, with the connection's settings as they were when
+// it was queued.
+struct HttpForwardJob {
+    std::string line;
+    std::string record;
+    std::string server;
+    std::string page;
+    bool post = false;
+    bool sendNmea = false;
+};
+
+class CHttpForwardWorker {
+public:
+    static constexpr std::size_t kQueueCapacity = 256;
+
+    using Handler = std::function<void(const HttpForwardJob&)>;
+
+    // Starts the thread; handler runs on it for every job.
+    explicit CHttpForwardWorker(Handler handler, std::size_t capacity = kQueueCapacity);
+    ~CHttpForwardWorker();
+    CHttpForwardWorker(const CHttpForwardWorker&) = delete;
+    CHttpForwardWorker& operator=(const CHttpForwardWorker&) = delete;
+
+    // Queues a job without waiting; false (and counted as dropped) when the
+    // queue is full or the worker has stopped.
+    bool Enqueue(HttpForwardJob job);
+
+    // Jobs dropped so far.
+    std::uint64_t Dropped() const;
+
+    // Waits until nothing is queued or running; false when the time passed
+    // first.
+    bool WaitIdle(int timeoutMs) const;
+
+    void Stop();
+
+private:
+    void Run();
+
+    Handler m_handler;
+    const std::size_t m_capacity;
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::deque<HttpForwardJob> m_queue;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::uint64_t m_dropped = 0;
+    std::thread m_thread;
+};
