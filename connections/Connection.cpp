@@ -4,6 +4,7 @@
 
 #include "HttpForwardWorker.h"
 #include "TextFormat.h"
+#include "UrlText.h"
 
 CConnection::CConnection()
 {
@@ -80,7 +81,9 @@ std::string MakeConnectionCaption(const CConnection& connection)
             return StringFormat("%s@%s", name.c_str(), "Marvosk");
         return StringFormat("%s@%s", name.c_str(), connection.m_sBluetoothUuid.substr(0, 4).c_str());
     case CONN_HTTP:
-        return StringFormat("%s@%s", name.c_str(), connection.m_sHttpServer.c_str());
+        // The caption is shown everywhere; a password typed into the server
+        // text must not be.
+        return StringFormat("%s@%s", name.c_str(), RemoveUrlUserInfo(connection.GetHttpServer()).c_str());
     case CONN_UDP_SERVER:
     default:
         return StringFormat("UDPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());

@@ -42,6 +42,15 @@ TEST(ConnectionRecord, NewRecordSendsRmcOnlyAndHasNoRolesLogsOrSockets)
     EXPECT_EQ(named.m_cParity, 'E');
 }
 
+TEST(ConnectionRecord, HttpCaptionNeverShowsAPassword)
+{
+    CConnection connection("Boat");
+    connection.m_nType = CONN_HTTP;
+    connection.SetHttpServer("http://skipper:s3cret@gps.example.org:8080");
+    EXPECT_EQ(MakeConnectionCaption(connection), "Boat@http://gps.example.org:8080");
+    EXPECT_EQ(connection.GetHttpServer(), "http://skipper:s3cret@gps.example.org:8080") << "the request still uses it";
+}
+
 TEST(ConnectionRecord, CaptionOfEachKind)
 {
     struct Case {
