@@ -5,18 +5,6 @@
 #include "NmeaCourseSentences.h"
 #include "support/NmeaText.h"
 
-namespace {
-
-template <typename T>
-std::string Composed(const T& message)
-{
-    CNmeaSentence s;
-    EXPECT_EQ(message.Compose(s), 1);
-    return s.GetText();
-}
-
-} // namespace
-
 TEST(NmeaVTG, ParsesDescribesAndComposes)
 {
     CNmeaVTG vtg;

@@ -9,14 +9,6 @@
 
 namespace {
 
-template <typename T>
-std::string Composed(const T& message)
-{
-    CNmeaSentence s;
-    EXPECT_EQ(message.Compose(s), 1);
-    return s.GetText();
-}
-
 struct Block {
     int prn, elevation, azimuth, snr;
 };
