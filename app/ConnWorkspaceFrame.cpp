@@ -5,7 +5,6 @@
 #include <wx/icon.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
-#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 
@@ -81,11 +80,11 @@ void CConnWorkspaceFrame::BuildToolBar()
     m_oBBWndAuiToolBar->AddSeparator();
     m_oBBWndAuiToolBar->AddLabel(ID_WORKSPACE_INPUT_MODES_LABEL, _("Input Modes "));
 
+    // The radio buttons and check boxes keep the theme's background: on
+    // GTK 3 a background colour of their own hides their dots and ticks.
     const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
     auto dress = [&](wxControl* control) {
         control->SetFont(font);
-        control->SetBackgroundColour(background);
         m_oBBWndAuiToolBar->AddControl(control);
     };
     m_oMapModeRadio = new wxRadioButton(m_oBBWndAuiToolBar, ID_WORKSPACE_MODE_MAP_RADIO, "Map", wxDefaultPosition,
@@ -191,6 +190,14 @@ void CConnWorkspaceFrame::UpdateIcon()
     wxIcon icon;
     icon.CopyFromBitmap(bitmap);
     SetIcon(icon);
+    // The tab shows the picture: the child frame picks a larger system size
+    // from its icons, which a 16 by 16 picture never matches.
+    if (wxAuiMDIParentFrame* parent = GetMDIParentFrame())
+        if (wxAuiMDIClientWindow* tabs = parent->GetClientWindow()) {
+            const int page = tabs->GetPageIndex(this);
+            if (page != wxNOT_FOUND)
+                tabs->SetPageBitmap(static_cast<size_t>(page), bitmap);
+        }
 }
 
 void CConnWorkspaceFrame::ShowOutput(const std::string& text, bool replace)

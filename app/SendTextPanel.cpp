@@ -1,5 +1,7 @@
 #include "SendTextPanel.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <wx/button.h>
@@ -100,8 +102,10 @@ void CSendTextPanel::BuildControls()
     loop->Add(m_oLoopCheck, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     loop->Add(label(m_oModePanel, "Loop Interval (in ms):"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     const wxString intervals[] = {"0", "100", "500", "1000", "2000"};
-    m_oIntervalChoice = new wxChoice(m_oModePanel, ID_SENDTEXT_INTERVAL_CHOICE, wxDefaultPosition, wxSize(60, -1),
+    m_oIntervalChoice = new wxChoice(m_oModePanel, ID_SENDTEXT_INTERVAL_CHOICE, wxDefaultPosition, wxDefaultSize,
                                      WXSIZEOF(intervals), intervals);
+    // 60 pixels wide, or as wide as the theme needs to show "2000".
+    m_oIntervalChoice->SetMinSize(wxSize(std::max(60, m_oIntervalChoice->GetBestSize().GetWidth()), -1));
     m_oIntervalChoice->SetSelection(2);
     loop->Add(m_oIntervalChoice, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     column->Add(loop, 0, wxALL, 0);
@@ -121,7 +125,9 @@ void CSendTextPanel::BuildControls()
     auto* browse = new wxButton(m_oFilePage, ID_SENDTEXT_BROWSE_BUTTON, "Browse");
     browse->SetFont(font);
     fileRow->Add(browse, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_oFilePage->SetSizer(fileRow);
+    auto* filePage = new wxBoxSizer(wxVERTICAL);
+    filePage->Add(fileRow, 0, wxTOP, 5);
+    m_oFilePage->SetSizer(filePage);
 
     auto textPage = [&](wxPanel* page) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -145,7 +151,10 @@ void CSendTextPanel::BuildControls()
     }
     column->Add(buttons, 0, wxALL, 0);
 
+    // 749 by 330, or larger where the theme's controls need more room.
     m_oModePanel->SetSizer(column);
+    const wxSize needed = column->GetMinSize();
+    m_oModePanel->SetMinSize(wxSize(std::max(749, needed.GetWidth()), std::max(330, needed.GetHeight())));
     SetSizer(outer);
     Layout();
 }
