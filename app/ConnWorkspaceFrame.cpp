@@ -166,12 +166,21 @@ void CConnWorkspaceFrame::BuildSenderArea()
 
 void CConnWorkspaceFrame::SetInputMode(WorkspaceInputMode mode)
 {
-    wxWindow* shown = mode == INPUT_MODE_SIMULATION ? m_oSimulationPanel
-                      : mode == INPUT_MODE_PLAYBACK ? m_oPlaybackPanel
-                                                    : static_cast<wxWindow*>(m_oSendTextPanel);
-    if (mode == INPUT_MODE_SIMULATION || mode == INPUT_MODE_PLAYBACK || mode == INPUT_MODE_NONE) {
-        for (wxWindow* panel : {static_cast<wxWindow*>(m_oSimulationPanel), static_cast<wxWindow*>(m_oPlaybackPanel),
-                                static_cast<wxWindow*>(m_oSendTextPanel)})
+    wxWindow* const panels[] = {m_oSimulationPanel, m_oPlaybackPanel, m_oSendTextPanel};
+    wxWindow* shown = nullptr;
+    switch (mode) {
+    case INPUT_MODE_SIMULATION:
+        shown = m_oSimulationPanel;
+        break;
+    case INPUT_MODE_PLAYBACK:
+        shown = m_oPlaybackPanel;
+        break;
+    case INPUT_MODE_NONE:
+        shown = m_oSendTextPanel;
+        break;
+    }
+    if (shown) {
+        for (wxWindow* panel : panels)
             if (panel != shown)
                 panel->Hide();
         shown->Show();

@@ -20,8 +20,6 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
-#include "SendThreads.h"
-
 class CConnection;
 class CSenderOpAreaScrolledWnd;
 class CSendTextPanel;
