@@ -1,0 +1,147 @@
+#pragma once
+// The workspace window of one connection: a child of the main window's
+// multiple-document area. It holds a toolbar for the connection, the sender
+// area with the three source panels (simulation, log playback, typed text
+// and files) and the "Result" notebook whose "NMEA Output" page shows every
+// line the connection sends. It shows, logs and sends the typed texts and
+// file pieces of its send-text panel, logs and shows the lines generated or
+// played for it, and stops everything it runs when it closes.
+//
+// It reaches the main window only through the global context, by posting
+// commands by value: the connection's caption and the window id
+// ID_WORKSPACE_WINDOW, never a pointer.
+//
+// Threads: everything here runs on the GUI thread, except the three receive
+// entries (which do nothing) and ShowForwardedData (which hands its text to
+// the GUI thread).
+
+#include <string>
+
+#include <wx/aui/aui.h>
+#include <wx/aui/tabmdi.h>
+
+class CConnection;
+class CSenderOpAreaScrolledWnd;
+class CSendTextPanel;
+class wxCheckBox;
+class wxPanel;
+class wxRadioButton;
+class wxTextCtrl;
+
+enum WorkspaceInputMode : int {
+    INPUT_MODE_SIMULATION = 1, // the simulation panel is shown ("Map")
+    INPUT_MODE_PLAYBACK = 4,   // the playback panel ("Logfiles Playback")
+    INPUT_MODE_NONE = -1,      // the send-text panel ("None")
+};
+
+// Control ids of the workspace window.
+enum WorkspaceControlId : int {
+    ID_WORKSPACE_RESULT_NOTEBOOK = 6142,
+    ID_WORKSPACE_SENDER_AREA = 6215,
+    ID_WORKSPACE_OUTPUT_TEXT = 6217,
+    ID_WORKSPACE_SEND_TO_THIS_CHECK = 6219,
+    ID_WORKSPACE_SEND_TO_ALL_CHECK = 6220,
+    ID_WORKSPACE_TOGGLE_CONNECTION_TOOL = 7003,
+    ID_WORKSPACE_MODE_NONE_RADIO = 7004,
+    ID_WORKSPACE_MODE_MAP_RADIO = 7005,
+    ID_WORKSPACE_MODE_PLAYBACK_RADIO = 7007,
+    ID_WORKSPACE_INPUT_MODES_LABEL = 7008,
+    ID_WORKSPACE_SELECT_SENTENCES_TOOL = 7024,
+    ID_WORKSPACE_OPEN_NMEA_FILE_TOOL = 7029,
+    ID_WORKSPACE_LOGGER_TOOL = 7032,
+};
+
+class CConnWorkspaceFrame : public wxAuiMDIChildFrame {
+public:
+    // A workspace for the connection, titled with its caption, with the id
+    // ID_WORKSPACE_WINDOW. The connection is not owned and must outlive the
+    // window; the caller marks it as having an open workspace.
+    CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection);
+    ~CConnWorkspaceFrame() override;
+
+    // Shows the mode's source panel and hides the other two.
+    void SetInputMode(WorkspaceInputMode mode);
+    WorkspaceInputMode GetInputMode() const { return m_nInputMode; }
+    // Sets the window icon from the connection's kind and state.
+    void UpdateIcon();
+    CConnection* GetConnection() const { return m_pConnection; }
+
+    // replace: the page's whole content becomes the text; else the text is
+    // appended at the end. Any byte is shown.
+    void ShowOutput(const std::string& text, bool replace);
+    // Writes a text to this window's connection, unless the connection is a
+    // destination of a running routing (an error box; while one such box is
+    // open, further refusals add none) or is not connected.
+    void SendToConnection(const std::string& text);
+    // Posts ID_MULTIPLEX_DATA (the text, int -1) to the main window.
+    void PostMultiplexData(const std::string& text);
+    // Writes one line to the connection's logs (see WorkspaceLog.h).
+    void LogAndDescribe(const std::string& line);
+    static bool ParseAndDescribe(const std::string& line, std::string& description, std::string& error);
+
+    // A line the main window wrote to this connection for "Send to all
+    // connections": appended to the page.
+    void EchoSentLine(const std::string& text);
+    // Appends "Forwarded data: " and the text. Any thread: from a worker the
+    // text goes to the GUI thread by value.
+    void ShowForwardedData(const std::string& text);
+    // ID_SOCKET_EVENT for this connection (int = SocketEvent): shows the
+    // event's text and, for a TCP or UDP client, sets the connected flag.
+    void ShowSocketEvent(wxCommandEvent& event);
+    // Received data is not shown, parsed or logged: these do nothing. Any
+    // thread.
+    void OnSerialChar(char character);
+    void ShowReceivedText(const std::string& text);
+    void ShowSocketData(const std::string& text);
+
+    // Stops every sender of the window and waits for its threads, marks the
+    // connection's workspace closed and posts ID_WORKSPACE_CLOSED (the
+    // caption, ID_WORKSPACE_WINDOW) to the main window, once.
+    void StopAll();
+    // Tool "Open NMEA File": switches to the playback mode.
+    void OnOpenNmeaFile(wxCommandEvent& event);
+
+    // Windows of the workspace, for its panels and for tests.
+    wxAuiManager m_oAuiManager;
+    wxAuiToolBar* m_oBBWndAuiToolBar = nullptr;
+    wxAuiNotebook* m_oResultNotebook = nullptr;
+    wxTextCtrl* m_oOutputTextCtrl = nullptr;
+    wxRadioButton* m_oNoneModeRadio = nullptr;
+    wxRadioButton* m_oMapModeRadio = nullptr;
+    wxRadioButton* m_oPlaybackModeRadio = nullptr;
+    wxCheckBox* m_oSendToThisCheck = nullptr;
+    wxCheckBox* m_oSendToAllCheck = nullptr;
+    CSenderOpAreaScrolledWnd* m_oSenderOpAreaScrolledWnd = nullptr;
+    // The simulation and playback panels are empty until their subsystems
+    // fill them.
+    wxPanel* m_oPlaybackPanel = nullptr;
+    wxPanel* m_oSimulationPanel = nullptr;
+    CSendTextPanel* m_oSendTextPanel = nullptr;
+
+private:
+    void BuildToolBar();
+    void BuildResultNotebook();
+    void BuildSenderArea();
+
+    void OnNmeaOutputLine(wxCommandEvent& event);
+    void OnSendText(wxCommandEvent& event);
+    void OnSendCleared(wxCommandEvent& event);
+    void OnToggleConnectionTool(wxCommandEvent& event);
+    void OnLoggerSettings(wxCommandEvent& event);
+    void OnSelectNmeaSentences(wxCommandEvent& event);
+    void OnInputModeMap(wxCommandEvent& event);
+    void OnInputModePlayback(wxCommandEvent& event);
+    void OnInputModeNone(wxCommandEvent& event);
+    void OnSendToThisToggled(wxCommandEvent& event);
+    void OnSendToAllToggled(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    wxSize m_oSenderAreaSize;
+    wxSize m_oResultSize;
+    WorkspaceInputMode m_nInputMode = INPUT_MODE_SIMULATION;
+    CConnection* m_pConnection;
+    bool m_bRefusalShown = false;
+    bool m_bClosedPosted = false;
+
+    wxDECLARE_EVENT_TABLE();
+};

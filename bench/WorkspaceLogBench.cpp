@@ -1,0 +1,102 @@
+// Lines per second through a workspace's logging of sent lines with the
+// raw, parsed and combined logs all on: each line is appended to real files
+// in a temporary folder (each log opened and closed per entry) and, for the
+// simulator's kinds, parsed and described with a parser of its own.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Connection.h"
+#include "WorkspaceLog.h"
+
+namespace {
+
+// The sentences of a Navika-100 receiver's log (gpsd regression logs,
+// BSD-2-Clause), each with its CR LF, as a simulated or played connection
+// sends them.
+std::vector<std::string> ReceiverLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(QUARN_TESTDATA_DIR "/nmea-logs/navika-100-fix.log");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] != '$')
+            continue;
+        lines.push_back(line + "\r\n");
+    }
+    return lines;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data()))
+            m_path = made;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string File(const char* name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void BM_WorkspaceLogAndDescribe(benchmark::State& state)
+{
+    const std::vector<std::string> lines = ReceiverLines();
+    if (lines.empty()) {
+        state.SkipWithError("no receiver log");
+        return;
+    }
+    TempFolder folder;
+    CConnection connection("Bench");
+    connection.m_sRawLogPath = folder.File("raw.txt");
+    connection.m_sParsedLogPath = folder.File("parsed.txt");
+    connection.m_sCombinedLogPath = folder.File("combined.txt");
+    connection.m_bLogRaw = true;
+    connection.m_bLogParsed = true;
+    connection.m_bLogCombined = true;
+
+    std::size_t next = 0;
+    for (auto _ : state) {
+        LogAndDescribe(connection, lines[next]);
+        next = (next + 1) % lines.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("lines");
+}
+BENCHMARK(BM_WorkspaceLogAndDescribe);
+
+// The same lines through the parse and description alone (a parser per
+// line), to tell the parsing apart from the file writes.
+void BM_WorkspaceParseAndDescribe(benchmark::State& state)
+{
+    const std::vector<std::string> lines = ReceiverLines();
+    if (lines.empty()) {
+        state.SkipWithError("no receiver log");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::string description;
+        std::string error;
+        if (IsSimulatorSentence(lines[next]))
+            benchmark::DoNotOptimize(ParseAndDescribe(lines[next], description, error));
+        next = (next + 1) % lines.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("lines");
+}
+BENCHMARK(BM_WorkspaceParseAndDescribe);
+
+} // namespace

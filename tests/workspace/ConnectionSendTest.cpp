@@ -1,0 +1,229 @@
+// What a workspace writes to its own connection, over real loopback sockets
+// and a pseudo-terminal, and how socket events and the window's pictures
+// follow the connection.
+
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ComPort.h"
+#include "Connection.h"
+#include "ConnectionSend.h"
+#include "LoopbackSockets.h"
+#include "TempDir.h"
+#include "WorkspaceLayout.h"
+
+using loopback::Peer;
+
+namespace {
+
+// A connected TCP client connection to a loopback server.
+struct TcpClient {
+    CConnection connection{"Chart"};
+    std::unique_ptr<CConnSocket> socket = std::make_unique<CConnSocket>();
+    Peer listener = Peer::Listen();
+    bool connected = socket->ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM);
+    Peer server = listener.Accept();
+
+    TcpClient()
+    {
+        connection.m_nType = CONN_TCP_CLIENT;
+        connection.m_pSocket = socket.get();
+        connection.m_bConnected = connected;
+    }
+};
+
+std::string ReadPty(int fd, std::size_t expected, int timeoutMs = 3000)
+{
+    std::string all;
+    while (all.size() < expected) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0)
+            break;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(SendTextToConnection, RoutingDestinationsAreRefusedAndNothingIsWritten)
+{
+    struct Case {
+        bool forwardDestination;
+        bool forwardRunning;
+        bool muxDestination;
+        bool muxRunning;
+        bool connected;
+        ConnectionSendResult result;
+    };
+    const Case cases[] = {
+        {true, true, false, false, true, SEND_REFUSED_FORWARD},
+        {true, true, true, true, true, SEND_REFUSED_FORWARD}, // forwarding is checked first
+        {false, false, true, true, true, SEND_REFUSED_MUX},
+        {true, true, false, false, false, SEND_REFUSED_FORWARD}, // refused even when not connected
+        {true, false, true, false, true, SEND_WRITTEN},          // member of a routing that is stopped
+        {false, true, false, true, true, SEND_WRITTEN},          // routing runs without this connection
+        {false, false, false, false, false, SEND_NOT_CONNECTED},
+    };
+    TcpClient client;
+    ASSERT_TRUE(client.server.IsOpen());
+    std::string expected;
+    for (const Case& c : cases) {
+        client.connection.m_bForwardDestination = c.forwardDestination;
+        client.connection.m_bMuxDestination = c.muxDestination;
+        client.connection.m_bConnected = c.connected;
+        EXPECT_EQ(SendTextToConnection(client.connection, "line\r", c.forwardRunning, c.muxRunning), c.result);
+        if (c.result == SEND_WRITTEN)
+            expected += "line\r";
+    }
+    EXPECT_EQ(client.server.ReceiveBytes(expected.size()), expected);
+    EXPECT_EQ(client.server.Receive(100), "") << "the refused texts never went out";
+
+    EXPECT_EQ(RefusalText(SEND_REFUSED_FORWARD),
+              "Error: Data forward is ON for this connection. Please deselect this connection in Data Forward "
+              "Settings or Stop Data Forward and Retry.");
+    EXPECT_EQ(RefusalText(SEND_REFUSED_MUX),
+              "Error: Data Multiplexing is ON for this connection. Please deselect this connection in Data "
+              "Multiplexer Settings or Stop Data Multiplexing and Retry.");
+    EXPECT_EQ(RefusalText(SEND_WRITTEN), "");
+}
+
+TEST(SendTextToConnection, BytesReachEachTransportUnchanged)
+{
+    const std::string bytes = std::string("any \xff\x80\x01 bytes\r", 15);
+
+    TcpClient tcp;
+    ASSERT_TRUE(tcp.server.IsOpen());
+    EXPECT_EQ(SendTextToConnection(tcp.connection, bytes, false, false), SEND_WRITTEN);
+    EXPECT_EQ(tcp.server.ReceiveBytes(bytes.size()), bytes);
+
+    Peer far = Peer::Udp();
+    CConnection udp("Chart");
+    CConnSocket udpSocket;
+    udp.m_nType = CONN_UDP_CLIENT;
+    udp.m_pSocket = &udpSocket;
+    ASSERT_TRUE(udpSocket.ConnectTo("127.0.0.1", loopback::PortText(far.LocalPort()), AF_INET, SOCK_DGRAM));
+    udp.m_bConnected = true;
+    EXPECT_EQ(SendTextToConnection(udp, bytes, false, false), SEND_WRITTEN);
+    EXPECT_EQ(far.Receive(), bytes);
+
+    // A COM port on a pseudo-terminal, named COM<n> by a link.
+    TempDir dir;
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::filesystem::create_symlink(name, "COM7");
+    {
+        CComPort port;
+        ASSERT_EQ(port.OpenPort(7, 9600, 'N', 8, 1, EV_RXCHAR | EV_CTS, 2240), COMPORT_OK);
+        ASSERT_TRUE(port.StartMonitoring());
+        CConnection serial("Chart");
+        serial.SetComSettings(7, 9600, 8, 1, 'N');
+        serial.m_pComPort = &port;
+        serial.m_bConnected = true;
+        EXPECT_EQ(SendTextToConnection(serial, bytes, false, false), SEND_WRITTEN);
+        EXPECT_EQ(ReadPty(master, bytes.size()), bytes);
+        port.ClosePort();
+    }
+    std::filesystem::current_path(home);
+    close(slave);
+    close(master);
+}
+
+TEST(SendTextToConnection, MultiplexingFollowsTheSourceFlagAndTheRunningFlag)
+{
+    CConnection connection("Chart");
+    for (bool source : {false, true})
+        for (bool running : {false, true}) {
+            connection.m_bMuxSource = source;
+            EXPECT_EQ(IsMultiplexed(connection, running), source && running) << source << running;
+        }
+}
+
+TEST(ApplySocketEvent, ClientConnectionsFollowTheirSocketOthersKeepTheirState)
+{
+    struct Case {
+        int event;
+        const char* text;
+        bool clientAfter; // the client's connected flag afterwards, starting from the opposite
+    };
+    const Case cases[] = {
+        {0, "Connection Established.\r\n", true},
+        {1, "Connection Failed.\r\n", false},
+        {2, "Connection Abandonned.\r\n", false},
+        {3, "Zero Length Message.\r\n", true},
+        {7, "Unknown Socket event.\n", true},
+        {-1, "Unknown Socket event.\n", false},
+    };
+    for (const Case& c : cases) {
+        for (ConnectionType type : {CONN_TCP_CLIENT, CONN_UDP_CLIENT, CONN_TCP_SERVER, CONN_UDP_SERVER, CONN_SERIAL}) {
+            for (bool before : {false, true}) {
+                CConnection connection("Chart");
+                connection.m_nType = type;
+                connection.m_bConnected = before;
+                EXPECT_STREQ(ApplySocketEvent(connection, c.event), c.text);
+                const bool client = type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT;
+                const bool changes = client && (c.event == 0 || c.event == 1 || c.event == 2);
+                EXPECT_EQ(connection.m_bConnected.load(), changes ? c.clientAfter : before)
+                    << "event " << c.event << " kind " << type << " before " << before;
+            }
+        }
+    }
+}
+
+TEST(WorkspaceLayout, PaneSizesSplitTheClientAreaWithIntegerDivision)
+{
+    struct Case {
+        int width, height, sender, result;
+    };
+    const Case cases[] = {{800, 600, 400, 170}, {800, 601, 400, 171}, {1, 1, 100, -129}, {0, 0, 100, -130}};
+    for (const Case& c : cases) {
+        const WorkspacePaneSizes sizes = ComputeWorkspacePaneSizes(c.width, c.height);
+        EXPECT_EQ(sizes.sender.width, c.width);
+        EXPECT_EQ(sizes.result.width, c.width);
+        EXPECT_EQ(sizes.sender.height, c.sender) << c.height;
+        EXPECT_EQ(sizes.result.height, c.result) << c.height;
+    }
+}
+
+TEST(WorkspaceLayout, IconFollowsKindStateAndBluetoothMode)
+{
+    struct Case {
+        ConnectionType type;
+        bool marvosk;
+        const char* connected;
+        const char* disconnected;
+    };
+    const Case cases[] = {
+        {CONN_SERIAL, false, "comport_16x16", "comport_shaded_16x16"},
+        {CONN_TCP_CLIENT, false, "tcpip_16x16", "tcpip_shaded_16x16"},
+        {CONN_UDP_CLIENT, false, "tcpip_16x16", "tcpip_shaded_16x16"},
+        {CONN_TCP_SERVER, false, "status_start_server_16x16", "status_stop_server_16x16"},
+        {CONN_UDP_SERVER, false, "status_start_server_16x16", "status_stop_server_16x16"},
+        {CONN_ANDROID, true, "android_marvosk_green_status_16x16", "android_marvosk_red_status_16x16"},
+        {CONN_ANDROID, false, "android_uuid_green_status_16x16", "android_uuid_red_status_16x16"},
+        {CONN_HTTP, false, "http_green_status_16x16", "http_red_status_16x16"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WorkspaceIconName(c.type, true, c.marvosk), c.connected);
+        EXPECT_EQ(WorkspaceIconName(c.type, false, c.marvosk), c.disconnected);
+    }
+}
