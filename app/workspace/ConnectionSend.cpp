@@ -22,7 +22,7 @@ ConnectionSendResult SendTextToConnection(CConnection& connection, const std::st
         connection.SendBluetooth(text);
         break;
     case CONN_HTTP:
-        ForwardHttpText(connection, text, kTypedTextRecord);
+        connection.ForwardHttp(text, HttpRecordMarker::kNoneData);
         break;
     case CONN_TCP_CLIENT:
     case CONN_UDP_CLIENT:

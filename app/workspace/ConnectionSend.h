@@ -20,11 +20,8 @@ inline constexpr char kMuxRefusalText[] =
     "Error: Data Multiplexing is ON for this connection. Please deselect this connection in Data Multiplexer "
     "Settings or Stop Data Multiplexing and Retry.";
 
-// The HTTP record that goes with a typed text.
-inline constexpr char kTypedTextRecord[] = "NONE_DATA";
-
 // Writes the text to the connection by its kind (COM port queue, Bluetooth
-// phone, HTTP forwarding with kTypedTextRecord, or the TCP/UDP sockets),
+// phone, HTTP forwarding with the NONE_DATA marker, or the TCP/UDP sockets),
 // unless the connection is a destination of a routing that runs or is not
 // connected. An empty text is passed on as it is. GUI thread.
 ConnectionSendResult SendTextToConnection(CConnection& connection, const std::string& text, bool forwardRunning,
@@ -36,9 +33,6 @@ std::string RefusalText(ConnectionSendResult result);
 // Whether a text written to the connection also goes to the multiplexer's
 // destination: the connection is a multiplexer source and multiplexing runs.
 bool IsMultiplexed(const CConnection& connection, bool muxRunning);
-
-// Hands a line and its HTTP record to the connection's HTTP forwarding.
-void ForwardHttpText(CConnection& connection, const std::string& line, const std::string& record);
 
 // The text a workspace shows for a socket event (a SocketEvent value):
 // "Connection Established.\r\n", "Connection Failed.\r\n",

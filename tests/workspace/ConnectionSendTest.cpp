@@ -15,6 +15,8 @@
 #include "ComPort.h"
 #include "Connection.h"
 #include "ConnectionSend.h"
+#include "HttpClient.h"
+#include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "TempDir.h"
 #include "WorkspaceLayout.h"
@@ -146,6 +148,26 @@ TEST(SendTextToConnection, BytesReachEachTransportUnchanged)
     std::filesystem::current_path(home);
     close(slave);
     close(master);
+}
+
+TEST(SendTextToConnection, TypedTextGoesToTheWebPageAsNoneData)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    LocalHttpServer server;
+    ASSERT_TRUE(server.IsRunning()) << "the local HTTP server did not start";
+    CHttpClient client;
+    CConnection connection("Web");
+    connection.m_nType = CONN_HTTP;
+    connection.m_pHttpClient = &client;
+    connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+    connection.SetHttpPage("mypage.php");
+    connection.m_bConnected = true;
+
+    EXPECT_EQ(SendTextToConnection(connection, "a b&c\r", false, false), SEND_WRITTEN);
+    ASSERT_TRUE(connection.WaitHttpIdle(20000));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "GET /mypage.php?NONE_DATA=a%20b%26c%0D HTTP/1.0");
 }
 
 TEST(SendTextToConnection, MultiplexingFollowsTheSourceFlagAndTheRunningFlag)
