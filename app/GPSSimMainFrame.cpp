@@ -1,6 +1,5 @@
 #include "GPSSimMainFrame.h"
 
-#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -440,19 +439,19 @@ void CGPSSimMainFrame::OnSocketData(const std::string& text, bool server, const 
 
 void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
 {
-    // Nothing takes received bytes yet; the connection is found by the
-    // port's name, its caption.
+    // Received bytes have no taker yet (the workspace's serial input and
+    // data forwarding will take them here, on the GUI thread).
     (void)byte;
-    (void)FindConnection(portName);
+    (void)portName;
 }
 
 void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
 {
-    // Nothing takes received text yet; the connection is found by the
-    // socket's name, its caption.
+    // Received text has no taker yet (the workspace's display and data
+    // forwarding will take it here, on the GUI thread).
     (void)text;
     (void)server;
-    (void)FindConnection(socketName);
+    (void)socketName;
 }
 
 void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
