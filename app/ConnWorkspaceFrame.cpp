@@ -59,6 +59,11 @@ CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnectio
 
 CConnWorkspaceFrame::~CConnWorkspaceFrame()
 {
+    // However the window goes, its connection must not keep referring to it.
+    if (m_pConnection && m_pConnection->m_pWorkspace == this) {
+        m_pConnection->m_pWorkspace = nullptr;
+        m_pConnection->m_bWorkspaceOpen = false;
+    }
     m_oAuiManager.UnInit();
 }
 
@@ -124,6 +129,11 @@ void CConnWorkspaceFrame::BuildResultNotebook()
                                           wxAUI_NB_TOP | wxAUI_NB_BOTTOM | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
                                               wxAUI_NB_TAB_EXTERNAL_MOVE | wxAUI_NB_SCROLL_BUTTONS | wxNO_BORDER);
     m_oResultNotebook->SetArtProvider(new wxAuiSimpleTabArt);
+    // The notebook's page events are command events and would rise to the
+    // main window's document area, which would take them for its own and
+    // activate another workspace. They end here.
+    for (const auto type : {wxEVT_AUINOTEBOOK_PAGE_CHANGING, wxEVT_AUINOTEBOOK_PAGE_CHANGED})
+        m_oResultNotebook->Bind(type, [](wxAuiNotebookEvent& event) { event.StopPropagation(); });
     m_oOutputTextCtrl = new wxTextCtrl(m_oResultNotebook, ID_WORKSPACE_OUTPUT_TEXT, "", wxDefaultPosition,
                                        m_oResultSize, wxTE_MULTILINE | wxHSCROLL | wxNO_BORDER,
                                        wxDefaultValidator, "text");

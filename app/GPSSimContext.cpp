@@ -9,6 +9,7 @@
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
+#include "ConnectionEvent.h"
 #include "ui/DisplayText.h"
 #include "ui/HelpViewer.h"
 #include "MessageLayer.h"
@@ -54,6 +55,15 @@ bool CGPSSimContext::PostToMainFrame(int id, const wxString& text, int value) co
     event->SetString(wxString(text.wc_str())); // a copy of its own for the GUI thread
     event->SetInt(value);
     wxQueueEvent(frame, event);
+    return true;
+}
+
+bool CGPSSimContext::PostConnectionEvent(int id, const std::string& caption, const wxString& text, int value) const
+{
+    wxWindow* frame = m_oMainFrame.load();
+    if (!frame)
+        return false;
+    wxQueueEvent(frame, new CConnectionEvent(id, caption, text, value));
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     // main window's queue; any thread. False when no main window is set.
     bool PostToMainFrame(int id, const wxString& text, int value) const;
 
+    // The same for a command about one connection (see ConnectionEvent.h):
+    // the event also carries the connection's caption. Any thread.
+    bool PostConnectionEvent(int id, const std::string& caption, const wxString& text, int value) const;
+
     wxColour GetUiColour() const { return m_oUiColour; }
 
     // The product title "Quarn GPS Simulator 4.0.0.100": the main window's
@@ -98,8 +102,8 @@ public:
     void AppendActivityHistory(const std::string& text) const;
 
     // Registers the toolkit's image handlers and loads every image of the
-    // embedded set but the two splash pictures into m_aBitmaps. Call once,
-    // after RegisterImageHandlers.
+    // embedded set but the two splash pictures into m_aBitmaps. Call after
+    // RegisterImageSet.
     void LoadImages();
 
     // The loaded bitmap of an image name (for example "connect_16x16"); an
@@ -151,3 +155,9 @@ private:
 
 // The one context of the program.
 CGPSSimContext& TheContext();
+
+// RegisterImageHandlers (ImageResources.h) for the whole process: the image
+// set is placed in the toolkit's in-memory file system on the first call
+// only (a second placement would fail for every file); later calls return
+// the first call's result. GUI thread only.
+bool RegisterImageSet();

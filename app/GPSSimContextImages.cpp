@@ -9,9 +9,18 @@
 
 #include "ImageResources.h"
 
+bool RegisterImageSet()
+{
+    static const bool registered = RegisterImageHandlers();
+    return registered;
+}
+
 void CGPSSimContext::LoadImages()
 {
-    wxInitAllImageHandlers();
+    // The toolkit's image handlers are added once; a second time only
+    // duplicates them.
+    static const bool handlersAdded = (wxInitAllImageHandlers(), true);
+    (void)handlersAdded;
     for (const std::string& name : ContextImageNames()) {
         const wxString resource = wxString::FromUTF8((kImageResourcePrefix + name).c_str());
         m_aBitmaps[name] = wxBitmap(wxXmlResource::Get()->LoadBitmap(resource));

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and starts it.
+# Installs what is needed, builds the program and starts it in the current
+# directory, where it keeps its configuration file, activity history and
+# COM port mappings. Arguments are passed on (the program uses none).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+workdir=$(pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build
-cmake --build build -j "$jobs"
+cmake --build build -j "$jobs" --target quarnsim
 
-if [ -x build/quarnsim ]; then
-  exec build/quarnsim "$@"
-fi
-echo "The sentence library is built; the main window of quarnsim comes in a later version."
+cd "$workdir"
+exec "$repo/build/quarnsim" "$@"

@@ -27,6 +27,10 @@ public:
     // loaded.
     bool DisplayContents();
 
+    // The toolkit's help controller, for a context-help provider; null
+    // until a book has been offered to AddBook.
+    wxHtmlHelpController* GetController() const { return m_pController.get(); }
+
 private:
     std::unique_ptr<wxHtmlHelpController> m_pController;
     bool m_bReady = false;

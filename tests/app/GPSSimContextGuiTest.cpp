@@ -20,6 +20,8 @@
 #include "CommandIds.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
+#include "ImageResources.h"
+#include "ListedImageSize.h"
 #include "ui/HelpViewer.h"
 
 namespace {
@@ -260,5 +262,26 @@ TEST(GPSSimContextGui, HelpContentsOpenTheBookOnlyWhenAViewerHasOne)
     context.SetHelpController(&viewer);
     context.ShowHelpContents();
     EXPECT_TRUE(PumpUntil([windowsBefore] { return wxTopLevelWindows.size() > windowsBefore; }));
+    EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST(GPSSimContextGui, LoadedBitmapsAreTheContextImagesAtTheirListedSizes)
+{
+    ASSERT_TRUE(RegisterImageSet());
+    EXPECT_TRUE(RegisterImageSet()); // the set is placed once per process
+    CGPSSimContext context;
+    EXPECT_FALSE(context.GetBitmap("connect_16x16").IsOk()); // nothing before loading
+    context.LoadImages();
+    for (const std::string& name : ContextImageNames()) {
+        const wxBitmap& bitmap = context.GetBitmap(name);
+        EXPECT_TRUE(bitmap.IsOk()) << name;
+        EXPECT_EQ(bitmap.GetSize(), ListedImageSize(name)) << name;
+    }
+    // The splash pictures and unknown names give an empty bitmap.
+    EXPECT_FALSE(context.GetBitmap("splashscreen_450x260").IsOk());
+    EXPECT_FALSE(context.GetBitmap("no_such_image").IsOk());
+    EXPECT_FALSE(context.GetBitmap("").IsOk());
+    // Nothing was logged as an error on the way.
+    PumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(Dialogs().Records().empty());
 }

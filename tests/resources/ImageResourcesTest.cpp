@@ -3,6 +3,7 @@
 // the probe for the in-memory file system handler.
 
 #include "ImageResources.h"
+#include "ListedImageSize.h"
 
 #include <gtest/gtest.h>
 
@@ -42,29 +43,6 @@ std::vector<std::string> AllImageNames()
 std::string FileName(const std::string& image)
 {
     return "quarnimage$images_" + image + (image == "gpssim" ? ".ico" : ".png");
-}
-
-// The size an image must have: the "WxH" at the end of its name, except for
-// the names whose size is not their suffix.
-wxSize ListedSize(const std::string& image)
-{
-    static const std::map<std::string, wxSize> irregular = {
-        {"connect_16x161", {16, 16}},  {"connect_24x241", {24, 24}},
-        {"nmea_text_form", {24, 24}},  {"saveas_48x48", {40, 39}},
-        {"open_workspace", {16, 16}},  {"close_workspace", {16, 16}},
-        {"select_nmea", {16, 16}},     {"update", {16, 16}},
-        {"gpssim", {256, 256}},  // the icon file's largest image
-    };
-    if (auto it = irregular.find(image); it != irregular.end())
-        return it->second;
-    // "...WxH": the digits before and after the last "x".
-    const std::size_t cross = image.rfind('x');
-    std::size_t start = cross;
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(image[start - 1])))
-        --start;
-    if (cross == std::string::npos || start == cross || cross + 1 == image.size())
-        return wxDefaultSize;
-    return {std::stoi(image.substr(start, cross - start)), std::stoi(image.substr(cross + 1))};
 }
 
 // Reads one file of the in-memory file system; empty when it is missing.
@@ -182,7 +160,7 @@ TEST_F(ImageSetTest, EveryFileIsStoredInItsFormatAtItsListedSize)
         wxMemoryInputStream in(bytes.data(), bytes.size());
         wxImage picture;
         ASSERT_TRUE(picture.LoadFile(in, isIcon ? wxBITMAP_TYPE_ICO : wxBITMAP_TYPE_PNG));
-        EXPECT_EQ(picture.GetSize(), ListedSize(image));
+        EXPECT_EQ(picture.GetSize(), ListedImageSize(image));
         if (std::max(picture.GetWidth(), picture.GetHeight()) <= 48) {
             // Icons stand on whatever ground the window has.
             ASSERT_TRUE(picture.HasAlpha());
@@ -226,7 +204,7 @@ TEST_F(ImageSetTest, LoaderGivesEveryImageAsABitmapOfItsListedSize)
         SCOPED_TRACE(image);
         const wxBitmap bitmap = wxXmlResource::Get()->LoadBitmap(kImageResourcePrefix + image);
         ASSERT_TRUE(bitmap.IsOk());
-        EXPECT_EQ(bitmap.GetSize(), ListedSize(image));
+        EXPECT_EQ(bitmap.GetSize(), ListedImageSize(image));
     }
 }
 

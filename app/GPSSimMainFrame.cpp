@@ -1,0 +1,547 @@
+#include "GPSSimMainFrame.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/cshelp.h>
+#include <wx/gdicmn.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/html/helpctrl.h>
+#include <wx/iconbndl.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/xrc/xmlres.h>
+
+#include "ActivityHistory.h"
+#include "CommandIds.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
+#include "Connection.h"
+#include "ConnectionEvent.h"
+#include "DialogHandlers.h"
+#include "GPSSimContext.h"
+#include "ImageResources.h"
+#include "MenuIds.h"
+#include "MessageLayer.h"
+#include "VStatusBar.h"
+#include "net/NetSocket.h"
+#include "ui/DisplayText.h"
+
+namespace {
+
+constexpr char kWindowIconFile[] = "memory:XRC_resource/quarnimage$images_gpssim.ico";
+constexpr char kSplashImage[] = "splashscreen_450x260";
+
+} // namespace
+
+std::string DefaultHelpBookPath()
+{
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    wxFileName book(executable.GetPath(), kHelpBookFile);
+    book.AppendDir(kHelpBookFolder);
+    return book.GetFullPath().utf8_string();
+}
+
+CGPSSimMainFrame::CGPSSimMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                   const wxSize& size, const MainFrameSettings& settings)
+    : wxAuiMDIParentFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU, "frame"),
+      m_oSettings(settings)
+{
+    m_oAuiManager.SetManagedWindow(this);
+    // The document area is the centre pane: the docked panes lie around it,
+    // never over a workspace.
+    m_oAuiManager.AddPane(GetClientWindow(),
+                          wxAuiPaneInfo().Name(kDocumentPaneName).CenterPane().PaneBorder(false));
+    BindEvents();
+    InitMainFrame();
+    m_oAuiManager.Update();
+}
+
+CGPSSimMainFrame::~CGPSSimMainFrame()
+{
+    if (TheContext().GetMainFrame() == this)
+        TheContext().SetMainFrame(nullptr);
+    DestroySplash();
+    ReleaseHelp();
+    m_oAuiManager.UnInit();
+    // The workspaces go before the connections they show.
+    DestroyWorkspaces();
+}
+
+void CGPSSimMainFrame::BindEvents()
+{
+    Bind(wxEVT_CLOSE_WINDOW, &CGPSSimMainFrame::OnClose, this);
+    Bind(wxEVT_AUI_PANE_CLOSE, &CGPSSimMainFrame::OnPaneClose, this);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuExit, this, ID_MENU_EXIT);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnViewConnectionsPane, this, ID_MENU_VIEW_CONNECTIONS_PANE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnViewInfoPane, this, ID_MENU_VIEW_INFO_PANE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnViewMainToolBar, this, ID_MENU_VIEW_MAIN_TOOLBAR);
+    for (int tool : {ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER}) {
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
+        Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
+    }
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSimulationInfo, this, ID_SIMULATION_INFO);
+    BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
+}
+
+void CGPSSimMainFrame::InitMainFrame()
+{
+    ResetMembers();
+    TheContext().SetMainFrame(this);
+    RegisterImageSet();
+    TheContext().LoadImages();
+    ShowStartupSplash();
+    SetFrameIcon();
+    // The restored size is the screen's work area, so that the window fills
+    // the screen also where nothing maximises it (no window manager).
+    SetSize(wxGetClientDisplayRect());
+    Maximize();
+    BuildMenuBar();
+    BuildStatusBar();
+    InitHelp();
+    InitWinsock();
+    ShowMainToolBar();
+    CreateInfoPanel();
+    ShowConnectionsPane();
+    ShowInfoPane();
+    UpdateCommandState(CConnTreeItemData::KIND_ROOT);
+    LoadConnections();
+    if (!CheckActivityHistorySize())
+        TheContext().ShowError(this, "Activity History file size is crossed one GB. No activity will be logged.");
+    StartUpdateCheck();
+}
+
+void CGPSSimMainFrame::ResetMembers()
+{
+    m_oMainWindowAuiToolBar = nullptr;
+    m_pInfoPanel = nullptr;
+    m_pFileMenu = m_pConnectionsMenu = m_pToolsMenu = m_pWindowMenu = m_pHelpMenu = nullptr;
+    m_pMenuBar = nullptr;
+    m_pConnTree = nullptr;
+    m_pGpsQualityChoice = nullptr;
+    m_aInfoValues.fill(nullptr);
+    m_nOpenedAtLoad = 0;
+    m_bConnectionsEdited = false;
+    m_sNewVersion.clear();
+    TheContext().m_bClosing = false;
+}
+
+void CGPSSimMainFrame::ShowStartupSplash()
+{
+    if (m_oSettings.splashTime.count() <= 0)
+        return;
+    const wxBitmap picture =
+        wxXmlResource::Get()->LoadBitmap(wxString(kImageResourcePrefix) + wxString(kSplashImage));
+    if (picture.IsOk()) {
+        m_pSplash = new wxSplashScreen(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                                       static_cast<int>(m_oSettings.splashTime.count()), nullptr, wxID_ANY,
+                                       wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+        wxYield();
+    }
+    std::this_thread::sleep_for(m_oSettings.startupPause);
+}
+
+void CGPSSimMainFrame::SetFrameIcon()
+{
+    wxFileSystem fileSystem;
+    std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(kWindowIconFile));
+    if (file) {
+        const wxIconBundle icons(*file->GetStream(), wxBITMAP_TYPE_ICO);
+        if (!icons.IsEmpty())
+            SetIcons(icons);
+    }
+    m_oAuiManager.Update();
+}
+
+void CGPSSimMainFrame::BuildStatusBar()
+{
+    if (wxStatusBar* old = GetStatusBar()) {
+        SetStatusBar(nullptr);
+        old->Destroy();
+    }
+    auto* bar = new CVStatusBar(this, false);
+    SetStatusBar(bar);
+    std::vector<int> styles(static_cast<size_t>(bar->GetFieldsCount()), wxSB_NORMAL);
+    bar->SetStatusStyles(bar->GetFieldsCount(), styles.data());
+    PositionStatusBar();
+}
+
+void CGPSSimMainFrame::InitHelp()
+{
+    m_pHelpProvider = new wxHelpControllerHelpProvider;
+    delete wxHelpProvider::Set(m_pHelpProvider);
+    if (m_oHelpController.AddBook(m_oSettings.helpBookPath)) {
+        m_pHelpProvider->SetHelpController(m_oHelpController.GetController());
+        TheContext().SetHelpController(&m_oHelpController);
+    } else {
+        TheContext().SetHelpController(nullptr);
+        TheContext().ShowError(this,
+                               "MS HTML Help system couldnot be intitialized. Help files can not be viewed.");
+    }
+}
+
+void CGPSSimMainFrame::ReleaseHelp()
+{
+    TheContext().SetHelpController(nullptr);
+    if (m_pHelpProvider && wxHelpProvider::Get() == m_pHelpProvider)
+        delete wxHelpProvider::Set(nullptr);
+    m_pHelpProvider = nullptr;
+}
+
+bool CGPSSimMainFrame::InitWinsock()
+{
+    if (StartSocketLibrary())
+        return true;
+    TheContext().ShowError(this, "Unable to initialize Winsock version 2.2.");
+    ReleaseSocketLibrary();
+    return false;
+}
+
+void CGPSSimMainFrame::LoadConnections()
+{
+    // No configuration file is read yet: the window starts without
+    // connections.
+}
+
+void CGPSSimMainFrame::StartUpdateCheck()
+{
+    // No update check runs yet.
+}
+
+void CGPSSimMainFrame::DestroySplash()
+{
+    if (wxSplashScreen* splash = m_pSplash.get())
+        splash->Destroy();
+    m_pSplash = nullptr;
+}
+
+void CGPSSimMainFrame::DestroyWorkspaces()
+{
+    // The document frames go while the document area still exists; one
+    // already waiting for its deletion is taken from that queue.
+    std::vector<wxWindow*> workspaces;
+    for (wxWindow* parent : {static_cast<wxWindow*>(GetClientWindow()), static_cast<wxWindow*>(this)}) {
+        if (!parent)
+            continue;
+        for (wxWindow* child : parent->GetChildren())
+            if (dynamic_cast<wxAuiMDIChildFrame*>(child))
+                workspaces.push_back(child);
+    }
+    for (wxWindow* workspace : workspaces) {
+        wxPendingDelete.DeleteObject(workspace);
+        delete workspace;
+    }
+}
+
+void CGPSSimMainFrame::ShowMainToolBar()
+{
+    if (!m_oMainWindowAuiToolBar)
+        BuildMainToolBar();
+    CheckWindowItem(ID_MENU_VIEW_MAIN_TOOLBAR, true);
+}
+
+void CGPSSimMainFrame::CloseMainToolBar()
+{
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        m_oAuiManager.DetachPane(bar);
+        m_oMainWindowAuiToolBar = nullptr;
+        m_pGpsQualityChoice = nullptr;
+        bar->Destroy();
+        CheckWindowItem(ID_MENU_VIEW_MAIN_TOOLBAR, false);
+        Refresh();
+    }
+    m_oAuiManager.Update();
+}
+
+void CGPSSimMainFrame::ShowConnectionsPane()
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    if (m_oAuiManager.GetPane(tree).IsOk())
+        m_oAuiManager.DetachPane(tree);
+    tree->Show();
+    m_oAuiManager.AddPane(tree, wxAuiPaneInfo()
+                                    .Name(kConnectionsPaneName)
+                                    .Caption("Connections")
+                                    .Left()
+                                    .Layer(1)
+                                    .Position(1)
+                                    .BestSize(230, 250)
+                                    .MinSize(230, 250)
+                                    .CloseButton(true)
+                                    .MaximizeButton(true));
+    CheckWindowItem(ID_MENU_VIEW_CONNECTIONS_PANE, true);
+    m_oAuiManager.Update();
+}
+
+void CGPSSimMainFrame::HideConnectionsPane()
+{
+    if (m_pConnTree) {
+        if (m_oAuiManager.GetPane(m_pConnTree).IsOk())
+            m_oAuiManager.DetachPane(m_pConnTree);
+        m_pConnTree->Hide();
+    }
+    CheckWindowItem(ID_MENU_VIEW_CONNECTIONS_PANE, false);
+    m_oAuiManager.Update();
+}
+
+void CGPSSimMainFrame::ShowInfoPane()
+{
+    if (m_pInfoPanel) {
+        if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
+            m_oAuiManager.DetachPane(m_pInfoPanel);
+        m_pInfoPanel->Show();
+        m_oAuiManager.AddPane(m_pInfoPanel, wxAuiPaneInfo()
+                                                .Name(kInfoPaneName)
+                                                .Caption("Current Simulation Information")
+                                                .Left()
+                                                .Layer(1)
+                                                .Position(2)
+                                                .CloseButton(true)
+                                                .MaximizeButton(true));
+        m_pInfoPanel->Refresh();
+    }
+    CheckWindowItem(ID_MENU_VIEW_INFO_PANE, m_pInfoPanel != nullptr);
+    m_oAuiManager.Update();
+}
+
+void CGPSSimMainFrame::HideInfoPane()
+{
+    if (m_pInfoPanel) {
+        if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
+            m_oAuiManager.DetachPane(m_pInfoPanel);
+        m_pInfoPanel->Hide();
+    }
+    CheckWindowItem(ID_MENU_VIEW_INFO_PANE, false);
+    m_oAuiManager.Update();
+}
+
+CConnTreeCtrl* CGPSSimMainFrame::GetConnectionTree()
+{
+    if (!m_pConnTree)
+        m_pConnTree = new CConnTreeCtrl(this, ID_CONNECTION_TREE, wxPoint(0, 0), wxSize(200, 20),
+                                        wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
+    return m_pConnTree;
+}
+
+void CGPSSimMainFrame::UpdateCommandState(int kind)
+{
+    if (kind != CConnTreeItemData::KIND_ROOT && kind != CConnTreeItemData::KIND_CONNECTION)
+        return;
+    const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
+    CConnTreeCtrl* tree = GetConnectionTree();
+    const wxTreeItemId item = connection ? tree->GetCurrentItem() : tree->GetRootItem();
+    const bool hasConnections = item.IsOk() && tree->GetChildrenCount(item, true) > 0;
+
+    EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
+    EnableMenuItem(ID_MENU_CONNECT, connection);
+    if (!connection) {
+        for (int id : {ID_MENU_CONNECT_ALL, ID_MENU_DISCONNECT_ALL, ID_MENU_DELETE_ALL_CONNECTIONS})
+            EnableMenuItem(id, hasConnections);
+        EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
+    }
+    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, connection);
+    EnableMenuItem(ID_MENU_OPEN_NMEA_FILE, connection);
+    EnableMenuItem(ID_MENU_EXIT, true);
+    for (int id : {ID_MENU_CONNECTION_INFO, ID_MENU_EDIT_CONNECTION, ID_MENU_DELETE_CONNECTION})
+        EnableMenuItem(id, connection);
+    EnableMenuItem(ID_MENU_CONFIGURE_NEW_CONNECTION, true);
+    for (int id : {ID_MENU_SELECT_NMEA_SENTENCES, ID_MENU_LOGGER, ID_MENU_DATA_FORWARD_START,
+                   ID_MENU_DATA_FORWARD_SETTINGS, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS})
+        EnableMenuItem(id, connection);
+
+    wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
+    if (!bar)
+        return;
+    if (!connection) {
+        bar->EnableTool(ID_TOOL_CONNECT_ALL, hasConnections);
+        bar->EnableTool(ID_TOOL_DISCONNECT_ALL, hasConnections);
+    }
+    for (int id : {ID_TOOL_CONNECT, ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD,
+                   ID_TOOL_MULTIPLEXER})
+        bar->EnableTool(id, connection);
+    if (connection) {
+        const CConnection* selected = tree->GetItemConnection(tree->GetCurrentItem());
+        bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
+    }
+    bar->Refresh();
+}
+
+CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bool keepCurrent)
+{
+    if (!connection)
+        return nullptr;
+    auto* workspace = new CConnWorkspaceFrame(this, connection);
+    connection->m_bWorkspaceOpen = true;
+    connection->m_pWorkspace = workspace;
+    if (!keepCurrent)
+        ActivateNext();
+    m_oAuiManager.Update();
+    return workspace;
+}
+
+CConnWorkspaceFrame* CGPSSimMainFrame::GetActiveWorkspace() const
+{
+    return dynamic_cast<CConnWorkspaceFrame*>(GetActiveChild());
+}
+
+CConnection* CGPSSimMainFrame::AddConnectionToList(std::unique_ptr<CConnection> connection)
+{
+    if (!connection)
+        return nullptr;
+    for (const auto& present : m_lConnections)
+        if (present->GetName() == connection->GetName())
+            return nullptr;
+    m_lConnections.push_back(std::move(connection));
+    return m_lConnections.back().get();
+}
+
+CConnection* CGPSSimMainFrame::FindConnection(const std::string& caption) const
+{
+    for (const auto& connection : m_lConnections)
+        if (connection->GetCaption() == caption)
+            return connection.get();
+    return nullptr;
+}
+
+void CGPSSimMainFrame::EnableMenuItem(int id, bool enable)
+{
+    if (m_pMenuBar) {
+        if (wxMenuItem* item = m_pMenuBar->FindItem(id))
+            item->Enable(enable);
+    }
+}
+
+void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
+{
+    if (m_pWindowMenu)
+        m_pWindowMenu->Check(id, check);
+}
+
+// Transport entries ----------------------------------------------------------
+
+void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
+{
+    CallAfter([this, byte, portName] { DeliverSerialByte(byte, portName); });
+}
+
+void CGPSSimMainFrame::OnSocketData(const std::string& text, bool server, const std::string& socketName)
+{
+    CallAfter([this, text, server, socketName] { DeliverSocketData(text, server, socketName); });
+}
+
+void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
+{
+    // Received bytes have no taker yet (the workspace's serial input and
+    // data forwarding will take them here, on the GUI thread).
+    (void)byte;
+    (void)portName;
+}
+
+void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
+{
+    // Received text has no taker yet (the workspace's display and data
+    // forwarding will take it here, on the GUI thread).
+    (void)text;
+    (void)server;
+    (void)socketName;
+}
+
+void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+{
+    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, socketName, ToDisplayText(text), event);
+    posted->SetExtraLong(slot);
+    wxQueueEvent(this, posted);
+}
+
+void CGPSSimMainFrame::PostStatusText(const std::string& text)
+{
+    auto* posted = new wxCommandEvent(wxEVT_MENU, ID_STATUS_TEXT);
+    posted->SetString(ToDisplayText(text));
+    posted->SetInt(-1);
+    wxQueueEvent(this, posted);
+}
+
+void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string& caption)
+{
+    ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
+}
+
+bool CGPSSimMainFrame::IsClosing() const
+{
+    return TheContext().m_bClosing.load();
+}
+
+// The window's own commands --------------------------------------------------
+
+void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
+{
+    TheContext().m_bClosing = true;
+    ReleaseSocketLibrary();
+    DestroySplash();
+    if (TheContext().GetMainFrame() == this)
+        TheContext().SetMainFrame(nullptr);
+    // The document frame closes the workspaces, then the window goes.
+    event.Skip();
+}
+
+void CGPSSimMainFrame::OnMenuExit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void CGPSSimMainFrame::OnPaneClose(wxAuiManagerEvent& event)
+{
+    const wxAuiPaneInfo* pane = event.GetPane();
+    const wxString name = pane ? pane->name : wxString();
+    if (name == kConnectionsPaneName) {
+        event.Veto();
+        HideConnectionsPane();
+    } else if (name == kToolBarPaneName) {
+        event.Veto();
+        CloseMainToolBar();
+    } else if (name == kInfoPaneName) {
+        event.Veto();
+        HideInfoPane();
+    } else {
+        event.Skip();
+    }
+}
+
+void CGPSSimMainFrame::OnViewConnectionsPane(wxCommandEvent&)
+{
+    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_CONNECTIONS_PANE)) {
+        // Docked again in this order, the information stays below the tree.
+        HideInfoPane();
+        ShowConnectionsPane();
+        ShowInfoPane();
+    } else {
+        HideConnectionsPane();
+    }
+}
+
+void CGPSSimMainFrame::OnViewInfoPane(wxCommandEvent&)
+{
+    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_INFO_PANE))
+        ShowInfoPane();
+    else
+        HideInfoPane();
+}
+
+void CGPSSimMainFrame::OnViewMainToolBar(wxCommandEvent&)
+{
+    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_MAIN_TOOLBAR))
+        ShowMainToolBar();
+    else
+        CloseMainToolBar();
+}
+
+void CGPSSimMainFrame::OnRoutingDropDown(wxCommandEvent& event)
+{
+    ShowRoutingToolMenu(event);
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The program's main window: an AUI multiple-document parent frame whose
+// documents are the connections' workspace windows. Its own dock manager
+// holds the main toolbar, the "Connections" pane (the connection tree), the
+// "Simulation Mode" pane (the information panel) and, as the centre pane,
+// the document area, so that no workspace lies under a pane.
+//
+// The constructor runs the whole start-up (InitMainFrame); a step that fails
+// shows its error and the steps after it still run.
+//
+// Threads: everything runs on the GUI thread except the transport entries
+// of ITransportOwner, which hand what they get to the GUI thread by value.
+// Other threads reach the window only through posted command events
+// (CGPSSimContext::PostToMainFrame, PostConnectionEvent).
+
+#include <array>
+#include <chrono>
+#include <list>
+#include <memory>
+#include <string>
+
+#include <wx/defs.h>
+#include <wx/aui/aui.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/splash.h>
+#include <wx/weakref.h>
+
+#include "TransportOwner.h"
+#include "ui/HelpViewer.h"
+
+class CConnection;
+class CConnTreeCtrl;
+class CConnWorkspaceFrame;
+class wxChoice;
+class wxHelpControllerHelpProvider;
+class wxMenu;
+class wxMenuBar;
+class wxPanel;
+class wxStaticText;
+
+// The names of the main window's dock panes.
+inline constexpr char kConnectionsPaneName[] = "Connections";
+inline constexpr char kInfoPaneName[] = "Simulation Mode";
+inline constexpr char kToolBarPaneName[] = "m_oMainWindowAuiToolBar";
+inline constexpr char kDocumentPaneName[] = "Workspaces";
+
+// The help book: the folder beside the executable and its project file.
+inline constexpr char kHelpBookFolder[] = "help";
+inline constexpr char kHelpBookFile[] = "QuarnGPSSimulatorHelp.hhp";
+
+// The help book's project file in the help folder beside the running
+// executable.
+std::string DefaultHelpBookPath();
+
+// What the start-up waits for and where it finds the help book. The program
+// runs with the defaults; tests shorten the waits.
+struct MainFrameSettings {
+    // How long the splash picture stays; none at all when not positive.
+    std::chrono::milliseconds splashTime{5000};
+    // How long the start-up pauses after showing the splash.
+    std::chrono::milliseconds startupPause{1000};
+    std::string helpBookPath = DefaultHelpBookPath();
+};
+
+class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner {
+public:
+    // The information panel's value rows, by the field of the simulation
+    // information text (ID_SIMULATION_INFO) each one shows.
+    static constexpr int kInfoFieldCount = 15;
+
+    CGPSSimMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, const MainFrameSettings& settings = MainFrameSettings());
+    ~CGPSSimMainFrame() override;
+
+    // Start-up steps (called once by the constructor, in this order).
+    void InitMainFrame();
+    void ResetMembers();
+    void ShowStartupSplash();
+    void SetFrameIcon();
+    void BuildMenuBar();
+    void BuildStatusBar();
+    void InitHelp();
+    bool InitWinsock();
+    void CreateInfoPanel();
+    void LoadConnections();
+    void StartUpdateCheck();
+
+    // The main toolbar: built and docked as the pane "m_oMainWindowAuiToolBar"
+    // (the Window item "Main Toolbar" checked), or removed and destroyed.
+    void BuildMainToolBar();
+    void ShowMainToolBar();
+    void CloseMainToolBar();
+
+    // The "Connections" and "Simulation Mode" panes. Hiding a pane takes it
+    // from the dock manager and hides its window; the tree and the panel
+    // survive and are docked again by the Show operations.
+    void ShowConnectionsPane();
+    void HideConnectionsPane();
+    void ShowInfoPane();
+    void HideInfoPane();
+
+    // The drop-down menu of the routing tools (ID_TOOL_DATA_FORWARD,
+    // ID_TOOL_MULTIPLEXER), shown below the tool.
+    void ShowRoutingToolMenu(wxCommandEvent& event);
+    // The items of that menu, by the routing state of the global context.
+    std::unique_ptr<wxMenu> BuildRoutingToolMenu(int toolId) const;
+
+    // The connection tree, created on the first call.
+    CConnTreeCtrl* GetConnectionTree();
+
+    // Enables the commands for the kind of the selected tree item:
+    // CConnTreeItemData::KIND_ROOT or KIND_CONNECTION; any other kind
+    // changes nothing.
+    void UpdateCommandState(int kind);
+
+    // Opens the connection's workspace window and marks the connection
+    // (m_bWorkspaceOpen, m_pWorkspace). Unless keepCurrent is set, the
+    // document after the current one is activated. Returns the window; null
+    // for a null connection.
+    CConnWorkspaceFrame* OpenWorkspace(CConnection* connection, bool keepCurrent);
+
+    // The workspace window that is the active document, asked each time;
+    // null when there is none.
+    CConnWorkspaceFrame* GetActiveWorkspace() const;
+
+    // The configured connections, owned by the window, in order. Adding
+    // refuses a connection whose name is taken (it is then freed) and
+    // returns null; otherwise it returns the stored connection.
+    CConnection* AddConnectionToList(std::unique_ptr<CConnection> connection);
+    // The connection with this caption; null when there is none.
+    CConnection* FindConnection(const std::string& caption) const;
+    const std::list<std::unique_ptr<CConnection>>& GetConnections() const { return m_lConnections; }
+
+    // ID_SIMULATION_INFO: shows the fields of the text in the information
+    // panel when the event's connection (by caption) is the active
+    // workspace's; otherwise changes nothing and lets the event go on.
+    void OnSimulationInfo(wxCommandEvent& event);
+
+    // ITransportOwner. The two receive entries run on transport threads and
+    // pass their data on to the GUI thread by value; the posts queue command
+    // events (ID_SOCKET_EVENT as a CConnectionEvent with the socket's
+    // caption, the text, the SocketEvent code as integer and the server
+    // socket slot as extra long; ID_STATUS_TEXT with -1).
+    void OnSerialByte(char byte, const std::string& portName) override;
+    void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostStatusText(const std::string& text) override;
+    void PostErrorText(const std::string& text, const std::string& caption) override;
+    bool IsClosing() const override;
+
+    wxAuiManager& GetAuiManager() { return m_oAuiManager; }
+    wxAuiToolBar* GetMainToolBar() const { return m_oMainWindowAuiToolBar; }
+    wxChoice* GetGpsQualityChoice() const { return m_pGpsQualityChoice; }
+    wxPanel* GetInfoPanel() const { return m_pInfoPanel; }
+    // The value text of a field of the simulation information text.
+    wxStaticText* GetInfoValue(int field) const;
+    wxMenu* GetFileMenu() const { return m_pFileMenu; }
+    wxMenu* GetConnectionsMenu() const { return m_pConnectionsMenu; }
+    wxMenu* GetToolsMenu() const { return m_pToolsMenu; }
+    wxMenu* GetWindowMenu() const { return m_pWindowMenu; }
+    wxMenu* GetHelpMenu() const { return m_pHelpMenu; }
+
+private:
+    void BindEvents();
+    wxMenu* BuildFileMenu();
+    wxMenu* BuildConnectionsMenu();
+    wxMenu* BuildToolsMenu();
+    wxMenu* BuildWindowMenu();
+    wxMenu* BuildHelpMenu();
+    void BuildInfoPanelControls(wxPanel* panel);
+    void ReleaseHelp();
+    void DestroySplash();
+    void DestroyWorkspaces();
+    void EnableMenuItem(int id, bool enable);
+    void CheckWindowItem(int id, bool check);
+    // The GUI-thread side of the transports' receive entries.
+    void DeliverSerialByte(char byte, const std::string& portName);
+    void DeliverSocketData(const std::string& text, bool server, const std::string& socketName);
+
+    // Handlers of the window's own commands.
+    void OnClose(wxCloseEvent& event);
+    void OnPaneClose(wxAuiManagerEvent& event);
+    void OnMenuExit(wxCommandEvent& event);
+    void OnViewConnectionsPane(wxCommandEvent& event);
+    void OnViewInfoPane(wxCommandEvent& event);
+    void OnViewMainToolBar(wxCommandEvent& event);
+    void OnRoutingDropDown(wxCommandEvent& event);
+
+    const MainFrameSettings m_oSettings;
+    wxAuiManager m_oAuiManager;
+    wxAuiToolBar* m_oMainWindowAuiToolBar = nullptr;
+    wxBitmap m_oForwardToolBitmap;
+    wxBitmap m_oMuxToolBitmap;
+    wxPanel* m_pInfoPanel = nullptr;
+    wxMenu* m_pFileMenu = nullptr;
+    wxMenu* m_pConnectionsMenu = nullptr;
+    wxMenu* m_pToolsMenu = nullptr;
+    wxMenu* m_pWindowMenu = nullptr;
+    wxMenu* m_pHelpMenu = nullptr;
+    wxMenuBar* m_pMenuBar = nullptr;
+    wxString m_sNewVersion;
+    CConnTreeCtrl* m_pConnTree = nullptr;
+    wxStaticText* m_pUtcTimeValue = nullptr;
+    wxStaticText* m_pBearingValue = nullptr;
+    wxStaticText* m_pTrueCourseValue = nullptr;
+    wxStaticText* m_pMagneticVariationValue = nullptr;
+    wxStaticText* m_pSpeedValue = nullptr;
+    wxStaticText* m_pTotalDistanceValue = nullptr;
+    wxStaticText* m_pDistanceTravelledValue = nullptr;
+    wxStaticText* m_pStartLatitudeValue = nullptr;
+    wxStaticText* m_pStartLongitudeValue = nullptr;
+    wxStaticText* m_pEndLatitudeValue = nullptr;
+    wxStaticText* m_pEndLongitudeValue = nullptr;
+    wxStaticText* m_pMidLongitudeValue = nullptr;
+    wxStaticText* m_pMidLatitudeValue = nullptr;
+    wxStaticText* m_pCurrentLatitudeValue = nullptr;
+    wxStaticText* m_pCurrentLongitudeValue = nullptr;
+    wxChoice* m_pGpsQualityChoice = nullptr;
+    int m_nOpenedAtLoad = 0;
+    bool m_bConnectionsEdited = false;
+    std::list<std::unique_ptr<CConnection>> m_lConnections;
+    CHelpViewer m_oHelpController;
+    wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;
+    wxWeakRef<wxSplashScreen> m_pSplash;
+    // The value texts above by the field they show.
+    std::array<wxStaticText*, kInfoFieldCount> m_aInfoValues{};
+};

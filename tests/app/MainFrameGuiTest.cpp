@@ -1,0 +1,1096 @@
+// The main window, started for real in the test's working folder: its
+// start-up, menus, toolbar, panes, status bar, information panel and the
+// enabling of its commands, the Window menu and the panes' close buttons,
+// and a clean end when it closes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/aui/aui.h>
+#include <wx/choice.h>
+#include <wx/html/helpdata.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/splash.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "ActivityHistory.h"
+#include "CommandIds.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
+#include "Connection.h"
+#include "ConnectionDisplay.h"
+#include "ConnectionEvent.h"
+#include "GPSSimApp.h"
+#include "GPSSimContext.h"
+#include "GPSSimMainFrame.h"
+#include "GuiTestHarness.h"
+#include "MenuIds.h"
+#include "ThreadCount.h"
+#include "VStatusBar.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+MainFrameSettings QuickStart(const std::string& helpBook = DefaultHelpBookPath())
+{
+    MainFrameSettings settings;
+    settings.splashTime = 0ms;
+    settings.startupPause = 0ms;
+    settings.helpBookPath = helpBook;
+    return settings;
+}
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+// One menu entry as the user sees it: "-" for a separator.
+struct MenuEntry {
+    int id;
+    std::string label;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const MenuEntry& entry)
+{
+    return out << entry.id << " \"" << entry.label << "\"";
+}
+
+const MenuEntry kSeparator{wxID_SEPARATOR, "-"};
+
+std::vector<MenuEntry> Entries(const wxMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            entries.push_back(kSeparator);
+        else
+            entries.push_back({item->GetId(), Utf8(item->GetItemLabelText())});
+    }
+    return entries;
+}
+
+// Every plain item of the menu has a picture and no help text.
+void ExpectImagesWithoutHelp(const wxMenu& menu)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        EXPECT_TRUE(item->GetBitmap().IsOk()) << Utf8(item->GetItemLabelText());
+        EXPECT_TRUE(item->GetHelp().empty()) << Utf8(item->GetItemLabelText());
+    }
+}
+
+// The value text next to a row label of the information panel.
+wxStaticText* RowValue(wxWindow& panel, const wxString& label)
+{
+    std::vector<wxWindow*> windows;
+    std::function<void(wxWindow&)> collect = [&](wxWindow& parent) {
+        for (wxWindow* child : parent.GetChildren()) {
+            windows.push_back(child);
+            collect(*child);
+        }
+    };
+    collect(panel);
+    for (size_t n = 0; n + 1 < windows.size(); ++n) {
+        auto* text = dynamic_cast<wxStaticText*>(windows[n]);
+        if (text && text->GetLabel() == label)
+            return dynamic_cast<wxStaticText*>(windows[n + 1]);
+    }
+    return nullptr;
+}
+
+const char* const kRowLabels[CGPSSimMainFrame::kInfoFieldCount] = {
+    "UTC Time:",        "Bearing:",         "True Course:",     "Magnetic Variation:",
+    "Speed:",           "Total Distance to Travel:", "Distance Travelled:", "Start Latitude:",
+    "Start Longitude:", "End Latitude:",    "End Longitude:",   "Mid Longitude:",
+    "Mid Latitude:",    "Current Latitude:", "Current Longitude:",
+};
+
+// The field of the simulation information text each row shows.
+const std::map<std::string, int> kRowFields = {
+    {"UTC Time:", 0},          {"Current Latitude:", 1}, {"Current Longitude:", 2}, {"Speed:", 3},
+    {"Distance Travelled:", 4}, {"True Course:", 5},      {"Magnetic Variation:", 6}, {"Bearing:", 7},
+    {"Total Distance to Travel:", 8}, {"Start Latitude:", 9}, {"Start Longitude:", 10}, {"End Latitude:", 11},
+    {"End Longitude:", 12},    {"Mid Latitude:", 13},    {"Mid Longitude:", 14},
+};
+
+// Records the commands that reach the main window, and lets them go on.
+class CommandRecorder {
+public:
+    struct Command {
+        int id;
+        int value;
+        std::string text;
+        std::string caption;
+        long extra;
+    };
+
+    CommandRecorder(wxWindow& window, int firstId, int lastId)
+    {
+        window.Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            m_commands.push_back({event.GetId(), event.GetInt(), Utf8(event.GetString()),
+                                  EventConnectionCaption(event), event.GetExtraLong()});
+            event.Skip();
+        }, firstId, lastId);
+    }
+
+    const std::vector<Command>& Commands() const { return m_commands; }
+    void Clear() { m_commands.clear(); }
+
+private:
+    std::vector<Command> m_commands;
+};
+
+class MainFrameGui : public testing::Test {
+protected:
+    void SetUp() override { Start(QuickStart()); }
+
+    void TearDown() override { DestroyFrame(); }
+
+    void Start(const MainFrameSettings& settings)
+    {
+        m_frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition,
+                                       wxDefaultSize, settings);
+        m_frame->Show();
+    }
+
+    void DestroyFrame()
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        EXPECT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+
+    CGPSSimMainFrame& Frame() { return *m_frame; }
+    CConnTreeCtrl& Tree() { return *m_frame->GetConnectionTree(); }
+
+    // A connection of the given kind, added to the window's list and tree.
+    CConnection* AddConnection(const std::string& name, ConnectionType type, bool connected, bool marvosk = false)
+    {
+        auto connection = std::make_unique<CConnection>(name);
+        connection->m_nType = type;
+        connection->m_nComPort = 3;
+        connection->m_sServerIp = "127.0.0.1";
+        connection->m_sPort = "4000";
+        connection->m_sBluetoothUuid = "a1b2c3d4";
+        connection->m_bConnected = connected;
+        connection->m_bMarvosk = marvosk;
+        connection->m_sCaption = MakeConnectionCaption(*connection);
+        CConnection* stored = Frame().AddConnectionToList(std::move(connection));
+        Tree().AddConnection(stored);
+        return stored;
+    }
+
+    bool MenuEnabled(int id) { return Frame().GetMenuBar()->FindItem(id)->IsEnabled(); }
+    bool ToolEnabled(int id) { return Frame().GetMainToolBar()->GetToolEnabled(id); }
+
+    // Posts a simulation information text as the simulation of the
+    // connection with this caption does, and lets the window handle it.
+    void PostInfo(const std::string& caption, const wxString& text)
+    {
+        ASSERT_TRUE(TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, text, -1));
+        PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
+        PumpFor(20ms);
+    }
+
+    std::vector<std::string> InfoValues()
+    {
+        std::vector<std::string> values;
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+            values.push_back(Utf8(Frame().GetInfoValue(field)->GetLabelText()));
+        return values;
+    }
+
+    // Clicks the close button of a docked pane, as the dock manager reports
+    // a click.
+    void ClickPaneClose(const wxString& paneName)
+    {
+        wxAuiManager& manager = Frame().GetAuiManager();
+        wxAuiPaneInfo& pane = manager.GetPane(paneName);
+        ASSERT_TRUE(pane.IsOk()) << Utf8(paneName);
+        wxAuiManagerEvent click(wxEVT_AUI_PANE_BUTTON);
+        click.SetManager(&manager);
+        click.SetPane(&pane);
+        click.SetButton(wxAUI_BUTTON_CLOSE);
+        manager.ProcessEvent(click);
+    }
+
+    bool Docked(const wxString& paneName) { return Frame().GetAuiManager().GetPane(paneName).IsOk(); }
+    bool Checked(int id) { return Frame().GetWindowMenu()->IsChecked(id); }
+
+    wxWeakRef<CGPSSimMainFrame> m_frame;
+    // A connection the window does not know.
+    std::unique_ptr<CConnection> m_stray;
+};
+
+} // namespace
+
+TEST_F(MainFrameGui, StartsWithTitleMenusAndNoErrorBox)
+{
+    EXPECT_EQ(Frame().GetTitle(), "Quarn GPS Simulator 4.0.0.100");
+    EXPECT_EQ(Frame().GetName(), "frame");
+    EXPECT_TRUE(Dialogs().Records().empty());
+    EXPECT_EQ(TheContext().GetMainFrame(), &Frame());
+    EXPECT_FALSE(Frame().IsClosing());
+    EXPECT_EQ(Frame().GetSize(), wxGetClientDisplayRect().GetSize());
+
+    wxMenuBar* bar = Frame().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<std::string> titles = {"File", "Connections", "Tools", "Window", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    for (size_t n = 0; n < titles.size(); ++n)
+        EXPECT_EQ(Utf8(bar->GetMenuLabelText(n)), titles[n]);
+
+    EXPECT_EQ(Entries(*Frame().GetFileMenu()),
+              (std::vector<MenuEntry>{{7071, "New Connection"}, kSeparator, {7072, "Connect"}, {7073, "Connect All"},
+                                      {7075, "Disconnect All"}, kSeparator, {7078, "Open NMEA File"}, kSeparator,
+                                      {7076, "Open Simulation Workspace"}, {7077, "Close Simulation Workspace"},
+                                      kSeparator, {7081, "Exit"}}));
+    EXPECT_EQ(Entries(*Frame().GetConnectionsMenu()),
+              (std::vector<MenuEntry>{{7098, "Configure New Connection"}, kSeparator,
+                                      {7091, "Connection Information"}, {7092, "Edit Connection"},
+                                      {7093, "Delete Connection"}, {7094, "Delete All Connections"}}));
+    EXPECT_EQ(Entries(*Frame().GetToolsMenu()),
+              (std::vector<MenuEntry>{{7111, "CRC Calculator"}, {7113, "Logger"}, {7122, "Activity History"},
+                                      {7112, "Select NMEA Sentences"}, {7114, "Data Forward Manager [IMUX]"},
+                                      {7126, "Data Multiplexer [MUX]"}}));
+    EXPECT_EQ(Entries(*Frame().GetToolsMenu()->FindItem(7114)->GetSubMenu()),
+              (std::vector<MenuEntry>{{7115, "Start"}, {7117, "Settings"}}));
+    EXPECT_EQ(Entries(*Frame().GetToolsMenu()->FindItem(7126)->GetSubMenu()),
+              (std::vector<MenuEntry>{{7123, "Start"}, {7125, "Settings"}}));
+    EXPECT_EQ(Entries(*Frame().GetHelpMenu()),
+              (std::vector<MenuEntry>{{7136, "Help"}, {7137, "Check For Updates"}, {7139, "About"}}));
+    for (wxMenu* menu : {Frame().GetFileMenu(), Frame().GetConnectionsMenu(), Frame().GetToolsMenu(),
+                         Frame().GetHelpMenu()})
+        ExpectImagesWithoutHelp(*menu);
+
+    // The Window items: checks without pictures, their help text their label.
+    EXPECT_EQ(Entries(*Frame().GetWindowMenu()),
+              (std::vector<MenuEntry>{{7132, "Connections Workspace"}, {7133, "Current Information Workspace"},
+                                      {7131, "Main Toolbar"}}));
+    for (const wxMenuItem* item : Frame().GetWindowMenu()->GetMenuItems()) {
+        EXPECT_TRUE(item->IsCheckable());
+        EXPECT_TRUE(item->IsChecked());
+        EXPECT_EQ(item->GetHelp(), item->GetItemLabelText());
+        EXPECT_FALSE(item->GetBitmap().IsOk());
+    }
+}
+
+TEST_F(MainFrameGui, ToolbarHoldsItsToolsAndTheFixQualityChoice)
+{
+    wxAuiToolBar* bar = Frame().GetMainToolBar();
+    ASSERT_NE(bar, nullptr);
+    struct Tool {
+        int id;
+        const char* label;
+    };
+    const Tool tools[] = {
+        {7000, "New Connection"}, {7021, "Connect"}, {7022, "Connect All"}, {7002, "Disconnect All"},
+        {7033, "Select NMEA Sentences for generation"}, {7030, "Logger"}, {7042, "Activity History"},
+        {7023, "CRC Calculator"}, {7038, "Data Forward Manager [IMUX]"}, {7046, "Data Multiplexer [MUX]"},
+    };
+    int previous = -1;
+    for (const Tool& tool : tools) {
+        const int index = bar->GetToolIndex(tool.id);
+        ASSERT_NE(index, wxNOT_FOUND) << tool.id;
+        EXPECT_GT(index, previous) << tool.id;
+        previous = index;
+        EXPECT_EQ(Utf8(bar->GetToolLabel(tool.id)), tool.label);
+        EXPECT_EQ(Utf8(bar->GetToolShortHelp(tool.id)), tool.label);
+        EXPECT_TRUE(bar->FindTool(tool.id)->GetBitmapBundle().IsOk()) << tool.id;
+        EXPECT_EQ(bar->GetToolDropDown(tool.id), tool.id == 7038 || tool.id == 7046) << tool.id;
+    }
+    EXPECT_GT(bar->GetToolIndex(ID_TOOL_GPS_QUALITY_LABEL), previous);
+    EXPECT_NE(bar->FindTool(ID_TOOL_GPS_QUALITY_LABEL)->GetKind(), wxITEM_NORMAL);
+    EXPECT_EQ(Utf8(bar->GetToolLabel(ID_TOOL_GPS_QUALITY_LABEL)), "GPS Quality Indicator");
+
+    wxChoice* choice = Frame().GetGpsQualityChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(bar->FindTool(ID_TOOL_GPS_QUALITY_CHOICE)->GetWindow(), choice);
+    EXPECT_EQ(choice->GetName(), "choice");
+    const std::vector<std::string> qualities = {
+        "Fix not available", "GPS fix", "Differential GPS fix", "PPS fix", "Real Time Kinematic", "Float RTK",
+        "Estimated (dead reckoning)", "Manual input mode", "Simulation mode"};
+    ASSERT_EQ(choice->GetCount(), qualities.size());
+    for (unsigned n = 0; n < choice->GetCount(); ++n)
+        EXPECT_EQ(Utf8(choice->GetString(n)), qualities[n]);
+    EXPECT_EQ(choice->GetSelection(), 0);
+    EXPECT_EQ(choice->GetStringSelection(), "Fix not available");
+
+    const wxAuiPaneInfo& pane = Frame().GetAuiManager().GetPane(bar);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.name, "m_oMainWindowAuiToolBar");
+    EXPECT_EQ(pane.caption, "Quarn Main Window Toolbar");
+    EXPECT_TRUE(pane.IsToolbar());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_TOP);
+    EXPECT_EQ(pane.dock_layer, 10);
+    EXPECT_EQ(pane.dock_row, 2);
+    EXPECT_FALSE(pane.IsLeftDockable());
+    EXPECT_FALSE(pane.IsRightDockable());
+    EXPECT_TRUE(bar->GetGripperVisible()); // the toolbar draws the pane's gripper
+    EXPECT_FALSE(pane.HasCaption());
+    EXPECT_FALSE(pane.IsResizable());
+}
+
+TEST_F(MainFrameGui, PanesStatusBarTreeAndIconAreInPlace)
+{
+    wxAuiManager& manager = Frame().GetAuiManager();
+    const wxAuiPaneInfo& documents = manager.GetPane(Frame().GetClientWindow());
+    ASSERT_TRUE(documents.IsOk());
+    EXPECT_EQ(documents.dock_direction, wxAUI_DOCK_CENTER);
+
+    const wxAuiPaneInfo& connections = manager.GetPane("Connections");
+    ASSERT_TRUE(connections.IsOk());
+    EXPECT_EQ(connections.window, &Tree());
+    EXPECT_EQ(connections.caption, "Connections");
+    EXPECT_EQ(connections.dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(connections.dock_layer, 1);
+    EXPECT_EQ(connections.best_size, wxSize(230, 250));
+    EXPECT_EQ(connections.min_size, wxSize(230, 250));
+    EXPECT_TRUE(connections.HasCloseButton());
+    EXPECT_TRUE(connections.HasMaximizeButton());
+    EXPECT_TRUE(connections.IsFloatable());
+
+    const wxAuiPaneInfo& info = manager.GetPane("Simulation Mode");
+    ASSERT_TRUE(info.IsOk());
+    EXPECT_EQ(info.window, Frame().GetInfoPanel());
+    EXPECT_EQ(info.caption, "Current Simulation Information");
+    EXPECT_EQ(info.dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(info.dock_layer, 1);
+    EXPECT_LT(connections.dock_pos, info.dock_pos); // below the tree
+    EXPECT_TRUE(info.HasCloseButton());
+    EXPECT_TRUE(info.HasMaximizeButton());
+
+    // The tree: one, made once, with its root only.
+    CConnTreeCtrl& tree = Tree();
+    EXPECT_EQ(Frame().GetConnectionTree(), &tree);
+    EXPECT_EQ(tree.GetId(), ID_CONNECTION_TREE);
+    EXPECT_EQ(tree.GetName(), "treeCtrl");
+    ASSERT_NE(tree.GetImageList(), nullptr);
+    EXPECT_EQ(tree.GetImageList()->GetImageCount(), kConnTreeImageCount);
+    const wxTreeItemId root = tree.GetRootItem();
+    EXPECT_EQ(Utf8(tree.GetItemText(root)), "No Connections");
+    EXPECT_EQ(tree.GetItemImage(root), TREE_IMAGE_ROOT);
+    EXPECT_EQ(tree.GetChildrenCount(root), 0u);
+    EXPECT_EQ(tree.GetCurrentItem(), root);
+    EXPECT_EQ(tree.GetSelection(), root);
+    ASSERT_NE(tree.GetItemInfo(root), nullptr);
+    EXPECT_EQ(tree.GetItemInfo(root)->m_nKind, CConnTreeItemData::KIND_ROOT);
+    EXPECT_EQ(tree.GetItemInfo(root)->m_sConnectionName, "No Connections");
+    EXPECT_EQ(tree.GetItemConnection(root), nullptr);
+
+    // The information panel: fifteen labelled rows, values empty but for
+    // the two that hold the column open.
+    wxPanel* panel = Frame().GetInfoPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetId(), ID_INFO_PANEL);
+    EXPECT_EQ(panel->GetName(), "panel");
+    EXPECT_EQ(panel->GetBackgroundColour(), *wxWHITE);
+    for (const char* label : kRowLabels) {
+        wxStaticText* value = RowValue(*panel, label);
+        ASSERT_NE(value, nullptr) << label;
+        const int field = kRowFields.at(label);
+        EXPECT_EQ(value, Frame().GetInfoValue(field)) << label;
+        EXPECT_EQ(value->GetForegroundColour(), wxColour(15, 95, 165)) << label;
+        const bool wide = field == 9 || field == 2;
+        EXPECT_EQ(Utf8(value->GetLabel()), wide ? std::string(33, ' ') : std::string()) << label;
+    }
+
+    // The status bar: the picture inside an 18-pixel field, a stretching
+    // field and a 300-pixel one.
+    auto* status = dynamic_cast<CVStatusBar*>(Frame().GetStatusBar());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetName(), "CVStatusBar");
+    ASSERT_EQ(status->GetFieldsCount(), 3);
+    EXPECT_EQ(status->GetStatusWidth(0), 18);
+    EXPECT_EQ(status->GetStatusWidth(1), -1);
+    EXPECT_EQ(status->GetStatusWidth(2), 300);
+    for (int field = 0; field < 3; ++field) {
+        EXPECT_EQ(status->GetStatusStyle(field), wxSB_NORMAL);
+        EXPECT_TRUE(status->GetStatusText(field).empty());
+    }
+    ASSERT_NE(status->GetStatusBitmap(), nullptr);
+    EXPECT_TRUE(status->GetStatusBitmap()->GetBitmap().IsOk());
+    EXPECT_EQ(status->GetGauge(), nullptr);
+    Frame().SetSize(Frame().GetSize() - wxSize(100, 50));
+    PumpFor(100ms);
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(0, field));
+    EXPECT_EQ(status->GetStatusBitmap()->GetRect(), field.Deflate(2));
+
+    // The window icon in all the sizes of the icon file.
+    const wxIconBundle icons = Frame().GetIcons();
+    EXPECT_EQ(icons.GetIconCount(), 5u);
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(16, 16)).IsOk());
+    EXPECT_TRUE(icons.GetIconOfExactSize(wxSize(256, 256)).IsOk());
+}
+
+TEST_F(MainFrameGui, StartedWindowScreenshot)
+{
+    PumpFor(300ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window")));
+    EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST_F(MainFrameGui, CommandsFollowTheKindOfTheSelectedItem)
+{
+    const int menuIds[] = {7071, 7072, 7073, 7075, 7076, 7077, 7078, 7081, 7091, 7092, 7093, 7094,
+                           7098, 7111, 7112, 7113, 7115, 7117, 7122, 7123, 7125};
+    const int toolIds[] = {7000, 7021, 7022, 7002, 7033, 7030, 7042, 7023, 7038, 7046};
+    auto snapshot = [&] {
+        std::map<int, bool> state;
+        for (int id : menuIds)
+            state[id] = MenuEnabled(id);
+        for (int id : toolIds)
+            state[-id] = ToolEnabled(id);
+        return state;
+    };
+    auto expectEnabled = [&](const std::map<int, bool>& state, const std::vector<int>& enabled, const char* when) {
+        for (const auto& [key, on] : state) {
+            const bool expected = std::find(enabled.begin(), enabled.end(), key) != enabled.end();
+            EXPECT_EQ(on, expected) << when << ": " << (key < 0 ? "tool " : "menu ") << std::abs(key);
+        }
+    };
+
+    // Started without connections: the root is selected.
+    expectEnabled(snapshot(), {7071, 7081, 7098, 7111, 7122, -7000, -7042, -7023}, "no connection");
+
+    CConnection* client = AddConnection("GPS_1", CONN_TCP_CLIENT, true);
+    CConnection* serial = AddConnection("GPS_2", CONN_SERIAL, false);
+    // What the connection column leaves alone keeps the state it had.
+    Frame().GetMenuBar()->Enable(7077, true);
+    Frame().GetMenuBar()->Enable(7073, true);
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*client));
+    Frame().UpdateCommandState(CConnTreeItemData::KIND_CONNECTION);
+    const std::vector<int> connectionCommands = {7071, 7072, 7073, 7076, 7077, 7078, 7081, 7091, 7092, 7093, 7098,
+                                                 7111, 7112, 7113, 7115, 7117, 7122, 7123, 7125, -7000, -7021,
+                                                 -7033, -7030, -7042, -7023, -7038, -7046};
+    expectEnabled(snapshot(), connectionCommands, "connected client");
+    EXPECT_EQ(Frame().GetMainToolBar()->GetToolLabel(7021), "Disconnect");
+
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*serial));
+    Frame().UpdateCommandState(CConnTreeItemData::KIND_CONNECTION);
+    expectEnabled(snapshot(), connectionCommands, "serial port");
+    EXPECT_EQ(Frame().GetMainToolBar()->GetToolLabel(7021), "Connect");
+
+    // Back at the root with connections: the "all" commands are on, the
+    // tool keeps its last label.
+    client->m_bConnected = false;
+    Tree().SelectConnectionItem(Tree().GetRootItem());
+    Frame().UpdateCommandState(CConnTreeItemData::KIND_ROOT);
+    expectEnabled(snapshot(), {7071, 7073, 7075, 7081, 7094, 7098, 7111, 7122, -7000, -7022, -7002, -7042, -7023},
+                  "root with connections");
+    EXPECT_EQ(Frame().GetMainToolBar()->GetToolLabel(7021), "Connect");
+
+    // Another kind changes nothing.
+    const std::map<int, bool> before = snapshot();
+    Frame().UpdateCommandState(2);
+    Frame().UpdateCommandState(-1);
+    EXPECT_EQ(snapshot(), before);
+
+    // Without the toolbar only the menus change.
+    Frame().CloseMainToolBar();
+    ASSERT_EQ(Frame().GetMainToolBar(), nullptr);
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*client));
+    Frame().UpdateCommandState(CConnTreeItemData::KIND_CONNECTION);
+    EXPECT_TRUE(MenuEnabled(7072));
+    Frame().ShowMainToolBar();
+    ASSERT_NE(Frame().GetMainToolBar(), nullptr);
+    EXPECT_TRUE(ToolEnabled(7021)); // a rebuilt toolbar starts with every tool on
+}
+
+TEST_F(MainFrameGui, WindowMenuHidesAndShowsEachPane)
+{
+    CConnTreeCtrl* tree = &Tree();
+    wxPanel* panel = Frame().GetInfoPanel();
+
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_CONNECTIONS_PANE));
+    EXPECT_FALSE(Docked("Connections"));
+    EXPECT_FALSE(Checked(ID_MENU_VIEW_CONNECTIONS_PANE));
+    EXPECT_EQ(Frame().GetConnectionTree(), tree);
+    EXPECT_FALSE(tree->IsShown());
+    EXPECT_TRUE(Docked("Simulation Mode"));
+
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_INFO_PANE));
+    EXPECT_FALSE(Docked("Simulation Mode"));
+    EXPECT_FALSE(Checked(ID_MENU_VIEW_INFO_PANE));
+    EXPECT_FALSE(panel->IsShown());
+
+    // The tree comes back and brings the information below it.
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_CONNECTIONS_PANE));
+    ASSERT_TRUE(Docked("Connections"));
+    ASSERT_TRUE(Docked("Simulation Mode"));
+    EXPECT_TRUE(Checked(ID_MENU_VIEW_CONNECTIONS_PANE));
+    EXPECT_TRUE(Checked(ID_MENU_VIEW_INFO_PANE));
+    EXPECT_TRUE(tree->IsShown());
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_EQ(Frame().GetAuiManager().GetPane("Connections").window, tree);
+    EXPECT_EQ(Frame().GetAuiManager().GetPane("Simulation Mode").window, panel);
+    PumpFor(100ms);
+    EXPECT_LT(tree->GetScreenRect().GetBottom(), panel->GetScreenRect().GetTop());
+
+    // The toolbar is rebuilt, with the first fix quality again.
+    Frame().GetGpsQualityChoice()->SetSelection(5);
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_MAIN_TOOLBAR));
+    EXPECT_EQ(Frame().GetMainToolBar(), nullptr);
+    EXPECT_EQ(Frame().GetGpsQualityChoice(), nullptr);
+    EXPECT_FALSE(Docked("m_oMainWindowAuiToolBar"));
+    EXPECT_FALSE(Checked(ID_MENU_VIEW_MAIN_TOOLBAR));
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_MAIN_TOOLBAR));
+    ASSERT_NE(Frame().GetMainToolBar(), nullptr);
+    EXPECT_TRUE(Docked("m_oMainWindowAuiToolBar"));
+    EXPECT_TRUE(Checked(ID_MENU_VIEW_MAIN_TOOLBAR));
+    EXPECT_EQ(Frame().GetGpsQualityChoice()->GetStringSelection(), "Fix not available");
+    EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST_F(MainFrameGui, PaneClosedWithItsCloseButtonIsHiddenNotDestroyed)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    const wxTreeItemId item = CConnTreeCtrl::ItemOf(*connection);
+    Tree().SelectConnectionItem(item);
+    wxWeakRef<wxWindow> tree = &Tree();
+    wxWeakRef<wxWindow> panel = Frame().GetInfoPanel();
+
+    struct Case {
+        const char* pane;
+        int menuItem;
+    };
+    const Case cases[] = {
+        {"Connections", ID_MENU_VIEW_CONNECTIONS_PANE},
+        {"Simulation Mode", ID_MENU_VIEW_INFO_PANE},
+        {"m_oMainWindowAuiToolBar", ID_MENU_VIEW_MAIN_TOOLBAR},
+    };
+    for (const Case& c : cases) {
+        ClickPaneClose(c.pane);
+        PumpFor(50ms);
+        EXPECT_FALSE(Docked(c.pane)) << c.pane;
+        EXPECT_FALSE(Checked(c.menuItem)) << c.pane;
+        ASSERT_TRUE(Frame().ProcessCommand(c.menuItem)) << c.pane;
+        EXPECT_TRUE(Docked(c.pane)) << c.pane;
+        EXPECT_TRUE(Checked(c.menuItem)) << c.pane;
+    }
+    // The same tree, with its item and selection, and the same panel.
+    ASSERT_TRUE(tree && panel);
+    EXPECT_EQ(tree.get(), Frame().GetConnectionTree());
+    EXPECT_EQ(panel.get(), Frame().GetInfoPanel());
+    EXPECT_EQ(Tree().GetCurrentItem(), item);
+    EXPECT_EQ(Tree().GetSelection(), item);
+    EXPECT_NE(Frame().GetMainToolBar(), nullptr);
+}
+
+TEST_F(MainFrameGui, FloatingTreeClosedComesBackDockedAndStillPostsItsCommands)
+{
+    CommandRecorder recorder(Frame(), ID_NEW_CONNECTION, ID_NEW_CONNECTION);
+    CommandRecorder menuEvents(Frame(), ID_TREE_MENU_NEW_CONNECTION, ID_TREE_MENU_NEW_CONNECTION);
+    wxAuiManager& manager = Frame().GetAuiManager();
+    manager.GetPane("Connections").Float().FloatingPosition(300, 300);
+    manager.Update();
+    PumpFor(100ms);
+    auto* floating = dynamic_cast<wxAuiFloatingFrame*>(Tree().GetParent());
+    ASSERT_NE(floating, nullptr);
+
+    // A context-menu command of the floating tree reaches the main window.
+    wxCommandEvent choice(wxEVT_MENU, ID_TREE_MENU_NEW_CONNECTION);
+    choice.SetEventObject(&Tree());
+    Tree().GetEventHandler()->ProcessEvent(choice);
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.Commands().empty(); }));
+    EXPECT_EQ(recorder.Commands()[0].value, ID_TREE_MENU_NEW_CONNECTION);
+    EXPECT_EQ(menuEvents.Commands().size(), 1u);
+
+    floating->Close();
+    PumpFor(100ms);
+    EXPECT_FALSE(Docked("Connections"));
+    EXPECT_FALSE(Checked(ID_MENU_VIEW_CONNECTIONS_PANE));
+    EXPECT_EQ(Tree().GetParent(), &Frame());
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_CONNECTIONS_PANE));
+    EXPECT_TRUE(Docked("Connections"));
+    EXPECT_FALSE(manager.GetPane("Connections").IsFloating());
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.size() == 1; }));
+}
+
+TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
+{
+    CConnection* first = AddConnection("GPS_1", CONN_SERIAL, false);
+    CConnection* second = AddConnection("GPS_2", CONN_TCP_CLIENT, false);
+    CConnWorkspaceFrame* firstWorkspace = Frame().OpenWorkspace(first, true);
+    Frame().OpenWorkspace(second, true);
+    m_stray = std::make_unique<CConnection>("GPS_3");
+    m_stray->m_sCaption = "GPS_3@COM7";
+    Frame().SetActiveChild(firstWorkspace);
+    ASSERT_EQ(Frame().GetActiveWorkspace(), firstWorkspace);
+
+    std::vector<std::string> shown = InfoValues();
+    auto fifteen = [](const std::string& tag) {
+        std::string text;
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+            text += (field ? "|" : "") + tag + std::to_string(field);
+        return text;
+    };
+
+    // All fifteen fields, each in the row of its meaning.
+    PostInfo(first->GetCaption(), fifteen("a"));
+    for (const auto& [label, field] : kRowFields)
+        EXPECT_EQ(Utf8(RowValue(*Frame().GetInfoPanel(), label)->GetLabelText()), "a" + std::to_string(field)) << label;
+    shown = InfoValues();
+
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::string text;
+        std::map<int, std::string> changes;
+    };
+    const Case cases[] = {
+        {"another connection's", second->GetCaption(), fifteen("b"), {}},
+        {"an unknown connection's", m_stray->GetCaption(), fifteen("c"), {}},
+        {"no connection's", "", fifteen("d"), {}},
+        {"three fields, the middle empty", first->GetCaption(), "12:00:01||8E", {{0, "12:00:01"}, {1, ""}, {2, "8E"}}},
+        {"seventeen fields", first->GetCaption(), fifteen("e") + "|extra15|extra16",
+         {{0, "e0"}, {1, "e1"}, {2, "e2"}, {3, "e3"}, {4, "e4"}, {5, "e5"}, {6, "e6"}, {7, "e7"}, {8, "e8"},
+          {9, "e9"}, {10, "e10"}, {11, "e11"}, {12, "e12"}, {13, "e13"}, {14, "e14"}}},
+        {"a separator at the end", first->GetCaption(), "f0|f1|", {{0, "f0"}, {1, "f1"}}},
+        {"an empty text", first->GetCaption(), "", {}},
+        {"markup characters", first->GetCaption(), "N & S|<b>", {{0, "N & S"}, {1, "<b>"}}},
+    };
+    for (const Case& c : cases) {
+        PostInfo(c.caption, wxString::FromUTF8(c.text.c_str()));
+        for (const auto& [field, text] : c.changes)
+            shown[static_cast<size_t>(field)] = text;
+        EXPECT_EQ(InfoValues(), shown) << c.what;
+    }
+
+    // A command without a connection is ignored as well.
+    auto* plain = new wxCommandEvent(wxEVT_MENU, ID_SIMULATION_INFO);
+    plain->SetString(fifteen("g"));
+    wxQueueEvent(&Frame(), plain);
+    PumpFor(50ms);
+    EXPECT_EQ(InfoValues(), shown);
+
+    // The active workspace decides, asked each time.
+    Frame().SetActiveChild(second->m_pWorkspace);
+    PostInfo(second->GetCaption(), "h0");
+    shown[0] = "h0";
+    EXPECT_EQ(InfoValues(), shown);
+
+    // A stray connection's workspace, even when active, shows nothing: the
+    // window does not know its connection.
+    Frame().SetActiveChild(Frame().OpenWorkspace(m_stray.get(), true));
+    PostInfo(m_stray->GetCaption(), "i0");
+    EXPECT_EQ(InfoValues(), shown);
+}
+
+TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
+{
+    CConnection* first = AddConnection("GPS_1", CONN_SERIAL, false);
+    CConnection* second = AddConnection("GPS_2", CONN_TCP_CLIENT, false);
+    CConnection* third = AddConnection("GPS_3", CONN_HTTP, false);
+    EXPECT_EQ(Frame().OpenWorkspace(nullptr, false), nullptr);
+
+    CConnWorkspaceFrame* firstWorkspace = Frame().OpenWorkspace(first, false);
+    ASSERT_NE(firstWorkspace, nullptr);
+    EXPECT_EQ(firstWorkspace->GetId(), ID_WORKSPACE_WINDOW);
+    EXPECT_EQ(firstWorkspace->GetTitle(), "GPS_1@COM3");
+    EXPECT_EQ(firstWorkspace->GetConnection(), first);
+    EXPECT_TRUE(first->m_bWorkspaceOpen);
+    EXPECT_EQ(first->m_pWorkspace, firstWorkspace);
+    EXPECT_EQ(Frame().GetActiveWorkspace(), firstWorkspace);
+
+    CConnWorkspaceFrame* secondWorkspace = Frame().OpenWorkspace(second, true);
+    EXPECT_EQ(Frame().GetActiveWorkspace(), secondWorkspace);
+    // Opened without keeping the current one: the document after the new
+    // one, the first, becomes active.
+    Frame().OpenWorkspace(third, false);
+    EXPECT_EQ(Frame().GetActiveWorkspace(), firstWorkspace);
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 3u);
+
+    // A workspace that goes takes its mark from its connection.
+    Frame().GetClientWindow()->DeletePage(Frame().GetClientWindow()->GetPageIndex(secondWorkspace));
+    EXPECT_TRUE(PumpUntil([second] { return !second->m_bWorkspaceOpen; }));
+    EXPECT_EQ(second->m_pWorkspace, nullptr);
+    EXPECT_TRUE(third->m_bWorkspaceOpen);
+}
+
+TEST_F(MainFrameGui, TreeAddsConnectionsWithPictureColourAndCaption)
+{
+    struct Case {
+        const char* name;
+        ConnectionType type;
+        bool connected;
+        bool marvosk;
+        int image;
+    };
+    const Case cases[] = {
+        {"Port", CONN_SERIAL, true, false, TREE_IMAGE_SERIAL_CONNECTED},
+        {"Client", CONN_TCP_CLIENT, false, false, TREE_IMAGE_CLIENT},
+        {"Server", CONN_UDP_SERVER, true, false, TREE_IMAGE_SERVER_STARTED},
+        {"Phone", CONN_ANDROID, true, true, TREE_IMAGE_MARVOSK_STARTED},
+        {"Phone2", CONN_ANDROID, false, false, TREE_IMAGE_UUID_STOPPED},
+        {"Web", CONN_HTTP, false, false, TREE_IMAGE_HTTP},
+    };
+    EXPECT_FALSE(Tree().AddConnection(nullptr).IsOk());
+    wxTreeItemId firstItem;
+    for (const Case& c : cases) {
+        CConnection* connection = AddConnection(c.name, c.type, c.connected, c.marvosk);
+        const wxTreeItemId item = Tree().GetLastItem();
+        ASSERT_TRUE(item.IsOk()) << c.name;
+        if (!firstItem.IsOk())
+            firstItem = item;
+        EXPECT_EQ(CConnTreeCtrl::ItemOf(*connection), item) << c.name;
+        EXPECT_EQ(Tree().GetItemParent(item), Tree().GetRootItem()) << c.name;
+        EXPECT_EQ(Utf8(Tree().GetItemText(item)), connection->GetCaption()) << c.name;
+        EXPECT_EQ(Tree().GetItemImage(item), c.image) << c.name;
+        EXPECT_EQ(Tree().GetItemTextColour(item), c.connected ? *wxBLACK : *wxRED) << c.name;
+        EXPECT_EQ(Tree().GetItemConnection(item), connection) << c.name;
+        EXPECT_EQ(Tree().GetItemInfo(item)->m_sConnectionName, c.name);
+        EXPECT_EQ(Tree().GetItemInfo(item)->m_nKind, CConnTreeItemData::KIND_CONNECTION);
+        // The first connection stays the selected one.
+        EXPECT_EQ(Tree().GetCurrentItem(), firstItem) << c.name;
+        EXPECT_EQ(Tree().GetSelection(), firstItem) << c.name;
+    }
+    EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "Available Connections");
+    EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
+    EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem()), std::size(cases));
+
+    // A name that is taken is refused.
+    EXPECT_EQ(Frame().AddConnectionToList(std::make_unique<CConnection>("Port")), nullptr);
+    EXPECT_EQ(Frame().GetConnections().size(), std::size(cases));
+}
+
+TEST_F(MainFrameGui, TreeMenusOfferTheCommandsOfTheItem)
+{
+    const wxTreeItemId root = Tree().GetRootItem();
+    std::unique_ptr<wxMenu> menu = Tree().BuildItemMenu(root);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Entries(*menu), (std::vector<MenuEntry>{{7156, "New Connection"}, {7159, "Delete All Connections"}}));
+    ExpectImagesWithoutHelp(*menu);
+    EXPECT_TRUE(menu->IsEnabled(7156));
+    EXPECT_FALSE(menu->IsEnabled(7159));
+
+    struct Case {
+        ConnectionType type;
+        bool connected;
+        bool marvosk;
+        bool workspace;
+        const char* toggleWorkspace;
+        const char* toggleConnection;
+    };
+    const Case cases[] = {
+        {CONN_TCP_CLIENT, false, false, false, "Open Simulation Workspace", "Connect"},
+        {CONN_SERIAL, true, false, true, "Close Simulation Workspace", "Disconnect"},
+        {CONN_TCP_SERVER, false, false, false, "Open Simulation Workspace", "Start Server"},
+        {CONN_ANDROID, true, true, true, "Close Simulation Workspace", "Stop Android Marvosk Server"},
+        {CONN_ANDROID, false, false, false, "Open Simulation Workspace", "Start Android Bluetooth Server"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        CConnection* connection = AddConnection("GPS_" + std::to_string(++number), c.type, c.connected, c.marvosk);
+        if (c.workspace)
+            Frame().OpenWorkspace(connection, true);
+        menu = Tree().BuildItemMenu(CConnTreeCtrl::ItemOf(*connection));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Entries(*menu),
+                  (std::vector<MenuEntry>{{7151, c.toggleWorkspace}, kSeparator, {7152, c.toggleConnection},
+                                          {7153, "Edit Connection"}, {7154, "Connection Information"},
+                                          {7155, "Delete Connection"}, kSeparator, {7113, "Logger"},
+                                          {7112, "Select NMEA Sentences"}}))
+            << c.toggleConnection;
+        ExpectImagesWithoutHelp(*menu);
+    }
+    menu = Tree().BuildItemMenu(root);
+    EXPECT_TRUE(menu->IsEnabled(7159));
+    EXPECT_EQ(Tree().BuildItemMenu(wxTreeItemId()), nullptr);
+}
+
+TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    CConnection* other = AddConnection("GPS_2", CONN_SERIAL, false);
+    PumpFor(50ms);
+    CommandRecorder posted(Frame(), 8000, 8030);
+    CommandRecorder risen(Frame(), 7151, 7160);
+
+    // A right-click selects the item; the selection change is posted.
+    wxTreeEvent rightClick(wxEVT_TREE_ITEM_RIGHT_CLICK, &Tree(), CConnTreeCtrl::ItemOf(*other));
+    Tree().GetEventHandler()->ProcessEvent(rightClick);
+    ASSERT_TRUE(PumpUntil([&] { return !posted.Commands().empty(); }));
+    EXPECT_EQ(Tree().GetCurrentItem(), CConnTreeCtrl::ItemOf(*other));
+    EXPECT_EQ(posted.Commands()[0].id, ID_TREE_SELECTION_CHANGED);
+    EXPECT_EQ(posted.Commands()[0].value, -1);
+    EXPECT_EQ(posted.Commands()[0].text, "");
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*connection));
+    PumpFor(50ms);
+    posted.Clear();
+
+    struct Case {
+        int menuId;
+        int command;
+        int value;
+    };
+    const Case cases[] = {
+        {7151, ID_TOGGLE_WORKSPACE, 7151},      {7152, ID_TOGGLE_CONNECTION, 7152},
+        {7153, ID_EDIT_CONNECTION, 7153},       {7154, ID_SHOW_CONNECTION_INFO, 7154},
+        {7155, ID_DELETE_CONNECTION, 7155},     {7156, ID_NEW_CONNECTION, 7156},
+        {7159, ID_DELETE_ALL_CONNECTIONS, 7159}, {7157, ID_TREE_RESERVED, 7160},
+        {7158, ID_DISCONNECT_ALL, 7158},        {7160, ID_CONNECT_ALL, 7158},
+    };
+    for (const Case& c : cases) {
+        posted.Clear();
+        risen.Clear();
+        wxCommandEvent choice(wxEVT_MENU, c.menuId);
+        choice.SetEventObject(&Tree());
+        Tree().GetEventHandler()->ProcessEvent(choice);
+        ASSERT_EQ(risen.Commands().size(), 1u) << c.menuId;
+        ASSERT_TRUE(PumpUntil([&] { return !posted.Commands().empty(); })) << c.menuId;
+        PumpFor(20ms);
+        ASSERT_EQ(posted.Commands().size(), 1u) << c.menuId;
+        EXPECT_EQ(posted.Commands()[0].id, c.command) << c.menuId;
+        EXPECT_EQ(posted.Commands()[0].value, c.value) << c.menuId;
+        EXPECT_EQ(posted.Commands()[0].text, "") << c.menuId;
+    }
+    // The choice acted on the item that was current.
+    EXPECT_EQ(Tree().GetCurrentItem(), CConnTreeCtrl::ItemOf(*connection));
+}
+
+TEST_F(MainFrameGui, TreeCreatedByClassNameHasNeitherImagesNorRoot)
+{
+    wxObject* made = wxCreateDynamicObject("CConnTreeCtrl");
+    auto* tree = dynamic_cast<CConnTreeCtrl*>(made);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->Create(&Frame(), wxID_ANY));
+    EXPECT_EQ(tree->GetImageList(), nullptr);
+    EXPECT_FALSE(tree->GetRootItem().IsOk());
+    tree->SelectFirstConnection(); // nothing to select, nothing breaks
+    EXPECT_EQ(tree->BuildItemMenu(tree->GetRootItem()), nullptr);
+    tree->CreateRoot();
+    EXPECT_TRUE(tree->GetRootItem().IsOk());
+    tree->CreateImageList(-1);
+    EXPECT_EQ(tree->GetImageList(), nullptr);
+    tree->CreateImageList(0);
+    ASSERT_NE(tree->GetImageList(), nullptr);
+    EXPECT_EQ(tree->GetImageList()->GetSize(), wxSize(16, 16));
+    tree->Destroy();
+}
+
+TEST_F(MainFrameGui, RoutingDropDownsOfferStartOrStopAndSettings)
+{
+    CGPSSimContext& context = TheContext();
+    struct Case {
+        int tool;
+        bool running;
+        std::vector<MenuEntry> entries;
+    };
+    const Case cases[] = {
+        {ID_TOOL_DATA_FORWARD, false, {{7035, "Start"}, {7037, "Settings"}}},
+        {ID_TOOL_DATA_FORWARD, true, {{7035, "Stop"}, {7037, "Settings"}}},
+        {ID_TOOL_MULTIPLEXER, false, {{7043, "Start"}, {7045, "Settings"}}},
+        {ID_TOOL_MULTIPLEXER, true, {{7043, "Stop"}, {7045, "Settings"}}},
+    };
+    for (const Case& c : cases) {
+        context.m_bForwardRunning = c.tool == ID_TOOL_DATA_FORWARD && c.running;
+        context.m_bMuxRunning = c.tool == ID_TOOL_MULTIPLEXER && c.running;
+        std::unique_ptr<wxMenu> menu = Frame().BuildRoutingToolMenu(c.tool);
+        EXPECT_EQ(Entries(*menu), c.entries) << c.tool << " " << c.running;
+        ExpectImagesWithoutHelp(*menu);
+    }
+    context.m_bForwardRunning = false;
+    context.m_bMuxRunning = false;
+}
+
+TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_TCP_SERVER, false);
+    const std::string caption = connection->GetCaption();
+    CommandRecorder posted(Frame(), ID_SOCKET_EVENT, ID_SOCKET_EVENT);
+    CommandRecorder status(Frame(), ID_STATUS_TEXT, ID_STATUS_TEXT);
+    ITransportOwner& owner = Frame();
+    std::thread transport([&owner, caption] {
+        owner.PostSocketEvent("Connection Established", 0, caption, 3);
+        owner.PostStatusText("Http request sent to 127.0.0.1");
+        owner.OnSerialByte('$', caption);
+        owner.OnSocketData("$GPRMC,\xff\r\n", true, caption);
+        owner.PostErrorText("COM3 Connection Error: -1006.", "Error");
+        EXPECT_FALSE(owner.IsClosing());
+    });
+    transport.join();
+    ASSERT_TRUE(PumpUntil([&] { return !posted.Commands().empty() && !status.Commands().empty(); }));
+    ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
+
+    EXPECT_EQ(posted.Commands()[0].caption, caption);
+    EXPECT_EQ(posted.Commands()[0].text, "Connection Established");
+    EXPECT_EQ(posted.Commands()[0].value, 0);
+    EXPECT_EQ(posted.Commands()[0].extra, 3);
+    EXPECT_EQ(status.Commands()[0].text, "Http request sent to 127.0.0.1");
+    EXPECT_EQ(status.Commands()[0].value, -1);
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Error");
+    EXPECT_EQ(Dialogs().Records()[0].text, "COM3 Connection Error: -1006.");
+}
+
+TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    Frame().OpenWorkspace(connection, false);
+    ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_EXIT));
+    EXPECT_TRUE(TheContext().m_bClosing);
+    EXPECT_EQ(TheContext().GetMainFrame(), nullptr);
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+    EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
+{
+    // Warm up: the toolkit starts its own helper threads with the first
+    // window and keeps them.
+    {
+        wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
+        frame->Close(true);
+        ASSERT_TRUE(PumpUntil([&frame] { return !frame; }));
+    }
+    PumpFor(200ms);
+    const int before = CountThreads();
+    MainFrameSettings settings = QuickStart();
+    settings.splashTime = 5000ms;
+    wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), settings);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(TheContext().m_bNetworkAvailable);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Quarn GPS Simulator 4.0.0.100");
+    frame->Close();
+    // The splash goes with the window, well before its five seconds.
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
+    EXPECT_TRUE(PumpUntil([before] { return CountThreads() <= before; }));
+    EXPECT_EQ(CountThreads(), before);
+}
+
+TEST(MainFrameStartGui, SplashShowsForItsTimeThenGoes)
+{
+    MainFrameSettings settings = QuickStart();
+    settings.splashTime = 400ms;
+    settings.startupPause = 50ms;
+    auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
+                                       settings);
+    frame->Show();
+    auto splashShown = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<wxSplashScreen*>(window) && !window->IsBeingDeleted())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(splashShown());
+    EXPECT_TRUE(PumpUntil([&] { return !splashShown(); }, 3000ms));
+    EXPECT_TRUE(frame->IsShown());
+    frame->Destroy();
+}
+
+TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
+{
+    // A history file over 1 GiB and no help book.
+    std::ofstream(kActivityHistoryFile).close();
+    std::filesystem::resize_file(kActivityHistoryFile, kActivityHistoryLimit + 1);
+    auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
+                                       QuickStart("no-such-folder/QuarnGPSSimulatorHelp.hhp"));
+    frame->Show();
+    const std::vector<DialogRecord> records = Dialogs().Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caption, "Error");
+    EXPECT_EQ(records[0].text, "MS HTML Help system couldnot be intitialized. Help files can not be viewed.");
+    EXPECT_EQ(records[1].caption, "Error");
+    EXPECT_EQ(records[1].text, "Activity History file size is crossed one GB. No activity will be logged.");
+    // The steps after the failures ran.
+    EXPECT_NE(frame->GetMainToolBar(), nullptr);
+    EXPECT_TRUE(frame->GetAuiManager().GetPane("Connections").IsOk());
+    EXPECT_TRUE(frame->GetAuiManager().GetPane("Simulation Mode").IsOk());
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_MENU_CONNECT_ALL));
+
+    // Without a book the help shows nothing.
+    const size_t windows = wxTopLevelWindows.size();
+    TheContext().ShowHelpContents();
+    PumpFor(100ms);
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    frame->Destroy();
+    std::filesystem::remove(kActivityHistoryFile);
+}
+
+TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
+{
+    EXPECT_TRUE(std::filesystem::exists(DefaultHelpBookPath())) << DefaultHelpBookPath();
+    EXPECT_EQ(std::filesystem::path(DefaultHelpBookPath()).parent_path().filename(), "help");
+    auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
+                                       QuickStart());
+    frame->Show();
+    EXPECT_TRUE(Dialogs().Records().empty());
+    const size_t windows = wxTopLevelWindows.size();
+    TheContext().ShowHelpContents();
+    ASSERT_TRUE(PumpUntil([windows] { return wxTopLevelWindows.size() > windows; }));
+    bool onContents = false;
+    for (wxWindow* window : wxTopLevelWindows)
+        onContents = onContents || window->GetLabel() == "Help: Quarn GPS Simulator";
+    EXPECT_TRUE(onContents);
+    // Closing the window with its help open still ends everything.
+    frame->Close();
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)
+{
+    wxHtmlHelpData book;
+    ASSERT_TRUE(book.AddBook(wxString::FromUTF8(DefaultHelpBookPath().c_str())));
+    ASSERT_EQ(book.GetBookRecArray().size(), 1u);
+    EXPECT_EQ(book.GetBookRecArray()[0].GetTitle(), "Quarn GPS Simulator Help");
+    std::vector<std::string> topics;
+    const wxHtmlHelpDataItems& contents = book.GetContentsArray();
+    for (size_t n = 0; n < contents.size(); ++n) {
+        const wxHtmlHelpDataItem& item = contents[n];
+        topics.push_back(Utf8(item.name));
+        const std::filesystem::path page =
+            std::filesystem::path(DefaultHelpBookPath()).parent_path() / Utf8(item.page);
+        EXPECT_TRUE(std::filesystem::exists(page)) << page;
+    }
+    const std::vector<std::string> expected = {
+        "Quarn GPS Simulator Help", "Quarn GPS Simulator", "Connections", "Simulation",
+        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers"};
+    EXPECT_EQ(topics, expected);
+}
+
+TEST_F(MainFrameGui, OpenMenusScreenshots)
+{
+    PumpFor(300ms);
+    std::vector<wxMenu*> opened;
+    Frame().Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& event) {
+        opened.push_back(event.GetMenu());
+        event.Skip();
+    });
+    wxUIActionSimulator input;
+    const wxRect area = Frame().GetScreenRect();
+    input.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    PumpFor(100ms);
+    // F10 opens the first menu, the right arrow key the next one.
+    input.Char(WXK_F10);
+    const std::vector<std::string> names = {"file", "connections", "tools", "window", "help"};
+    for (const std::string& name : names) {
+        PumpFor(300ms);
+        EXPECT_TRUE(SaveScreenshot(nullptr, ScreenshotPath("main-window-menu-" + name)));
+        if (name != names.back())
+            input.Char(WXK_RIGHT);
+    }
+    input.Char(WXK_ESCAPE);
+    PumpFor(100ms);
+    EXPECT_EQ(opened, (std::vector<wxMenu*>{Frame().GetFileMenu(), Frame().GetConnectionsMenu(),
+                                            Frame().GetToolsMenu(), Frame().GetWindowMenu(), Frame().GetHelpMenu()}));
+}
