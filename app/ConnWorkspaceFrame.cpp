@@ -320,7 +320,8 @@ void CConnWorkspaceFrame::ShowSocketData(const std::string&)
 
 void CConnWorkspaceFrame::OnToggleConnectionTool(wxCommandEvent&)
 {
-    PostBytesToMainFrame(ID_TOGGLE_CONNECTION, m_pConnection->m_sCaption, ID_WORKSPACE_WINDOW);
+    TheContext().PostConnectionEvent(ID_TOGGLE_CONNECTION, m_pConnection->m_sCaption, m_pConnection->m_sCaption,
+                                     ID_WORKSPACE_WINDOW);
 }
 
 void CConnWorkspaceFrame::OnOpenNmeaFile(wxCommandEvent&)
@@ -384,7 +385,8 @@ void CConnWorkspaceFrame::StopAll()
         m_pConnection->m_pWorkspace = nullptr;
     if (!m_bClosedPosted) {
         m_bClosedPosted = true;
-        PostBytesToMainFrame(ID_WORKSPACE_CLOSED, m_pConnection->m_sCaption, ID_WORKSPACE_WINDOW);
+        TheContext().PostConnectionEvent(ID_WORKSPACE_CLOSED, m_pConnection->m_sCaption, m_pConnection->m_sCaption,
+                                         ID_WORKSPACE_WINDOW);
     }
 }
 

@@ -1,10 +1,8 @@
 #include "ConnectionEvent.h"
 
-CConnectionEvent::CConnectionEvent(int id, const std::string& caption, const wxString& text, int value)
-    : wxCommandEvent(wxEVT_MENU, id), m_sCaption(caption)
+CConnectionEvent::CConnectionEvent(int id, const std::string& caption, const std::string& text, int value)
+    : CTextCommandEvent(id, text, value), m_sCaption(caption)
 {
-    SetString(wxString(text.wc_str())); // a copy of its own for the receiving thread
-    SetInt(value);
 }
 
 std::string EventConnectionCaption(const wxEvent& event)

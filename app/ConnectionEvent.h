@@ -10,11 +10,12 @@
 
 #include <string>
 
-#include <wx/event.h>
+#include "TextCommandEvent.h"
 
-class CConnectionEvent : public wxCommandEvent {
+class CConnectionEvent : public CTextCommandEvent {
 public:
-    CConnectionEvent(int id, const std::string& caption, const wxString& text, int value);
+    // text: bytes, read back with CommandEventBytes; shown as GetString().
+    CConnectionEvent(int id, const std::string& caption, const std::string& text, int value);
 
     const std::string& GetCaption() const { return m_sCaption; }
 

@@ -58,7 +58,7 @@ bool CGPSSimContext::PostToMainFrame(int id, const wxString& text, int value) co
     return true;
 }
 
-bool CGPSSimContext::PostConnectionEvent(int id, const std::string& caption, const wxString& text, int value) const
+bool CGPSSimContext::PostConnectionEvent(int id, const std::string& caption, const std::string& text, int value) const
 {
     wxWindow* frame = m_oMainFrame.load();
     if (!frame)

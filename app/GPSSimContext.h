@@ -53,7 +53,7 @@ public:
 
     // The same for a command about one connection (see ConnectionEvent.h):
     // the event also carries the connection's caption. Any thread.
-    bool PostConnectionEvent(int id, const std::string& caption, const wxString& text, int value) const;
+    bool PostConnectionEvent(int id, const std::string& caption, const std::string& text, int value) const;
 
     wxColour GetUiColour() const { return m_oUiColour; }
 

@@ -454,7 +454,7 @@ void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, c
 
 void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
 {
-    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, socketName, ToDisplayText(text), event);
+    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, socketName, text, event);
     posted->SetExtraLong(slot);
     wxQueueEvent(this, posted);
 }

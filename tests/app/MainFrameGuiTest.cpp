@@ -204,7 +204,7 @@ protected:
     // connection with this caption does, and lets the window handle it.
     void PostInfo(const std::string& caption, const wxString& text)
     {
-        ASSERT_TRUE(TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, text, -1));
+        ASSERT_TRUE(TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, text.utf8_string(), -1));
         PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
         PumpFor(20ms);
     }

@@ -253,6 +253,7 @@ TEST_F(WorkspaceGui, ToolsPostTheirCommandsByCaptionOrSwitchTheMode)
     ASSERT_TRUE(PumpUntil([&] { return !Posted(ID_TOGGLE_CONNECTION).empty(); }));
     EXPECT_EQ(Posted(ID_TOGGLE_CONNECTION).front().bytes, connection.m_sCaption);
     EXPECT_EQ(Posted(ID_TOGGLE_CONNECTION).front().value, ID_WORKSPACE_WINDOW);
+    EXPECT_EQ(Posted(ID_TOGGLE_CONNECTION).front().caption, connection.m_sCaption);
 
     wxCommandEvent open(wxEVT_TOOL, 7029);
     workspace.m_oBBWndAuiToolBar->GetEventHandler()->ProcessEvent(open);
@@ -299,6 +300,7 @@ TEST_F(WorkspaceGui, ClosingDuringLoopsStopsEveryThreadAndReportsTheClose)
     ASSERT_EQ(Posted(ID_WORKSPACE_CLOSED).size(), 1u);
     EXPECT_EQ(Posted(ID_WORKSPACE_CLOSED).front().bytes, connection.m_sCaption);
     EXPECT_EQ(Posted(ID_WORKSPACE_CLOSED).front().value, ID_WORKSPACE_WINDOW);
+    EXPECT_EQ(Posted(ID_WORKSPACE_CLOSED).front().caption, connection.m_sCaption);
 
     // Nothing more goes out once the window is gone.
     m_serverBytes.clear();

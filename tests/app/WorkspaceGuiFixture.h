@@ -28,6 +28,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "ConnectionEvent.h"
 #include "ComPort.h"
 #include "CommandIds.h"
 #include "ConnWorkspaceFrame.h"
@@ -49,6 +50,7 @@ struct PostedCommand {
     int id = 0;
     std::string bytes;
     int value = 0;
+    std::string caption; // of the connection the command is about, if any
 };
 
 inline std::string ReadFile(const std::string& path)
@@ -173,7 +175,7 @@ protected:
     {
         m_parent = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "Main", wxPoint(0, 0), wxSize(1100, 820));
         m_parent->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-            m_posted.push_back({event.GetId(), CommandEventBytes(event), event.GetInt()});
+            m_posted.push_back({event.GetId(), CommandEventBytes(event), event.GetInt(), EventConnectionCaption(event)});
         });
         m_parent->Show();
         TheContext().SetMainFrame(m_parent);
