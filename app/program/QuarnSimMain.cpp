@@ -2,27 +2,6 @@
 // CGPSSimApp and runs the program.
 
 #include "GPSSimApp.h"
+#include "ui/DesktopLeakSuppressions.h"
 
 wxIMPLEMENT_APP(CGPSSimApp);
-
-#if defined(__SANITIZE_ADDRESS__)
-// Leaks inside the system's desktop libraries are theirs, not ours: the leak
-// checker of sanitizer builds ignores them.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangocairo-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libcairo.so\n"
-           "leak:libatk-1.0.so\n"
-           "leak:libatk-bridge-2.0.so\n"
-           "leak:libatspi.so\n";
-}
-#endif

@@ -13,6 +13,7 @@
 #include <wx/init.h>
 #include <wx/toplevel.h>
 
+#include "ui/DesktopLeakSuppressions.h"
 #include "GuiTestHarness.h"
 #include "TempDir.h"
 
@@ -60,26 +61,6 @@ private:
 };
 
 } // namespace
-
-// Leaks inside the system's desktop libraries (GLib, GTK, D-Bus, fonts) are
-// theirs, not ours: the leak checker of sanitizer builds ignores them.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangocairo-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libcairo.so\n"
-           "leak:libatk-1.0.so\n"
-           "leak:libatk-bridge-2.0.so\n"
-           "leak:libatspi.so\n";
-}
 
 int main(int argc, char** argv)
 {
