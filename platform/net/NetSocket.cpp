@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,15 +201,12 @@ void ReleaseSocketLibrary()
 
 CNetSocket::CNetSocket()
 {
-    m_hWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_lPeers.reserve(kMaxPeers + 1);
 }
 
 CNetSocket::~CNetSocket()
 {
     Stop();
-    if (m_hWake >= 0)
-        ::close(m_hWake);
 }
 
 void CNetSocket::SetServer(bool server)
@@ -233,18 +229,14 @@ std::string CNetSocket::GetService() const
 
 void CNetSocket::Wake()
 {
-    if (m_hWake >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(m_hWake, &one, sizeof one);
-    }
+    if (m_oWake.IsValid())
+        m_oWake.Signal();
 }
 
 void CNetSocket::ClearWake()
 {
-    if (m_hWake >= 0) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] ssize_t ignored = ::read(m_hWake, &count, sizeof count);
-    }
+    if (m_oWake.IsValid())
+        m_oWake.Reset();
 }
 
 bool CNetSocket::StillOpen() const
@@ -258,9 +250,9 @@ CNetSocket::WaitResult CNetSocket::WaitFor(int fd, short events, int timeoutMs) 
     for (;;) {
         if (m_bClosing.load())
             return WAIT_WOKEN;
-        pollfd fds[2] = {{fd, events, 0}, {m_hWake, POLLIN, 0}};
+        pollfd fds[2] = {{fd, events, 0}, {m_oWake.Fd(), POLLIN, 0}};
         const int wait = timeoutMs < 0 ? -1 : MillisecondsLeft(deadline);
-        const int ready = ::poll(fds, m_hWake >= 0 ? 2 : 1, wait);
+        const int ready = ::poll(fds, m_oWake.IsValid() ? 2 : 1, wait);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -268,7 +260,7 @@ CNetSocket::WaitResult CNetSocket::WaitFor(int fd, short events, int timeoutMs) 
         }
         if (ready == 0)
             return WAIT_TIMEOUT;
-        if (m_hWake >= 0 && (fds[1].revents & POLLIN))
+        if (m_oWake.IsValid() && (fds[1].revents & POLLIN))
             return WAIT_WOKEN;
         if (fds[0].revents & (events | POLLERR | POLLHUP | POLLNVAL))
             return WAIT_READY;

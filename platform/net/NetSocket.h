@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "WakeEvent.h"
+
 // The events a socket reports to its subclass.
 enum SocketEvent {
     SOCKET_EVENT_ESTABLISHED = 0,
@@ -206,6 +208,6 @@ private:
     std::mutex m_oWriteLock;
     // Serialises Stop, ShutdownSocket and StartReceiver.
     std::mutex m_oStopLock;
-    // An eventfd that wakes every wait of this socket when it is closed.
-    int m_hWake = -1;
+    // Wakes every wait of this socket when it is closed.
+    WakeEvent m_oWake;
 };
