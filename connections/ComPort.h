@@ -56,9 +56,11 @@ public:
     void SetName(const std::string& name);
     std::string GetName() const;
 
-    // Opens COM<nPort> (see SerialDevicePath) and applies the settings.
-    // A running monitor is ended first. On failure nothing stays open.
-    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+    // Opens COM<nPort> (see SerialDevicePath) and applies the settings:
+    // stop bits 1 or 2, or 1.5 with 5 data bits (see SerialLineSettings);
+    // other settings without a line form give COMPORT_ERR_BUILD_DCB. A
+    // running monitor is ended first. On failure nothing stays open.
+    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                            unsigned nEventMask, int nWriteBufferSize);
 
     // Starts the monitor thread, or leaves the one that runs; purges the
