@@ -239,10 +239,8 @@ bool CComPort::ReceiveChars()
                 name = m_sName;
             }
             // Outside every lock: the owner may queue a write from here.
-            if (owner != nullptr) {
-                for (ssize_t i = 0; i < count; ++i)
-                    owner->OnSerialByte(buffer[i], name);
-            }
+            if (owner != nullptr)
+                owner->OnSerialData(std::string_view(buffer, static_cast<std::size_t>(count)), name);
             continue;
         }
         if (count == 0) {

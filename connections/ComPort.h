@@ -3,8 +3,8 @@
 //
 // The monitor thread waits with poll() on three things, in this order of
 // precedence: the shutdown wake-up, the port, and the write wake-up. It
-// hands every received byte to the owner, one byte per call, and writes the
-// texts that other threads queue. A port that fails (unplugged, or the
+// hands the bytes of each read to the owner in one call (OnSerialData), and
+// writes the texts that other threads queue. A port that fails (unplugged, or the
 // other end of a pseudo-terminal closed) reports its error once to the
 // owner and stops monitoring.
 //

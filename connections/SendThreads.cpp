@@ -5,10 +5,6 @@
 #include <cstring>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 std::atomic<unsigned> g_nextSerial{1};
@@ -31,23 +27,6 @@ std::string TextUpToZero(const char* data, std::size_t length)
 {
     const void* zero = std::memchr(data, '\0', length);
     return std::string(data, zero ? static_cast<const char*>(zero) - data : length);
-}
-
-FilePtr OpenRegularFile(const std::string& path)
-{
-    // Without blocking, so that a pipe without writer cannot hold the opener.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FilePtr file(::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 CPostedText::CPostedText(std::string text, std::shared_ptr<SendThreadSignal> signal)

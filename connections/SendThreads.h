@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+#include "RegularFile.h"
+
 enum SendTextMode : int {
     SEND_MODE_TEXT_CR = -1, // the "Send Text with CR" text, followed by one carriage return
     SEND_MODE_TEXT = 0,     // the "Send Text without CR" text as it is
@@ -55,16 +57,6 @@ std::string GetModeText(const SendTextInputs& inputs);
 
 // The bytes up to the first zero byte among them.
 std::string TextUpToZero(const char* data, std::size_t length);
-
-// A file closed with its owner.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a regular file for reading bytes; null for anything else (a missing
-// file, a folder, a pipe or device, which could block a reader for ever).
-FilePtr OpenRegularFile(const std::string& path);
 
 // The panel's inputs, shared with its threads. The panel writes them on
 // each change; the threads read a copy. Any thread.
