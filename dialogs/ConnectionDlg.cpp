@@ -123,6 +123,20 @@ wxButton* NewLinkButton(wxWindow* parent, int id, const wxString& label)
     return button;
 }
 
+// A titled box of two radios of their own group.
+wxStaticBoxSizer* NewRadioBox(wxWindow* parent, const char* title, int firstId, const char* first,
+                              wxRadioButton*& firstRadio, int secondId, const char* second,
+                              wxRadioButton*& secondRadio)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, wxGetTranslation(title));
+    firstRadio = new wxRadioButton(box->GetStaticBox(), firstId, wxGetTranslation(first), wxDefaultPosition,
+                                   wxDefaultSize, wxRB_GROUP);
+    secondRadio = new wxRadioButton(box->GetStaticBox(), secondId, wxGetTranslation(second));
+    box->Add(firstRadio, 0, wxALL, kBorder);
+    box->Add(secondRadio, 0, wxALL, kBorder);
+    return box;
+}
+
 } // namespace
 
 CConnectionDlg::CConnectionDlg(wxWindow* parent, ITransportOwner* owner, std::vector<const CConnection*> connections,
@@ -162,6 +176,16 @@ CConnectionDlg::CConnectionDlg(wxWindow* parent, ITransportOwner* owner, std::ve
 }
 
 CConnectionDlg::~CConnectionDlg() = default;
+
+ConnectionTransports CConnectionDlg::TakeTransports()
+{
+    ConnectionTransports transports;
+    transports.comPort = std::move(m_pComPort);
+    transports.socket = std::move(m_pSocket);
+    transports.bluetoothServer = std::move(m_pBluetoothServer);
+    transports.httpClient = std::move(m_pHttpClient);
+    return transports;
+}
 
 void CConnectionDlg::SetDefaults()
 {
@@ -269,24 +293,12 @@ void CConnectionDlg::CreateNetworkPage()
     auto* page = new wxBoxSizer(wxVERTICAL);
 
     auto* modes = new wxBoxSizer(wxHORIZONTAL);
-    auto* connectionType =
-        new wxStaticBoxSizer(wxVERTICAL, m_oNetworkPage, wxGetTranslation("Connection Type"));
-    wxStaticBox* typeBox = connectionType->GetStaticBox();
-    m_oClientRadio = new wxRadioButton(typeBox, ID_CONN_CLIENT_RADIO, wxGetTranslation("Client"),
-                                       wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_oServerRadio = new wxRadioButton(typeBox, ID_CONN_SERVER_RADIO, wxGetTranslation("Server"));
-    connectionType->Add(m_oClientRadio, 0, wxALL, kBorder);
-    connectionType->Add(m_oServerRadio, 0, wxALL, kBorder);
-    modes->Add(connectionType, 1, wxEXPAND | wxALL, kBorder);
-
-    auto* socketType = new wxStaticBoxSizer(wxVERTICAL, m_oNetworkPage, wxGetTranslation("Socket Type"));
-    wxStaticBox* socketBox = socketType->GetStaticBox();
-    m_oTcpRadio = new wxRadioButton(socketBox, ID_CONN_TCP_RADIO, wxGetTranslation("TCP/IP"), wxDefaultPosition,
-                                    wxDefaultSize, wxRB_GROUP);
-    m_oUdpRadio = new wxRadioButton(socketBox, ID_CONN_UDP_RADIO, wxGetTranslation("UDP"));
-    socketType->Add(m_oTcpRadio, 0, wxALL, kBorder);
-    socketType->Add(m_oUdpRadio, 0, wxALL, kBorder);
-    modes->Add(socketType, 1, wxEXPAND | wxALL, kBorder);
+    modes->Add(NewRadioBox(m_oNetworkPage, "Connection Type", ID_CONN_CLIENT_RADIO, "Client", m_oClientRadio,
+                           ID_CONN_SERVER_RADIO, "Server", m_oServerRadio),
+               1, wxEXPAND | wxALL, kBorder);
+    modes->Add(NewRadioBox(m_oNetworkPage, "Socket Type", ID_CONN_TCP_RADIO, "TCP/IP", m_oTcpRadio,
+                           ID_CONN_UDP_RADIO, "UDP", m_oUdpRadio),
+               1, wxEXPAND | wxALL, kBorder);
     page->Add(modes, 0, wxEXPAND);
 
     auto* address = new wxFlexGridSizer(0, 4, 2, 4);
@@ -353,22 +365,12 @@ void CConnectionDlg::CreateHttpPage()
     page->Add(fields, 0, wxALL, kBorder);
 
     auto* groups = new wxBoxSizer(wxHORIZONTAL);
-    auto* methods = new wxStaticBoxSizer(wxVERTICAL, m_oHttpPage, wxGetTranslation("Methods"));
-    m_oGetRadio = new wxRadioButton(methods->GetStaticBox(), ID_CONN_HTTP_GET, wxGetTranslation("GET         "),
-                                    wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_oPostRadio = new wxRadioButton(methods->GetStaticBox(), ID_CONN_HTTP_POST, wxGetTranslation("POST       "));
-    methods->Add(m_oGetRadio, 0, wxALL, kBorder);
-    methods->Add(m_oPostRadio, 0, wxALL, kBorder);
-    groups->Add(methods, 1, wxEXPAND | wxALL, kBorder);
-
-    auto* formats = new wxStaticBoxSizer(wxVERTICAL, m_oHttpPage, wxGetTranslation("Output data formats"));
-    m_oHttpUrlRadio = new wxRadioButton(formats->GetStaticBox(), ID_CONN_OUTPUT_RADIO, wxGetTranslation("URL   "),
-                                        wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_oHttpNmeaRadio = new wxRadioButton(formats->GetStaticBox(), ID_CONN_OUTPUT_RADIO,
-                                         wxGetTranslation("NMEA Sentences   "));
-    formats->Add(m_oHttpUrlRadio, 0, wxALL, kBorder);
-    formats->Add(m_oHttpNmeaRadio, 0, wxALL, kBorder);
-    groups->Add(formats, 1, wxEXPAND | wxALL, kBorder);
+    groups->Add(NewRadioBox(m_oHttpPage, "Methods", ID_CONN_HTTP_GET, "GET         ", m_oGetRadio, ID_CONN_HTTP_POST,
+                            "POST       ", m_oPostRadio),
+                1, wxEXPAND | wxALL, kBorder);
+    groups->Add(NewRadioBox(m_oHttpPage, "Output data formats", ID_CONN_OUTPUT_RADIO, "URL   ", m_oHttpUrlRadio,
+                            ID_CONN_OUTPUT_RADIO, "NMEA Sentences   ", m_oHttpNmeaRadio),
+                1, wxEXPAND | wxALL, kBorder);
     page->Add(groups, 0, wxEXPAND);
 
     m_oHttpHelpButton = NewLinkButton(m_oHttpPage, ID_CONN_HTTP_HELP, wxGetTranslation("Help on using Http."));
@@ -403,15 +405,10 @@ void CConnectionDlg::CreateAndroidPage()
     uuidRow->Add(m_oUuidHelpButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     page->Add(uuidRow, 0, wxLEFT | wxRIGHT, kBorder);
 
-    auto* formats = new wxStaticBoxSizer(wxVERTICAL, m_oAndroidPage, wxGetTranslation("Output data formats"));
-    m_oLatLonRadio = new wxRadioButton(formats->GetStaticBox(), ID_CONN_OUTPUT_RADIO,
-                                       wxGetTranslation("Latitude, Longitude and Alitude                     "),
-                                       wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_oAndroidNmeaRadio =
-        new wxRadioButton(formats->GetStaticBox(), ID_CONN_OUTPUT_RADIO, wxGetTranslation("NMEA Sentences"));
-    formats->Add(m_oLatLonRadio, 0, wxALL, kBorder);
-    formats->Add(m_oAndroidNmeaRadio, 0, wxALL, kBorder);
-    page->Add(formats, 0, wxALL, kBorder);
+    page->Add(NewRadioBox(m_oAndroidPage, "Output data formats", ID_CONN_OUTPUT_RADIO,
+                          "Latitude, Longitude and Alitude                     ", m_oLatLonRadio,
+                          ID_CONN_OUTPUT_RADIO, "NMEA Sentences", m_oAndroidNmeaRadio),
+              0, wxALL, kBorder);
 
     m_oAndroidPage->SetSizerAndFit(page);
     m_oPages->AddPage(m_oAndroidPage, wxString());

@@ -40,7 +40,7 @@
 // transport on the record).
 //
 // Ownership: every transport object the dialog hands over belongs to the
-// caller, who moves it out of its member; the dialog never frees one it
+// caller, who moves it out of its member (TakeTransports); the dialog never frees one it
 // handed over. An object whose opening failed is freed at once. Transports
 // report to the owner given to the constructor; their owner and their name
 // (the connection's caption) are set before any thread of theirs starts.
@@ -59,6 +59,7 @@
 #include "ComPort.h"
 #include "ConnSocket.h"
 #include "ConnectionDialogRules.h"
+#include "ConnectionManager.h"
 #include "DialogHandlers.h"
 #include "HttpClient.h"
 
@@ -124,6 +125,9 @@ public:
     std::unique_ptr<CConnSocket> m_pSocket;
     std::unique_ptr<CBluetoothServer> m_pBluetoothServer;
     std::unique_ptr<CHttpClient> m_pHttpClient;
+
+    // Moves the four transport members out, for CConnectionManager::Add.
+    ConnectionTransports TakeTransports();
 
     bool IsEditMode() const { return m_bEditMode; }
 

@@ -8,6 +8,9 @@
 //      configuration file lives): a symbolic link such as
 //      COM3 -> /dev/ttyUSB0, or a device node;
 //   2. otherwise /dev/ttyS<n-1>.
+// Opening a port never takes a path from a file or a dialog. Only
+// LinkComPortDevice, when the user names a device in the COM port
+// customisation dialog, creates such an entry, and only for a serial device.
 
 #include <string>
 #include <termios.h>

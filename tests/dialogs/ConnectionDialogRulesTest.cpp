@@ -195,12 +195,8 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        CConnection connection;
-        ApplyDialogResult(c.before, connection);
-        CComPort port;
-        CConnSocket client;
-        connection.m_pComPort = &port;
-        connection.m_pSocket = &client;
+        EditedConnection edited(c.before);
+        CConnection& connection = edited.connection;
         ConnectionForm form = FormFromConnection(connection, ConnectionForm());
         form.name = " Logger";
         c.edit(form);
@@ -212,13 +208,11 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
 
         const ConnectionType type = c.before.m_nType;
         const bool server = type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
-        EXPECT_EQ(port.GetName(), type == CONN_SERIAL ? c.caption : "SerialPort");
-        EXPECT_EQ(client.GetName(), type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT ? c.caption : "Server");
+        EXPECT_EQ(edited.port.GetName(), type == CONN_SERIAL ? c.caption : "SerialPort");
+        EXPECT_EQ(edited.client.GetName(), type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT ? c.caption : "Server");
         for (const CConnSocket& socket : connection.m_aServerSockets)
             EXPECT_EQ(socket.GetName(), server ? c.caption : "Server");
         EXPECT_EQ(connection.m_bServerMode.load(), server);
-        connection.m_pComPort = nullptr;
-        connection.m_pSocket = nullptr;
 
         // What an edit dialog then shows is what was saved.
         const ConnectionForm again = FormFromConnection(connection, ConnectionForm());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <pty.h>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/html/helpctrl.h>
@@ -260,6 +262,18 @@ protected:
         EXPECT_EQ(after.uuid, before.uuid);
     }
 
+    // Runs the dialog and connects it as a TCP client named Chart to the
+    // port on 127.0.0.1; what the dialog ended with.
+    static int ConnectChart(CConnectionDlg& dialog, std::uint16_t port)
+    {
+        return ShowModalAndDo(dialog, [&](wxDialog&) {
+            dialog.m_oNameText->ChangeValue("Chart");
+            Click(dialog.m_oNetworkRadio);
+            dialog.m_oPortSpin->SetValue(port);
+            ClickButton(dialog, ID_CONN_CONNECT);
+        });
+    }
+
     // The help book that the build copies beside this program.
     static std::string HelpBook()
     {
@@ -475,12 +489,7 @@ TEST_F(ConnectionDlgGui, ConnectToAListeningLoopbackPortHandsOverTheRunningClien
 {
     loopback::Peer listener = loopback::Peer::Listen();
     CConnectionDlg dialog(nullptr, &m_owner, {});
-    const int result = ShowModalAndDo(dialog, [&](wxDialog&) {
-        dialog.m_oNameText->ChangeValue("Chart");
-        Click(dialog.m_oNetworkRadio);
-        dialog.m_oPortSpin->SetValue(listener.LocalPort());
-        ClickButton(dialog, ID_CONN_CONNECT);
-    });
+    const int result = ConnectChart(dialog, listener.LocalPort());
     ASSERT_EQ(result, ID_CONN_CONNECT);
     EXPECT_TRUE(Boxes().empty());
     const std::string port = std::to_string(listener.LocalPort());
@@ -489,7 +498,10 @@ TEST_F(ConnectionDlgGui, ConnectToAListeningLoopbackPortHandsOverTheRunningClien
     EXPECT_EQ(dialog.m_sServerIp, "127.0.0.1");
     EXPECT_EQ(dialog.m_sPort, port);
 
-    std::unique_ptr<CConnSocket> socket = std::move(dialog.m_pSocket);
+    ConnectionTransports transports = dialog.TakeTransports();
+    EXPECT_FALSE(dialog.m_pSocket);
+    EXPECT_FALSE(transports.comPort || transports.bluetoothServer || transports.httpClient);
+    std::unique_ptr<CConnSocket> socket = std::move(transports.socket);
     ASSERT_TRUE(socket);
     EXPECT_TRUE(socket->IsOpen());
     EXPECT_TRUE(socket->IsStarted());
@@ -506,6 +518,66 @@ TEST_F(ConnectionDlgGui, ConnectToAListeningLoopbackPortHandsOverTheRunningClien
     const char line[] = "to the server\r\n";
     EXPECT_EQ(socket->SendData(line, sizeof line - 1, 1000), static_cast<ssize_t>(sizeof line - 1));
     EXPECT_EQ(server.ReceiveBytes(sizeof line - 1), line);
+}
+
+namespace {
+
+// The toolkit's main loop runs what the connection manager hands to the GUI
+// thread.
+class AppDispatcher : public IGuiDispatcher {
+public:
+    void Post(std::function<void()> task) override { wxTheApp->CallAfter(std::move(task)); }
+};
+
+// The texts the manager delivers, by caption.
+class SocketTexts : public IConnectionEvents {
+public:
+    void OnSerialReceived(CConnection&, const std::string&) override {}
+    void OnSocketReceived(CConnection& connection, const std::string& text, bool) override
+    {
+        texts[connection.GetCaption()] += text;
+    }
+    void OnSocketEvent(CConnection&, const std::string&, int, int) override {}
+    void OnStatusText(const std::string&) override {}
+    void OnErrorText(const std::string&, const std::string&) override {}
+
+    std::map<std::string, std::string> texts;
+};
+
+} // namespace
+
+TEST_F(ConnectionDlgGui, TheResultOfConnectBecomesAConnectionOfTheManager)
+{
+    AppDispatcher dispatcher;
+    SocketTexts events;
+    CConnectionManager manager(dispatcher, &events);
+    loopback::Peer listener = loopback::Peer::Listen();
+    CConnectionDlg dialog(nullptr, &manager, {});
+    const int result = ConnectChart(dialog, listener.LocalPort());
+    ASSERT_EQ(result, ID_CONN_CONNECT);
+
+    auto record = std::make_unique<CConnection>();
+    ApplyDialogResult(dialog, *record);
+    record->m_bConnected = true;
+    CConnection* added = manager.Add(std::move(record), dialog.TakeTransports());
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(added->m_pSocket);
+    EXPECT_EQ(added->m_pSocket->GetName(), added->GetCaption());
+    EXPECT_EQ(added->GetCaption(), "Chart@127.0.0.1:" + std::to_string(listener.LocalPort()));
+
+    loopback::Peer server = listener.Accept();
+    ASSERT_TRUE(server.Send("$GPGGA,2*00\r\n"));
+    EXPECT_TRUE(PumpUntil([&] { return events.texts[added->GetCaption()] == "$GPGGA,2*00\r\n"; }));
+
+    // The next dialog finds the connection in its conflict search.
+    const std::vector<CConnection*> configured = manager.Connections();
+    CConnectionDlg next(nullptr, &manager, {configured.begin(), configured.end()});
+    const int again = ShowModalAndDo(next, [&](wxDialog&) {
+        next.m_oNameText->ChangeValue("Chart");
+        ExpectRefused(next, ID_CONN_ADD, "This connection name already exists. Please enter other name.");
+        ClickButton(next, wxID_CANCEL);
+    });
+    EXPECT_EQ(again, wxID_CANCEL);
 }
 
 TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUsable)
@@ -829,13 +901,8 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.caption);
         Dialogs().Reset();
-        CConnection connection;
-        ApplyDialogResult(c.before, connection);
-        CComPort port;
-        CConnSocket client;
-        connection.m_pComPort = &port;
-        connection.m_pSocket = &client;
-
+        EditedConnection edited(c.before);
+        CConnection& connection = edited.connection;
         CConnectionDlg dialog(nullptr, &m_owner, {&connection}, true, &connection);
         EXPECT_TRUE(dialog.IsEditMode());
         EXPECT_EQ(dialog.GetTitle(), "Edit 'Old' connection");
@@ -871,9 +938,9 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
         EXPECT_EQ(connection.m_sCaption, c.caption);
         EXPECT_EQ(connection.m_nType.load(), c.before.m_nType);
         EXPECT_EQ(dialog.m_nType, c.before.m_nType);
-        EXPECT_EQ(port.GetName(), c.before.m_nType == CONN_SERIAL ? c.caption : "SerialPort");
-        const bool isClient = c.before.m_nType == CONN_TCP_CLIENT || c.before.m_nType == CONN_UDP_CLIENT;
-        EXPECT_EQ(client.GetName(), isClient ? c.caption : "Server");
+        EXPECT_EQ(edited.port.GetName(), c.before.m_nType == CONN_SERIAL ? c.caption : "SerialPort");
+        const bool client = c.before.m_nType == CONN_TCP_CLIENT || c.before.m_nType == CONN_UDP_CLIENT;
+        EXPECT_EQ(edited.client.GetName(), client ? c.caption : "Server");
         // An Android edit hands over a new server with the new settings; the
         // record's own stays for the caller to replace.
         if (c.before.m_nType == CONN_ANDROID) {
@@ -889,8 +956,6 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
             EXPECT_DOUBLE_EQ(connection.m_dStopBits, 2.0) << "saving keeps 2 stop bits";
             EXPECT_EQ(connection.m_cParity, 'S');
         }
-        connection.m_pComPort = nullptr;
-        connection.m_pSocket = nullptr;
     }
 }
 

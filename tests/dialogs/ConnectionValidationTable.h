@@ -1,7 +1,7 @@
 #pragma once
-// The configured connections and the table of input checks that the
-// connection dialog's tests share: the rules are checked on their own
-// (ConnectionDialogRulesTest) and through the dialog's controls
+// The configured connections, an edited connection and the table of input
+// checks that the connection dialog's tests share: the rules are checked on
+// their own (ConnectionDialogRulesTest) and through the dialog's controls
 // (ConnectionDlgGuiTest), row by row.
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ComPort.h"
 #include "Connection.h"
 #include "ConnectionDialogRules.h"
 
@@ -100,6 +101,29 @@ inline ConnectionForm OnPage(ConnectionPage page, const std::string& name)
     return form;
 }
 
+
+// A configured connection as an edit finds it: its record points at a COM
+// port and a client socket of its own, whatever its kind, so that a test sees
+// which of them an edit renames.
+struct EditedConnection {
+    explicit EditedConnection(const ConnectionDialogResult& settings)
+    {
+        ApplyDialogResult(settings, connection);
+        connection.m_pComPort = &port;
+        connection.m_pSocket = &client;
+    }
+    ~EditedConnection()
+    {
+        connection.m_pComPort = nullptr;
+        connection.m_pSocket = nullptr;
+    }
+    EditedConnection(const EditedConnection&) = delete;
+    EditedConnection& operator=(const EditedConnection&) = delete;
+
+    CComPort port;
+    CConnSocket client;
+    CConnection connection;
+};
 
 // One check: a change to the form of a new serial connection "NewOne" on
 // COM4, and the message that Connect (and Save) and Add give for it (empty:
