@@ -18,6 +18,11 @@ constexpr int kReadsPerWake = 16;
 
 } // namespace
 
+std::string ComPortOpenErrorText(const std::string& name, int result)
+{
+    return StringFormat("%s Connection Error: %d. Please check COM Port parameters.", name.c_str(), result);
+}
+
 CComPort::CComPort() = default;
 
 CComPort::~CComPort()

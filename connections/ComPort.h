@@ -33,6 +33,11 @@ enum ComPortResult {
     COMPORT_ERR_WAIT_EVENT = -1006,
 };
 
+// The message of a port that would not open: "%s Connection Error: %d.
+// Please check COM Port parameters." with the connection's name and the
+// ComPortResult.
+std::string ComPortOpenErrorText(const std::string& name, int result);
+
 // Comm events a caller asks for when it opens a port; this system always
 // asks for both (9). Received characters are read whatever the mask says.
 constexpr unsigned EV_RXCHAR = 0x0001;

@@ -449,9 +449,12 @@ void CConnectionDlg::BindEvents()
         Bind(wxEVT_BUTTON, &CConnectionDlg::OnHelp, this, id);
 
     const std::pair<int, ConnectionPage> kinds[] = {
-        {ID_CONN_SERIAL_RADIO, ConnectionPage::Serial},        {ID_CONN_NETWORK_RADIO, ConnectionPage::Network},
-        {ID_CONN_VIRTUAL_PORT_RADIO, ConnectionPage::VirtualPort}, {ID_CONN_BLUETOOTH_RADIO, ConnectionPage::Bluetooth},
-        {ID_CONN_HTTP_RADIO, ConnectionPage::Http},            {ID_CONN_ANDROID_RADIO, ConnectionPage::Android},
+        {ID_CONN_SERIAL_RADIO, ConnectionPage::Serial},
+        {ID_CONN_NETWORK_RADIO, ConnectionPage::Network},
+        {ID_CONN_VIRTUAL_PORT_RADIO, ConnectionPage::VirtualPort},
+        {ID_CONN_BLUETOOTH_RADIO, ConnectionPage::Bluetooth},
+        {ID_CONN_HTTP_RADIO, ConnectionPage::Http},
+        {ID_CONN_ANDROID_RADIO, ConnectionPage::Android},
     };
     for (const auto& [id, page] : kinds)
         Bind(wxEVT_RADIOBUTTON, [this, page = page](wxCommandEvent&) { ShowPage(page); }, id);
@@ -810,7 +813,7 @@ bool CConnectionDlg::OpenComPort(const ConnectionForm& form)
     }
     if (result != COMPORT_OK) {
         port.reset();
-        ShowError(ComPortErrorMessage(form.name, result));
+        ShowError(ComPortOpenErrorText(form.name, result));
         return false;
     }
     ReadSerialSettings(form, *this);
@@ -864,7 +867,7 @@ bool CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
         server->Stop();
         return false;
     }
-    m_sBluetoothStatus = BluetoothStartedMessage(m_bMarvosk, m_sBluetoothUuid);
+    m_sBluetoothStatus = BluetoothStartedText(m_bMarvosk, m_sBluetoothUuid);
     m_pBluetoothServer = std::move(server);
     return true;
 }

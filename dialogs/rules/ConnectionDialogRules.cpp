@@ -37,18 +37,6 @@ std::string HttpServerMessage()
     return StringFormat("Please enter Server Address like '%s'.", ConnectionForm::kExampleHttpServer);
 }
 
-std::string ComPortErrorMessage(const std::string& typedName, int result)
-{
-    return StringFormat("%s Connection Error: %d. Please check COM Port parameters.", typedName.c_str(), result);
-}
-
-std::string BluetoothStartedMessage(bool marvosk, const std::string& uuid)
-{
-    if (marvosk)
-        return ConnectionMessages::kMarvoskStarted;
-    return StringFormat("Android Bluetooth Server is started successfully @ UUID: %s.", uuid.c_str());
-}
-
 std::string TrimConnectionName(std::string_view name)
 {
     while (!name.empty() && IsBlank(name.back()))

@@ -108,17 +108,10 @@ inline constexpr char kServerPortZero[] = "Please enter Port Number to start TCP
 inline constexpr char kClientFailed[] =
     "Error: Could not connect to server. Please check the ip, port and server status.";
 inline constexpr char kChangesSaved[] = "Changes in connection saved successfully.";
-inline constexpr char kMarvoskStarted[] = "Android Marvosk Bluetooth Server is started successfully.";
 } // namespace ConnectionMessages
 
 // "Please enter Server Address like 'www.example.com'."
 std::string HttpServerMessage();
-// "%s Connection Error: %d. Please check COM Port parameters." with the
-// name field's text as typed and the ComPortResult.
-std::string ComPortErrorMessage(const std::string& typedName, int result);
-// The status of a started Bluetooth server: the Marvosk text, or "Android
-// Bluetooth Server is started successfully @ UUID: %s." with the UUID text.
-std::string BluetoothStartedMessage(bool marvosk, const std::string& uuid);
 
 // The name field's text without white space at its end and its start.
 std::string TrimConnectionName(std::string_view name);

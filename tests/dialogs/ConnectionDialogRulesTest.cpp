@@ -157,10 +157,9 @@ TEST(ConnectionDialogRules, ActionsGiveTheResultSettingsAndTheCaptionsOfEveryKin
     result.m_nType = CONN_ANDROID;
     result.m_bMarvosk = true;
     EXPECT_EQ(NewConnectionCaption(result), "Gps@Marvosk");
-    EXPECT_EQ(BluetoothStartedMessage(true, "x"), "Android Marvosk Bluetooth Server is started successfully.");
-    EXPECT_EQ(BluetoothStartedMessage(false, "{C62C}"),
-              "Android Bluetooth Server is started successfully @ UUID: {C62C}.");
-    EXPECT_EQ(ComPortErrorMessage(" Gps ", -1000), " Gps  Connection Error: -1000. Please check COM Port parameters.");
+    EXPECT_EQ(BluetoothStartedText(true, "x"), "Android Marvosk Bluetooth Server is started successfully.");
+    EXPECT_EQ(BluetoothStartedText(false, "{C62C}"), "Android Bluetooth Server is started successfully @ UUID: {C62C}.");
+    EXPECT_EQ(ComPortOpenErrorText(" Gps ", -1000), " Gps  Connection Error: -1000. Please check COM Port parameters.");
     EXPECT_EQ(NetworkConnectionType(form), CONN_TCP_CLIENT);
 }
 
