@@ -247,9 +247,9 @@ bool KindOfTypeName(std::string_view text, ConnectionType& kind)
     return false;
 }
 
-void ReadChild(int index, std::string_view text, CConnection& connection)
+void ReadChild(int index, const char* text, CConnection& connection)
 {
-    const std::string value(text);
+    const std::string_view value(text);
     switch (index) {
     case CHILD_CAPTION:
         connection.m_sCaption = value;
@@ -258,7 +258,7 @@ void ReadChild(int index, std::string_view text, CConnection& connection)
         connection.m_bMarvosk = value == "YES";
         break;
     case CHILD_BLUETOOTH_UUID:
-        connection.SetBluetoothUuid(value);
+        connection.SetBluetoothUuid(text);
         break;
     case CHILD_ANDROID_DATA_FORMAT:
         connection.m_bAndroidNmea = value == "NMEA";
@@ -273,20 +273,21 @@ void ReadChild(int index, std::string_view text, CConnection& connection)
         connection.m_dStopBits = value == "1.5" ? 1.5 : static_cast<double>(ReadUnsigned(value));
         break;
     case CHILD_PARITY:
-        connection.m_cParity = value.empty() ? connection.m_cParity : value[0];
+        if (!value.empty())
+            connection.m_cParity = value[0];
         break;
     case CHILD_SERVER_IP:
-        connection.SetServerIp(value);
+        connection.SetServerIp(text);
         break;
     case CHILD_PORT:
-        connection.SetPortText(value);
+        connection.SetPortText(text);
         connection.m_nComPort = ReadUnsigned(value);
         break;
     case CHILD_HTTP_SERVER_ADDRESS:
-        connection.SetHttpServer(value);
+        connection.SetHttpServer(text);
         break;
     case CHILD_HTTP_SERVER_PAGE:
-        connection.SetHttpPage(value);
+        connection.SetHttpPage(text);
         break;
     case CHILD_HTTP_METHOD:
         connection.m_bHttpPost = value == "GET" ? 0 : 1;
@@ -735,6 +736,10 @@ ReadOutcome ReadConfigText(const std::string& path, std::string& text, std::stri
     } else if (!S_ISREG(info.st_mode)) {
         reason = "it is not a regular file";
         outcome = ReadOutcome::FAILED;
+    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxConfigFileSize) {
+        outcome = ReadOutcome::TOO_LARGE;
+    } else {
+        text.reserve(static_cast<std::size_t>(info.st_size));
     }
     char buffer[65536];
     while (outcome == ReadOutcome::READ) {
@@ -747,13 +752,14 @@ ReadOutcome ReadConfigText(const std::string& path, std::string& text, std::stri
         } else if (got == 0) {
             break;
         } else if (text.size() + static_cast<std::size_t>(got) > kMaxConfigFileSize) {
-            reason = StringFormat("it is larger than %ju bytes", static_cast<std::uintmax_t>(kMaxConfigFileSize));
             outcome = ReadOutcome::TOO_LARGE;
         } else {
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
     close(fd);
+    if (outcome == ReadOutcome::TOO_LARGE)
+        reason = StringFormat("it is larger than %ju bytes", static_cast<std::uintmax_t>(kMaxConfigFileSize));
     if (outcome != ReadOutcome::READ)
         text.clear();
     return outcome;

@@ -278,15 +278,20 @@ Children ServerChildren(const std::string& name, const std::string& type, const 
 // A connection element; a child named "!--" becomes a comment.
 std::string Element(const std::string& name, const Children& children)
 {
-    std::string xml = "<" + name + ">";
-    for (const auto& [tag, text] : children)
-        xml += tag == "!--" ? "<!--" + text + "-->" : "<" + tag + ">" + text + "</" + tag + ">";
-    return xml + "</" + name + ">\n";
+    std::string xml;
+    xml.append("<").append(name).append(">");
+    for (const auto& [tag, text] : children) {
+        if (tag == "!--")
+            xml.append("<!--").append(text).append("-->");
+        else
+            xml.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
+    }
+    return xml.append("</").append(name).append(">\n");
 }
 
 std::string Document(const std::string& elements)
 {
-    return "<?xml version=\"1.0\" ?>\n<connections>\n" + elements + "</connections>\n";
+    return std::string("<?xml version=\"1.0\" ?>\n<connections>\n").append(elements).append("</connections>\n");
 }
 
 std::string SerialElement(const std::string& name, int comPort)
