@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "RegularFile.h"
 #include "SystemError.h"
 #include "TextFormat.h"
 
@@ -723,46 +724,41 @@ enum class ReadOutcome { READ, MISSING, FAILED, TOO_LARGE };
 // says why not. A FIFO or device is not waited on.
 ReadOutcome ReadConfigText(const std::string& path, std::string& text, std::string& reason)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    text.clear();
+    RegularFileResult opened = REGULAR_FILE_OPEN_FAILED;
+    const CUniqueFd fd = OpenRegularFileFd(path, O_RDONLY, 0, &opened);
+    if (opened == REGULAR_FILE_NOT_REGULAR) {
+        reason = "it is not a regular file";
+        return ReadOutcome::FAILED;
+    }
+    if (!fd) {
         reason = SystemErrorText(errno);
         return errno == ENOENT ? ReadOutcome::MISSING : ReadOutcome::FAILED;
     }
+    const std::string tooLarge =
+        StringFormat("it is larger than %ju bytes", static_cast<std::uintmax_t>(kMaxConfigFileSize));
     struct stat info {};
-    ReadOutcome outcome = ReadOutcome::READ;
-    if (fstat(fd, &info) != 0) {
-        reason = SystemErrorText(errno);
-        outcome = ReadOutcome::FAILED;
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = "it is not a regular file";
-        outcome = ReadOutcome::FAILED;
-    } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxConfigFileSize) {
-        outcome = ReadOutcome::TOO_LARGE;
-    } else {
+    if (fstat(fd.Get(), &info) == 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > kMaxConfigFileSize) {
+            reason = tooLarge;
+            return ReadOutcome::TOO_LARGE;
+        }
         text.reserve(static_cast<std::size_t>(info.st_size));
     }
     char buffer[65536];
-    while (outcome == ReadOutcome::READ) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+    for (;;) {
+        const ssize_t got = read(fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            reason = SystemErrorText(errno);
-            outcome = ReadOutcome::FAILED;
-        } else if (got == 0) {
-            break;
-        } else if (text.size() + static_cast<std::size_t>(got) > kMaxConfigFileSize) {
-            outcome = ReadOutcome::TOO_LARGE;
-        } else {
-            text.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0)
+            return ReadOutcome::READ;
+        if (got < 0 || text.size() + static_cast<std::size_t>(got) > kMaxConfigFileSize) {
+            reason = got < 0 ? SystemErrorText(errno) : tooLarge;
+            text.clear();
+            return got < 0 ? ReadOutcome::FAILED : ReadOutcome::TOO_LARGE;
         }
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(fd);
-    if (outcome == ReadOutcome::TOO_LARGE)
-        reason = StringFormat("it is larger than %ju bytes", static_cast<std::uintmax_t>(kMaxConfigFileSize));
-    if (outcome != ReadOutcome::READ)
-        text.clear();
-    return outcome;
 }
 
 } // namespace
@@ -926,15 +922,15 @@ std::string ReplaceFile(const std::string& target, const std::function<std::stri
 // failure, or empty.
 std::string CopyToBackup(const std::string& source, const std::string& backup)
 {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0)
+    const CUniqueFd in = OpenRegularFileFd(source, O_RDONLY);
+    if (!in)
         return SystemErrorText(errno);
-    const std::string failure = ReplaceFile(
+    return ReplaceFile(
         backup,
-        [in](int out) -> std::string {
+        [&in](int out) -> std::string {
             char buffer[65536];
             for (;;) {
-                const ssize_t got = read(in, buffer, sizeof buffer);
+                const ssize_t got = read(in.Get(), buffer, sizeof buffer);
                 if (got < 0 && errno == EINTR)
                     continue;
                 if (got < 0)
@@ -947,8 +943,6 @@ std::string CopyToBackup(const std::string& source, const std::string& backup)
             }
         },
         {});
-    close(in);
-    return failure;
 }
 
 // Where the file is written: the target of a symbolic link at path, so
