@@ -219,6 +219,15 @@ std::string Printable(std::string_view text)
     return shown;
 }
 
+// tinyxml2's error and the line it was found on, counting the document's
+// first line as firstLine.
+std::string ErrorPlace(const XMLDocument& document, int firstLine)
+{
+    if (document.ErrorLineNum() <= 0)
+        return document.ErrorName();
+    return StringFormat("%s at line %d", document.ErrorName(), firstLine + document.ErrorLineNum() - 1);
+}
+
 std::string LeftOutText(const std::string& path, std::string_view name, const std::string& reason)
 {
     return StringFormat("Connection \"%s\" in %s was not loaded: %s.", Printable(name).c_str(), path.c_str(),
@@ -488,8 +497,7 @@ public:
         }
         XMLDocument piece;
         if (piece.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || piece.RootElement() == nullptr) {
-            LeftOut(name, StringFormat("it is not well-formed XML (%s at line %d)", piece.ErrorName(),
-                                       firstLine + std::max(piece.ErrorLineNum(), 1) - 1));
+            LeftOut(name, StringFormat("it is not well-formed XML (%s)", ErrorPlace(piece, firstLine).c_str()));
             return;
         }
         Element(*piece.RootElement());
@@ -710,11 +718,10 @@ void LoadFromText(std::string_view text, const std::string& path, ConnectionLoad
         return;
     }
     result.m_nState = ConfigFileState::Damaged;
-    result.m_lHistory.push_back(StringFormat("%s is not well-formed XML (%s at line %d): the connections that could "
-                                             "be told apart were loaded, and a copy of the file will be kept as "
-                                             "%s.bak before it is saved over.",
-                                             path.c_str(), document.ErrorName(), document.ErrorLineNum(),
-                                             path.c_str()));
+    result.m_lHistory.push_back(StringFormat("%s is not well-formed XML (%s): the connections that could be told "
+                                             "apart were loaded, and a copy of the file will be kept as %s.bak "
+                                             "before it is saved over.",
+                                             path.c_str(), ErrorPlace(document, 1).c_str(), path.c_str()));
     ReadDamaged(text, loader);
 }
 

@@ -267,7 +267,8 @@ Children SerialChildren(const std::string& caption, const std::string& comPort)
             {"http_nmea_or_url", "URL"},   {"connection_state", "Disconnected"}};
 }
 
-Children ServerChildren(const std::string& name, const std::string& type, const std::string& port)
+// The children of a socket or HTTP connection of the given kind text.
+Children SocketChildren(const std::string& name, const std::string& type, const std::string& port)
 {
     Children children = SerialChildren(type + "@" + name + ":" + port, port);
     children[4].second = type;
@@ -309,7 +310,8 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
     ASSERT_EQ(first.m_nState, ConfigFileState::Loaded);
     EXPECT_EQ(Joined(first.m_lHistory), "");
     ASSERT_EQ(Names(first),
-              (std::vector<std::string>{"Harbour", "Plotter", "Logger", "Chart", "Broadcast", "Phone", "Marvosk", "Web"}));
+              (std::vector<std::string>{"Harbour", "Plotter", "Logger", "Chart", "Broadcast", "Phone", "Marvosk",
+                                        "Web"}));
 
     const CConnection& serial = *first.m_lConnections[0];
     EXPECT_EQ(serial.m_nType.load(), CONN_SERIAL);
@@ -325,10 +327,8 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
     EXPECT_EQ(tcpClient.m_sServerIp, "192.168.1.20");
     EXPECT_EQ(tcpClient.m_sPort, "10110");
     EXPECT_EQ(first.m_lConnections[2]->m_nType.load(), CONN_UDP_CLIENT);
-    for (int server : {3, 4}) {
-        EXPECT_EQ(first.m_lConnections[server]->m_nType.load(), server == 3 ? CONN_TCP_SERVER : CONN_UDP_SERVER);
-        EXPECT_TRUE(first.m_lConnections[server]->m_bServerMode) << server;
-    }
+    EXPECT_EQ(first.m_lConnections[3]->m_nType.load(), CONN_TCP_SERVER);
+    EXPECT_EQ(first.m_lConnections[4]->m_nType.load(), CONN_UDP_SERVER);
     const CConnection& phone = *first.m_lConnections[5];
     EXPECT_EQ(phone.m_nType.load(), CONN_ANDROID);
     EXPECT_FALSE(phone.m_bMarvosk);
@@ -345,8 +345,10 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
     EXPECT_EQ(web.m_bHttpPost, 1);
     EXPECT_TRUE(web.m_bHttpNmea);
     for (const auto& connection : first.m_lConnections) {
-        EXPECT_FALSE(connection->m_bServerMode && connection->m_nType != CONN_TCP_SERVER &&
-                     connection->m_nType != CONN_UDP_SERVER);
+        const ConnectionType kind = connection->m_nType;
+        EXPECT_EQ(connection->m_bServerMode.load(), kind == CONN_TCP_SERVER || kind == CONN_UDP_SERVER)
+            << connection->m_sName;
+        EXPECT_FALSE(connection->m_bConnected);
         EXPECT_EQ(connection->m_pComPort, nullptr) << "the connection manager makes the transports";
         EXPECT_EQ(connection->m_pSocket, nullptr);
         EXPECT_EQ(connection->m_pBluetoothServer, nullptr);
@@ -533,7 +535,9 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
         {"an empty connections element", [](const std::string& p) { WriteAll(p, "<connections></connections>"); },
          ConfigFileState::Loaded, false, 0},
         {"another root",
-         [](const std::string& p) { WriteAll(p, "<?xml version=\"1.0\" ?>\n<connection>" + SerialElement("A", 1) + "</connection>"); },
+         [](const std::string& p) {
+             WriteAll(p, "<?xml version=\"1.0\" ?>\n<connection>" + SerialElement("A", 1) + "</connection>");
+         },
          ConfigFileState::WrongRoot, true, 0},
         {"no root element", [](const std::string& p) { WriteAll(p, "<?xml version=\"1.0\" ?>\n<!-- none -->\n"); },
          ConfigFileState::WrongRoot, true, 0},
@@ -545,7 +549,10 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
         {"a FIFO, not waited on", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
          ConfigFileState::Unreadable, false, 1},
         {"larger than the limit",
-         [](const std::string& p) { std::filesystem::resize_file((WriteAll(p, "<connections>"), p), kMaxConfigFileSize + 1); },
+         [](const std::string& p) {
+             WriteAll(p, "<connections>");
+             std::filesystem::resize_file(p, kMaxConfigFileSize + 1);
+         },
          ConfigFileState::Unreadable, false, 1},
     };
     for (const Case& c : cases) {
@@ -578,7 +585,7 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     std::vector<std::string> manyLoaded{"Good"};
     for (int i = 0; i < 10000; ++i) {
         const std::string name = "Client" + std::to_string(i);
-        Children children = ServerChildren(name, "TCPIPClient", "10110");
+        Children children = SocketChildren(name, "TCPIPClient", "10110");
         children[0].second = name + "@10.0.0.1:10110";
         children[9].second = "10.0.0.1";
         many += Element(name, children);
@@ -619,9 +626,9 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"a duplicate COM port", Document(good + SerialElement("Other", 1)), ConfigFileState::Loaded, {"Good"},
          "COM1 is used"},
         {"a duplicate server port",
-         Document(Element("S1", ServerChildren("S1", "TCPIPServer", "10110")) +
-                  Element("S2", ServerChildren("S2", "TCPIPServer", "10110")) +
-                  Element("U1", ServerChildren("U1", "UDPServer", "10110"))),
+         Document(Element("S1", SocketChildren("S1", "TCPIPServer", "10110")) +
+                  Element("S2", SocketChildren("S2", "TCPIPServer", "10110")) +
+                  Element("U1", SocketChildren("U1", "UDPServer", "10110"))),
          ConfigFileState::Loaded, {"S1", "U1"}, "port 10110 is used by an earlier TCP/IP server"},
         {"elements nested 100000 deep",
          Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
@@ -648,10 +655,10 @@ TEST(ConnectionConfig, CaptionsThatCannotNameALogFileAreMadeAnew)
     const auto serial = [](const std::string& name, const std::string& caption) {
         return Element(name, SerialChildren(caption, "7"));
     };
-    Children client = ServerChildren("Rover", "TCPIPClient", "10110");
+    Children client = SocketChildren("Rover", "TCPIPClient", "10110");
     client[0].second = "";
     client[9].second = "../../etc/\x01host";
-    Children web = ServerChildren("Web", "Http", "");
+    Children web = SocketChildren("Web", "Http", "");
     web[0].second = "Web@http://gps.example.org/x";
     web[11].second = "http://gps.example.org/x";
     const struct {
@@ -679,7 +686,7 @@ TEST(ConnectionConfig, CaptionsThatCannotNameALogFileAreMadeAnew)
     }
 
     // A long made caption is cut, without splitting a character.
-    Children longClient = ServerChildren("Rover", "TCPIPClient", "1");
+    Children longClient = SocketChildren("Rover", "TCPIPClient", "1");
     longClient[0].second = "";
     longClient[9].second = std::string(300, '\xc3');
     for (std::size_t i = 1; i < longClient[9].second.size(); i += 2)
