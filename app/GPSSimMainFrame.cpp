@@ -87,6 +87,7 @@ void CGPSSimMainFrame::BindEvents()
         Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
     }
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSimulationInfo, this, ID_SIMULATION_INFO);
+    BindConnectionEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
 
@@ -201,12 +202,6 @@ bool CGPSSimMainFrame::InitWinsock()
     TheContext().ShowError(this, "Unable to initialize Winsock version 2.2.");
     ReleaseSocketLibrary();
     return false;
-}
-
-void CGPSSimMainFrame::LoadConnections()
-{
-    // No configuration file is read yet: the window starts without
-    // connections.
 }
 
 void CGPSSimMainFrame::StartUpdateCheck()
@@ -472,19 +467,19 @@ void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& c
 
 void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
 {
-    // Received bytes have no taker yet (the workspace's serial input and
-    // data forwarding will take them here, on the GUI thread).
-    (void)byte;
-    (void)portName;
+    // Data forwarding will take the bytes here too, on the GUI thread.
+    const CConnection* connection = FindConnection(portName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->OnSerialChar(byte);
 }
 
 void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
 {
-    // Received text has no taker yet (the workspace's display and data
-    // forwarding will take it here, on the GUI thread).
-    (void)text;
+    // Data forwarding will take the text here too, on the GUI thread.
     (void)server;
-    (void)socketName;
+    const CConnection* connection = FindConnection(socketName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->ShowSocketData(text);
 }
 
 void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
@@ -511,8 +506,18 @@ bool CGPSSimMainFrame::IsClosing() const
 
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
+    if (event.CanVeto()) {
+        if (ConnectionsChanged() || m_bConnectionsEdited) {
+            const int answer = ShowMessageBox(nullptr, "Do you want to save changes in configured connections?",
+                                              "Please confirm", wxYES_NO | wxICON_QUESTION);
+            if (answer == wxID_YES)
+                SaveConnections();
+        }
+        DisconnectAll(false);
+    }
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
+    CloseAllWorkspaces();
     ReleaseSocketLibrary();
     DestroySplash();
     if (TheContext().GetMainFrame() == this)

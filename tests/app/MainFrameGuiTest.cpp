@@ -141,12 +141,14 @@ public:
         long extra;
     };
 
-    CommandRecorder(wxWindow& window, int firstId, int lastId)
+    // swallow: the commands stop here and the window's own handlers never
+    // see them (a recorder bound later is asked first).
+    CommandRecorder(wxWindow& window, int firstId, int lastId, bool swallow = false)
     {
-        window.Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        window.Bind(wxEVT_MENU, [this, swallow](wxCommandEvent& event) {
             m_commands.push_back({event.GetId(), event.GetInt(), Utf8(event.GetString()),
                                   EventConnectionCaption(event), event.GetExtraLong()});
-            event.Skip();
+            event.Skip(!swallow);
         }, firstId, lastId);
     }
 
@@ -822,7 +824,9 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     CConnection* other = AddConnection("GPS_2", CONN_SERIAL, false);
     PumpFor(50ms);
-    CommandRecorder posted(Frame(), 8000, 8030);
+    // The window's handlers would act on the commands (toggle, delete...);
+    // here only what the tree posts counts.
+    CommandRecorder posted(Frame(), 8000, 8030, true);
     CommandRecorder risen(Frame(), 7151, 7160);
 
     // A right-click selects the item; the selection change is posted.
@@ -945,12 +949,18 @@ TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
 {
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     Frame().OpenWorkspace(connection, false);
+    // A connection was added since the start: the window asks whether to
+    // save, and No writes nothing.
+    Dialogs().QueueAnswer(wxID_NO);
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_EXIT));
     EXPECT_TRUE(TheContext().m_bClosing);
     EXPECT_EQ(TheContext().GetMainFrame(), nullptr);
     ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
-    EXPECT_TRUE(Dialogs().Records().empty());
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].text, "Do you want to save changes in configured connections?");
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Please confirm");
+    EXPECT_FALSE(std::filesystem::exists("quarn_gps_simulator.xml"));
 }
 
 TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
