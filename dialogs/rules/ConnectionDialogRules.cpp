@@ -2,9 +2,9 @@
 
 #include <cctype>
 
+#include "CaptionText.h"
 #include "ComPort.h"
 #include "TextFormat.h"
-#include "UrlText.h"
 
 namespace {
 
@@ -63,7 +63,12 @@ ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<
 {
     const std::string name = TrimConnectionName(form.name);
     const std::string port = StringFormat("%d", form.port);
-    const std::string httpServer = RemoveUrlUserInfo(form.httpServer);
+    // The server as an Http connection's caption shows it.
+    ConnectionDialogResult http;
+    http.m_nType = CONN_HTTP;
+    http.m_sHttpServer = form.httpServer;
+    const std::string httpCaption = NewConnectionCaption(http);
+    const std::string_view httpServer = AfterFirst(httpCaption, '@');
     for (const CConnection* connection : connections) {
         if (connection == nullptr || connection == excluded)
             continue;
@@ -335,7 +340,7 @@ std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connec
                                   settings.m_dStopBits, settings.m_cParity);
         connection.m_bServerMode = false;
         connection.m_sName = name;
-        connection.m_sCaption = StringFormat("%s@COM%u", name.c_str(), connection.m_nComPort);
+        connection.m_sCaption = MakeSafeCaption(StringFormat("%s@COM%u", name.c_str(), connection.m_nComPort));
         if (connection.m_pComPort != nullptr)
             connection.m_pComPort->SetName(connection.m_sCaption);
         break;
@@ -348,8 +353,8 @@ std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connec
         connection.SetPortText(settings.m_sPort);
         connection.m_bServerMode = IsServerType(type);
         connection.m_sName = name;
-        connection.m_sCaption =
-            StringFormat("%s@%s:%s", name.c_str(), connection.m_sServerIp.c_str(), connection.m_sPort.c_str());
+        connection.m_sCaption = MakeSafeCaption(
+            StringFormat("%s@%s:%s", name.c_str(), connection.m_sServerIp.c_str(), connection.m_sPort.c_str()));
         if (IsServerType(type))
             connection.SetServerSocketNames(connection.m_sCaption);
         else if (connection.m_pSocket != nullptr)

@@ -129,8 +129,9 @@ bool IsValidConnectionName(std::string_view name);
 // Http connection to the same server; with the Network page and "Server",
 // a TCP/IP or UDP server on the same port. Serial, Http and server
 // connections are compared by their captions ("...@COM<n>", "...@<server>",
-// "...:<port>"). Null entries and `excluded` (the connection being edited)
-// are skipped.
+// "...:<port>"); the Http server as a caption shows it (without user and
+// password, see MakeConnectionCaption). Null entries and `excluded` (the
+// connection being edited) are skipped.
 ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<const CConnection* const> connections,
                                           const CConnection* excluded = nullptr);
 
@@ -203,7 +204,8 @@ ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm 
 // page, its name (trimmed) and its caption ("%s@COM%u"; "%s@%s:%s" with the
 // IP and port text for every client and server; "%s@%s" with the server,
 // shown without user and password, for Http; "%s@Marvosk" or the name and
-// the first four characters of the UUID for Android). The transports the
+// the first four characters of the UUID for Android; made safe as
+// MakeConnectionCaption makes it). The transports the
 // record points to take the new caption as their name: the COM port, the
 // client socket, the ten server sockets. No transport is created, replaced
 // or opened. Returns the new caption.

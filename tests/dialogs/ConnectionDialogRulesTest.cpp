@@ -137,7 +137,7 @@ TEST(ConnectionDialogRules, ActionsGiveTheResultSettingsAndTheCaptionsOfEveryKin
         {CONN_TCP_SERVER, "TCPIPServer@Gps:4001"},
         {CONN_UDP_SERVER, "UDPServer@Gps:4001"},
         {CONN_ANDROID, "Gps@{C62"},
-        {CONN_HTTP, "Gps@http://web.example:8080"},
+        {CONN_HTTP, "Gps@http:__web.example:8080"},
     };
     for (const auto& k : kinds) {
         result.m_nType = k.type;

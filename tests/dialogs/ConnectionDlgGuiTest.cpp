@@ -689,7 +689,7 @@ TEST_F(ConnectionDlgGui, AddOnTheHttpPageWorksOfflineAndConnectProbesThePage)
         EXPECT_EQ(dialog.m_sHttpPage, "/in.php");
         EXPECT_TRUE(dialog.m_bHttpPost);
         EXPECT_TRUE(dialog.m_bHttpNmea);
-        EXPECT_EQ(NewConnectionCaption(dialog), "Web@" + server.Url());
+        EXPECT_EQ(NewConnectionCaption(dialog), "Web@http:__127.0.0.1:" + std::to_string(server.Port()));
     }
     PumpFor(100ms);
     EXPECT_TRUE(server.Requests().empty());

@@ -29,6 +29,7 @@ public:
         Add(Android("Phone", true, ""));
         Add(Android("Tablet", false, "{AAAAAAAA-1111-2222-3333-444455556666}"));
         Add(Http("Web", "www.example.com", "/a.php"));
+        Add(Http("Site", "https://me:secret@site.example", "/a.php"));
     }
 
     static ConnectionDialogResult Serial(const std::string& name, unsigned port)
@@ -215,6 +216,10 @@ inline std::vector<ValidationCase> ValidationCases()
          "The same Http connection exists in workspace. Please try other Http Address."},
         {"Http server in use, with a password",
          [](ConnectionForm& f) { f.page = ConnectionPage::Http; f.httpServer = "me:secret@www.example.com"; },
+         "The same Http Address exists in workspace. Please try other Http Address.",
+         "The same Http connection exists in workspace. Please try other Http Address."},
+        {"Http server in use, with a scheme",
+         [](ConnectionForm& f) { f.page = ConnectionPage::Http; f.httpServer = "https://site.example"; },
          "The same Http Address exists in workspace. Please try other Http Address.",
          "The same Http connection exists in workspace. Please try other Http Address."},
         {"Http server empty", [](ConnectionForm& f) { f.page = ConnectionPage::Http; f.httpServer = ""; },
