@@ -36,12 +36,13 @@
 // and its transports carry the new caption as their name. For an Android
 // connection m_pBluetoothServer then holds a new, unopened server with the
 // new mode and identifier: the caller stops and frees the record's old
-// server and puts this one in its place (the dialog never replaces a
-// transport on the record).
+// server and puts this one in its place (CConnectionManager::
+// ReplaceBluetoothServer); the dialog never replaces a transport on the
+// record.
 //
 // Ownership: every transport object the dialog hands over belongs to the
-// caller, who moves it out of its member (TakeTransports); the dialog never frees one it
-// handed over. An object whose opening failed is freed at once. Transports
+// caller, who moves it out of its member (TakeTransports); the dialog never
+// frees one it handed over. An object whose opening failed is freed at once. Transports
 // report to the owner given to the constructor; their owner and their name
 // (the connection's caption) are set before any thread of theirs starts.
 //
