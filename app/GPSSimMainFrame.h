@@ -163,6 +163,13 @@ public:
     // connection is given; what the transports do lives in the connection
     // manager and ConnectionOperations.h, the window shows the outcome.
 
+    // Runs the connection dialog and adds the connection it makes: its tree
+    // item and workspace, and, when it was connected, its activity.
+    void CreateConnection();
+    // Runs the connection dialog in edit mode for the connection; the tree
+    // shows its new caption and the configuration counts as changed.
+    void EditConnection(CConnection* connection);
+
     // Opens the COM port once and starts its monitor; false after the error
     // box.
     bool OpenSerial(CConnection* connection);
@@ -192,6 +199,9 @@ public:
 
     // Handlers of the connection commands (tree, menus, toolbar, workspaces,
     // socket events).
+    void OnNewConnection(wxCommandEvent& event);
+    void OnEditConnection(wxCommandEvent& event);
+    void OnMenuEditConnection(wxCommandEvent& event);
     void OnToggleConnection(wxCommandEvent& event);
     void OnConnectAll(wxCommandEvent& event);
     void OnDisconnectAll(wxCommandEvent& event);

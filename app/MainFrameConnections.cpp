@@ -13,6 +13,8 @@
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
 #include "ConnectionDisplay.h"
+#include "ConnectionDlg.h"
+#include "ConnectionDialogRules.h"
 #include "ConnectionEvent.h"
 #include "ConnectionSend.h"
 #include "GPSSimContext.h"
@@ -20,10 +22,16 @@
 #include "MenuIds.h"
 #include "MessageLayer.h"
 #include "TextFormat.h"
+#include "UrlText.h"
 #include "ui/DisplayText.h"
 
 void CGPSSimMainFrame::BindConnectionEvents()
 {
+    for (int id : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_MENU_CONFIGURE_NEW_CONNECTION),
+                   int(ID_TREE_MENU_NEW_CONNECTION)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnNewConnection, this, id);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnEditConnection, this, ID_EDIT_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuEditConnection, this, ID_MENU_EDIT_CONNECTION);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleConnection, this, ID_TOGGLE_CONNECTION);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnConnectAll, this, ID_CONNECT_ALL);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDisconnectAll, this, ID_DISCONNECT_ALL);
@@ -76,6 +84,97 @@ void CGPSSimMainFrame::ReportOutcome(const ConnectionOutcome& outcome)
         TheContext().AppendActivityHistory(outcome.history);
     if (!outcome.error.empty())
         TheContext().ShowError(this, ToDisplayText(outcome.error));
+}
+
+void CGPSSimMainFrame::CreateConnection()
+{
+    const std::vector<CConnection*> present = m_oConnections.Connections();
+    CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()});
+    dialog.Centre(wxBOTH);
+    const int result = dialog.ShowModal();
+    if (result != ID_CONN_CONNECT && result != ID_CONN_ADD)
+        return;
+
+    auto record = std::make_unique<CConnection>(dialog.m_sName);
+    ApplyDialogResult(dialog, *record);
+    const bool connect = result == ID_CONN_CONNECT;
+    record->m_bConnected = connect;
+    if (record->m_nType == CONN_HTTP) {
+        record->m_bConnected = dialog.m_bHttpReady;
+        record->SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(record->GetHttpServer()) +
+                                  "/" + record->GetHttpPage() + ".");
+    }
+    CConnection* connection = m_oConnections.Add(std::move(record), dialog.TakeTransports());
+    if (!connection)
+        return;
+    const bool server = connection->m_nType == CONN_TCP_SERVER || connection->m_nType == CONN_UDP_SERVER;
+    if (server && connect) {
+        // A server whose start failed is not marked started.
+        connection->m_bConnected = connection->StartServer(true);
+    }
+
+    const wxTreeItemId item = GetConnectionTree()->AddConnection(connection);
+    OpenWorkspace(connection, false);
+    if (connect) {
+        std::string history;
+        if (server && connection->m_bConnected)
+            history = connection->GetStatusText();
+        else if (connection->m_nType == CONN_ANDROID)
+            history = dialog.m_sBluetoothStatus;
+        else if (connection->m_nType == CONN_HTTP)
+            history = connection->GetHttpStatusText();
+        if (!history.empty())
+            TheContext().AppendActivityHistory(history);
+    }
+    GetConnectionTree()->SelectConnectionItem(item);
+}
+
+void CGPSSimMainFrame::EditConnection(CConnection* connection)
+{
+    if (!connection)
+        return;
+    const std::vector<CConnection*> present = m_oConnections.Connections();
+    CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()}, true, connection);
+    dialog.Centre(wxBOTH);
+    if (dialog.ShowModal() != ID_CONN_SAVE)
+        return;
+    // A rebuilt Bluetooth server takes the old one's place; a serial port
+    // closes, so that its new settings apply at the next connect.
+    if (connection->m_nType == CONN_ANDROID && dialog.m_pBluetoothServer)
+        m_oConnections.ReplaceBluetoothServer(connection, std::move(dialog.m_pBluetoothServer));
+    if (connection->m_nType == CONN_SERIAL && connection->m_pComPort) {
+        connection->m_pComPort->ClosePort();
+        connection->m_pComPort->m_bOpened = false;
+    }
+    GetConnectionTree()->SetItemText(CConnTreeCtrl::ItemOf(*connection), ToDisplayText(connection->GetCaption()));
+    m_bConnectionsEdited = true;
+}
+
+void CGPSSimMainFrame::OnNewConnection(wxCommandEvent&)
+{
+    CreateConnection();
+}
+
+void CGPSSimMainFrame::OnEditConnection(wxCommandEvent&)
+{
+    CConnection* connection = SelectedConnection();
+    if (!connection)
+        return;
+    const bool open = connection->m_bWorkspaceOpen;
+    const bool connected = connection->m_bConnected;
+    if (open && connected)
+        TheContext().ShowError(this, "Please disconnect the connection and close the workspace tab to edit connection.");
+    else if (open)
+        TheContext().ShowError(this, "Please close the workspace tab to edit connection.");
+    else if (connected)
+        TheContext().ShowError(this, "Please disconnect the connection to edit connection.");
+    else
+        EditConnection(connection);
+}
+
+void CGPSSimMainFrame::OnMenuEditConnection(wxCommandEvent& event)
+{
+    OnEditConnection(event);
 }
 
 bool CGPSSimMainFrame::OpenSerial(CConnection* connection)
