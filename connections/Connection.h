@@ -100,18 +100,27 @@ public:
     // Server operations of CONN_TCP_SERVER and CONN_UDP_SERVER.
     // Starts the current listening socket, choosing the first free server
     // socket first when asked; true when the socket was created.
+    //
+    // A TCP server listens on one socket of its own (m_oServerListener) for
+    // as long as it is started; each client it accepts goes to the first
+    // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
+    // client that finds all ten in use is reset at once. m_pListenSocket
+    // names the free socket that the next client gets.
     bool StartServer(bool chooseFreeSocket);
-    // Creates and starts the current listening socket; true when created.
+    // Creates and starts the current listening socket (for a TCP server, the
+    // connection's listener, when it does not listen already); true when
+    // created.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
     bool SelectFreeServerSocket();
-    // Stops every open server socket; true.
+    // Stops the listener and every open server socket; true.
     bool StopServers();
     void SetServerSocketOwner(ITransportOwner* owner);
     void SetServerSocketNames(const std::string& name);
     // Sends the text to every client of a server connection, or through the
-    // client socket of a client connection.
+    // client socket of a client connection. Never waits for a TCP peer (the
+    // text is queued for each; see CConnSocket::SendData).
     void SendToClients(const std::string& text);
 
     // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
@@ -186,6 +195,9 @@ public:
     CHttpClient* m_pHttpClient = nullptr;
     CConnSocket* m_pListenSocket = nullptr;
     std::array<CConnSocket, kServerSockets> m_aServerSockets;
+    // The listening socket of a TCP server (declared after the server
+    // sockets it hands clients to, so that it goes first).
+    CServerListenSocket m_oServerListener;
     std::atomic<bool> m_bServerStarted{false};
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bWorkspaceOpen{false};
@@ -215,6 +227,12 @@ public:
 
 private:
     std::string ServerLabel() const;
+    // Makes m_oServerListener listen on m_sPort, unless it already does.
+    bool StartListening();
+    // The listener's thread: gives an accepted client to the first free
+    // server socket; false when all ten are in use.
+    bool HandOverClient(int fd);
+    int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job);
     // Ends the forwarding thread, discarding what is still queued.
     void StopHttpForwarding();
