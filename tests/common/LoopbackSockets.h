@@ -67,12 +67,14 @@ public:
             p.Close();
         return p;
     }
-    // A UDP socket bound to 127.0.0.1 on an ephemeral port.
-    static Peer Udp()
+    // A UDP socket bound to 127.0.0.1 on the given port, or on an ephemeral
+    // one; IsOpen() false when the port cannot be bound.
+    static Peer Udp(std::uint16_t port = 0)
     {
         Peer p(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        const sockaddr_in at = Address(0);
-        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        const sockaddr_in at = Address(port);
+        if (::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+            p.Close();
         return p;
     }
     // A TCP socket listening on 127.0.0.1 on an ephemeral port. With a
