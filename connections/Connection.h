@@ -131,7 +131,8 @@ public:
     // Stops the server and sets the status text.
     void StopBluetooth();
     // Sends the text when the server is started and a phone is connected;
-    // otherwise nothing. Safe from any thread.
+    // otherwise nothing. Safe from any thread; waits at most 2 s for a phone
+    // that does not read, which is then dropped.
     void SendBluetooth(const std::string& text);
 
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
