@@ -86,6 +86,8 @@ public:
     void SetBluetoothUuid(const std::string& uuid) { m_sBluetoothUuid = uuid; }
     std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
     std::string GetHttpServer() const;
+    // A server or page other than before (the server text carries any
+    // credentials) also forgets the forwarding requests still queued.
     void SetHttpServer(const std::string& server);
     std::string GetHttpPage() const;
     void SetHttpPage(const std::string& page);
@@ -144,7 +146,8 @@ public:
     // Runs on the GUI thread and waits for the answer, within the HTTP
     // client's time-outs.
     int ConnectHttp();
-    // Closes the HTTP client's handles and sets the HTTP status: 1, or 0
+    // Closes the HTTP client's handles, forgets the forwarding requests still
+    // queued (the one under way finishes) and sets the HTTP status: 1, or 0
     // without an HTTP client. m_bConnected is left to the caller.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each

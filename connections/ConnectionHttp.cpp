@@ -136,6 +136,10 @@ std::string CConnection::GetHttpServer() const
 void CConnection::SetHttpServer(const std::string& server)
 {
     std::lock_guard<std::mutex> lock(m_oHttpLock);
+    // Requests queued for the old server (or with the old credentials, which
+    // the server text carries) must not go out any more.
+    if (server != m_sHttpServer && m_pHttpWorker)
+        m_pHttpWorker->Discard();
     m_sHttpServer = server;
 }
 
@@ -148,6 +152,8 @@ std::string CConnection::GetHttpPage() const
 void CConnection::SetHttpPage(const std::string& page)
 {
     std::lock_guard<std::mutex> lock(m_oHttpLock);
+    if (page != m_sHttpPage && m_pHttpWorker)
+        m_pHttpWorker->Discard();
     m_sHttpPage = page;
 }
 
@@ -176,6 +182,13 @@ int CConnection::ClearHttp()
     if (m_pHttpClient == nullptr)
         return 0;
     m_pHttpClient->Close();
+    // Nothing queued goes out after a disconnect; the request under way
+    // finishes.
+    {
+        std::lock_guard<std::mutex> lock(m_oHttpLock);
+        if (m_pHttpWorker)
+            m_pHttpWorker->Discard();
+    }
     SetHttpStatusText("Http Connection has been cleared @" + RemoveUrlUserInfo(GetHttpServer()) + "/" + GetHttpPage() +
                       ".");
     return 1;
