@@ -142,10 +142,10 @@ public:
     //
     // Sets the connection up: a GET of "//" + page on the server ("http://"
     // put in front when the server text has no scheme). 0 set up, 2 failed
-    // (no HTTP client, or no answer). Sets m_bConnected and the HTTP status.
-    // Runs on the GUI thread and waits for the answer, within the HTTP
-    // client's time-outs.
-    int ConnectHttp();
+    // (no HTTP client, or no answer within timeoutMs). Sets m_bConnected and
+    // the HTTP status. Runs on the GUI thread and waits for the answer.
+    static constexpr long kHttpProbeTimeoutMs = 5000;
+    int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
     // Closes the HTTP client's handles, forgets the forwarding requests still
     // queued (the one under way finishes) and sets the HTTP status: 1, or 0
     // without an HTTP client. m_bConnected is left to the caller.

@@ -157,7 +157,9 @@ void CConnection::SetHttpPage(const std::string& page)
     m_sHttpPage = page;
 }
 
-int CConnection::ConnectHttp()
+static_assert(CConnection::kHttpProbeTimeoutMs == CHttpClient::kProbeTimeLimitMs);
+
+int CConnection::ConnectHttp(long timeoutMs)
 {
     m_bConnected = false;
     const std::string server = GetHttpServer();
@@ -168,7 +170,8 @@ int CConnection::ConnectHttp()
     if (m_pHttpClient == nullptr || !network.IsOk() || !network.IsOnline())
         return 2;
 
-    if (m_pHttpClient->RequestUrl(serverUrl, {}, {}, kAgent) && m_pHttpClient->Request(probePath, HTTP_GET)) {
+    if (m_pHttpClient->RequestUrl(serverUrl, {}, {}, kAgent) &&
+        m_pHttpClient->Request(probePath, HTTP_GET, std::nullopt, timeoutMs)) {
         m_bConnected = true;
         SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(serverUrl) + "/" + probePath + ".");
         return 0;

@@ -574,7 +574,7 @@ TEST_F(ConnectionHttpTest, NothingQueuedGoesOutAfterAClearOrAChangeOfServerPageO
     EXPECT_EQ(m_connection.GetHttpDroppedCount(), 0u) << "forgotten requests are not counted as dropped";
 }
 
-// The two tests below wait for the HTTP client's total time-out (about 15 s).
+// The test below waits for the HTTP client's total time-out (about 15 s).
 TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
 {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
@@ -612,7 +612,8 @@ TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
     EXPECT_TRUE(owner.StatusTexts().empty());
 }
 
-TEST(ConnectionHttpSilentServer, ConnectGivesUpWithinTheTimeOut)
+// The probe runs on the GUI thread: it gives up after 5 s.
+TEST(ConnectionHttpSilentServer, ConnectGivesUpAfterFiveSeconds)
 {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     SilentServer silent;
@@ -624,7 +625,8 @@ TEST(ConnectionHttpSilentServer, ConnectGivesUpWithinTheTimeOut)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection.ConnectHttp(), 2);
-    EXPECT_LT(SecondsSince(start), 20.0);
+    EXPECT_GT(SecondsSince(start), 4.5);
+    EXPECT_LT(SecondsSince(start), 8.0);
     EXPECT_EQ(connection.GetHttpStatusText(),
               "Could not establish the connection. Please check server address and file path.");
 }
