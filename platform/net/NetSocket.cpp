@@ -462,9 +462,7 @@ void CNetSocket::SetQueueState(QueueState state)
 {
     std::lock_guard<std::mutex> lock(m_oQueueLock);
     m_nQueueState = state;
-    m_sQueued.clear();
-    m_nQueuedOffset = 0;
-    m_tFullSince.reset();
+    DiscardQueuedLocked();
     if (state == QUEUE_OPEN) {
         m_nDroppedSends = 0;
         m_oQueueWake.Reset();
@@ -662,7 +660,7 @@ ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint3
         errno = EPIPE;
         return -1;
     }
-    const std::size_t pending = m_sQueued.size() - m_nQueuedOffset;
+    const std::size_t pending = PendingLocked();
     if (pending > 0 && pending + length > kSendQueueBytes) {
         // No room: the text is dropped whole. From the first refusal on the
         // receive thread watches how long the peer takes nothing.
@@ -690,39 +688,54 @@ std::uint64_t CNetSocket::GetDroppedSends() const
     return m_nDroppedSends;
 }
 
+void CNetSocket::DiscardQueuedLocked()
+{
+    m_sQueued.clear();
+    m_nSendingLeft = 0;
+    m_sSending.clear();
+    m_nSendingOffset = 0;
+    m_tFullSince.reset();
+}
+
+// On the receive thread.
 bool CNetSocket::WriteQueued(int fd)
 {
     std::lock_guard<std::mutex> writing(m_oWriteLock);
-    std::lock_guard<std::mutex> lock(m_oQueueLock);
-    while (m_nQueuedOffset < m_sQueued.size()) {
-        const ssize_t count = ::send(fd, m_sQueued.data() + m_nQueuedOffset, m_sQueued.size() - m_nQueuedOffset,
+    for (;;) {
+        if (m_nSendingOffset == m_sSending.size()) {
+            // Take over what the senders queued meanwhile.
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            m_sSending.clear();
+            m_nSendingOffset = 0;
+            m_sSending.swap(m_sQueued);
+            m_nSendingLeft = m_sSending.size();
+            if (m_sSending.empty()) {
+                m_tFullSince.reset();
+                return true;
+            }
+        }
+        const ssize_t count = ::send(fd, m_sSending.data() + m_nSendingOffset, m_sSending.size() - m_nSendingOffset,
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count > 0) {
-            m_nQueuedOffset += static_cast<std::size_t>(count);
+            m_nSendingOffset += static_cast<std::size_t>(count);
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            m_nSendingLeft = m_sSending.size() - m_nSendingOffset;
+            // A peer that takes a trickle keeps its queue full; only one that
+            // has worked it down to half has room again.
+            if (PendingLocked() <= kSendQueueBytes / 2)
+                m_tFullSince.reset();
             continue;
         }
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
             m_nQueueState = QUEUE_CLOSED;
-            m_sQueued.clear();
-            m_nQueuedOffset = 0;
+            DiscardQueuedLocked();
             return false;
         }
-        break;
+        return true;
     }
-    // A peer that takes a trickle keeps its queue full; only one that has
-    // worked it down to half has room again.
-    if (m_sQueued.size() - m_nQueuedOffset <= kSendQueueBytes / 2)
-        m_tFullSince.reset();
-    if (m_nQueuedOffset == m_sQueued.size()) {
-        m_sQueued.clear();
-        m_nQueuedOffset = 0;
-    } else if (m_nQueuedOffset >= kSendQueueBytes / 4) {
-        m_sQueued.erase(0, m_nQueuedOffset);
-        m_nQueuedOffset = 0;
-    }
-    return true;
 }
 
 // On the receive thread, holding the socket lock shared.
@@ -735,7 +748,7 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
         std::optional<Clock::time_point> abandonAt;
         {
             std::lock_guard<std::mutex> lock(m_oQueueLock);
-            pending = m_nQueuedOffset < m_sQueued.size();
+            pending = PendingLocked() > 0;
             if (m_tFullSince)
                 abandonAt = *m_tFullSince + std::chrono::milliseconds(kSendBoundMs);
         }
@@ -745,9 +758,7 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             {
                 std::lock_guard<std::mutex> lock(m_oQueueLock);
                 m_nQueueState = QUEUE_CLOSED;
-                m_sQueued.clear();
-                m_nQueuedOffset = 0;
-                m_tFullSince.reset();
+                DiscardQueuedLocked();
             }
             ::shutdown(fd, SHUT_RDWR);
             return WAIT_READY;

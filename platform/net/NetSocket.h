@@ -260,6 +260,10 @@ private:
     WaitResult PumpUntilReadable(int fd);
     // Writes what the peer takes now; false when the peer is lost.
     bool WriteQueued(int fd);
+    // Under the queue lock: bytes queued and not yet written.
+    std::size_t PendingLocked() const { return m_sQueued.size() + m_nSendingLeft; }
+    // Under the queue lock: forgets every byte not yet written.
+    void DiscardQueuedLocked();
 
     std::atomic<int> m_hSocket{-1};
     std::thread m_hReceiveThread;
@@ -286,13 +290,18 @@ private:
     // Wakes every wait of this socket when it is closed.
     WakeEvent m_oWake;
 
-    // The outgoing queue: m_sQueued from m_nQueuedOffset on waits to be
-    // written. m_tFullSince is when a text first found no room since the
-    // queue last had room (see QueueSend).
+    // The outgoing queue. Senders append to m_sQueued; the receive thread
+    // takes it over whole into m_sSending and writes that out without the
+    // lock, so a sender never waits for a write. m_nSendingLeft (under the
+    // lock) is what m_sSending still holds. m_tFullSince is when a text
+    // first found no room since the queue last had room (see QueueSend).
     mutable std::mutex m_oQueueLock;
     QueueState m_nQueueState = QUEUE_DIRECT;
     std::string m_sQueued;
-    std::size_t m_nQueuedOffset = 0;
+    std::size_t m_nSendingLeft = 0;
+    // Used by the receive thread only (or while there is none).
+    std::string m_sSending;
+    std::size_t m_nSendingOffset = 0;
     std::optional<std::chrono::steady_clock::time_point> m_tFullSince;
     std::uint64_t m_nDroppedSends = 0;
     // Wakes the receive thread when the queue has something new for it.
