@@ -302,14 +302,10 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         reader->Stop();
         EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
     }
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (!kStalls[i])
-            continue;
-        clients[i].ReceiveBytes(std::string::npos, 5000); // to the end the server gave it
-        bool closed = false;
-        clients[i].Receive(0, &closed);
-        EXPECT_TRUE(closed) << "client " << i;
-    }
+    // The main frame stops the abandoned sockets; they are free again.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == 5; }));
+    for (const int slot : abandoned)
+        EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
 TEST(ServerStart, FailureIsNotReportedAsStarted)
