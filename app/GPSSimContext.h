@@ -5,8 +5,8 @@
 // filters and the trimming of long text views, the activity history.
 //
 // Threads: the flags that threads share are atomic; everything else belongs
-// to the GUI thread, except m_oSatelliteDop, which is read and written under
-// m_oSatelliteDopLock. Boxes shown from a worker thread are posted to the GUI
+// to the GUI thread, except the satellite and DOP settings, which are copied
+// in and out under a lock of their own. Boxes shown from a worker thread are posted to the GUI
 // thread (see MessageLayer.h); the worker does not wait for them.
 
 #include <array>
@@ -125,10 +125,10 @@ public:
     int m_nLegacyDisplayMode = -1;
     // A label of the playback panel created last (its counter).
     wxStaticText* m_pPlaybackLabel = nullptr;
-    // Satellite and DOP settings of the whole run; hold m_oSatelliteDopLock
-    // while reading or writing them.
-    SatelliteDopSettings m_oSatelliteDop;
-    mutable std::mutex m_oSatelliteDopLock;
+    // The satellite and DOP settings of the whole run: a copy out, and a
+    // whole new set in. Any thread.
+    SatelliteDopSettings GetSatelliteDop() const;
+    void SetSatelliteDop(const SatelliteDopSettings& settings);
     // Waypoint names of the legacy view's waypoint dialog.
     wxArrayString m_aWaypointNames;
     // The legacy raw NMEA view is open; its two text controls (raw, parsed).
@@ -147,6 +147,8 @@ public:
 
 private:
     std::map<std::string, wxBitmap> m_aBitmaps;
+    SatelliteDopSettings m_oSatelliteDop;
+    mutable std::mutex m_oSatelliteDopLock;
     std::atomic<wxWindow*> m_oMainFrame{nullptr};
     wxColour m_oUiColour;
     wxString m_sTitle;

@@ -390,23 +390,15 @@ CConnWorkspaceFrame* CGPSSimMainFrame::GetActiveWorkspace() const
     return dynamic_cast<CConnWorkspaceFrame*>(GetActiveChild());
 }
 
-CConnection* CGPSSimMainFrame::AddConnectionToList(std::unique_ptr<CConnection> connection)
+CConnection* CGPSSimMainFrame::AddConnectionToList(std::unique_ptr<CConnection> connection,
+                                                   ConnectionTransports transports)
 {
-    if (!connection)
-        return nullptr;
-    for (const auto& present : m_lConnections)
-        if (present->GetName() == connection->GetName())
-            return nullptr;
-    m_lConnections.push_back(std::move(connection));
-    return m_lConnections.back().get();
+    return m_oConnections.Add(std::move(connection), std::move(transports));
 }
 
 CConnection* CGPSSimMainFrame::FindConnection(const std::string& caption) const
 {
-    for (const auto& connection : m_lConnections)
-        if (connection->GetCaption() == caption)
-            return connection.get();
-    return nullptr;
+    return m_oConnections.Find(caption);
 }
 
 void CGPSSimMainFrame::EnableMenuItem(int id, bool enable)
@@ -425,14 +417,57 @@ void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
 
 // Transport entries ----------------------------------------------------------
 
+void CWindowDispatcher::Post(std::function<void()> task)
+{
+    m_rWindow.CallAfter(std::move(task));
+}
+
 void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
 {
-    CallAfter([this, byte, portName] { DeliverSerialByte(byte, portName); });
+    m_oConnections.OnSerialByte(byte, portName);
+}
+
+void CGPSSimMainFrame::OnSerialData(std::string_view data, const std::string& portName)
+{
+    m_oConnections.OnSerialData(data, portName);
 }
 
 void CGPSSimMainFrame::OnSocketData(const std::string& text, bool server, const std::string& socketName)
 {
-    CallAfter([this, text, server, socketName] { DeliverSocketData(text, server, socketName); });
+    m_oConnections.OnSocketData(text, server, socketName);
+}
+
+void CGPSSimMainFrame::OnSerialReceived(CConnection& connection, const std::string& bytes)
+{
+    // The bytes of a read are taken one by one, as the port received them.
+    const std::string caption = connection.GetCaption();
+    for (char byte : bytes)
+        DeliverSerialByte(byte, caption);
+}
+
+void CGPSSimMainFrame::OnSocketReceived(CConnection& connection, const std::string& text, bool server)
+{
+    DeliverSocketData(text, server, connection.GetCaption());
+}
+
+void CGPSSimMainFrame::OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot)
+{
+    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, connection.GetCaption(), text, event);
+    posted->SetExtraLong(slot);
+    wxQueueEvent(this, posted);
+}
+
+void CGPSSimMainFrame::OnStatusText(const std::string& text)
+{
+    auto* posted = new wxCommandEvent(wxEVT_MENU, ID_STATUS_TEXT);
+    posted->SetString(ToDisplayText(text));
+    posted->SetInt(-1);
+    wxQueueEvent(this, posted);
+}
+
+void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& caption)
+{
+    ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
 }
 
 void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
@@ -454,22 +489,17 @@ void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, c
 
 void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
 {
-    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, socketName, text, event);
-    posted->SetExtraLong(slot);
-    wxQueueEvent(this, posted);
+    m_oConnections.PostSocketEvent(text, event, socketName, slot);
 }
 
 void CGPSSimMainFrame::PostStatusText(const std::string& text)
 {
-    auto* posted = new wxCommandEvent(wxEVT_MENU, ID_STATUS_TEXT);
-    posted->SetString(ToDisplayText(text));
-    posted->SetInt(-1);
-    wxQueueEvent(this, posted);
+    m_oConnections.PostStatusText(text);
 }
 
 void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string& caption)
 {
-    ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
+    m_oConnections.PostErrorText(text, caption);
 }
 
 bool CGPSSimMainFrame::IsClosing() const
@@ -482,6 +512,7 @@ bool CGPSSimMainFrame::IsClosing() const
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
     TheContext().m_bClosing = true;
+    m_oConnections.SetClosing(true);
     ReleaseSocketLibrary();
     DestroySplash();
     if (TheContext().GetMainFrame() == this)

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <chrono>
-#include <list>
+#include <functional>
+#include <string_view>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include <wx/splash.h>
 #include <wx/weakref.h>
 
+#include "ConnectionManager.h"
 #include "TransportOwner.h"
 #include "ui/HelpViewer.h"
 
@@ -62,7 +65,17 @@ struct MainFrameSettings {
     std::string helpBookPath = DefaultHelpBookPath();
 };
 
-class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner {
+// Runs tasks on the GUI thread through a window's CallAfter.
+class CWindowDispatcher : public IGuiDispatcher {
+public:
+    explicit CWindowDispatcher(wxEvtHandler& window) : m_rWindow(window) {}
+    void Post(std::function<void()> task) override;
+
+private:
+    wxEvtHandler& m_rWindow;
+};
+
+class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner, private IConnectionEvents {
 public:
     // The information panel's value rows, by the field of the simulation
     // information text (ID_SIMULATION_INFO) each one shows.
@@ -123,25 +136,31 @@ public:
     // null when there is none.
     CConnWorkspaceFrame* GetActiveWorkspace() const;
 
-    // The configured connections, owned by the window, in order. Adding
-    // refuses a connection whose name is taken (it is then freed) and
-    // returns null; otherwise it returns the stored connection.
-    CConnection* AddConnectionToList(std::unique_ptr<CConnection> connection);
+    // The configured connections, in order, with their transports: the
+    // window's connection manager owns them. Adding refuses a connection
+    // whose name is taken (it is then freed) and returns null; otherwise it
+    // returns the stored connection.
+    CConnection* AddConnectionToList(std::unique_ptr<CConnection> connection,
+                                     ConnectionTransports transports = {});
     // The connection with this caption; null when there is none.
     CConnection* FindConnection(const std::string& caption) const;
-    const std::list<std::unique_ptr<CConnection>>& GetConnections() const { return m_lConnections; }
+    std::vector<CConnection*> GetConnections() const { return m_oConnections.Connections(); }
+    CConnectionManager& GetConnectionManager() { return m_oConnections; }
 
     // ID_SIMULATION_INFO: shows the fields of the text in the information
     // panel when the event's connection (by caption) is the active
     // workspace's; otherwise changes nothing and lets the event go on.
     void OnSimulationInfo(wxCommandEvent& event);
 
-    // ITransportOwner. The two receive entries run on transport threads and
-    // pass their data on to the GUI thread by value; the posts queue command
-    // events (ID_SOCKET_EVENT as a CConnectionEvent with the socket's
-    // caption, the text, the SocketEvent code as integer and the server
-    // socket slot as extra long; ID_STATUS_TEXT with -1).
+    // ITransportOwner, for transports that report to the window: each entry
+    // hands its report to the connection manager, which passes it to the GUI
+    // thread by value (see ConnectionManager.h). There the reports become the
+    // window's receive entries and command events (ID_SOCKET_EVENT as a
+    // CConnectionEvent with the socket's caption, the text, the SocketEvent
+    // code as integer and the server socket slot as extra long;
+    // ID_STATUS_TEXT with -1).
     void OnSerialByte(char byte, const std::string& portName) override;
+    void OnSerialData(std::string_view data, const std::string& portName) override;
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
     void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
     void PostStatusText(const std::string& text) override;
@@ -176,6 +195,12 @@ private:
     // The GUI-thread side of the transports' receive entries.
     void DeliverSerialByte(char byte, const std::string& portName);
     void DeliverSocketData(const std::string& text, bool server, const std::string& socketName);
+    // IConnectionEvents: the reports of the transports, on the GUI thread.
+    void OnSerialReceived(CConnection& connection, const std::string& bytes) override;
+    void OnSocketReceived(CConnection& connection, const std::string& text, bool server) override;
+    void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot) override;
+    void OnStatusText(const std::string& text) override;
+    void OnErrorText(const std::string& text, const std::string& caption) override;
 
     // Handlers of the window's own commands.
     void OnClose(wxCloseEvent& event);
@@ -218,7 +243,10 @@ private:
     wxChoice* m_pGpsQualityChoice = nullptr;
     int m_nOpenedAtLoad = 0;
     bool m_bConnectionsEdited = false;
-    std::list<std::unique_ptr<CConnection>> m_lConnections;
+    CWindowDispatcher m_oDispatcher{*this};
+    // The connections; destroyed before the members above it, after the
+    // workspaces.
+    CConnectionManager m_oConnections{m_oDispatcher, this};
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;
     wxWeakRef<wxSplashScreen> m_pSplash;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <wx/ffile.h>
+#include "RegularFile.h"
 
 enum LogFileResult {
     LOGFILE_OK = 1,
@@ -35,9 +35,9 @@ public:
     // Writes the text's bytes as they are at the end of the file.
     LogFileResult Write(const std::string& text);
     void Close();
-    bool IsOpened() const { return m_oFile.IsOpened(); }
+    bool IsOpened() const { return m_oFile != nullptr; }
 
 private:
-    wxFFile m_oFile;
+    FilePtr m_oFile;
     bool m_bReadOnly = false;
 };

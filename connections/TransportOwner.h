@@ -2,11 +2,13 @@
 // What a transport (COM port, socket, Bluetooth server, HTTP client) reports
 // to the window that owns it: the main frame, or a legacy simulation view.
 //
-// OnSerialByte and OnSocketData are called on the transport's own thread; an
-// owner that touches windows must hand the data over to the GUI thread by
-// value. The Post* calls may come from any thread and must not block.
+// OnSerialData, OnSerialByte and OnSocketData are called on the transport's
+// own thread; an owner that touches windows must hand the data over to the
+// GUI thread by value. The Post* calls may come from any thread and must not
+// block.
 
 #include <string>
+#include <string_view>
 
 class ITransportOwner {
 public:
@@ -15,6 +17,15 @@ public:
     // One byte received by a COM port; portName is the port's name, the
     // caption of its connection.
     virtual void OnSerialByte(char byte, const std::string& portName) = 0;
+
+    // The bytes of one read of a COM port, in order. The default hands them
+    // to OnSerialByte one by one; an owner that passes data to another
+    // thread overrides it to pass a whole read at once.
+    virtual void OnSerialData(std::string_view data, const std::string& portName)
+    {
+        for (char byte : data)
+            OnSerialByte(byte, portName);
+    }
 
     // A block of text received by a socket; server tells whether the socket
     // is one of a server's, socketName is the caption of its connection.

@@ -15,8 +15,8 @@ inline constexpr char kNotParsedText[] = "Error: Could not parse NMEA sentence.\
 // "$GPVTG", "$GPZDA", "$GPGSV" (exact, case-sensitive).
 bool IsSimulatorSentence(const std::string& line);
 
-// Parses one line with a parser of its own (nothing is kept between lines)
-// and describes it. The sentence is the line followed by CR LF, from its
+// Parses one line and describes it, with the calling thread's own parser
+// (what a parse leaves behind is never read by the next one). The sentence is the line followed by CR LF, from its
 // first "$". True when it parsed: description is the plain-English
 // description followed by CR LF, or empty when the kind has none. False when
 // it did not: error is "Could not parse. Error: <parser's error>" and a line

@@ -25,7 +25,9 @@ bool ParseAndDescribe(const std::string& line, std::string& description, std::st
     const std::string_view sentence =
         std::string_view(working).substr(start == std::string::npos ? 0 : start);
 
-    CNmeaParser parser;
+    // One parser per thread, built once: a parser makes an object of every
+    // sentence kind, far more work than parsing one line.
+    thread_local CNmeaParser parser;
     parser.SetSentence(sentence);
     if (parser.Parse() != 1) {
         error = "Could not parse. Error: " + parser.GetError() + "\n";

@@ -24,7 +24,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "RegularFile.h"
+#include "WorkerThread.h"
 
 enum SendTextMode : int {
     SEND_MODE_TEXT_CR = -1, // the "Send Text with CR" text, followed by one carriage return
@@ -55,16 +57,6 @@ std::string GetModeText(const SendTextInputs& inputs);
 
 // The bytes up to the first zero byte among them.
 std::string TextUpToZero(const char* data, std::size_t length);
-
-// A file closed with its owner.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a regular file for reading bytes; null for anything else (a missing
-// file, a folder, a pipe or device, which could block a reader for ever).
-FilePtr OpenRegularFile(const std::string& path);
 
 // The panel's inputs, shared with its threads. The panel writes them on
 // each change; the threads read a copy. Any thread.
@@ -149,7 +141,7 @@ public:
     // RequestStop, then waits for the thread's end. Safe to call again.
     void Stop();
     // The thread's body has returned (or it never ran).
-    bool IsFinished() const { return m_bFinished.load(); }
+    bool IsFinished() const { return !m_oWorker.IsRunning(); }
     // A number no other send thread of this run has.
     unsigned Serial() const { return m_nSerial; }
     int Interval() const { return m_nInterval.load(); }
@@ -172,8 +164,8 @@ protected:
 
 private:
     std::shared_ptr<SendThreadSignal> m_pSignal;
-    std::thread m_oThread;
-    std::atomic<bool> m_bFinished{true};
+    CWorkerThread m_oWorker;
+    bool m_bRan = false;
     unsigned m_nSerial;
 };
 

@@ -3,11 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,23 +26,6 @@ std::string TextUpToZero(const char* data, std::size_t length)
 {
     const void* zero = std::memchr(data, '\0', length);
     return std::string(data, zero ? static_cast<const char*>(zero) - data : length);
-}
-
-FilePtr OpenRegularFile(const std::string& path)
-{
-    // Without blocking, so that a pipe without writer cannot hold the opener.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FilePtr file(::fdopen(fd, "rb"));
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 CPostedText::CPostedText(std::string text, std::shared_ptr<SendThreadSignal> signal)
@@ -93,19 +71,10 @@ CSendThreadBase::~CSendThreadBase()
 
 bool CSendThreadBase::Run()
 {
-    if (m_oThread.joinable())
+    if (m_bRan)
         return false;
-    m_bFinished = false;
-    try {
-        m_oThread = std::thread([this] {
-            Entry();
-            m_bFinished = true;
-        });
-    } catch (const std::system_error&) {
-        m_bFinished = true;
-        return false;
-    }
-    return true;
+    m_bRan = true;
+    return m_oWorker.Start([this](CWorkerThread&) { Entry(); });
 }
 
 void CSendThreadBase::RequestStop()
@@ -115,27 +84,25 @@ void CSendThreadBase::RequestStop()
         m_pSignal->stop = true;
     }
     m_pSignal->wake.notify_all();
+    m_oWorker.RequestStop();
 }
 
 void CSendThreadBase::Stop()
 {
     RequestStop();
-    if (m_oThread.joinable() && m_oThread.get_id() != std::this_thread::get_id())
-        m_oThread.join();
+    m_oWorker.Join();
 }
 
 bool CSendThreadBase::StopRequested() const
 {
-    std::lock_guard<std::mutex> lock(m_pSignal->lock);
-    return m_pSignal->stop;
+    return m_oWorker.StopRequested();
 }
 
 bool CSendThreadBase::Sleep(int milliseconds)
 {
-    std::unique_lock<std::mutex> lock(m_pSignal->lock);
     if (milliseconds > 0)
-        m_pSignal->wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_pSignal->stop; });
-    return !m_pSignal->stop;
+        return m_oWorker.WaitFor(std::chrono::milliseconds(milliseconds));
+    return !StopRequested();
 }
 
 bool CSendThreadBase::PostAndWait(const std::string& text)

@@ -1,0 +1,79 @@
+#include "WorkerThread.h"
+
+#include <pthread.h>
+#include <system_error>
+
+CWorkerThread::~CWorkerThread()
+{
+    Stop();
+}
+
+bool CWorkerThread::Start(Body body, const std::string& name)
+{
+    if (m_oThread.joinable()) {
+        if (m_bRunning.load() || IsCurrentThread())
+            return false;
+        m_oThread.join(); // ended, not yet joined
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        m_bStop = false;
+    }
+    m_oWake.Reset();
+    m_bRunning = true;
+    try {
+        m_oThread = std::thread([this, body = std::move(body)] {
+            m_oThreadId = std::this_thread::get_id();
+            body(*this);
+            m_bRunning = false;
+        });
+    } catch (const std::system_error&) {
+        m_bRunning = false;
+        return false;
+    }
+    if (!name.empty())
+        pthread_setname_np(m_oThread.native_handle(), name.substr(0, 15).c_str());
+    return true;
+}
+
+void CWorkerThread::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        m_bStop = true;
+    }
+    m_oChanged.notify_all();
+    if (m_oWake.IsValid())
+        m_oWake.Signal();
+}
+
+bool CWorkerThread::WaitFor(std::chrono::nanoseconds duration)
+{
+    return WaitUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(duration));
+}
+
+bool CWorkerThread::WaitUntil(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_oLock);
+    m_oChanged.wait_until(lock, deadline, [this] { return m_bStop.load(); });
+    return !m_bStop.load();
+}
+
+void CWorkerThread::Join()
+{
+    if (m_oThread.joinable() && !IsCurrentThread()) {
+        m_oThread.join();
+        m_oThreadId = std::thread::id();
+    }
+}
+
+void CWorkerThread::Stop()
+{
+    RequestStop();
+    Join();
+}
+
+bool CWorkerThread::IsCurrentThread() const
+{
+    return m_oThreadId.load() == std::this_thread::get_id();
+}
