@@ -201,5 +201,6 @@ void CServerListenSocket::OnEvent(SocketEvent event, const char* data)
         if (m_fnEventSlot)
             SetSlot(m_fnEventSlot());
     }
-    CConnSocket::OnEvent(event, data);
+    if (GetSlot() >= 0)
+        CConnSocket::OnEvent(event, data);
 }

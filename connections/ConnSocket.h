@@ -71,7 +71,8 @@ private:
 // CNetSocket::SetHandOver), so clients that connect at the same moment wait
 // in its backlog and none is dropped. It has no slot of its own: a failed
 // accept is reported as SOCKET_EVENT_FAILED of the server socket that the
-// event slot function names at that moment.
+// event slot function names at that moment (nothing is reported when it
+// names none, -1: a client leaving later starts the listener again).
 class CServerListenSocket : public CConnSocket {
 public:
     ~CServerListenSocket() override;

@@ -240,6 +240,7 @@ private:
     // The listener's thread: gives an accepted client to the first free
     // server socket; false when all ten are in use.
     bool HandOverClient(int fd);
+    // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job);
 

@@ -94,7 +94,7 @@ int CConnection::FirstFreeServerSocket() const
         if (!m_aServerSockets[slot].IsOpen())
             return slot;
     }
-    return 0;
+    return -1;
 }
 
 bool CConnection::StartServer(bool chooseFreeSocket)

@@ -72,6 +72,15 @@ bool IsTransient(int error)
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+bool IsOutOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// How long a listening socket that ran out of resources waits to accept
+// again.
+constexpr int kAcceptRetryMs = 100;
+
 } // namespace
 
 bool CSockAddr::Build(const char* host, const std::string& service, int family)
@@ -776,8 +785,12 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             return WAIT_WOKEN;
         if (fds[2].revents & POLLIN)
             m_oQueueWake.Reset();
-        if ((fds[0].revents & POLLOUT) && !WriteQueued(fd))
-            return WAIT_READY; // the peer is lost; the receive reports it
+        if ((fds[0].revents & POLLOUT) && !WriteQueued(fd)) {
+            // The connection is broken: the receive below reports the lost
+            // peer.
+            ::shutdown(fd, SHUT_RDWR);
+            return WAIT_READY;
+        }
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))
             return WAIT_READY;
     }
@@ -899,6 +912,13 @@ void CNetSocket::RunHandOver()
 {
     for (;;) {
         const int client = AcceptClient();
+        if (client < 0 && StillOpen() && IsOutOfResources(errno)) {
+            // Too many descriptors or too little memory for now: the server
+            // goes on listening once some are free again.
+            pollfd wake{m_oWake.Fd(), POLLIN, 0};
+            ::poll(&wake, 1, kAcceptRetryMs);
+            continue;
+        }
         if (client < 0) {
             if (StillOpen())
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);
