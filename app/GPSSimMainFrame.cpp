@@ -87,6 +87,7 @@ void CGPSSimMainFrame::BindEvents()
         Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
     }
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSimulationInfo, this, ID_SIMULATION_INFO);
+    BindConnectionEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
 
@@ -472,19 +473,19 @@ void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& c
 
 void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
 {
-    // Received bytes have no taker yet (the workspace's serial input and
-    // data forwarding will take them here, on the GUI thread).
-    (void)byte;
-    (void)portName;
+    // Data forwarding will take the bytes here too, on the GUI thread.
+    const CConnection* connection = FindConnection(portName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->OnSerialChar(byte);
 }
 
 void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
 {
-    // Received text has no taker yet (the workspace's display and data
-    // forwarding will take it here, on the GUI thread).
-    (void)text;
+    // Data forwarding will take the text here too, on the GUI thread.
     (void)server;
-    (void)socketName;
+    const CConnection* connection = FindConnection(socketName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->ShowSocketData(text);
 }
 
 void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)

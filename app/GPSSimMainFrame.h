@@ -28,6 +28,7 @@
 #include <wx/weakref.h>
 
 #include "ConnectionManager.h"
+#include "ConnectionOperations.h"
 #include "TransportOwner.h"
 #include "ui/HelpViewer.h"
 
@@ -147,6 +148,57 @@ public:
     std::vector<CConnection*> GetConnections() const { return m_oConnections.Connections(); }
     CConnectionManager& GetConnectionManager() { return m_oConnections; }
 
+    // Connection operations ----------------------------------------------
+    // They act on the connection of the tree's current item unless a
+    // connection is given; what the transports do lives in the connection
+    // manager and ConnectionOperations.h, the window shows the outcome.
+
+    // Opens the COM port once and starts its monitor; false after the error
+    // box.
+    bool OpenSerial(CConnection* connection);
+    // Halts the COM port's monitor; true.
+    bool HaltSerial(CConnection* connection);
+    // Connects the client socket and starts its receiver; false after the
+    // error box (whose text tells to connect individually when the connect
+    // was not individual).
+    bool ConnectClient(CConnection* connection, bool individually);
+    // Stops the client socket; true.
+    bool DisconnectClient(CConnection* connection);
+    // The tree's current item (label colour and picture), File "Connect"
+    // (7072) and the toolbar's Connect tool (7021) for a connection of this
+    // kind and state.
+    void SetConnectCommandLabels(bool connected, ConnectionType type, bool marvosk);
+    // Opens or fronts the connection's workspace after a connect or a
+    // disconnect.
+    void RefreshWorkspaceFor(CConnection* connection);
+    // Disconnects every connected connection; every label turns red and,
+    // when asked, every open workspace shows its connection's new picture.
+    void DisconnectAll(bool updateIcons);
+    // Stops every open workspace's work.
+    void CloseAllWorkspaces();
+    // Deletes the connection: stops it, closes its workspace, removes its
+    // tree item and frees it with its transports.
+    void DeleteConnection(CConnection* connection);
+
+    // Handlers of the connection commands (tree, menus, toolbar, workspaces,
+    // socket events).
+    void OnToggleConnection(wxCommandEvent& event);
+    void OnConnectAll(wxCommandEvent& event);
+    void OnDisconnectAll(wxCommandEvent& event);
+    void OnDeleteConnection(wxCommandEvent& event);
+    void OnDeleteAllConnections(wxCommandEvent& event);
+    void OnToggleWorkspace(wxCommandEvent& event);
+    void OnWorkspaceClosed(wxCommandEvent& event);
+    void OnSocketEvent(wxCommandEvent& event);
+    void OnToolToggleConnection(wxCommandEvent& event);
+    void OnMenuConnect(wxCommandEvent& event);
+    void OnMenuConnectAll(wxCommandEvent& event);
+    void OnMenuDisconnectAll(wxCommandEvent& event);
+    void OnMenuDeleteConnection(wxCommandEvent& event);
+    void OnMenuDeleteAllConnections(wxCommandEvent& event);
+    void OnMenuOpenWorkspace(wxCommandEvent& event);
+    void OnMenuCloseWorkspace(wxCommandEvent& event);
+
     // ID_SIMULATION_INFO: shows the fields of the text in the information
     // panel when the event's connection (by caption) is the active
     // workspace's; otherwise changes nothing and lets the event go on.
@@ -181,6 +233,17 @@ public:
 
 private:
     void BindEvents();
+    void BindConnectionEvents();
+    // The connection of the tree's current item; null for the root.
+    CConnection* SelectedConnection();
+    // Makes the active workspace's connection the selected one.
+    void SelectActiveWorkspaceConnection();
+    // Shows a connection's state in its tree item: label colour and picture.
+    void ShowConnectionState(const CConnection& connection);
+    // Closes the connection's workspace at once, when it is open.
+    void CloseWorkspaceNow(CConnection& connection);
+    // Shows the outcome of an operation: its history entry and error box.
+    void ReportOutcome(const ConnectionOutcome& outcome);
     wxMenu* BuildFileMenu();
     wxMenu* BuildConnectionsMenu();
     wxMenu* BuildToolsMenu();

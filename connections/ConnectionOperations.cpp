@@ -84,7 +84,7 @@ void DisconnectClient(CConnection& connection)
         connection.m_pSocket->Stop();
 }
 
-ConnectionOutcome Connect(CConnection& connection, ConnectRequest request)
+ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request)
 {
     ConnectionOutcome outcome;
     switch (connection.m_nType.load()) {
@@ -120,7 +120,7 @@ ConnectionOutcome Connect(CConnection& connection, ConnectRequest request)
     return outcome;
 }
 
-ConnectionOutcome Disconnect(CConnection& connection, ConnectRequest request)
+ConnectionOutcome DisconnectConnection(CConnection& connection, ConnectRequest request)
 {
     ConnectionOutcome outcome;
     switch (connection.m_nType.load()) {
@@ -162,6 +162,6 @@ ConnectionOutcome StopForDelete(CConnection& connection)
         connection.m_bConnected = false;
         return outcome;
     }
-    outcome = Disconnect(connection, IsServer(connection) ? ConnectRequest::All : ConnectRequest::Toggle);
+    outcome = DisconnectConnection(connection, IsServer(connection) ? ConnectRequest::All : ConnectRequest::Toggle);
     return outcome;
 }

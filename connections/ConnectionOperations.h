@@ -43,12 +43,12 @@ void DisconnectClient(CConnection& connection);
 // Servers, Bluetooth and HTTP report their status text for the activity
 // history (a server only when it started); a failed Bluetooth or HTTP start
 // is an error only for a toggle.
-ConnectionOutcome Connect(CConnection& connection, ConnectRequest request);
+ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request);
 
 // Disconnects the connection by its kind and clears its connected flag.
 // Bluetooth, HTTP and, for a toggle, servers report their status text for
 // the activity history.
-ConnectionOutcome Disconnect(CConnection& connection, ConnectRequest request);
+ConnectionOutcome DisconnectConnection(CConnection& connection, ConnectRequest request);
 
 // Stops a connection that is to be deleted, by its kind: a COM port is also
 // closed; Bluetooth and HTTP report their status text for the activity

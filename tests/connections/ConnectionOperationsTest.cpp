@@ -137,7 +137,7 @@ TEST(ConnectionOperations, ConnectByKind)
     };
     for (const Case& c : cases) {
         Wired wired(c.type, c.port);
-        const ConnectionOutcome outcome = Connect(wired.record, c.request);
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request);
         const std::string label = std::to_string(c.type) + " " + c.port;
         EXPECT_EQ(outcome.connected, c.connected) << label;
         EXPECT_EQ(wired.record.m_bConnected.load(), c.connected) << label;
@@ -155,7 +155,7 @@ TEST(ConnectionOperations, ConnectByKind)
         }
 
         // Disconnecting leaves everything stopped.
-        const ConnectionOutcome off = Disconnect(wired.record, c.request);
+        const ConnectionOutcome off = DisconnectConnection(wired.record, c.request);
         EXPECT_FALSE(off.connected);
         EXPECT_FALSE(wired.record.m_bConnected.load());
         EXPECT_TRUE(off.error.empty());
@@ -180,11 +180,11 @@ TEST(ConnectionOperations, ABluetoothFailureIsAnErrorOnlyForItsToggle)
         wired.record.SetBluetoothUuid("not a GUID");
         wired.bluetooth = std::make_unique<CBluetoothServer>(nullptr, false, "not a GUID");
         wired.record.m_pBluetoothServer = wired.bluetooth.get();
-        const ConnectionOutcome outcome = Connect(wired.record, request);
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, request);
         EXPECT_FALSE(outcome.connected);
         EXPECT_FALSE(outcome.history.empty());
         EXPECT_EQ(outcome.error, request == ConnectRequest::Toggle ? outcome.history : "");
-        const ConnectionOutcome off = Disconnect(wired.record, request);
+        const ConnectionOutcome off = DisconnectConnection(wired.record, request);
         EXPECT_EQ(off.history, "Android Bluetooth Server is stopped successfully @ UUID: not a GUID.");
     }
 }
@@ -193,7 +193,7 @@ TEST(ConnectionOperations, DeletingAConnectedSerialPortClosesIt)
 {
     SerialFolder folder;
     Wired wired(CONN_SERIAL, "7");
-    ASSERT_TRUE(Connect(wired.record, ConnectRequest::Toggle).connected);
+    ASSERT_TRUE(ConnectConnection(wired.record, ConnectRequest::Toggle).connected);
     const ConnectionOutcome outcome = StopForDelete(wired.record);
     EXPECT_TRUE(outcome.history.empty());
     EXPECT_FALSE(wired.port->IsOpen());
