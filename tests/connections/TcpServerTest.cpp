@@ -5,6 +5,7 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -94,6 +95,12 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
+    // Waits until the client has received at least `size` bytes.
+    bool WaitForSize(std::size_t size, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] { return m_text.size() >= size; });
+    }
     std::size_t Size() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -119,12 +126,14 @@ private:
             const std::string piece = peer.Receive(20, &closed);
             std::lock_guard<std::mutex> lock(m_lock);
             m_text += piece;
+            m_changed.notify_all();
             if (closed)
                 break;
         }
     }
 
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
     std::string m_text;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -266,7 +275,10 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
     }
 
     // Numbered lines at a steady pace, as a fast simulation sends them,
-    // until the server has given up on the five.
+    // until the server has given up on the five. The readers keep up with
+    // them (a reader that the system leaves without a processor for a while
+    // is waited for, so it never falls behind by a full queue).
+    constexpr std::size_t kLead = 64 * 1024;
     std::string sent;
     auto longest = 0us;
     const auto begin = std::chrono::steady_clock::now();
@@ -284,9 +296,14 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
             break;
         }
         std::this_thread::sleep_for(1ms);
+        for (const std::unique_ptr<Reader>& reader : readers)
+            ASSERT_TRUE(reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s));
     }
     ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5);
-    EXPECT_LT(longest, 250ms) << "no send waits for a client that does not read";
+    // A send that waited for the stalled clients would take 2 s for each;
+    // the bound leaves room for a busy machine (the benchmark holds the
+    // 10 ms goal).
+    EXPECT_LT(longest, 1s) << "no send waits for a client that does not read";
     EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after its queue stayed full for 2 s";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
