@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include "CaptionText.h"
 #include "HttpForwardWorker.h"
 #include "TextFormat.h"
 #include "UrlText.h"
@@ -67,7 +68,9 @@ bool CConnection::LogCombined(const std::string& text)
     return AppendToLog(m_oCombinedLog, m_sCombinedLogPath, text);
 }
 
-std::string MakeConnectionCaption(const CConnection& connection)
+namespace {
+
+std::string RawCaption(const CConnection& connection)
 {
     const std::string& name = connection.m_sName;
     switch (connection.m_nType.load()) {
@@ -90,4 +93,13 @@ std::string MakeConnectionCaption(const CConnection& connection)
     default:
         return StringFormat("UDPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());
     }
+}
+
+} // namespace
+
+std::string MakeConnectionCaption(const CConnection& connection)
+{
+    // Captions become log file names: no "/" (an HTTP server given with its
+    // scheme) and no control characters.
+    return MakeSafeCaption(RawCaption(connection));
 }
