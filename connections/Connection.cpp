@@ -21,6 +21,8 @@ CConnection::CConnection(const std::string& name) : CConnection()
 
 CConnection::~CConnection()
 {
+    // No client may be handed to a server socket that is going away.
+    m_oServerListener.Stop();
     StopHttpForwarding();
 }
 

@@ -87,6 +87,8 @@ public:
     void SetBluetoothUuid(const std::string& uuid) { m_sBluetoothUuid = uuid; }
     std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
     std::string GetHttpServer() const;
+    // A server or page other than before (the server text carries any
+    // credentials) also forgets the forwarding requests still queued.
     void SetHttpServer(const std::string& server);
     std::string GetHttpPage() const;
     void SetHttpPage(const std::string& page);
@@ -101,18 +103,27 @@ public:
     // Server operations of CONN_TCP_SERVER and CONN_UDP_SERVER.
     // Starts the current listening socket, choosing the first free server
     // socket first when asked; true when the socket was created.
+    //
+    // A TCP server listens on one socket of its own (m_oServerListener) for
+    // as long as it is started; each client it accepts goes to the first
+    // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
+    // client that finds all ten in use is reset at once. m_pListenSocket
+    // names the free socket that the next client gets.
     bool StartServer(bool chooseFreeSocket);
-    // Creates and starts the current listening socket; true when created.
+    // Creates and starts the current listening socket (for a TCP server, the
+    // connection's listener, when it does not listen already); true when
+    // created.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
     bool SelectFreeServerSocket();
-    // Stops every open server socket; true.
+    // Stops the listener and every open server socket; true.
     bool StopServers();
     void SetServerSocketOwner(ITransportOwner* owner);
     void SetServerSocketNames(const std::string& name);
     // Sends the text to every client of a server connection, or through the
-    // client socket of a client connection.
+    // client socket of a client connection. Never waits for a TCP peer (the
+    // text is queued for each; see CConnSocket::SendData).
     void SendToClients(const std::string& text);
 
     // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
@@ -123,7 +134,8 @@ public:
     // Stops the server and sets the status text.
     void StopBluetooth();
     // Sends the text when the server is started and a phone is connected;
-    // otherwise nothing. Safe from any thread.
+    // otherwise nothing. Safe from any thread; waits at most 2 s for a phone
+    // that does not read, which is then dropped.
     void SendBluetooth(const std::string& text);
 
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
@@ -131,11 +143,12 @@ public:
     //
     // Sets the connection up: a GET of "//" + page on the server ("http://"
     // put in front when the server text has no scheme). 0 set up, 2 failed
-    // (no HTTP client, or no answer). Sets m_bConnected and the HTTP status.
-    // Runs on the GUI thread and waits for the answer, within the HTTP
-    // client's time-outs.
-    int ConnectHttp();
-    // Closes the HTTP client's handles and sets the HTTP status: 1, or 0
+    // (no HTTP client, or no answer within timeoutMs). Sets m_bConnected and
+    // the HTTP status. Runs on the GUI thread and waits for the answer.
+    static constexpr long kHttpProbeTimeoutMs = 5000;
+    int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
+    // Closes the HTTP client's handles, forgets the forwarding requests still
+    // queued (the one under way finishes) and sets the HTTP status: 1, or 0
     // without an HTTP client. m_bConnected is left to the caller.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each
@@ -190,6 +203,9 @@ public:
     CHttpClient* m_pHttpClient = nullptr;
     CConnSocket* m_pListenSocket = nullptr;
     std::array<CConnSocket, kServerSockets> m_aServerSockets;
+    // The listening socket of a TCP server (declared after the server
+    // sockets it hands clients to, so that it goes first).
+    CServerListenSocket m_oServerListener;
     std::atomic<bool> m_bServerStarted{false};
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bWorkspaceOpen{false};
@@ -219,6 +235,13 @@ public:
 
 private:
     std::string ServerLabel() const;
+    // Makes m_oServerListener listen on m_sPort, unless it already does.
+    bool StartListening();
+    // The listener's thread: gives an accepted client to the first free
+    // server socket; false when all ten are in use.
+    bool HandOverClient(int fd);
+    // The slot of the first server socket that is not open; -1 when none.
+    int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job);
 
     mutable std::mutex m_oHttpLock;

@@ -2,6 +2,7 @@
 // connection and from a UDP client connection, and its reports (read with
 // ncat) must give back the position that was sent.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,36 @@ private:
     ChildProcess m_ncat;
 };
 
+// gpsd must be there when CI is set; elsewhere a test without it is skipped.
+bool GpsdMissing()
+{
+    if (!ChildProcess::Find("gpsd").empty())
+        return false;
+    const char* ci = std::getenv("CI");
+    EXPECT_FALSE(ci && std::string(ci) == "true") << "gpsd is not installed";
+    return true;
+}
+
+// A UDP client connection to 127.0.0.1:port, connected and receiving.
+struct UdpClient {
+    RecordingOwner owner;
+    CConnection connection{"Gpsd"};
+    CConnSocket socket;
+
+    bool Connect(std::uint16_t port)
+    {
+        connection.m_nType = CONN_UDP_CLIENT;
+        connection.SetServerIp("127.0.0.1");
+        connection.SetPortText(loopback::PortText(port));
+        connection.m_sCaption = MakeConnectionCaption(connection);
+        socket.SetOwner(&owner);
+        socket.SetName(connection.GetCaption());
+        connection.m_pSocket = &socket;
+        return socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM) &&
+               socket.StartReceiver();
+    }
+};
+
 // Sends the fix through the connection until gpsd reports a position.
 std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, Gpsd& gpsd)
 {
@@ -110,7 +141,7 @@ std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connecti
 
 TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 {
-    if (ChildProcess::Find("gpsd").empty())
+    if (GpsdMissing())
         GTEST_SKIP() << "gpsd is not installed";
     RecordingOwner owner;
     CConnection connection("Gpsd");
@@ -139,29 +170,43 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
-    if (ChildProcess::Find("gpsd").empty())
+    if (GpsdMissing())
         GTEST_SKIP() << "gpsd is not installed";
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
     Gpsd gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
-    RecordingOwner owner;
-    CConnection connection("Gpsd");
-    CConnSocket socket;
-    connection.m_nType = CONN_UDP_CLIENT;
-    connection.SetServerIp("127.0.0.1");
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    socket.SetOwner(&owner);
-    socket.SetName(connection.GetCaption());
-    connection.m_pSocket = &socket;
-    ASSERT_TRUE(socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM));
-    ASSERT_TRUE(socket.StartReceiver());
+    UdpClient client;
+    ASSERT_TRUE(client.Connect(port));
     ASSERT_TRUE(gpsd.Watch());
 
-    const auto position = FeedUntilReported(connection, gpsd);
+    const auto position = FeedUntilReported(client.connection, gpsd);
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
     EXPECT_NEAR(position->first, kLatitude, 1e-6);
     EXPECT_NEAR(position->second, kLongitude, 1e-6);
-    socket.Stop();
+    client.socket.Stop();
+}
+
+TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
+{
+    if (GpsdMissing())
+        GTEST_SKIP() << "gpsd is not installed";
+    // The usual order on a test bench: the simulator sends before gpsd runs,
+    // and the first datagrams come back as "port unreachable".
+    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    UdpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    for (int i = 0; i < 5; ++i) {
+        client.connection.SendToClients(Fix());
+        std::this_thread::sleep_for(20ms);
+    }
+
+    Gpsd gpsd;
+    ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
+    ASSERT_TRUE(gpsd.Watch());
+    const auto position = FeedUntilReported(client.connection, gpsd);
+    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+    EXPECT_NEAR(position->first, kLatitude, 1e-6);
+    EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ABANDONED), 0) << "the connection was never given up";
+    client.socket.Stop();
 }

@@ -427,13 +427,23 @@ TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
-    CHttpClient client;
-    ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Request(client.Object(), HTTP_GET));
-    const double waited = SecondsSince(start);
-    EXPECT_GT(waited, 10.0) << "the connection itself succeeds; the answer is what never comes";
-    EXPECT_LT(waited, 20.0);
+    const struct {
+        long limitMs;
+        double atLeast;
+        double below;
+    } cases[] = {
+        {CHttpClient::kDefaultTimeLimitMs, 10.0, 20.0},
+        {1000, 0.8, 4.0},
+    };
+    for (const auto& c : cases) {
+        CHttpClient client;
+        ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, c.limitMs));
+        const double waited = SecondsSince(start);
+        EXPECT_GT(waited, c.atLeast) << "the connection itself succeeds; the answer is what never comes";
+        EXPECT_LT(waited, c.below) << c.limitMs;
+    }
 }
 
 TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)
