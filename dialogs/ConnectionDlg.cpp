@@ -885,7 +885,8 @@ int CConnectionDlg::ProbeHttp(const ConnectionForm& form)
     if (client->RequestUrl(m_sHttpServer, std::nullopt, std::nullopt, kHttpAgent)) {
         wxBusyCursor busy;
         // An error page (status 400 and up) is no working page either.
-        answered = client->Request(m_sHttpPage, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs) && client->StatusCode() < 400;
+        answered = client->Request(m_sHttpPage, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs) &&
+                   client->StatusCode() < 400;
     }
     if (!answered) {
         client.reset();
