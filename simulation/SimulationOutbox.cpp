@@ -46,6 +46,12 @@ bool CSimulationOutbox::WaitForRoom()
     return !m_bInterrupted;
 }
 
+std::size_t CSimulationOutbox::WaitingLines() const
+{
+    std::lock_guard<std::mutex> lock(m_oLock);
+    return m_oWaiting.lines.size() + m_oWaiting.multiplexed.size();
+}
+
 void CSimulationOutbox::Interrupt()
 {
     {

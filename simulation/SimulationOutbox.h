@@ -80,13 +80,15 @@ public:
 
     // The window's thread: takes everything that waits.
     SimulationOutput Take();
+    // The lines (page and multiplexer) waiting now. Any thread.
+    std::size_t WaitingLines() const;
 
 private:
     // With the lock held: true when this addition must tell the window.
     bool Notify();
 
     const std::size_t m_nLineLimit;
-    std::mutex m_oLock;
+    mutable std::mutex m_oLock;
     std::condition_variable m_oTaken;
     SimulationOutput m_oWaiting;
     bool m_bNotified = false;

@@ -480,7 +480,10 @@ TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
     ASSERT_TRUE(m_engine.Start());
     std::shared_ptr<CSimulationOutbox> outbox = m_engine.Outbox();
     ASSERT_NE(outbox, nullptr);
-    std::this_thread::sleep_for(300ms);
+    for (int wait = 0; wait < 30000 && outbox->WaitingLines() < CSimulationOutbox::kLineLimit; ++wait)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms); // it would go on here if it did not wait
+    EXPECT_EQ(outbox->WaitingLines(), CSimulationOutbox::kLineLimit);
     EXPECT_EQ(m_sink.Notices(), 1);
     SimulationOutput first = outbox->Take();
     EXPECT_EQ(first.lines.size(), CSimulationOutbox::kLineLimit);
@@ -491,7 +494,8 @@ TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(m_sink.Notices(), 2);
     // A stop ends the wait.
-    std::this_thread::sleep_for(300ms);
+    for (int wait = 0; wait < 30000 && outbox->WaitingLines() < CSimulationOutbox::kLineLimit; ++wait)
+        std::this_thread::sleep_for(1ms);
     const auto before = std::chrono::steady_clock::now();
     m_engine.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
