@@ -90,7 +90,10 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     EXPECT_EQ(Utf8(page.GetLineText(lines - 2)), Line(kTotal - 1));
     EXPECT_EQ(Utf8(page.GetLineText(0)), Line(kTotal - (lines - 1)));
     // Unbounded, 1.5 million more lines would take a few hundred MB.
+    // (AddressSanitizer keeps freed memory in quarantine: no figure there.)
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(residentLate - residentEarly, 50.0) << "memory stays flat";
+#endif
 
     // Clearing: the figure goes to the report; the bound only catches a
     // page that has grown without limit.
