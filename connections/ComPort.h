@@ -2,7 +2,7 @@
 // One serial COM port with its monitor thread.
 //
 // The monitor thread waits with poll() on three things, in this order of
-// precedence: the shutdown wake-up, the port, and the write wake-up. It
+// precedence: its worker's stop wake-up, the port, and the write wake-up. It
 // hands the bytes of each read to the owner in one call (OnSerialData), and
 // writes the texts that other threads queue. A port that fails (unplugged, or the
 // other end of a pseudo-terminal closed) reports its error once to the
@@ -17,10 +17,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "TransportOwner.h"
 #include "WakeEvent.h"
+#include "WorkerThread.h"
 
 enum ComPortResult {
     COMPORT_OK = 0,
@@ -100,9 +100,8 @@ private:
 
     std::atomic<bool> m_bMonitorAlive{false};
     int m_hPort = -1;
-    WakeEvent m_oShutdownEvent;
     WakeEvent m_oWriteEvent;
-    std::thread m_oMonitorThread;
+    CWorkerThread m_oMonitor;
     std::mutex m_oControlLock; // start, halt and open against each other
 
     mutable std::mutex m_oOwnerLock;

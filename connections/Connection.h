@@ -7,9 +7,10 @@
 // sending threads (simulation, playback, send threads) read them while the
 // GUI thread may change them. The HTTP server, page and status texts are
 // guarded by a lock of their own, because HTTP forwarding reads and writes
-// them on other threads: change them only through their setters. The record never deletes the
-// transport objects it points to: the connection operations stop and free
-// them before they delete the record.
+// them on other threads: change them only through their setters. The record
+// never deletes the transport objects it points to: they belong to the
+// connection manager (ConnectionManager.h), which stops and frees them before
+// it deletes the record, and which alone sets and clears these pointers.
 
 #include <array>
 #include <atomic>
@@ -162,6 +163,9 @@ public:
     // The owner that receives the HTTP status texts; not owned, it must
     // outlive the connection. Any thread.
     void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
+    // Ends the forwarding thread, discarding what is still queued; a later
+    // ForwardHttp starts a new one.
+    void StopHttpForwarding();
     // Forwarding requests dropped because the queue was full.
     std::uint64_t GetHttpDroppedCount() const;
     // Waits until every queued forwarding request has been performed; false
@@ -220,8 +224,6 @@ public:
 private:
     std::string ServerLabel() const;
     void PerformHttpForward(const HttpForwardJob& job);
-    // Ends the forwarding thread, discarding what is still queued.
-    void StopHttpForwarding();
 
     // Guards the log files and their paths while a text is appended.
     std::mutex m_oLogLock;

@@ -24,9 +24,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "RegularFile.h"
+#include "WorkerThread.h"
 
 enum SendTextMode : int {
     SEND_MODE_TEXT_CR = -1, // the "Send Text with CR" text, followed by one carriage return
@@ -141,7 +141,7 @@ public:
     // RequestStop, then waits for the thread's end. Safe to call again.
     void Stop();
     // The thread's body has returned (or it never ran).
-    bool IsFinished() const { return m_bFinished.load(); }
+    bool IsFinished() const { return !m_oWorker.IsRunning(); }
     // A number no other send thread of this run has.
     unsigned Serial() const { return m_nSerial; }
     int Interval() const { return m_nInterval.load(); }
@@ -164,8 +164,8 @@ protected:
 
 private:
     std::shared_ptr<SendThreadSignal> m_pSignal;
-    std::thread m_oThread;
-    std::atomic<bool> m_bFinished{true};
+    CWorkerThread m_oWorker;
+    bool m_bRan = false;
     unsigned m_nSerial;
 };
 

@@ -141,12 +141,14 @@ public:
         long extra;
     };
 
-    CommandRecorder(wxWindow& window, int firstId, int lastId)
+    // swallow: the commands stop here and the window's own handlers never
+    // see them (a recorder bound later is asked first).
+    CommandRecorder(wxWindow& window, int firstId, int lastId, bool swallow = false)
     {
-        window.Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        window.Bind(wxEVT_MENU, [this, swallow](wxCommandEvent& event) {
             m_commands.push_back({event.GetId(), event.GetInt(), Utf8(event.GetString()),
                                   EventConnectionCaption(event), event.GetExtraLong()});
-            event.Skip();
+            event.Skip(!swallow);
         }, firstId, lastId);
     }
 
@@ -822,7 +824,9 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     CConnection* other = AddConnection("GPS_2", CONN_SERIAL, false);
     PumpFor(50ms);
-    CommandRecorder posted(Frame(), 8000, 8030);
+    // The window's handlers would act on the commands (toggle, delete...);
+    // here only what the tree posts counts.
+    CommandRecorder posted(Frame(), 8000, 8030, true);
     CommandRecorder risen(Frame(), 7151, 7160);
 
     // A right-click selects the item; the selection change is posted.
