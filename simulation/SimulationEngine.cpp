@@ -17,20 +17,6 @@ std::chrono::milliseconds Ms(int period)
 
 } // namespace
 
-// The route of one run, read once at its start.
-struct CSimulationEngine::Route {
-    double startLatitude = 0.0;
-    double startLongitude = 0.0;
-    double endLatitude = 0.0;
-    double endLongitude = 0.0;
-    GeoPoint midpoint;
-    double bearing = 0.0;
-    double totalMiles = 0.0;
-    double course = 0.0;
-    double speedMph = 0.0;
-    bool tracking = true;
-};
-
 CSimulationEngine::CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs,
                                      ISimulationSink& sink, ISimulationClock& clock)
     : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSink(sink), m_rClock(clock)
@@ -86,29 +72,32 @@ void CSimulationEngine::Run(CWorkerThread& worker, const std::shared_ptr<CSimula
 {
     const SimulationInputs inputs = m_pInputs->Get();
     Route route;
-    route.startLatitude = inputs.startLatitude;
-    route.startLongitude = inputs.startLongitude;
-    route.endLatitude = inputs.endLatitude;
-    route.endLongitude = inputs.endLongitude;
-    route.midpoint = GreatCircleMidpoint(route.startLongitude, route.startLatitude, route.endLongitude, route.endLatitude);
-    route.bearing = InitialBearing(route.startLongitude, route.startLatitude, route.endLongitude, route.endLatitude);
-    route.totalMiles = HaversineMiles(route.startLongitude, route.startLatitude, route.endLongitude, route.endLatitude);
-    route.course = RhumbCourse(route.startLongitude, route.startLatitude, route.endLongitude, route.endLatitude, true);
+    SimulationState& s = route.start;
+    s.startLatitude = inputs.startLatitude;
+    s.startLongitude = inputs.startLongitude;
+    s.endLatitude = inputs.endLatitude;
+    s.endLongitude = inputs.endLongitude;
+    const GeoPoint midpoint = GreatCircleMidpoint(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.midLatitude = midpoint.latitude;
+    s.midLongitude = midpoint.longitude;
+    s.bearing = InitialBearing(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.totalMiles = HaversineMiles(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.course = RhumbCourse(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude, true);
     route.speedMph = inputs.speedMph;
     route.tracking = inputs.tracking;
 
     TimePoint cycleStart = m_rClock.Now();
     if (route.tracking) {
-        const double seconds = TravelSeconds(route.speedMph, route.totalMiles);
+        const double seconds = TravelSeconds(route.speedMph, s.totalMiles);
         for (double k = 1.0; k < seconds && !worker.StopRequested(); k += 1.0) {
             const double travelled = TravelledMiles(route.speedMph, k);
-            const GeoPoint at = DestinationPoint(route.startLongitude, route.startLatitude, route.bearing, travelled);
+            const GeoPoint at = DestinationPoint(s.startLongitude, s.startLatitude, s.bearing, travelled);
             if (!RunStep(worker, outbox, route, at.latitude, at.longitude, travelled, cycleStart))
                 break;
         }
     } else {
         while (!worker.StopRequested()) {
-            if (!RunStep(worker, outbox, route, route.startLatitude, NormalizeLongitude(route.startLongitude), 0.0,
+            if (!RunStep(worker, outbox, route, s.startLatitude, NormalizeLongitude(s.startLongitude), 0.0,
                          cycleStart))
                 break;
         }
@@ -123,21 +112,12 @@ bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSi
     const SimulationInputs inputs = m_pInputs->Get();
     const int period = std::max(0, inputs.periodMs);
 
-    SimulationState state;
-    state.startLatitude = route.startLatitude;
-    state.startLongitude = route.startLongitude;
-    state.endLatitude = route.endLatitude;
-    state.endLongitude = route.endLongitude;
+    SimulationState state = route.start;
     state.latitude = latitude;
     state.longitude = longitude;
-    state.midLatitude = route.midpoint.latitude;
-    state.midLongitude = route.midpoint.longitude;
     state.travelledMiles = travelled;
-    state.totalMiles = route.totalMiles;
-    state.course = route.course;
-    state.bearing = route.bearing;
-    state.heading = route.tracking ? InitialBearing(longitude, latitude, route.endLongitude, route.endLatitude)
-                                   : route.course;
+    state.heading = route.tracking ? InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude)
+                                   : state.course;
 
     SimulationStep step{state, FormatDmsPosition(latitude, longitude)};
     Hand(outbox, outbox->SetStep(step, BuildStatusText(state, inputs, m_rClock.UtcNow())));

@@ -35,10 +35,13 @@
 // the sentence being sent is out. The connection, the inputs, the sink and
 // the clock must outlive the engine, and the connection's transports must
 // stay until Stop has returned; the engine keeps nothing of them after it.
+// The engine is an IConnectionSender: attached to the connection manager,
+// it is stopped (StopSending) before the connection's transports are.
 
 #include <cstdint>
 #include <memory>
 
+#include "ConnectionManager.h"
 #include "SimulatedSentences.h"
 #include "SimulationClock.h"
 #include "SimulationInputs.h"
@@ -47,11 +50,11 @@
 
 class CConnection;
 
-class CSimulationEngine {
+class CSimulationEngine final : public IConnectionSender {
 public:
     CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs, ISimulationSink& sink,
                       ISimulationClock& clock = SystemSimulationClock());
-    ~CSimulationEngine();
+    ~CSimulationEngine() override;
     CSimulationEngine(const CSimulationEngine&) = delete;
     CSimulationEngine& operator=(const CSimulationEngine&) = delete;
 
@@ -68,12 +71,20 @@ public:
     void Stop();
     // A run goes on (its thread has not ended).
     bool IsRunning() const { return m_oWorker.IsRunning(); }
+    // Stop, for the connection manager.
+    void StopSending() override { Stop(); }
 
     // The run's outbox; a new one for every run.
     std::shared_ptr<CSimulationOutbox> Outbox() const;
 
 private:
-    struct Route;
+    // The run's route, read once at its start: the state every step begins
+    // from, the speed and the mode.
+    struct Route {
+        SimulationState start;
+        double speedMph = 0.0;
+        bool tracking = true;
+    };
 
     void Run(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox);
     // One step: the state handed over, then the send cycle; false when the

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "ConnectionManager.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
 #include "NmeaFixSentences.h"
@@ -335,4 +336,46 @@ TEST(SimulationOutput, AStopEndsARealRunPromptly)
     EXPECT_LT(took, 500ms);
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_TRUE(sink.Finished());
+}
+
+TEST(SimulationOutput, TheConnectionManagerStopsTheSimulationBeforeItsTransport)
+{
+    struct IdleGui : IGuiDispatcher {
+        void Post(std::function<void()>) override {}
+    } gui;
+    CConnectionManager manager(gui);
+    Peer listener = Peer::Listen();
+    auto record = std::make_unique<CConnection>("Sim");
+    record->m_nType = CONN_TCP_CLIENT;
+    record->SetServerIp("127.0.0.1");
+    record->SetPortText(loopback::PortText(listener.LocalPort()));
+    record->m_sCaption = MakeConnectionCaption(*record);
+    ConnectionTransports transports = manager.MakeTransports(*record);
+    CConnection* connection = manager.Add(std::move(record), std::move(transports));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->m_pSocket->ConnectTo("127.0.0.1", connection->m_sPort, AF_INET, SOCK_STREAM));
+    connection->m_bConnected = true;
+    Peer far = listener.Accept();
+    ASSERT_TRUE(far.IsOpen());
+    SelectOnly(*connection, true, true, false);
+
+    SimulationInputs route = WorkedRoute();
+    route.tracking = false;
+    route.periodMs = 10;
+    RecordingSink sink;
+    auto inputs = std::make_shared<CSimulationInputs>(route);
+    CSimulationEngine engine(*connection, inputs, sink);
+    manager.AttachSender(*connection, engine);
+    ASSERT_TRUE(engine.Start());
+    std::string received = far.ReceiveBytes(1000);
+    ASSERT_GE(received.size(), 1000u);
+
+    ASSERT_TRUE(manager.Remove(connection));
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_TRUE(sink.Finished());
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i)
+        received += far.Receive(2000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
 }
