@@ -11,8 +11,9 @@
 //
 // This code needs no window toolkit.
 
-#include <mutex>
 #include <string>
+
+#include "SharedSnapshot.h"
 
 class CConnection;
 struct SentenceSelection;
@@ -61,28 +62,7 @@ struct SimulationInputs {
 };
 
 // The inputs shared between the panel and its simulation.
-class CSimulationInputs {
-public:
-    CSimulationInputs() = default;
-    explicit CSimulationInputs(const SimulationInputs& inputs) : m_oInputs(inputs) {}
-
-    SimulationInputs Get() const
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        return m_oInputs;
-    }
-
-    template <typename Change>
-    void Update(Change change)
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        change(m_oInputs);
-    }
-
-private:
-    mutable std::mutex m_oLock;
-    SimulationInputs m_oInputs;
-};
+using CSimulationInputs = CSharedSnapshot<SimulationInputs>;
 
 // The speeds of a speed slider value in a unit: knots and miles per hour,
 // the knots text ("%4.2lf") and the two labels ("%d mph" / "%d kph" /

@@ -13,6 +13,7 @@
 #include "LoopbackSockets.h"
 #include "NmeaSentence.h"
 #include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
@@ -58,13 +59,7 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
     const std::uint16_t port = loopback::FreePort();
-    connection.m_nType = CONN_TCP_SERVER;
-    connection.m_bServerMode = true;
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    connection.SetServerSocketOwner(&owner);
-    connection.SetServerSocketNames(connection.GetCaption());
-    ASSERT_TRUE(connection.StartServer(true));
+    ASSERT_TRUE(StartTcpServer(connection, owner, port));
 
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));

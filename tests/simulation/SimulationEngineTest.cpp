@@ -317,13 +317,7 @@ TEST_F(EngineRun, AnEmptySelectionWaitsItsPeriodAndGoesOn)
 
 TEST_F(EngineRun, TheWorkedRouteRunsItsWholeSecondsAlongTheGreatCircle)
 {
-    SimulationInputs inputs;
-    inputs.startLatitude = 10.0;
-    inputs.startLongitude = 20.0;
-    inputs.endLatitude = 10.0;
-    inputs.endLongitude = 30.0;
-    inputs.speedMph = 1500.0;
-    inputs.periodMs = 1000;
+    SimulationInputs inputs = simulation_test::WorkedRoute();
     Select(m_connection, inputs, {"RMC"});
     SetInputs(inputs);
     RunToEnd();

@@ -19,6 +19,7 @@
 #include "TempDir.h"
 #include "support/ChildProcess.h"
 #include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
@@ -36,19 +37,6 @@ namespace {
             GTEST_SKIP() << program << " is not installed";                                     \
         }
 
-// The worked route at a period of 200 ms with RMC and GGA.
-SimulationInputs Track()
-{
-    SimulationInputs inputs;
-    inputs.startLatitude = 10.0;
-    inputs.startLongitude = 20.0;
-    inputs.endLatitude = 10.0;
-    inputs.endLongitude = 30.0;
-    inputs.speedMph = 1500.0;
-    inputs.periodMs = 200;
-    return inputs;
-}
-
 // Runs the simulation on the connection until gpsd has reported `wanted`
 // positions, and checks each lies within 1e-4 degrees of a simulated step,
 // the steps in the order they were sent.
@@ -57,7 +45,9 @@ void ExpectGpsdFollowsTheTrack(CConnection& connection, GpsdWatch& gpsd, std::si
     connection.m_oSentences.m_bRmc = true;
     connection.m_oSentences.m_bGga = true;
     RecordingSink sink;
-    auto inputs = std::make_shared<CSimulationInputs>(Track());
+    SimulationInputs route = simulation_test::WorkedRoute();
+    route.periodMs = 200;
+    auto inputs = std::make_shared<CSimulationInputs>(route);
     CSimulationEngine engine(connection, inputs, sink);
     ASSERT_TRUE(engine.Start());
 
@@ -105,13 +95,7 @@ TEST(SimulationWithGpsd, FollowsTheTrackSentByATcpServer)
     CConnection connection("Track");
     ServerDriver driver(connection, owner);
     const std::uint16_t port = loopback::FreePort();
-    connection.m_nType = CONN_TCP_SERVER;
-    connection.m_bServerMode = true;
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    connection.SetServerSocketOwner(&owner);
-    connection.SetServerSocketNames(connection.GetCaption());
-    ASSERT_TRUE(connection.StartServer(true));
+    ASSERT_TRUE(StartTcpServer(connection, owner, port));
     connection.m_bConnected = true;
 
     GpsdWatch gpsd;

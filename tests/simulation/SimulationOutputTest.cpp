@@ -28,12 +28,14 @@
 #include "TempDir.h"
 #include "TextFormat.h"
 #include "support/LocalHttpServer.h"
+#include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
 using simulation_test::FakeClock;
 using simulation_test::RecordingSink;
+using simulation_test::WorkedRoute;
 
 namespace {
 
@@ -46,18 +48,6 @@ const char kCycleOneStatus[] =
 const char kCycleOneRecord[] = "02/29/2024 23:59:58|10.000091544549|20.006122438617|1303.46|0.416667|90.000000|"
                                "1.000621|89.129615|680.452255|10.000000000000|20.000000000000|10.000000000000|"
                                "30.000000000000|10.037423045911|25.000000000000";
-
-SimulationInputs WorkedRoute()
-{
-    SimulationInputs inputs;
-    inputs.startLatitude = 10.0;
-    inputs.startLongitude = 20.0;
-    inputs.endLatitude = 10.0;
-    inputs.endLongitude = 30.0;
-    inputs.speedMph = 1500.0;
-    inputs.periodMs = 1000;
-    return inputs;
-}
 
 void SelectOnly(CConnection& connection, bool rmc, bool gga, bool hdt)
 {
@@ -78,21 +68,7 @@ void RunThrough(CSimulationEngine& engine)
     engine.Stop();
 }
 
-// A TCP client connection to a loopback peer.
-struct TcpClient {
-    CConnection connection{"Chart"};
-    std::unique_ptr<CConnSocket> socket = std::make_unique<CConnSocket>();
-    Peer listener = Peer::Listen();
-    bool connected = socket->ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM);
-    Peer server = listener.Accept();
-
-    TcpClient()
-    {
-        connection.m_nType = CONN_TCP_CLIENT;
-        connection.m_pSocket = socket.get();
-        connection.m_bConnected = connected;
-    }
-};
+using TcpClient = LoopbackTcpClient;
 
 std::string ReadFile(const std::string& path)
 {

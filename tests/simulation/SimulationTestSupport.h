@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SimulationClock.h"
+#include "SimulationInputs.h"
 #include "SimulationOutbox.h"
 #include "WorkerThread.h"
 
@@ -178,6 +179,19 @@ private:
     bool m_finished = false;
     std::atomic<int> m_notices{0};
 };
+
+// The worked route: 10N 20E to 10N 30E at 1500 mph, a period of 1000 ms.
+inline SimulationInputs WorkedRoute()
+{
+    SimulationInputs inputs;
+    inputs.startLatitude = 10.0;
+    inputs.startLongitude = 20.0;
+    inputs.endLatitude = 10.0;
+    inputs.endLongitude = 30.0;
+    inputs.speedMph = 1500.0;
+    inputs.periodMs = 1000;
+    return inputs;
+}
 
 // Under CI=true a missing peer program fails the test instead of skipping it.
 inline bool RunningUnderCi()
