@@ -105,8 +105,9 @@ double InitialBearing(double lon1, double lat1, double lon2, double lat2)
     const double phi1 = DegToRad(lat1);
     const double phi2 = DegToRad(lat2);
     const double dLambda = DegToRad(lon2 - lon1);
-    const double theta = std::atan2(std::sin(dLambda) * std::cos(phi2),
-                                    std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda));
+    const double y = std::sin(dLambda) * std::cos(phi2);
+    const double x = std::cos(phi1) * std::sin(phi2) - std::sin(phi1) * std::cos(phi2) * std::cos(dLambda);
+    const double theta = std::atan2(y, x);
     return WrapDegrees(RadToDeg(theta));
 }
 
@@ -144,7 +145,8 @@ GeoPoint DestinationPoint(double lon1, double lat1, double bearingDegrees, doubl
     const double lambda1 = DegToRad(lon1);
     const double theta = DegToRad(bearingDegrees);
     const double delta = distanceMiles * kAngularPerMile;
-    const double phi2 = std::asin(Clamp1(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta)));
+    const double phi2 =
+        std::asin(Clamp1(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta)));
     // The longitude difference atan2(sin t sin d cos p1, cos d - sin p1 sin p2)
     // with cos p1 taken out of both arguments (cos p1 >= 0), so that it
     // stays exact at a pole, where both arguments would vanish.

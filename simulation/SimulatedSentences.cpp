@@ -12,12 +12,6 @@ namespace {
 
 constexpr double kKmhPerKnot = 1.852;
 
-// A double field's value: 0 for anything not finite.
-double Finite(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
 template <std::size_t N>
 void CopyText(char (&target)[N], const std::string& text)
 {
@@ -32,6 +26,11 @@ int32_t BoundedPrn(int32_t prn)
 }
 
 } // namespace
+
+double FiniteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
 
 UtcParts ToUtcParts(std::time_t utc)
 {
@@ -67,7 +66,7 @@ std::string UtcDateText(const UtcParts& parts)
 NmeaAngle ToNmeaAngle(double degrees)
 {
     NmeaAngle angle;
-    angle.value = DegreesToNmeaValue(std::fabs(Finite(degrees)));
+    angle.value = DegreesToNmeaValue(std::fabs(FiniteOrZero(degrees)));
     angle.hemisphere = degrees >= 0.0 ? 1 : 2;
     return angle;
 }
@@ -89,7 +88,7 @@ SatelliteDopSettings BoundedSatellites(const SatelliteDopSettings& settings)
 
 double MagneticTrack(double course, double variation)
 {
-    double track = std::fmod(Finite(course) - Finite(variation), 360.0);
+    double track = std::fmod(FiniteOrZero(course) - FiniteOrZero(variation), 360.0);
     if (track < 0.0)
         track += 360.0;
     if (track >= 360.0)
@@ -99,7 +98,8 @@ double MagneticTrack(double course, double variation)
 
 std::string BluetoothPositionLine(double latitude, double longitude, double altitude)
 {
-    return StringFormat("lat=%4.12lf,lon=%4.12lf,alt=%4.12lf", Finite(latitude), Finite(longitude), Finite(altitude));
+    return StringFormat("lat=%4.12lf,lon=%4.12lf,alt=%4.12lf", FiniteOrZero(latitude), FiniteOrZero(longitude),
+                        FiniteOrZero(altitude));
 }
 
 std::string CSimulatedSentences::BuildSentenceByType(int kind, const Context& context)
@@ -141,8 +141,8 @@ std::string CSimulatedSentences::BuildRmc(const Context& c)
     v.m_nLatitudeHemisphere = latitude.hemisphere;
     v.m_dLongitude = longitude.value;
     v.m_nLongitudeHemisphere = longitude.hemisphere;
-    v.m_dSpeed = Finite(ReportedKnots(c.inputs));
-    v.m_dTrack = Finite(c.state.course);
+    v.m_dSpeed = FiniteOrZero(ReportedKnots(c.inputs));
+    v.m_dTrack = FiniteOrZero(c.state.course);
     v.m_dVariation = std::fabs(variation);
     v.m_nVariationDirection = variation >= 0.0f ? 1 : 2;
     m_oSet.SetRmc(v);
@@ -151,14 +151,14 @@ std::string CSimulatedSentences::BuildRmc(const Context& c)
 
 std::string CSimulatedSentences::BuildVtg(const Context& c)
 {
-    const double knots = Finite(ReportedKnots(c.inputs));
+    const double knots = FiniteOrZero(ReportedKnots(c.inputs));
     const float variation =
         MagneticVariation(static_cast<float>(c.state.latitude), static_cast<float>(c.state.longitude));
     VtgValues v;
-    v.m_dTrueTrack = Finite(c.state.course);
+    v.m_dTrueTrack = FiniteOrZero(c.state.course);
     v.m_dMagneticTrack = MagneticTrack(c.state.course, variation);
     v.m_dSpeedKnots = knots;
-    v.m_dSpeedKmh = Finite(knots * kKmhPerKnot);
+    v.m_dSpeedKmh = FiniteOrZero(knots * kKmhPerKnot);
     m_oSet.SetVtg(v);
     return m_oSet.BuildSentence(NMEA_OUTPUT_VTG);
 }
@@ -190,9 +190,9 @@ std::string CSimulatedSentences::BuildGga(const Context& c)
     v.m_nLongitudeHemisphere = longitude.hemisphere;
     v.m_nQuality = c.inputs.fixQuality;
     v.m_nSatellites = c.inputs.satellitesInUse;
-    v.m_dHdop = Finite(c.inputs.hdop);
-    v.m_dAltitude = Finite(c.inputs.altitude);
-    v.m_dGeoidSeparation = Finite(c.inputs.geoidHeight);
+    v.m_dHdop = FiniteOrZero(c.inputs.hdop);
+    v.m_dAltitude = FiniteOrZero(c.inputs.altitude);
+    v.m_dGeoidSeparation = FiniteOrZero(c.inputs.geoidHeight);
     v.m_dDifferentialAge = 0.0;
     v.m_nStation = 0;
     m_oSet.SetGga(v);
@@ -224,9 +224,9 @@ std::string CSimulatedSentences::BuildGll(const Context& c)
 std::string CSimulatedSentences::BuildGsa(const Context& c)
 {
     SatelliteDopSettings settings = BoundedSatellites(c.satellites);
-    settings.m_dPdop = Finite(c.inputs.pdop);
-    settings.m_dHdop = Finite(c.inputs.hdop);
-    settings.m_dVdop = Finite(c.inputs.vdop);
+    settings.m_dPdop = FiniteOrZero(c.inputs.pdop);
+    settings.m_dHdop = FiniteOrZero(c.inputs.hdop);
+    settings.m_dVdop = FiniteOrZero(c.inputs.vdop);
     if (settings.m_bAutomatic) {
         settings.m_nGsaMode = 2;
         settings.m_nGsaFixType = settings.m_nFixMode == 2 ? 2 : settings.m_nFixMode == 3 ? 3 : 1;
@@ -240,6 +240,6 @@ std::string CSimulatedSentences::BuildGsa(const Context& c)
 
 std::string CSimulatedSentences::BuildHdt(const Context& c)
 {
-    m_oSet.SetHdt(Finite(c.state.heading));
+    m_oSet.SetHdt(FiniteOrZero(c.state.heading));
     return m_oSet.BuildSentence(NMEA_OUTPUT_HDT);
 }

@@ -61,6 +61,9 @@ std::string UtcDateTextDdMmYy(const UtcParts& parts);
 // "%02u/%02u/%u" of month, day and year (MM/DD/YYYY).
 std::string UtcDateText(const UtcParts& parts);
 
+// The value itself, or 0 when it is not finite: what any number field gets.
+double FiniteOrZero(double value);
+
 // The value an NMEA position field gets: ddmm.mmmm of the absolute value,
 // and the hemisphere code (1 north or east for a value >= 0, else 2).
 struct NmeaAngle {

@@ -38,8 +38,8 @@
 // The engine is an IConnectionSender: attached to the connection manager,
 // it is stopped (StopSending) before the connection's transports are.
 
-#include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ConnectionManager.h"
 #include "SimulatedSentences.h"
@@ -47,8 +47,6 @@
 #include "SimulationInputs.h"
 #include "SimulationOutbox.h"
 #include "WorkerThread.h"
-
-class CConnection;
 
 class CSimulationEngine final : public IConnectionSender {
 public:
@@ -58,8 +56,9 @@ public:
     CSimulationEngine(const CSimulationEngine&) = delete;
     CSimulationEngine& operator=(const CSimulationEngine&) = delete;
 
-    // Starts a run on a new thread with the inputs as they are now (the
-    // route, the speed and the tracking mode are read once here). The
+    // Starts a run on a new thread; the route, the speed and the tracking
+    // mode are read once, when the run begins, the other inputs every
+    // cycle. The
     // checks that may refuse a start are the caller's
     // (SimulationStartError). False while a run goes on or when no thread
     // can be made.

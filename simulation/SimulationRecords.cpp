@@ -10,11 +10,6 @@
 
 namespace {
 
-double Finite(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
 float VariationAt(const SimulationState& state)
 {
     return MagneticVariation(static_cast<float>(state.latitude), static_cast<float>(state.longitude));
@@ -35,12 +30,12 @@ std::string Joined(std::initializer_list<std::string> fields)
 
 std::string Degrees(double value)
 {
-    return StringFormat("%4.12lf", Finite(value));
+    return StringFormat("%4.12lf", FiniteOrZero(value));
 }
 
 std::string Number(double value)
 {
-    return StringFormat("%f", Finite(value));
+    return StringFormat("%f", FiniteOrZero(value));
 }
 
 } // namespace

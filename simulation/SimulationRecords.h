@@ -25,9 +25,6 @@
 
 class CConnection;
 
-// The command id of the status text for the main window.
-inline constexpr int kSimulationInfoId = 8022;
-
 // "MM/DD/YYYY HH:MM:SS" of the UTC time.
 std::string UtcDateTimeText(std::time_t utc);
 

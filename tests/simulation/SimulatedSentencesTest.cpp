@@ -85,7 +85,8 @@ TEST_F(SentenceBuilders, WestVariationAndTheDateLine)
     m_state.latitude = 10.0;
     m_state.longitude = -75.0;
     m_state.course = 357.0;
-    EXPECT_EQ(Build(NMEA_OUTPUT_RMC), Sentence("GPRMC,235958,A,1000.0000,N,07500.0000,W,1303.460,357.000,290224,6.000,W"));
+    EXPECT_EQ(Build(NMEA_OUTPUT_RMC),
+              Sentence("GPRMC,235958,A,1000.0000,N,07500.0000,W,1303.460,357.000,290224,6.000,W"));
     EXPECT_EQ(Build(NMEA_OUTPUT_VTG), Sentence("GPVTG,357.000,T,3.000,M,1303.460,N,2414.008,K"));
 
     m_state.latitude = 0.0;

@@ -22,7 +22,8 @@ bool GpsdWatch::Start(const std::string& source)
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = loopback::FreePort();
         m_gpsd = std::make_unique<ChildProcess>();
-        if (!m_gpsd->Start({gpsd, "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", loopback::PortText(m_port), source}))
+        const std::string port = loopback::PortText(m_port);
+        if (!m_gpsd->Start({gpsd, "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", port, source}))
             return false;
         for (int wait = 0; wait < 50 && m_gpsd->IsRunning(); ++wait) {
             if (loopback::Peer::Tcp(m_port).IsOpen())
