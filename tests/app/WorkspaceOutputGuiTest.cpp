@@ -79,6 +79,7 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     }
     LayOut();
     const double residentLate = ResidentMb();
+    SaveScreenshot(m_parent, ScreenshotPath("workspace_output_last_lines"));
     std::cout << "Resident memory after 0.5 million lines: " << residentEarly << " MB, after 2 million: "
               << residentLate << " MB\n";
 
