@@ -204,12 +204,6 @@ bool CGPSSimMainFrame::InitWinsock()
     return false;
 }
 
-void CGPSSimMainFrame::LoadConnections()
-{
-    // No configuration file is read yet: the window starts without
-    // connections.
-}
-
 void CGPSSimMainFrame::StartUpdateCheck()
 {
     // No update check runs yet.
@@ -512,8 +506,18 @@ bool CGPSSimMainFrame::IsClosing() const
 
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
+    if (event.CanVeto()) {
+        if (ConnectionsChanged() || m_bConnectionsEdited) {
+            const int answer = ShowMessageBox(nullptr, "Do you want to save changes in configured connections?",
+                                              "Please confirm", wxYES_NO | wxICON_QUESTION);
+            if (answer == wxID_YES)
+                SaveConnections();
+        }
+        DisconnectAll(false);
+    }
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
+    CloseAllWorkspaces();
     ReleaseSocketLibrary();
     DestroySplash();
     if (TheContext().GetMainFrame() == this)

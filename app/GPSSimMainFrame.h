@@ -27,6 +27,7 @@
 #include <wx/splash.h>
 #include <wx/weakref.h>
 
+#include "ConnectionConfig.h"
 #include "ConnectionManager.h"
 #include "ConnectionOperations.h"
 #include "TransportOwner.h"
@@ -96,7 +97,16 @@ public:
     void InitHelp();
     bool InitWinsock();
     void CreateInfoPanel();
+    // The configuration file "quarn_gps_simulator.xml" in the working
+    // directory (ConnectionConfig.h): read at start-up into connections with
+    // their transports, tree items and workspaces; written when the user
+    // says so at close (a failure shows an error box).
     void LoadConnections();
+    void OpenLoadedConnections();
+    bool SaveConnections();
+    // Whether the connections differ from those loaded (count or names).
+    bool ConnectionsChanged() const;
+    void AddConnectionToSnapshot(const CConnection& connection);
     void StartUpdateCheck();
 
     // The main toolbar: built and docked as the pane "m_oMainWindowAuiToolBar"
@@ -306,6 +316,8 @@ private:
     wxChoice* m_pGpsQualityChoice = nullptr;
     int m_nOpenedAtLoad = 0;
     bool m_bConnectionsEdited = false;
+    // The names of the connections as loaded, for the change test at close.
+    ConnectionSnapshot m_oLoadedConnections;
     CWindowDispatcher m_oDispatcher{*this};
     // The connections; destroyed before the members above it, after the
     // workspaces.

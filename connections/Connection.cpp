@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include "CaptionText.h"
 #include "HttpForwardWorker.h"
 #include "TextFormat.h"
 #include "UrlText.h"
@@ -76,7 +77,9 @@ void CConnection::SetLogPaths(const std::string& raw, const std::string& parsed,
     m_sCombinedLogPath = combined;
 }
 
-std::string MakeConnectionCaption(const CConnection& connection)
+namespace {
+
+std::string RawCaption(const CConnection& connection)
 {
     const std::string& name = connection.m_sName;
     switch (connection.m_nType.load()) {
@@ -99,4 +102,13 @@ std::string MakeConnectionCaption(const CConnection& connection)
     default:
         return StringFormat("UDPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());
     }
+}
+
+} // namespace
+
+std::string MakeConnectionCaption(const CConnection& connection)
+{
+    // Captions become log file names: no "/" (an HTTP server given with its
+    // scheme) and no control characters.
+    return MakeSafeCaption(RawCaption(connection));
 }

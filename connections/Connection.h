@@ -250,4 +250,6 @@ inline constexpr char kUnparsedNmea[] = "UNPARSED_NMEA";
 //                             of the service identifier text
 //   6 "%s@%s"                 name, HTTP server
 //   4 and any other value "UDPServer@%s:%s" name, port text
+// with "/" and control characters turned into "_" and cut to 255 bytes
+// (CaptionText.h), since captions become log file names.
 std::string MakeConnectionCaption(const CConnection& connection);

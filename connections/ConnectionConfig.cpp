@@ -1,5 +1,7 @@
 #include "ConnectionConfig.h"
 
+#include "CaptionText.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -150,61 +152,12 @@ bool IsNameChar(char32_t c)
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// A control character of either C0 (with DEL) or C1 starts at text[i]; its
-// length in bytes, or 0.
-std::size_t ControlCharAt(std::string_view text, std::size_t i)
-{
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F)
-        return 1;
-    if (c == 0xC2 && i + 1 < text.size()) {
-        const auto next = static_cast<unsigned char>(text[i + 1]);
-        if (next >= 0x80 && next <= 0x9F)
-            return 2;
-    }
-    return 0;
-}
-
-// The length of the longest start of text of at most limit bytes that does
-// not split a UTF-8 sequence.
-std::size_t CutLength(std::string_view text, std::size_t limit)
-{
-    if (text.size() <= limit)
-        return text.size();
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
-// The caption a connection gets when the one in the file cannot be kept:
-// the caption of a new connection, with "/" and control characters turned
-// into "_" and cut to kMaxCaptionLength bytes (its server address, port or
-// identifier come from the file too).
-std::string MakeLoadedCaption(const CConnection& connection)
-{
-    const std::string made = MakeConnectionCaption(connection);
-    std::string safe;
-    safe.reserve(std::min(made.size(), kMaxCaptionLength));
-    for (std::size_t i = 0; i < made.size();) {
-        if (std::size_t control = ControlCharAt(made, i)) {
-            safe += '_';
-            i += control;
-        } else {
-            safe += made[i] == '/' ? '_' : made[i];
-            ++i;
-        }
-    }
-    safe.resize(CutLength(safe, kMaxCaptionLength));
-    return safe;
-}
-
 // A name from the file as it may be shown: control characters as "?", cut
 // after 64 bytes.
 std::string Printable(std::string_view text)
 {
     constexpr std::size_t kShown = 64;
-    const std::size_t cut = CutLength(text, kShown);
+    const std::size_t cut = Utf8CutLength(text, kShown);
     std::string shown;
     for (std::size_t i = 0; i < cut;) {
         if (std::size_t control = ControlCharAt(text, i)) {
@@ -328,17 +281,6 @@ bool IsValidElementName(std::string_view name)
     return true;
 }
 
-bool IsUsableCaption(std::string_view caption)
-{
-    if (caption.empty() || caption.size() > kMaxCaptionLength)
-        return false;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '/' || ControlCharAt(caption, i) != 0)
-            return false;
-    }
-    return true;
-}
-
 std::unique_ptr<CConnection> ParseConnectionElement(const XMLElement& element, std::string& reason)
 {
     const std::string name = element.Name() ? element.Name() : "";
@@ -400,7 +342,7 @@ std::unique_ptr<CConnection> ParseConnectionElement(const XMLElement& element, s
         return nullptr;
     }
     if (!IsUsableCaption(connection->m_sCaption))
-        connection->m_sCaption = MakeLoadedCaption(*connection);
+        connection->m_sCaption = MakeConnectionCaption(*connection);
     return connection;
 }
 
@@ -433,7 +375,7 @@ public:
             return false;
         }
         if (m_captions.contains(connection.m_sCaption)) {
-            std::string made = MakeLoadedCaption(connection);
+            std::string made = MakeConnectionCaption(connection);
             if (m_captions.contains(made)) {
                 reason = "an earlier connection has the same caption";
                 return false;

@@ -72,6 +72,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CaptionText.h"
 #include "Connection.h"
 
 namespace tinyxml2 {
@@ -91,7 +92,6 @@ inline constexpr unsigned kMaxComPort = 256;
 
 // The longest caption kept from the file, in bytes: a caption names the
 // connection in the routing settings' 256-byte slots and in log file names.
-inline constexpr std::size_t kMaxCaptionLength = 255;
 
 // Connections beyond this many in one file are left out: each one holds
 // ten server sockets and opens a workspace window.
@@ -187,7 +187,3 @@ bool ConnectionsChanged(const std::vector<std::string>& currentNames, const Conn
 
 // Whether the text is a valid XML 1.0 element name (UTF-8).
 bool IsValidElementName(std::string_view name);
-
-// Whether a caption from the file can be kept: not empty, at most
-// kMaxCaptionLength bytes, no "/" and no control character.
-bool IsUsableCaption(std::string_view caption);

@@ -949,12 +949,18 @@ TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
 {
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     Frame().OpenWorkspace(connection, false);
+    // A connection was added since the start: the window asks whether to
+    // save, and No writes nothing.
+    Dialogs().QueueAnswer(wxID_NO);
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_EXIT));
     EXPECT_TRUE(TheContext().m_bClosing);
     EXPECT_EQ(TheContext().GetMainFrame(), nullptr);
     ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
-    EXPECT_TRUE(Dialogs().Records().empty());
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].text, "Do you want to save changes in configured connections?");
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Please confirm");
+    EXPECT_FALSE(std::filesystem::exists("quarn_gps_simulator.xml"));
 }
 
 TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
