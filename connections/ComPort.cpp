@@ -18,6 +18,11 @@ constexpr int kReadsPerWake = 16;
 
 } // namespace
 
+std::string ComPortOpenErrorText(const std::string& name, int result)
+{
+    return StringFormat("%s Connection Error: %d. Please check COM Port parameters.", name.c_str(), result);
+}
+
 CComPort::CComPort() = default;
 
 CComPort::~CComPort()
@@ -49,7 +54,7 @@ bool CComPort::IsOpen() const
     return m_hPort >= 0;
 }
 
-ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                                  unsigned nEventMask, int nWriteBufferSize)
 {
     std::lock_guard<std::mutex> control(m_oControlLock);
@@ -81,7 +86,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
         CloseSerialDevice(fd);
         return COMPORT_ERR_GET_STATE;
     }
-    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, nStopBits};
+    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, dStopBits};
     if (!BuildSerialTermios(settings, io)) {
         CloseSerialDevice(fd);
         return COMPORT_ERR_BUILD_DCB;

@@ -33,6 +33,11 @@ enum ComPortResult {
     COMPORT_ERR_WAIT_EVENT = -1006,
 };
 
+// The message of a port that would not open: "%s Connection Error: %d.
+// Please check COM Port parameters." with the connection's name and the
+// ComPortResult.
+std::string ComPortOpenErrorText(const std::string& name, int result);
+
 // Comm events a caller asks for when it opens a port; this system always
 // asks for both (9). Received characters are read whatever the mask says.
 constexpr unsigned EV_RXCHAR = 0x0001;
@@ -56,9 +61,11 @@ public:
     void SetName(const std::string& name);
     std::string GetName() const;
 
-    // Opens COM<nPort> (see SerialDevicePath) and applies the settings.
-    // A running monitor is ended first. On failure nothing stays open.
-    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+    // Opens COM<nPort> (see SerialDevicePath) and applies the settings:
+    // stop bits 1 or 2, or 1.5 with 5 data bits (see SerialLineSettings);
+    // other settings without a line form give COMPORT_ERR_BUILD_DCB. A
+    // running monitor is ended first. On failure nothing stays open.
+    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                            unsigned nEventMask, int nWriteBufferSize);
 
     // Starts the monitor thread, or leaves the one that runs; purges the

@@ -242,6 +242,11 @@ inline constexpr char kNotRmcNmea[] = "NOT_RMC_NMEA";
 inline constexpr char kUnparsedNmea[] = "UNPARSED_NMEA";
 } // namespace HttpRecordMarker
 
+// The status of a started Bluetooth server: "Android Marvosk Bluetooth
+// Server is started successfully." in Marvosk mode, else "Android Bluetooth
+// Server is started successfully @ UUID: %s." with the identifier text.
+std::string BluetoothStartedText(bool marvosk, const std::string& uuid);
+
 // The caption of a new connection, by kind:
 //   0 "%s@COM%u"              name, COM number
 //   1, 2 "%s@%s:%s"           name, server address, port text

@@ -26,8 +26,7 @@ ConnectionOutcome OpenSerial(CConnection& connection)
     ConnectionOutcome outcome;
     CComPort* port = connection.m_pComPort;
     if (!port) {
-        outcome.error = StringFormat("%s Connection Error: %d. Please check COM Port parameters.",
-                                     connection.GetName().c_str(), static_cast<int>(COMPORT_ERR_OPEN));
+        outcome.error = ComPortOpenErrorText(connection.GetName(), COMPORT_ERR_OPEN);
         return outcome;
     }
     if (!port->m_bOpened) {
@@ -35,8 +34,7 @@ ConnectionOutcome OpenSerial(CConnection& connection)
             port->OpenPort(static_cast<int>(connection.m_nComPort), connection.m_nBaudRate, connection.m_cParity,
                            connection.m_nDataBits, connection.m_dStopBits, EV_CTS | EV_RXCHAR, kComWriteBuffer);
         if (result != COMPORT_OK) {
-            outcome.error = StringFormat("%s Connection Error: %d. Please check COM Port parameters.",
-                                         connection.GetName().c_str(), static_cast<int>(result));
+            outcome.error = ComPortOpenErrorText(connection.GetName(), result);
             return outcome;
         }
         port->m_bOpened = true;

@@ -239,6 +239,11 @@ std::string CHttpClient::MultipartBody() const
     return body;
 }
 
+long CHttpClient::StatusCode() const
+{
+    return m_hRequest ? m_hRequest->StatusCode() : 0;
+}
+
 void CHttpClient::ClearFormFields()
 {
     m_lFormFields.clear();

@@ -114,6 +114,9 @@ public:
     // are open, in that order.
     void Close();
 
+    // The status code of the current answer; 0 without one.
+    long StatusCode() const;
+
     const std::string& Object() const { return m_sObject; }
     const std::string& Host() const { return m_sHost; }
     int ServerPort() const { return m_nServerPort; }

@@ -153,6 +153,7 @@ bool HttpRequestHandle::Send(const std::string& body)
 {
     m_response.clear();
     m_readOffset = 0;
+    m_status = 0;
     m_truncated = false;
 
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
@@ -210,6 +211,9 @@ bool HttpRequestHandle::Send(const std::string& body)
         m_response.clear();
         return false;
     }
+    long status = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+        m_status = status;
     return true;
 }
 

@@ -100,6 +100,10 @@ public:
     // answered, whatever its status code: an error page is an answer too.
     bool Send(const std::string& body = std::string());
 
+    // The status code of the last answer (of the last redirect followed);
+    // 0 before an answer.
+    long StatusCode() const { return m_status; }
+
     // Copies at most size bytes of the answer's body that have not been read
     // yet; 0 at its end.
     std::size_t Read(char* buffer, std::size_t size);
@@ -121,5 +125,6 @@ private:
     std::string m_body;
     std::string m_response;
     std::size_t m_readOffset = 0;
+    long m_status = 0;
     bool m_truncated = false;
 };

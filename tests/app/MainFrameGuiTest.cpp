@@ -1074,7 +1074,8 @@ TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)
     }
     const std::vector<std::string> expected = {
         "Quarn GPS Simulator Help", "Quarn GPS Simulator", "Connections", "Simulation",
-        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers"};
+        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers",
+        "Virtual COM ports and Bluetooth serial devices"};
     EXPECT_EQ(topics, expected);
 }
 

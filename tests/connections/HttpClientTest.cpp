@@ -364,13 +364,19 @@ TEST_F(HttpClientTest, AnswersArriveWholeUpTo64KiB)
     }
 }
 
-TEST_F(HttpClientTest, AnErrorPageIsAnAnswer)
+TEST_F(HttpClientTest, AnErrorPageIsAnAnswerWithItsStatus)
 {
+    EXPECT_EQ(m_client.StatusCode(), 0) << "no answer yet";
     ASSERT_TRUE(ConnectToServer());
     for (const int code : {404, 500}) {
         ASSERT_TRUE(m_client.Request("/status/" + std::to_string(code), HTTP_GET)) << code;
+        EXPECT_EQ(m_client.StatusCode(), code);
         EXPECT_EQ(ReadAll(m_client), "error page " + std::to_string(code));
     }
+    ASSERT_TRUE(m_client.Request("/redirect/302?to=/fine", HTTP_GET));
+    EXPECT_EQ(m_client.StatusCode(), 200) << "the status of the page the redirect led to";
+    EXPECT_FALSE(m_client.Request("/bad-method", static_cast<HttpRequestMethod>(7)));
+    EXPECT_EQ(m_client.StatusCode(), 0) << "a failed request has no answer";
 }
 
 TEST_F(HttpClientTest, AFailedRequestLeavesTheConnectionUsable)
