@@ -55,17 +55,28 @@ bool AppendToLog(CLogFile& log, const std::string& path, const std::string& text
 
 bool CConnection::LogRaw(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oRawLog, m_sRawLogPath, text);
 }
 
 bool CConnection::LogParsed(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oParsedLog, m_sParsedLogPath, text);
 }
 
 bool CConnection::LogCombined(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oCombinedLog, m_sCombinedLogPath, text);
+}
+
+void CConnection::SetLogPaths(const std::string& raw, const std::string& parsed, const std::string& combined)
+{
+    std::lock_guard<std::mutex> lock(m_oLogLock);
+    m_sRawLogPath = raw;
+    m_sParsedLogPath = parsed;
+    m_sCombinedLogPath = combined;
 }
 
 namespace {

@@ -95,10 +95,13 @@ public:
 
     // Appends a text, complete with its line end, to the raw, parsed or
     // combined log: false (nothing written) when the log's path is empty or
-    // cannot be opened as a disk file.
+    // cannot be opened as a disk file. Any thread: appends are serialised,
+    // so a simulation thread and the GUI thread may log on one connection.
     bool LogRaw(const std::string& text);
     bool LogParsed(const std::string& text);
     bool LogCombined(const std::string& text);
+    // Replaces the three log paths; safe while another thread logs.
+    void SetLogPaths(const std::string& raw, const std::string& parsed, const std::string& combined);
 
     // Server operations of CONN_TCP_SERVER and CONN_UDP_SERVER.
     // Starts the current listening socket, choosing the first free server
@@ -219,6 +222,7 @@ public:
     CLogFile m_oRawLog;
     CLogFile m_oParsedLog;
     CLogFile m_oCombinedLog;
+    // Set them with SetLogPaths once logs may be written.
     std::string m_sRawLogPath;
     std::string m_sParsedLogPath;
     std::string m_sCombinedLogPath;
@@ -244,6 +248,8 @@ private:
     int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job);
 
+    // Guards the log files and their paths while a text is appended.
+    std::mutex m_oLogLock;
     mutable std::mutex m_oHttpLock;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;

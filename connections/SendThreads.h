@@ -26,6 +26,7 @@
 #include <string>
 
 #include "RegularFile.h"
+#include "SharedSnapshot.h"
 #include "WorkerThread.h"
 
 enum SendTextMode : int {
@@ -60,25 +61,7 @@ std::string TextUpToZero(const char* data, std::size_t length);
 
 // The panel's inputs, shared with its threads. The panel writes them on
 // each change; the threads read a copy. Any thread.
-class CSendInputs {
-public:
-    SendTextInputs Get() const
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        return m_oInputs;
-    }
-
-    template <typename Change>
-    void Update(Change change)
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        change(m_oInputs);
-    }
-
-private:
-    mutable std::mutex m_oLock;
-    SendTextInputs m_oInputs;
-};
+using CSendInputs = CSharedSnapshot<SendTextInputs>;
 
 // The stop flag and the hand-over count of one send thread.
 struct SendThreadSignal {

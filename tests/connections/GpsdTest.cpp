@@ -3,7 +3,6 @@
 // ncat) must give back the position that was sent.
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,9 +13,8 @@
 #include "Connection.h"
 #include "LoopbackSockets.h"
 #include "NmeaSentence.h"
-#include "TempDir.h"
-#include "TextFormat.h"
-#include "support/ChildProcess.h"
+#include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
@@ -39,61 +37,6 @@ std::string Fix()
     return WithChecksum("$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E") +
            WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
 }
-
-std::optional<double> JsonNumber(const std::string& line, const std::string& key)
-{
-    const std::size_t at = line.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return std::nullopt;
-    return TextToDouble(line.c_str() + at + key.size() + 3);
-}
-
-// One gpsd reading one source, with an ncat client watching its reports.
-class Gpsd {
-public:
-    bool Start(const std::string& source)
-    {
-        const std::string gpsd = ChildProcess::Find("gpsd");
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            m_port = loopback::FreePort();
-            m_gpsd = std::make_unique<ChildProcess>();
-            if (!m_gpsd->Start({gpsd, "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", loopback::PortText(m_port), source}))
-                return false;
-            for (int wait = 0; wait < 50 && m_gpsd->IsRunning(); ++wait) {
-                if (loopback::Peer::Tcp(m_port).IsOpen())
-                    return true;
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return false;
-    }
-    bool Watch()
-    {
-        const std::string ncat = ChildProcess::Find("ncat");
-        return !ncat.empty() && m_ncat.Start({ncat, "127.0.0.1", loopback::PortText(m_port)}) &&
-               m_ncat.Send("?WATCH={\"enable\":true,\"json\":true}\n");
-    }
-    // The position of the next report that has one.
-    std::optional<std::pair<double, double>> NextPosition(int timeoutMs)
-    {
-        std::string line;
-        while (m_ncat.ReadLine(line, timeoutMs)) {
-            if (line.find("\"class\":\"TPV\"") == std::string::npos)
-                continue;
-            const std::optional<double> lat = JsonNumber(line, "lat");
-            const std::optional<double> lon = JsonNumber(line, "lon");
-            if (lat && lon)
-                return std::make_pair(*lat, *lon);
-        }
-        return std::nullopt;
-    }
-
-private:
-    TempDir m_dir;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<ChildProcess> m_gpsd;
-    ChildProcess m_ncat;
-};
 
 // gpsd must be there when CI is set; elsewhere a test without it is skipped.
 bool GpsdMissing()
@@ -126,7 +69,7 @@ struct UdpClient {
 };
 
 // Sends the fix through the connection until gpsd reports a position.
-std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, Gpsd& gpsd)
+std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, GpsdWatch& gpsd)
 {
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {
@@ -147,15 +90,9 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
     const std::uint16_t port = loopback::FreePort();
-    connection.m_nType = CONN_TCP_SERVER;
-    connection.m_bServerMode = true;
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    connection.SetServerSocketOwner(&owner);
-    connection.SetServerSocketNames(connection.GetCaption());
-    ASSERT_TRUE(connection.StartServer(true));
+    ASSERT_TRUE(StartTcpServer(connection, owner, port));
 
-    Gpsd gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
     ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) >= 1; }, 10000))
         << "gpsd connects to the server";
@@ -173,7 +110,7 @@ TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
     if (GpsdMissing())
         GTEST_SKIP() << "gpsd is not installed";
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
-    Gpsd gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
     UdpClient client;
@@ -201,7 +138,7 @@ TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
         std::this_thread::sleep_for(20ms);
     }
 
-    Gpsd gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
     ASSERT_TRUE(gpsd.Watch());
     const auto position = FeedUntilReported(client.connection, gpsd);
