@@ -71,8 +71,6 @@ CBluetoothServerThread::~CBluetoothServerThread()
 
 bool CBluetoothServerThread::Run()
 {
-    if (m_oWorker.WakeFd() < 0)
-        return false;
     m_bAlive.store(true);
     if (!m_oWorker.Start([this](CWorkerThread&) { Entry(); }, "bt-accept")) {
         m_bAlive.store(false);
