@@ -16,6 +16,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -590,12 +591,15 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
         std::atomic<bool> peersRun{true};
         std::vector<std::thread> peerThreads;
         // Every peer writes lines and reads what it is sent, until told to end
-        // or until the other side closes.
+        // or until the other side closes. A socket whose far end has gone
+        // must answer the write with an error, not a SIGPIPE that ends the
+        // test program, so sockets are written with MSG_NOSIGNAL.
         auto talk = [&peersRun](int fd) {
             const std::string line = "$GPTXT,peer*00\r\n";
             char buffer[4096];
             while (peersRun) {
-                (void)!::write(fd, line.data(), line.size());
+                if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) < 0 && errno == ENOTSOCK)
+                    (void)!::write(fd, line.data(), line.size());
                 pollfd entry{fd, POLLIN, 0};
                 if (::poll(&entry, 1, 5) > 0 && ::read(fd, buffer, sizeof buffer) <= 0)
                     break;
