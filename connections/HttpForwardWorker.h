@@ -57,6 +57,9 @@ public:
 
     void Stop();
 
+    // Jobs waiting in the queue (not the one in progress).
+    std::size_t Queued() const;
+
 private:
     void Run();
 

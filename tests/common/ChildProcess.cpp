@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,6 +15,8 @@ extern char** environ;
 
 std::string ChildProcess::Find(const std::string& program)
 {
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     path += ":/usr/sbin:/sbin:/usr/bin:/bin";
     std::istringstream dirs(path);
@@ -29,38 +31,52 @@ std::string ChildProcess::Find(const std::string& program)
     return {};
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv)
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool pipes)
 {
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0)
+    Stop();
+    if (argv.empty())
         return false;
-    if (pipe2(output, O_CLOEXEC) != 0) {
-        close(input[0]);
-        close(input[1]);
+    const std::string program = Find(argv[0]);
+    if (program.empty())
+        return false;
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (pipes && (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)) {
+        for (int fd : {input[0], input[1]})
+            if (fd >= 0)
+                close(fd);
         return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    if (pipes) {
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
+    args[0] = const_cast<char*>(program.c_str());
     args.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
+    if (pipes) {
+        close(input[0]);
+        close(output[1]);
+    }
     if (spawned != 0) {
         m_pid = -1;
-        close(input[1]);
-        close(output[0]);
+        if (pipes) {
+            close(input[1]);
+            close(output[0]);
+        }
         return false;
     }
     m_toChild = input[1];
     m_fromChild = output[0];
+    m_output.clear();
+    m_lineStart = 0;
     return true;
 }
 
@@ -81,33 +97,67 @@ bool ChildProcess::Send(const std::string& text)
     if (m_toChild < 0)
         return false;
     std::signal(SIGPIPE, SIG_IGN);
-    return write(m_toChild, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(m_toChild, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ChildProcess::ReadSome(int timeoutMs)
+{
+    if (m_fromChild < 0)
+        return false;
+    pollfd p{m_fromChild, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buffer[4096];
+    const ssize_t n = read(m_fromChild, buffer, sizeof buffer);
+    if (n <= 0) {
+        // The end of its output: nothing more will come.
+        close(m_fromChild);
+        m_fromChild = -1;
+        return false;
+    }
+    m_output.append(buffer, static_cast<std::size_t>(n));
+    return true;
 }
 
 bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const std::size_t newline = m_pending.find('\n');
+        const std::size_t newline = m_output.find('\n', m_lineStart);
         if (newline != std::string::npos) {
-            line = m_pending.substr(0, newline);
+            line = m_output.substr(m_lineStart, newline - m_lineStart);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            m_pending.erase(0, newline + 1);
+            m_lineStart = newline + 1;
             return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || m_fromChild < 0)
+        if (left <= 0 || !ReadSome(static_cast<int>(left)))
             return false;
-        pollfd p{m_fromChild, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = read(m_fromChild, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        m_pending.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::string ChildProcess::ReadUntil(const std::function<bool(const std::string&)>& done,
+                                    std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done(m_output)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        if (!ReadSome(static_cast<int>(left)) && m_fromChild < 0)
+            break;
+    }
+    return m_output;
 }
 
 void ChildProcess::Stop()
@@ -118,11 +168,14 @@ void ChildProcess::Stop()
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 200 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waitpid(m_pid, &status, WNOHANG) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         m_pid = -1;
     }

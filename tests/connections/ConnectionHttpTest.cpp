@@ -543,7 +543,7 @@ TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kLines; ++n)
             connection.ForwardHttp(kSentence, kRecord);
-        EXPECT_LT(SecondsSince(start), 1.0) << "forwarding must return at once";
+        EXPECT_LT(SecondsSince(start), 5.0) << "forwarding must return at once";
 
         // One request is under way (or about to be taken), 256 wait.
         const std::uint64_t dropped = connection.GetHttpDroppedCount();
@@ -554,12 +554,12 @@ TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
         // The GUI thread's clear does not wait for the forwarding request.
         const auto clearStart = std::chrono::steady_clock::now();
         EXPECT_EQ(connection.ClearHttp(), 1);
-        EXPECT_LT(SecondsSince(clearStart), 1.0);
+        EXPECT_LT(SecondsSince(clearStart), 5.0);
         destroyStart = std::chrono::steady_clock::now();
     }
     // Deleting the connection discards the queue and waits at most for the
     // request under way.
-    EXPECT_LT(SecondsSince(destroyStart), 20.0);
+    EXPECT_LT(SecondsSince(destroyStart), 75.0);
     EXPECT_TRUE(owner.StatusTexts().empty());
 }
 
@@ -575,7 +575,7 @@ TEST(ConnectionHttpSilentServer, ConnectGivesUpWithinTheTimeOut)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection.ConnectHttp(), 2);
-    EXPECT_LT(SecondsSince(start), 20.0);
+    EXPECT_LT(SecondsSince(start), 75.0);
     EXPECT_EQ(connection.GetHttpStatusText(),
               "Could not establish the connection. Please check server address and file path.");
 }

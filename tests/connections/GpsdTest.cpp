@@ -2,20 +2,17 @@
 // connection and from a UDP client connection, and its reports (read with
 // ncat) must give back the position that was sent.
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 #include "Connection.h"
 #include "LoopbackSockets.h"
-#include "NmeaSentence.h"
-#include "TempDir.h"
-#include "TextFormat.h"
-#include "support/ChildProcess.h"
+#include "NmeaText.h"
+#include "RealPeers.h"
+#include "support/GpsdClient.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
@@ -26,76 +23,14 @@ namespace {
 constexpr double kLatitude = 51.0 + 30.1234 / 60.0;
 constexpr double kLongitude = -(7.5678 / 60.0);
 
-std::string WithChecksum(const std::string& body)
-{
-    CNmeaSentence sentence(body);
-    sentence.AppendChecksum();
-    return sentence.Text();
-}
-
 std::string Fix()
 {
     return WithChecksum("$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E") +
            WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
 }
 
-std::optional<double> JsonNumber(const std::string& line, const std::string& key)
-{
-    const std::size_t at = line.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return std::nullopt;
-    return TextToDouble(line.c_str() + at + key.size() + 3);
-}
-
-// One gpsd reading one source, with an ncat client watching its reports.
-class Gpsd {
-public:
-    bool Start(const std::string& source)
-    {
-        const std::string gpsd = ChildProcess::Find("gpsd");
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            m_port = loopback::FreePort();
-            m_gpsd = std::make_unique<ChildProcess>();
-            if (!m_gpsd->Start({gpsd, "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", loopback::PortText(m_port), source}))
-                return false;
-            for (int wait = 0; wait < 50 && m_gpsd->IsRunning(); ++wait) {
-                if (loopback::Peer::Tcp(m_port).IsOpen())
-                    return true;
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return false;
-    }
-    bool Watch()
-    {
-        const std::string ncat = ChildProcess::Find("ncat");
-        return !ncat.empty() && m_ncat.Start({ncat, "127.0.0.1", loopback::PortText(m_port)}) &&
-               m_ncat.Send("?WATCH={\"enable\":true,\"json\":true}\n");
-    }
-    // The position of the next report that has one.
-    std::optional<std::pair<double, double>> NextPosition(int timeoutMs)
-    {
-        std::string line;
-        while (m_ncat.ReadLine(line, timeoutMs)) {
-            if (line.find("\"class\":\"TPV\"") == std::string::npos)
-                continue;
-            const std::optional<double> lat = JsonNumber(line, "lat");
-            const std::optional<double> lon = JsonNumber(line, "lon");
-            if (lat && lon)
-                return std::make_pair(*lat, *lon);
-        }
-        return std::nullopt;
-    }
-
-private:
-    TempDir m_dir;
-    std::uint16_t m_port = 0;
-    std::unique_ptr<ChildProcess> m_gpsd;
-    ChildProcess m_ncat;
-};
-
 // Sends the fix through the connection until gpsd reports a position.
-std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, Gpsd& gpsd)
+std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, GpsdClient& gpsd)
 {
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {
@@ -110,25 +45,25 @@ std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connecti
 
 TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 {
-    if (ChildProcess::Find("gpsd").empty())
-        GTEST_SKIP() << "gpsd is not installed";
+    REQUIRE_PEER(GpsdClient::Installed(), "gpsd or ncat");
     RecordingOwner owner;
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
-    const std::uint16_t port = loopback::FreePort();
     connection.m_nType = CONN_TCP_SERVER;
     connection.m_bServerMode = true;
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
     connection.SetServerSocketOwner(&owner);
-    connection.SetServerSocketNames(connection.GetCaption());
-    ASSERT_TRUE(connection.StartServer(true));
+    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
+        connection.SetPortText(loopback::PortText(p));
+        connection.m_sCaption = MakeConnectionCaption(connection);
+        connection.SetServerSocketNames(connection.GetCaption());
+        return connection.StartServer(true);
+    });
+    ASSERT_NE(port, 0);
 
-    Gpsd gpsd;
+    GpsdClient gpsd;
     ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
     ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) >= 1; }, 10000))
         << "gpsd connects to the server";
-    ASSERT_TRUE(gpsd.Watch());
 
     const auto position = FeedUntilReported(connection, gpsd);
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
@@ -139,10 +74,9 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
-    if (ChildProcess::Find("gpsd").empty())
-        GTEST_SKIP() << "gpsd is not installed";
+    REQUIRE_PEER(GpsdClient::Installed(), "gpsd or ncat");
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
-    Gpsd gpsd;
+    GpsdClient gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
     RecordingOwner owner;
@@ -157,7 +91,6 @@ TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
     connection.m_pSocket = &socket;
     ASSERT_TRUE(socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM));
     ASSERT_TRUE(socket.StartReceiver());
-    ASSERT_TRUE(gpsd.Watch());
 
     const auto position = FeedUntilReported(connection, gpsd);
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";

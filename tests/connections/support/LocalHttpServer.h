@@ -8,10 +8,10 @@
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 struct ReceivedRequest {
@@ -41,7 +41,7 @@ public:
 
 private:
     TempDir m_logDir;
-    pid_t m_pid = -1;
+    ChildProcess m_server;
     int m_port = 0;
 };
 
@@ -59,5 +59,6 @@ private:
     int m_port = 0;
 };
 
-// A port on 127.0.0.1 that nothing listens on.
+// A port on 127.0.0.1 that nothing listens on: bound, not listening, and
+// held for as long as the test program runs, so that no one else takes it.
 int ClosedPort();

@@ -1,0 +1,71 @@
+#include "GpsdClient.h"
+
+#include <chrono>
+
+#include "LoopbackSockets.h"
+#include "TextFormat.h"
+#include "WaitUntil.h"
+
+bool GpsdClient::Installed()
+{
+    return !ChildProcess::Find("gpsd").empty() && !ChildProcess::Find("ncat").empty();
+}
+
+bool GpsdClient::Start(const std::string& source)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_watch.Stop();
+        m_gpsd.Stop();
+        m_port = loopback::FreePort();
+        const std::string port = loopback::PortText(m_port);
+        if (!m_gpsd.Start({"gpsd", "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", port, source}, false))
+            return false;
+        if (!WaitUntil([&] { return !m_gpsd.IsRunning() || loopback::Peer::Tcp(m_port).IsOpen(); }))
+            continue;
+        // gpsd greets each client with its version; anything else on the
+        // port is someone else's.
+        std::string line;
+        if (m_gpsd.IsRunning() && m_watch.Start({"ncat", "127.0.0.1", port}) && m_watch.ReadLine(line, 10000) &&
+            line.find("\"class\":\"VERSION\"") != std::string::npos && m_gpsd.IsRunning())
+            return m_watch.Send("?WATCH={\"enable\":true,\"json\":true}\n");
+    }
+    return false;
+}
+
+std::optional<std::string> GpsdClient::NextReport(const std::string& reportClass, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !m_watch.ReadLine(line, static_cast<int>(left.count())))
+            return std::nullopt;
+        if (line.find("\"class\":\"" + reportClass + "\"") != std::string::npos)
+            return line;
+    }
+}
+
+std::optional<std::pair<double, double>> GpsdClient::NextPosition(int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        const std::optional<std::string> report = NextReport("TPV", static_cast<int>(left.count()));
+        if (!report)
+            return std::nullopt;
+        const std::optional<double> lat = JsonNumber(*report, "lat");
+        const std::optional<double> lon = JsonNumber(*report, "lon");
+        if (lat && lon)
+            return std::make_pair(*lat, *lon);
+    }
+}
+
+std::optional<double> JsonNumber(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return TextToDouble(line.c_str() + at + key.size() + 3);
+}
