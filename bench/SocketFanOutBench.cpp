@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+const std::string kFannedRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 constexpr int kClients = 10;
 constexpr int kBatch = 1000;
 
@@ -148,8 +148,8 @@ void RunFanOut(benchmark::State& state, bool oneStalled)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBatch; ++i)
-            fanOut.Connection().SendToClients(kRmc);
-        sent += static_cast<std::uint64_t>(kBatch) * kRmc.size();
+            fanOut.Connection().SendToClients(kFannedRmc);
+        sent += static_cast<std::uint64_t>(kBatch) * kFannedRmc.size();
         fanOut.WaitForDelivery(sent);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

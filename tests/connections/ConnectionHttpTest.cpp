@@ -17,8 +17,6 @@ namespace {
 
 using Form = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kAgent = "Mozilla/4.0 (compatible; )";
-
 const char* const kKeys[16] = {
     "date", "time", "current_latitude", "current_longitude", "speed", "distance_left_to_travel", "course",
     "magnetic_variation", "bearing", "total_distance_to_travel", "start_latitude", "start_longitude",
@@ -107,19 +105,6 @@ std::string Query(const std::string& requestLine)
     const std::string target = Target(requestLine);
     const size_t mark = target.find('?');
     return mark == std::string::npos ? std::string() : target.substr(mark + 1);
-}
-
-std::string Pattern(size_t size)
-{
-    std::string text;
-    for (size_t i = 0; i < size; ++i)
-        text += static_cast<char>('A' + i % 26);
-    return text;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Sets up an HTTP connection to the local server whose workspace window is
