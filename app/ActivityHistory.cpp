@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RegularFile.h"
+
 namespace {
 
 std::string FormatLocal(const char* format, const std::tm& parts)
@@ -14,37 +16,17 @@ std::string FormatLocal(const char* format, const std::tm& parts)
     return std::string(buffer, length);
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-// Opens the history for appending only; O_NONBLOCK keeps a FIFO of that name
-// from hanging the program.
-int OpenForAppend(const std::string& path)
+// Opens the history only when it is a regular file, without ever blocking
+// on a FIFO of that name.
+CUniqueFd OpenHistory(const std::string& path, int flags)
 {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    return OpenRegularFileFd(path, flags);
 }
 
-bool RegularFileSize(int fd, std::uint64_t& size)
+std::uint64_t FileSize(int fd)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    size = static_cast<std::uint64_t>(info.st_size);
-    return true;
+    return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
 bool WriteAll(int fd, const char* data, size_t length)
@@ -97,34 +79,24 @@ std::string FormatActivityEntry(const std::string& text, std::time_t when)
 
 bool AppendActivityEntry(const std::string& path, const std::string& entry)
 {
-    FileHandle file(OpenForAppend(path));
-    if (!file.IsOpen())
-        return false;
-    std::uint64_t size = 0;
-    if (!RegularFileSize(file.Get(), size) || size > kActivityHistoryLimit)
+    const CUniqueFd file = OpenHistory(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (!file || FileSize(file.Get()) > kActivityHistoryLimit)
         return false;
     return WriteAll(file.Get(), entry.data(), entry.size());
 }
 
 bool CheckActivityHistorySize(const std::string& path)
 {
-    FileHandle file(OpenForAppend(path));
-    if (!file.IsOpen())
-        return true;
-    std::uint64_t size = 0;
-    if (!RegularFileSize(file.Get(), size))
-        return true;
-    return size <= kActivityHistoryLimit;
+    const CUniqueFd file = OpenHistory(path, O_WRONLY | O_APPEND | O_CREAT);
+    return !file || FileSize(file.Get()) <= kActivityHistoryLimit;
 }
 
 bool ReadActivityHistoryTail(const std::string& path, std::string& text, std::size_t limit)
 {
     text.clear();
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.IsOpen())
-        return false;
-    std::uint64_t size = 0;
-    if (!RegularFileSize(file.Get(), size) || size == 0)
+    const CUniqueFd file = OpenHistory(path, O_RDONLY);
+    const std::uint64_t size = file ? FileSize(file.Get()) : 0;
+    if (size == 0)
         return false;
 
     if (size <= limit)

@@ -116,6 +116,21 @@ wxTreeItemId CConnTreeCtrl::AddConnection(CConnection* connection)
     return item;
 }
 
+void CConnTreeCtrl::RemoveConnection(CConnection& connection)
+{
+    const wxTreeItemId item = ItemOf(connection);
+    connection.m_oTreeItem = nullptr;
+    if (!item.IsOk() || !m_oRootItem.IsOk())
+        return;
+    if (m_oCurrentItem == item)
+        m_oCurrentItem = m_oRootItem;
+    if (m_oLastItem == item)
+        m_oLastItem = wxTreeItemId();
+    Delete(item);
+    if (GetChildrenCount(m_oRootItem, false) == 0)
+        SetItemText(m_oRootItem, kNoConnections);
+}
+
 void CConnTreeCtrl::SelectFirstConnection()
 {
     if (!m_oRootItem.IsOk())

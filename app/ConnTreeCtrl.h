@@ -61,6 +61,11 @@ public:
     // Returns the new item; an invalid one for a null connection.
     wxTreeItemId AddConnection(CConnection* connection);
 
+    // Deletes a connection's item and forgets it in the connection
+    // (m_oTreeItem); the root is named "No Connections" again when no
+    // connection is left.
+    void RemoveConnection(CConnection& connection);
+
     // Selects the root's first child, or the root when it has none, and
     // makes it current.
     void SelectFirstConnection();

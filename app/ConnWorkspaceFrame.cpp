@@ -221,10 +221,23 @@ void CConnWorkspaceFrame::UpdateIcon()
 
 void CConnWorkspaceFrame::ShowOutput(const std::string& text, bool replace)
 {
+    // The old content goes by Remove: setting a new value would first read
+    // the whole page back to compare it, which takes far longer.
     if (replace)
-        m_oOutputTextCtrl->ChangeValue(ToDisplayText(text));
-    else
+        m_oOutputTextCtrl->Remove(0, m_oOutputTextCtrl->GetLastPosition());
+    if (!text.empty())
         m_oOutputTextCtrl->AppendText(ToDisplayText(text));
+    TrimOutput();
+}
+
+void CConnWorkspaceFrame::TrimOutput()
+{
+    const int lines = m_oOutputTextCtrl->GetNumberOfLines();
+    if (lines <= kOutputPageLines)
+        return;
+    const long end = m_oOutputTextCtrl->XYToPosition(0, lines - (kOutputPageLines - kOutputTrimBlock));
+    if (end > 0)
+        m_oOutputTextCtrl->Remove(0, end);
 }
 
 void CConnWorkspaceFrame::OnNmeaOutputLine(wxCommandEvent& event)

@@ -28,6 +28,13 @@ class wxPanel;
 class wxRadioButton;
 class wxTextCtrl;
 
+// The "NMEA Output" page keeps the last lines only: when it holds more than
+// kOutputPageLines lines, the oldest are dropped from the top in one block,
+// down to kOutputPageLines - kOutputTrimBlock, so a run left going keeps
+// its memory flat and clearing the page stays quick.
+inline constexpr int kOutputPageLines = 100000;
+inline constexpr int kOutputTrimBlock = 10000;
+
 enum WorkspaceInputMode : int {
     INPUT_MODE_SIMULATION = 1, // the simulation panel is shown ("Map")
     INPUT_MODE_PLAYBACK = 4,   // the playback panel ("Logfiles Playback")
@@ -67,7 +74,8 @@ public:
     CConnection* GetConnection() const { return m_pConnection; }
 
     // replace: the page's whole content becomes the text; else the text is
-    // appended at the end. Any byte is shown.
+    // appended at the end. Any byte is shown. The page keeps at most
+    // kOutputPageLines lines (see above).
     void ShowOutput(const std::string& text, bool replace);
     // Writes a text to this window's connection, unless the connection is a
     // destination of a running routing (an error box; while one such box is
@@ -122,6 +130,8 @@ private:
     void BuildToolBar();
     void BuildResultNotebook();
     void BuildSenderArea();
+    // Drops the oldest lines of the output page when it holds too many.
+    void TrimOutput();
 
     void OnNmeaOutputLine(wxCommandEvent& event);
     void OnSendText(wxCommandEvent& event);

@@ -1,6 +1,7 @@
 #include "GPSSimApp.h"
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include "GPSSimContext.h"
 
@@ -23,6 +24,14 @@ bool CGPSSimApp::OnInit()
 {
     // A peer that goes away while a socket writes must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every connection keeps a few descriptors (its sockets' wake-ups among
+    // them): allow as many as the system lets a user have, not the
+    // desktop's default of 1024.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     m_pNetworkStatus = std::make_unique<NetworkStatus>();
     m_pMainFrame = StartMainWindow(*m_pNetworkStatus);
     return true;

@@ -83,6 +83,12 @@ void CGPSSimContext::ShowHelpContents() const
         m_pHelpController->DisplayContents();
 }
 
+void CGPSSimContext::ShowHelpPage(const std::string& page) const
+{
+    if (m_pHelpController)
+        m_pHelpController->DisplayPage(page);
+}
+
 TextFilterResult CGPSSimContext::FilterIntegerText(const wxString& text, wxTextCtrl* field) const
 {
     return ApplyFilter(text, field, false);

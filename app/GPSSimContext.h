@@ -77,6 +77,10 @@ public:
     // viewer.
     void ShowHelpContents() const;
 
+    // Opens a page of the help book by its file name (an anchor may follow
+    // after "#"); does nothing without a help viewer.
+    void ShowHelpPage(const std::string& page) const;
+
     // Filters for the text-changed handlers of numeric fields, called with
     // the event's text and the field. When the text holds a character that
     // is not allowed (integer: anything but digits; decimal: anything but

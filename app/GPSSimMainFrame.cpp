@@ -87,6 +87,7 @@ void CGPSSimMainFrame::BindEvents()
         Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
     }
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSimulationInfo, this, ID_SIMULATION_INFO);
+    BindConnectionEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
 
@@ -201,12 +202,6 @@ bool CGPSSimMainFrame::InitWinsock()
     TheContext().ShowError(this, "Unable to initialize Winsock version 2.2.");
     ReleaseSocketLibrary();
     return false;
-}
-
-void CGPSSimMainFrame::LoadConnections()
-{
-    // No configuration file is read yet: the window starts without
-    // connections.
 }
 
 void CGPSSimMainFrame::StartUpdateCheck()
@@ -390,23 +385,15 @@ CConnWorkspaceFrame* CGPSSimMainFrame::GetActiveWorkspace() const
     return dynamic_cast<CConnWorkspaceFrame*>(GetActiveChild());
 }
 
-CConnection* CGPSSimMainFrame::AddConnectionToList(std::unique_ptr<CConnection> connection)
+CConnection* CGPSSimMainFrame::AddConnectionToList(std::unique_ptr<CConnection> connection,
+                                                   ConnectionTransports transports)
 {
-    if (!connection)
-        return nullptr;
-    for (const auto& present : m_lConnections)
-        if (present->GetName() == connection->GetName())
-            return nullptr;
-    m_lConnections.push_back(std::move(connection));
-    return m_lConnections.back().get();
+    return m_oConnections.Add(std::move(connection), std::move(transports));
 }
 
 CConnection* CGPSSimMainFrame::FindConnection(const std::string& caption) const
 {
-    for (const auto& connection : m_lConnections)
-        if (connection->GetCaption() == caption)
-            return connection.get();
-    return nullptr;
+    return m_oConnections.Find(caption);
 }
 
 void CGPSSimMainFrame::EnableMenuItem(int id, bool enable)
@@ -425,41 +412,47 @@ void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
 
 // Transport entries ----------------------------------------------------------
 
+void CWindowDispatcher::Post(std::function<void()> task)
+{
+    m_rWindow.CallAfter(std::move(task));
+}
+
 void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
 {
-    CallAfter([this, byte, portName] { DeliverSerialByte(byte, portName); });
+    m_oConnections.OnSerialByte(byte, portName);
+}
+
+void CGPSSimMainFrame::OnSerialData(std::string_view data, const std::string& portName)
+{
+    m_oConnections.OnSerialData(data, portName);
 }
 
 void CGPSSimMainFrame::OnSocketData(const std::string& text, bool server, const std::string& socketName)
 {
-    CallAfter([this, text, server, socketName] { DeliverSocketData(text, server, socketName); });
+    m_oConnections.OnSocketData(text, server, socketName);
 }
 
-void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
+void CGPSSimMainFrame::OnSerialReceived(CConnection& connection, const std::string& bytes)
 {
-    // Received bytes have no taker yet (the workspace's serial input and
-    // data forwarding will take them here, on the GUI thread).
-    (void)byte;
-    (void)portName;
+    // The bytes of a read are taken one by one, as the port received them.
+    const std::string caption = connection.GetCaption();
+    for (char byte : bytes)
+        DeliverSerialByte(byte, caption);
 }
 
-void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
+void CGPSSimMainFrame::OnSocketReceived(CConnection& connection, const std::string& text, bool server)
 {
-    // Received text has no taker yet (the workspace's display and data
-    // forwarding will take it here, on the GUI thread).
-    (void)text;
-    (void)server;
-    (void)socketName;
+    DeliverSocketData(text, server, connection.GetCaption());
 }
 
-void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+void CGPSSimMainFrame::OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot)
 {
-    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, socketName, text, event);
+    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, connection.GetCaption(), text, event);
     posted->SetExtraLong(slot);
     wxQueueEvent(this, posted);
 }
 
-void CGPSSimMainFrame::PostStatusText(const std::string& text)
+void CGPSSimMainFrame::OnStatusText(const std::string& text)
 {
     auto* posted = new wxCommandEvent(wxEVT_MENU, ID_STATUS_TEXT);
     posted->SetString(ToDisplayText(text));
@@ -467,9 +460,41 @@ void CGPSSimMainFrame::PostStatusText(const std::string& text)
     wxQueueEvent(this, posted);
 }
 
-void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string& caption)
+void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& caption)
 {
     ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
+}
+
+void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
+{
+    // Data forwarding will take the bytes here too, on the GUI thread.
+    const CConnection* connection = FindConnection(portName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->OnSerialChar(byte);
+}
+
+void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
+{
+    // Data forwarding will take the text here too, on the GUI thread.
+    (void)server;
+    const CConnection* connection = FindConnection(socketName);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->ShowSocketData(text);
+}
+
+void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+{
+    m_oConnections.PostSocketEvent(text, event, socketName, slot);
+}
+
+void CGPSSimMainFrame::PostStatusText(const std::string& text)
+{
+    m_oConnections.PostStatusText(text);
+}
+
+void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string& caption)
+{
+    m_oConnections.PostErrorText(text, caption);
 }
 
 bool CGPSSimMainFrame::IsClosing() const
@@ -481,7 +506,18 @@ bool CGPSSimMainFrame::IsClosing() const
 
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
+    if (event.CanVeto()) {
+        if (ConnectionsChanged() || m_bConnectionsEdited) {
+            const int answer = ShowMessageBox(nullptr, "Do you want to save changes in configured connections?",
+                                              "Please confirm", wxYES_NO | wxICON_QUESTION);
+            if (answer == wxID_YES)
+                SaveConnections();
+        }
+        DisconnectAll(false);
+    }
     TheContext().m_bClosing = true;
+    m_oConnections.SetClosing(true);
+    CloseAllWorkspaces();
     ReleaseSocketLibrary();
     DestroySplash();
     if (TheContext().GetMainFrame() == this)

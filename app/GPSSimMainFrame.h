@@ -15,7 +15,9 @@
 
 #include <array>
 #include <chrono>
-#include <list>
+#include <functional>
+#include <string_view>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,9 @@
 #include <wx/splash.h>
 #include <wx/weakref.h>
 
+#include "ConnectionConfig.h"
+#include "ConnectionManager.h"
+#include "ConnectionOperations.h"
 #include "TransportOwner.h"
 #include "ui/HelpViewer.h"
 
@@ -62,7 +67,17 @@ struct MainFrameSettings {
     std::string helpBookPath = DefaultHelpBookPath();
 };
 
-class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner {
+// Runs tasks on the GUI thread through a window's CallAfter.
+class CWindowDispatcher : public IGuiDispatcher {
+public:
+    explicit CWindowDispatcher(wxEvtHandler& window) : m_rWindow(window) {}
+    void Post(std::function<void()> task) override;
+
+private:
+    wxEvtHandler& m_rWindow;
+};
+
+class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner, private IConnectionEvents {
 public:
     // The information panel's value rows, by the field of the simulation
     // information text (ID_SIMULATION_INFO) each one shows.
@@ -82,7 +97,16 @@ public:
     void InitHelp();
     bool InitWinsock();
     void CreateInfoPanel();
+    // The configuration file "quarn_gps_simulator.xml" in the working
+    // directory (ConnectionConfig.h): read at start-up into connections with
+    // their transports, tree items and workspaces; written when the user
+    // says so at close (a failure shows an error box).
     void LoadConnections();
+    void OpenLoadedConnections();
+    bool SaveConnections();
+    // Whether the connections differ from those loaded (count or names).
+    bool ConnectionsChanged() const;
+    void AddConnectionToSnapshot(const CConnection& connection);
     void StartUpdateCheck();
 
     // The main toolbar: built and docked as the pane "m_oMainWindowAuiToolBar"
@@ -123,25 +147,92 @@ public:
     // null when there is none.
     CConnWorkspaceFrame* GetActiveWorkspace() const;
 
-    // The configured connections, owned by the window, in order. Adding
-    // refuses a connection whose name is taken (it is then freed) and
-    // returns null; otherwise it returns the stored connection.
-    CConnection* AddConnectionToList(std::unique_ptr<CConnection> connection);
+    // The configured connections, in order, with their transports: the
+    // window's connection manager owns them. Adding refuses a connection
+    // whose name is taken (it is then freed) and returns null; otherwise it
+    // returns the stored connection.
+    CConnection* AddConnectionToList(std::unique_ptr<CConnection> connection,
+                                     ConnectionTransports transports = {});
     // The connection with this caption; null when there is none.
     CConnection* FindConnection(const std::string& caption) const;
-    const std::list<std::unique_ptr<CConnection>>& GetConnections() const { return m_lConnections; }
+    std::vector<CConnection*> GetConnections() const { return m_oConnections.Connections(); }
+    CConnectionManager& GetConnectionManager() { return m_oConnections; }
+
+    // Connection operations ----------------------------------------------
+    // They act on the connection of the tree's current item unless a
+    // connection is given; what the transports do lives in the connection
+    // manager and ConnectionOperations.h, the window shows the outcome.
+
+    // Runs the connection dialog and adds the connection it makes: its tree
+    // item and workspace, and, when it was connected, its activity.
+    void CreateConnection();
+    // Runs the connection dialog in edit mode for the connection; the tree
+    // shows its new caption and the configuration counts as changed.
+    void EditConnection(CConnection* connection);
+
+    // Opens the COM port once and starts its monitor; false after the error
+    // box.
+    bool OpenSerial(CConnection* connection);
+    // Halts the COM port's monitor; true.
+    bool HaltSerial(CConnection* connection);
+    // Connects the client socket and starts its receiver; false after the
+    // error box (whose text tells to connect individually when the connect
+    // was not individual).
+    bool ConnectClient(CConnection* connection, bool individually);
+    // Stops the client socket; true.
+    bool DisconnectClient(CConnection* connection);
+    // The tree's current item (label colour and picture), File "Connect"
+    // (7072) and the toolbar's Connect tool (7021) for a connection of this
+    // kind and state.
+    void SetConnectCommandLabels(bool connected, ConnectionType type, bool marvosk);
+    // Opens or fronts the connection's workspace after a connect or a
+    // disconnect.
+    void RefreshWorkspaceFor(CConnection* connection);
+    // Disconnects every connected connection; every label turns red and,
+    // when asked, every open workspace shows its connection's new picture.
+    void DisconnectAll(bool updateIcons);
+    // Stops every open workspace's work.
+    void CloseAllWorkspaces();
+    // Deletes the connection: stops it, closes its workspace, removes its
+    // tree item and frees it with its transports.
+    void DeleteConnection(CConnection* connection);
+
+    // Handlers of the connection commands (tree, menus, toolbar, workspaces,
+    // socket events).
+    void OnNewConnection(wxCommandEvent& event);
+    void OnEditConnection(wxCommandEvent& event);
+    void OnMenuEditConnection(wxCommandEvent& event);
+    void OnToggleConnection(wxCommandEvent& event);
+    void OnConnectAll(wxCommandEvent& event);
+    void OnDisconnectAll(wxCommandEvent& event);
+    void OnDeleteConnection(wxCommandEvent& event);
+    void OnDeleteAllConnections(wxCommandEvent& event);
+    void OnToggleWorkspace(wxCommandEvent& event);
+    void OnWorkspaceClosed(wxCommandEvent& event);
+    void OnSocketEvent(wxCommandEvent& event);
+    void OnToolToggleConnection(wxCommandEvent& event);
+    void OnMenuConnect(wxCommandEvent& event);
+    void OnMenuConnectAll(wxCommandEvent& event);
+    void OnMenuDisconnectAll(wxCommandEvent& event);
+    void OnMenuDeleteConnection(wxCommandEvent& event);
+    void OnMenuDeleteAllConnections(wxCommandEvent& event);
+    void OnMenuOpenWorkspace(wxCommandEvent& event);
+    void OnMenuCloseWorkspace(wxCommandEvent& event);
 
     // ID_SIMULATION_INFO: shows the fields of the text in the information
     // panel when the event's connection (by caption) is the active
     // workspace's; otherwise changes nothing and lets the event go on.
     void OnSimulationInfo(wxCommandEvent& event);
 
-    // ITransportOwner. The two receive entries run on transport threads and
-    // pass their data on to the GUI thread by value; the posts queue command
-    // events (ID_SOCKET_EVENT as a CConnectionEvent with the socket's
-    // caption, the text, the SocketEvent code as integer and the server
-    // socket slot as extra long; ID_STATUS_TEXT with -1).
+    // ITransportOwner, for transports that report to the window: each entry
+    // hands its report to the connection manager, which passes it to the GUI
+    // thread by value (see ConnectionManager.h). There the reports become the
+    // window's receive entries and command events (ID_SOCKET_EVENT as a
+    // CConnectionEvent with the socket's caption, the text, the SocketEvent
+    // code as integer and the server socket slot as extra long;
+    // ID_STATUS_TEXT with -1).
     void OnSerialByte(char byte, const std::string& portName) override;
+    void OnSerialData(std::string_view data, const std::string& portName) override;
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
     void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
     void PostStatusText(const std::string& text) override;
@@ -162,6 +253,17 @@ public:
 
 private:
     void BindEvents();
+    void BindConnectionEvents();
+    // The connection of the tree's current item; null for the root.
+    CConnection* SelectedConnection();
+    // Makes the active workspace's connection the selected one.
+    void SelectActiveWorkspaceConnection();
+    // Shows a connection's state in its tree item: label colour and picture.
+    void ShowConnectionState(const CConnection& connection);
+    // Closes the connection's workspace at once, when it is open.
+    void CloseWorkspaceNow(CConnection& connection);
+    // Shows the outcome of an operation: its history entry and error box.
+    void ReportOutcome(const ConnectionOutcome& outcome);
     wxMenu* BuildFileMenu();
     wxMenu* BuildConnectionsMenu();
     wxMenu* BuildToolsMenu();
@@ -176,6 +278,12 @@ private:
     // The GUI-thread side of the transports' receive entries.
     void DeliverSerialByte(char byte, const std::string& portName);
     void DeliverSocketData(const std::string& text, bool server, const std::string& socketName);
+    // IConnectionEvents: the reports of the transports, on the GUI thread.
+    void OnSerialReceived(CConnection& connection, const std::string& bytes) override;
+    void OnSocketReceived(CConnection& connection, const std::string& text, bool server) override;
+    void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot) override;
+    void OnStatusText(const std::string& text) override;
+    void OnErrorText(const std::string& text, const std::string& caption) override;
 
     // Handlers of the window's own commands.
     void OnClose(wxCloseEvent& event);
@@ -218,7 +326,12 @@ private:
     wxChoice* m_pGpsQualityChoice = nullptr;
     int m_nOpenedAtLoad = 0;
     bool m_bConnectionsEdited = false;
-    std::list<std::unique_ptr<CConnection>> m_lConnections;
+    // The names of the connections as loaded, for the change test at close.
+    ConnectionSnapshot m_oLoadedConnections;
+    CWindowDispatcher m_oDispatcher{*this};
+    // The connections; destroyed before the members above it, after the
+    // workspaces.
+    CConnectionManager m_oConnections{m_oDispatcher, this};
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;
     wxWeakRef<wxSplashScreen> m_pSplash;

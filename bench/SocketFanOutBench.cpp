@@ -1,7 +1,16 @@
 // Fan-out of one sentence to ten TCP clients of a server connection through
-// SendToClients: sentences per second delivered to every reading client,
-// with all ten reading and with one of them never reading (which the server
-// abandons after the send bound). Loopback only.
+// SendToClients, with 0, 1 and 5 of the ten never reading (with a small
+// receive buffer, so they stop taking data soon). Reported per run:
+//   items_per_second  sentences delivered to every reading client, per second
+//   rate_vs_none      that rate against the run with no client stalled
+//   longest_send_ms   the longest single SendToClients call
+//   stalled_full      1 when every stalled client's queue was full (texts
+//                     dropped for it); they are filled before the timed run
+//   abandoned         clients given up during the run (a run stays below the
+//                     2 s after which a full queue abandons its client)
+// Goal: rate_vs_none at least 0.8 with 5 stalled, longest_send_ms at most 10.
+// Loopback only.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -21,9 +30,15 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const std::string kFannedRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 constexpr int kClients = 10;
 constexpr int kBatch = 1000;
+constexpr int kStalledReceiveBuffer = 4096;
+
+// The rate of the run with no client stalled, for rate_vs_none.
+double g_rateWithNoneStalled = 0.0;
 
 class CountingOwner : public ITransportOwner {
 public:
@@ -33,9 +48,12 @@ public:
     {
         if (event == SOCKET_EVENT_ESTABLISHED)
             ++m_established;
+        if (event == SOCKET_EVENT_ABANDONED)
+            ++m_abandoned;
     }
     void PostStatusText(const std::string&) override {}
     std::atomic<int> m_established{0};
+    std::atomic<int> m_abandoned{0};
 };
 
 std::uint16_t FreePort()
@@ -51,9 +69,11 @@ std::uint16_t FreePort()
     return ntohs(a.sin_port);
 }
 
-int ConnectClient(std::uint16_t port)
+int ConnectClient(std::uint16_t port, int receiveBuffer)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -65,11 +85,11 @@ int ConnectClient(std::uint16_t port)
     return fd;
 }
 
-// A TCP server connection with ten connected clients, each but the stalled
-// one read by its own thread.
+// A TCP server connection with ten connected clients; the first `stalled`
+// never read, each other one is read by its own thread.
 class FanOut {
 public:
-    explicit FanOut(bool oneStalled)
+    explicit FanOut(int stalled) : m_stalled(stalled)
     {
         SetServerAddressOverride(INADDR_LOOPBACK);
         const std::uint16_t port = FreePort();
@@ -79,18 +99,17 @@ public:
         m_connection.SetServerSocketOwner(&m_owner);
         m_ok = m_connection.StartServer(true);
         for (int i = 0; i < kClients && m_ok; ++i) {
-            m_clients.push_back(ConnectClient(port));
+            m_clients.push_back(ConnectClient(port, i < stalled ? kStalledReceiveBuffer : 0));
             while (m_owner.m_established < i + 1)
                 std::this_thread::yield();
-            m_connection.StartServer(true); // the next free socket listens, as the main frame does
+            m_connection.StartServer(true); // the next free socket takes the next client, as the main frame does
         }
-        const int readers = oneStalled ? kClients - 1 : kClients;
-        m_received = std::make_unique<std::atomic<std::uint64_t>[]>(readers);
-        for (int i = 0; i < readers; ++i) {
-            m_received[i] = 0;
-            m_readers.emplace_back([this, i] { Read(m_clients[i], m_received[i]); });
+        m_readerCount = kClients - stalled;
+        m_received = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(m_readerCount));
+        for (int r = 0; r < m_readerCount && m_ok; ++r) {
+            m_received[r] = 0;
+            m_readers.emplace_back([this, r] { Read(m_clients[static_cast<std::size_t>(m_stalled + r)], m_received[r]); });
         }
-        m_readerCount = readers;
     }
     ~FanOut()
     {
@@ -102,13 +121,27 @@ public:
             ::close(fd);
         SetServerAddressOverride(std::nullopt);
     }
-    bool Ok() const { return m_ok && static_cast<int>(m_clients.size()) == kClients; }
+    bool Ok() const
+    {
+        return m_ok && static_cast<int>(m_clients.size()) == kClients &&
+               std::none_of(m_clients.begin(), m_clients.end(), [](int fd) { return fd < 0; });
+    }
     CConnection& Connection() { return m_connection; }
+    int Abandoned() const { return m_owner.m_abandoned.load(); }
+    // Whether every stalled client's queue has refused texts.
+    bool StalledFull() const
+    {
+        for (int i = 0; i < m_stalled; ++i) {
+            if (m_connection.m_aServerSockets[static_cast<std::size_t>(i)].GetDroppedSends() == 0)
+                return false;
+        }
+        return m_stalled > 0;
+    }
     // Waits until every reading client has received the given bytes.
     void WaitForDelivery(std::uint64_t bytes)
     {
-        for (int i = 0; i < m_readerCount; ++i)
-            while (m_received[i].load() < bytes)
+        for (int r = 0; r < m_readerCount; ++r)
+            while (m_received[r].load() < bytes)
                 std::this_thread::yield();
     }
 
@@ -127,6 +160,7 @@ private:
         }
     }
 
+    const int m_stalled;
     CountingOwner m_owner;
     CConnection m_connection{"Bench"};
     std::vector<int> m_clients;
@@ -137,38 +171,59 @@ private:
     bool m_ok = false;
 };
 
-void RunFanOut(benchmark::State& state, bool oneStalled)
+void BM_FanOutToTenClients(benchmark::State& state)
 {
-    FanOut fanOut(oneStalled);
+    const int stalled = static_cast<int>(state.range(0));
+    FanOut fanOut(stalled);
     if (!fanOut.Ok()) {
         state.SkipWithError("the ten clients could not connect");
         return;
     }
+    // Fill the stalled clients first, so that their queues are full for the
+    // whole measured run.
     std::uint64_t sent = 0;
+    const std::string block(32 * 1024, 'w');
+    while (stalled > 0 && !fanOut.StalledFull()) {
+        fanOut.Connection().SendToClients(block);
+        sent += block.size();
+        fanOut.WaitForDelivery(sent);
+    }
+
+    Clock::duration longest{};
+    double seconds = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            const auto before = Clock::now();
             fanOut.Connection().SendToClients(kFannedRmc);
+            longest = std::max(longest, Clock::now() - before);
+        }
         sent += static_cast<std::uint64_t>(kBatch) * kFannedRmc.size();
         fanOut.WaitForDelivery(sent);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds += took;
+        state.SetIterationTime(took);
     }
-    // Sentences delivered to every reading client, per second.
     state.SetItemsProcessed(state.iterations() * kBatch);
-}
 
-void BM_FanOutToTenClients(benchmark::State& state)
-{
-    RunFanOut(state, false);
+    const double rate = seconds > 0.0 ? static_cast<double>(state.iterations()) * kBatch / seconds : 0.0;
+    if (stalled == 0)
+        g_rateWithNoneStalled = rate;
+    state.counters["rate_vs_none"] = g_rateWithNoneStalled > 0.0 ? rate / g_rateWithNoneStalled : 0.0;
+    state.counters["longest_send_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["stalled_full"] = fanOut.StalledFull() ? 1 : 0;
+    state.counters["abandoned"] = fanOut.Abandoned();
 }
-BENCHMARK(BM_FanOutToTenClients)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
-
-// The stalled client costs one send bound (about 2 s) before it is
-// abandoned; the long run spreads that over the rate.
-void BM_FanOutWithOneClientNotReading(benchmark::State& state)
-{
-    RunFanOut(state, true);
-}
-BENCHMARK(BM_FanOutWithOneClientNotReading)->UseManualTime()->MinTime(10.0)->Unit(benchmark::kMillisecond);
+// The run with none stalled goes first: it gives the rate the others are
+// compared with. A fixed number of batches keeps each run below the 2 s
+// after which a full queue's client is abandoned (abandoned shows it).
+BENCHMARK(BM_FanOutToTenClients)
+    ->ArgName("stalled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Lines per second through a workspace's logging of sent lines with the
 // raw, parsed and combined logs all on: each line is appended to real files
 // in a temporary folder (each log opened and closed per entry) and, for the
-// simulator's kinds, parsed and described with a parser of its own.
+// simulator's kinds, parsed and described with the thread's parser.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +77,8 @@ void BM_WorkspaceLogAndDescribe(benchmark::State& state)
 }
 BENCHMARK(BM_WorkspaceLogAndDescribe);
 
-// The same lines through the parse and description alone (a parser per
-// line), to tell the parsing apart from the file writes.
+// The same lines through the parse and description alone, to tell the
+// parsing apart from the file writes.
 void BM_WorkspaceParseAndDescribe(benchmark::State& state)
 {
     const std::vector<std::string> lines = ReceiverLines();

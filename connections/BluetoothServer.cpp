@@ -1,7 +1,10 @@
 #include "BluetoothServer.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -11,15 +14,28 @@
 
 namespace {
 
-constexpr std::size_t kReadBufferSize = 256;
+using Clock = std::chrono::steady_clock;
 
-// Waits until `fd` is ready for `events` or the wake-up is signalled.
-// Returns the ready events of fd, 0 when woken, -1 with errno on failure.
-int WaitFor(int fd, short events, const WakeEvent& wake)
+constexpr std::size_t kReadBufferSize = 256;
+// What WaitFor returns when the time is up.
+constexpr int kTimedOut = -2;
+
+// Waits until `fd` is ready for `events` or the wake-up is signalled, at
+// most until the deadline when there is one. Returns the ready events of fd,
+// 0 when woken, kTimedOut, or -1 with errno on failure.
+int WaitFor(int fd, short events, const WakeEvent& wake, std::optional<Clock::time_point> deadline = std::nullopt)
 {
     for (;;) {
+        int timeoutMs = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return kTimedOut;
+            timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+        }
         pollfd waits[2] = {{wake.Fd(), POLLIN, 0}, {fd, events, 0}};
-        if (poll(waits, 2, -1) < 0) {
+        const int ready = poll(waits, 2, timeoutMs);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return -1;
@@ -173,6 +189,9 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
         return BLUETOOTH_ERR_NO_CLIENT;
     if (!started.load())
         return BLUETOOTH_ERR_NOT_STARTED;
+    // The same bound as for a TCP client: a phone that has not taken the
+    // text within it is dropped.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSendBoundMs);
     std::size_t sent = 0;
     while (sent < text.size()) {
         const ssize_t count = send(m_hClientSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -186,9 +205,16 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
             error = errno;
             return BLUETOOTH_ERR_SEND;
         }
-        // The phone reads slowly: wait until it takes more, or until the
-        // server stops.
-        const int ready = WaitFor(m_hClientSocket, POLLOUT, m_oWake);
+        // The phone reads slowly: wait until it takes more, until the
+        // server stops, or until the bound has passed.
+        const int ready = WaitFor(m_hClientSocket, POLLOUT, m_oWake, deadline);
+        if (ready == kTimedOut) {
+            // The accept loop sees the phone's end, counts it out and
+            // accepts the next one.
+            shutdown(m_hClientSocket, SHUT_RDWR);
+            error = ETIMEDOUT;
+            return BLUETOOTH_ERR_SEND;
+        }
         if (ready <= 0) {
             error = ready == 0 ? ECANCELED : errno;
             return BLUETOOTH_ERR_SEND;

@@ -54,6 +54,9 @@ constexpr const char* kBluetoothServiceComment = "GPS Simulation Service instanc
 class CBluetoothServerThread {
 public:
     static constexpr int kMaxPasses = 60;
+    // How long a send waits for a phone that does not take the text; the
+    // phone is dropped then.
+    static constexpr int kSendBoundMs = 2000;
 
     CBluetoothServerThread(ITransportOwner* owner, int listenSocket, int clientSocket);
     // Asks the loop to end, waits for it and closes a phone's socket still open.
@@ -69,7 +72,9 @@ public:
 
     // Writes the text to the connected phone: 0, or -1014 when no phone is
     // connected, -1013 when `started` is false, -1012 with the error number
-    // in `error` when the write fails, tested in this order.
+    // in `error` when the write fails, tested in this order. A phone that
+    // has not taken the text within kSendBoundMs is dropped (-1012,
+    // ETIMEDOUT): the loop counts it out and accepts the next phone.
     int SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error);
 
     int GetClients() const { return m_nClients.load(); }
@@ -120,7 +125,8 @@ public:
     // Starts the accept thread: 0, or -1015 after the error was posted.
     int StartThread();
     // Writes the text to the connected phone: 0, -1014 (no phone), -1013
-    // (not started) or -1012 (the write failed), tested in this order.
+    // (not started) or -1012 (the write failed, or the phone took nothing
+    // for 2 s and was dropped), tested in this order. Waits at most 2 s.
     int Send(const std::string& text);
     // Withdraws the service, ends the accept thread and closes the sockets.
     void Stop();

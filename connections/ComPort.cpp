@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <pthread.h>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +17,11 @@ constexpr std::size_t kReadChunk = 512;
 constexpr int kReadsPerWake = 16;
 
 } // namespace
+
+std::string ComPortOpenErrorText(const std::string& name, int result)
+{
+    return StringFormat("%s Connection Error: %d. Please check COM Port parameters.", name.c_str(), result);
+}
 
 CComPort::CComPort() = default;
 
@@ -51,12 +54,11 @@ bool CComPort::IsOpen() const
     return m_hPort >= 0;
 }
 
-ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                                  unsigned nEventMask, int nWriteBufferSize)
 {
     std::lock_guard<std::mutex> control(m_oControlLock);
     StopMonitorThread();
-    m_oShutdownEvent.Reset();
     m_oWriteEvent.Reset();
 
     std::lock_guard<std::mutex> lock(m_oPortLock);
@@ -84,7 +86,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
         CloseSerialDevice(fd);
         return COMPORT_ERR_GET_STATE;
     }
-    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, nStopBits};
+    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, dStopBits};
     if (!BuildSerialTermios(settings, io)) {
         CloseSerialDevice(fd);
         return COMPORT_ERR_BUILD_DCB;
@@ -102,25 +104,18 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
 bool CComPort::StartMonitoring()
 {
     std::lock_guard<std::mutex> control(m_oControlLock);
-    if (m_oMonitorThread.joinable()) {
-        const bool halting = m_oShutdownEvent.IsSignalled();
-        if (m_bMonitorAlive.load() && !halting)
-            return true;
-        if (m_oMonitorThread.get_id() == std::this_thread::get_id())
-            return false; // asked from the monitor's own byte entry
-        StopMonitorThread();
-    }
-    m_oShutdownEvent.Reset();
+    if (m_bMonitorAlive.load() && !m_oMonitor.StopRequested())
+        return true;
+    if (m_oMonitor.IsCurrentThread())
+        return false; // asked from the monitor's own byte entry
+    StopMonitorThread();
     {
         // Input that arrived while nobody listened is stale.
         std::lock_guard<std::mutex> lock(m_oPortLock);
         PurgeSerialDevice(m_hPort);
     }
     m_bMonitorAlive.store(true);
-    try {
-        m_oMonitorThread = std::thread(&CComPort::MonitorThread, this);
-        pthread_setname_np(m_oMonitorThread.native_handle(), kMonitorThreadName);
-    } catch (const std::system_error&) {
+    if (!m_oMonitor.Start([this](CWorkerThread&) { MonitorThread(); }, kMonitorThreadName)) {
         m_bMonitorAlive.store(false);
         return false;
     }
@@ -146,14 +141,12 @@ bool CComPort::ClosePort()
 
 void CComPort::StopMonitorThread()
 {
-    if (!m_oMonitorThread.joinable())
-        return;
-    m_oShutdownEvent.Signal();
+    m_oMonitor.RequestStop();
     // From inside the owner's byte entry the monitor cannot wait for
     // itself; it ends when the entry returns and is joined later.
-    if (m_oMonitorThread.get_id() == std::this_thread::get_id())
+    if (m_oMonitor.IsCurrentThread())
         return;
-    m_oMonitorThread.join();
+    m_oMonitor.Join();
     m_bMonitorAlive.store(false);
 }
 
@@ -184,7 +177,7 @@ void CComPort::MonitorThread()
             fd = m_hPort;
         }
         pollfd waits[3] = {
-            {m_oShutdownEvent.Fd(), POLLIN, 0},
+            {m_oMonitor.WakeFd(), POLLIN, 0},
             {fd, static_cast<short>(POLLIN | (m_bWritePending ? POLLOUT : 0)), 0},
             {m_oWriteEvent.Fd(), POLLIN, 0},
         };

@@ -2,7 +2,7 @@
 // One serial COM port with its monitor thread.
 //
 // The monitor thread waits with poll() on three things, in this order of
-// precedence: the shutdown wake-up, the port, and the write wake-up. It
+// precedence: its worker's stop wake-up, the port, and the write wake-up. It
 // hands the bytes of each read to the owner in one call (OnSerialData), and
 // writes the texts that other threads queue. A port that fails (unplugged, or the
 // other end of a pseudo-terminal closed) reports its error once to the
@@ -17,10 +17,10 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "TransportOwner.h"
 #include "WakeEvent.h"
+#include "WorkerThread.h"
 
 enum ComPortResult {
     COMPORT_OK = 0,
@@ -32,6 +32,11 @@ enum ComPortResult {
     COMPORT_ERR_SET_STATE = -1005,
     COMPORT_ERR_WAIT_EVENT = -1006,
 };
+
+// The message of a port that would not open: "%s Connection Error: %d.
+// Please check COM Port parameters." with the connection's name and the
+// ComPortResult.
+std::string ComPortOpenErrorText(const std::string& name, int result);
 
 // Comm events a caller asks for when it opens a port; this system always
 // asks for both (9). Received characters are read whatever the mask says.
@@ -56,9 +61,11 @@ public:
     void SetName(const std::string& name);
     std::string GetName() const;
 
-    // Opens COM<nPort> (see SerialDevicePath) and applies the settings.
-    // A running monitor is ended first. On failure nothing stays open.
-    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, int nStopBits,
+    // Opens COM<nPort> (see SerialDevicePath) and applies the settings:
+    // stop bits 1 or 2, or 1.5 with 5 data bits (see SerialLineSettings);
+    // other settings without a line form give COMPORT_ERR_BUILD_DCB. A
+    // running monitor is ended first. On failure nothing stays open.
+    ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                            unsigned nEventMask, int nWriteBufferSize);
 
     // Starts the monitor thread, or leaves the one that runs; purges the
@@ -100,9 +107,8 @@ private:
 
     std::atomic<bool> m_bMonitorAlive{false};
     int m_hPort = -1;
-    WakeEvent m_oShutdownEvent;
     WakeEvent m_oWriteEvent;
-    std::thread m_oMonitorThread;
+    CWorkerThread m_oMonitor;
     std::mutex m_oControlLock; // start, halt and open against each other
 
     mutable std::mutex m_oOwnerLock;

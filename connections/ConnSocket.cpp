@@ -94,12 +94,17 @@ ssize_t CConnSocket::SendData(const char* buffer, std::size_t length, std::uint3
     if (!buffer)
         return 0;
     if (!IsServer())
-        return IsDatagram() ? SendPieces(buffer, length, timeoutMs, false) : Write(buffer, length, timeoutMs);
+        return IsDatagram() ? SendPieces(buffer, length, timeoutMs, false) : QueueSend(buffer, length, timeoutMs);
     if (IsAddressHeader())
         return SendPieces(buffer, length, timeoutMs, true);
     if (m_nClients.load() <= 0)
         return 0;
-    return Write(buffer, length, timeoutMs);
+    return QueueSend(buffer, length, timeoutMs);
+}
+
+void CConnSocket::OnClientAdopted()
+{
+    m_nClients = 0;
 }
 
 void CConnSocket::OnDataReceived(char* buffer, ssize_t count)
@@ -175,4 +180,27 @@ void CConnSocket::OnEvent(SocketEvent event, const char*)
     }
     if (owner)
         owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, m_nSlot.load());
+}
+
+CServerListenSocket::~CServerListenSocket()
+{
+    // Its thread calls this class's OnEvent: end it first.
+    Stop();
+}
+
+void CServerListenSocket::SetEventSlot(std::function<int()> slot)
+{
+    std::lock_guard<std::mutex> lock(m_oSlotLock);
+    m_fnEventSlot = std::move(slot);
+}
+
+void CServerListenSocket::OnEvent(SocketEvent event, const char* data)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_oSlotLock);
+        if (m_fnEventSlot)
+            SetSlot(m_fnEventSlot());
+    }
+    if (GetSlot() >= 0)
+        CConnSocket::OnEvent(event, data);
 }

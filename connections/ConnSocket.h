@@ -6,9 +6,13 @@
 // state changes go to ITransportOwner::PostSocketEvent with the caption and
 // the socket's slot among its connection's server sockets (-1 for a client
 // socket), never with a pointer to the socket.
+//
+// Threads: as CNetSocket. SendData never waits for a TCP peer: the text is
+// queued for the socket's own thread (CNetSocket::QueueSend).
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -33,11 +37,12 @@ public:
     int GetClientCount() const { return m_nClients.load(); }
     void ResetClientCount() { m_nClients = 0; }
 
-    // Sends a text of any length. A client socket writes it as it is (a UDP
-    // client in datagrams of at most kMaxDatagramPayload bytes); a UDP server
-    // sends it to every known peer; a TCP server socket sends it to its
-    // client, or returns 0 while it has none. Returns the bytes sent, 0 or -1
-    // as CNetSocket::Write reports them.
+    // Sends a text of any length. A TCP socket queues it whole for its peer
+    // (CNetSocket::QueueSend; a TCP server socket returns 0 while it has no
+    // client); a UDP client writes it in datagrams of at most
+    // kMaxDatagramPayload bytes; a UDP server sends it to every known peer.
+    // Returns the bytes sent or queued, 0 or -1 as CNetSocket::QueueSend and
+    // CNetSocket::Write report them.
     virtual ssize_t SendData(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
 
     // Builds the received text (up to its first zero byte, after the prefix
@@ -47,6 +52,8 @@ public:
 protected:
     void OnDataReceived(char* buffer, ssize_t count) override;
     void OnEvent(SocketEvent event, const char* data) override;
+    // An adopted client starts a server socket's count afresh.
+    void OnClientAdopted() override;
 
 private:
     ssize_t SendPieces(const char* buffer, std::size_t length, std::uint32_t timeoutMs, bool broadcastHeader);
@@ -56,4 +63,26 @@ private:
     std::string m_sName = "Server";
     std::atomic<int> m_nClients{0};
     std::atomic<int> m_nSlot{-1};
+};
+
+// The one listening socket of a TCP server connection. It keeps listening
+// while its clients come and go and hands every client it accepts to the
+// taker (the connection's next free server socket; see
+// CNetSocket::SetHandOver), so clients that connect at the same moment wait
+// in its backlog and none is dropped. It has no slot of its own: a failed
+// accept is reported as SOCKET_EVENT_FAILED of the server socket that the
+// event slot function names at that moment (nothing is reported when it
+// names none, -1: a client leaving later starts the listener again).
+class CServerListenSocket : public CConnSocket {
+public:
+    ~CServerListenSocket() override;
+
+    void SetEventSlot(std::function<int()> slot);
+
+protected:
+    void OnEvent(SocketEvent event, const char* data) override;
+
+private:
+    std::mutex m_oSlotLock;
+    std::function<int()> m_fnEventSlot;
 };

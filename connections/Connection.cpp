@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include "CaptionText.h"
 #include "HttpForwardWorker.h"
 #include "TextFormat.h"
 #include "UrlText.h"
@@ -20,6 +21,8 @@ CConnection::CConnection(const std::string& name) : CConnection()
 
 CConnection::~CConnection()
 {
+    // No client may be handed to a server socket that is going away.
+    m_oServerListener.Stop();
     StopHttpForwarding();
 }
 
@@ -52,20 +55,33 @@ bool AppendToLog(CLogFile& log, const std::string& path, const std::string& text
 
 bool CConnection::LogRaw(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oRawLog, m_sRawLogPath, text);
 }
 
 bool CConnection::LogParsed(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oParsedLog, m_sParsedLogPath, text);
 }
 
 bool CConnection::LogCombined(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_oLogLock);
     return AppendToLog(m_oCombinedLog, m_sCombinedLogPath, text);
 }
 
-std::string MakeConnectionCaption(const CConnection& connection)
+void CConnection::SetLogPaths(const std::string& raw, const std::string& parsed, const std::string& combined)
+{
+    std::lock_guard<std::mutex> lock(m_oLogLock);
+    m_sRawLogPath = raw;
+    m_sParsedLogPath = parsed;
+    m_sCombinedLogPath = combined;
+}
+
+namespace {
+
+std::string RawCaption(const CConnection& connection)
 {
     const std::string& name = connection.m_sName;
     switch (connection.m_nType.load()) {
@@ -88,4 +104,13 @@ std::string MakeConnectionCaption(const CConnection& connection)
     default:
         return StringFormat("UDPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());
     }
+}
+
+} // namespace
+
+std::string MakeConnectionCaption(const CConnection& connection)
+{
+    // Captions become log file names: no "/" (an HTTP server given with its
+    // scheme) and no control characters.
+    return MakeSafeCaption(RawCaption(connection));
 }

@@ -7,9 +7,10 @@
 // sending threads (simulation, playback, send threads) read them while the
 // GUI thread may change them. The HTTP server, page and status texts are
 // guarded by a lock of their own, because HTTP forwarding reads and writes
-// them on other threads: change them only through their setters. The record never deletes the
-// transport objects it points to: the connection operations stop and free
-// them before they delete the record.
+// them on other threads: change them only through their setters. The record
+// never deletes the transport objects it points to: they belong to the
+// connection manager (ConnectionManager.h), which stops and frees them before
+// it deletes the record, and which alone sets and clears these pointers.
 
 #include <array>
 #include <atomic>
@@ -86,32 +87,46 @@ public:
     void SetBluetoothUuid(const std::string& uuid) { m_sBluetoothUuid = uuid; }
     std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
     std::string GetHttpServer() const;
+    // A server or page other than before (the server text carries any
+    // credentials) also forgets the forwarding requests still queued.
     void SetHttpServer(const std::string& server);
     std::string GetHttpPage() const;
     void SetHttpPage(const std::string& page);
 
     // Appends a text, complete with its line end, to the raw, parsed or
     // combined log: false (nothing written) when the log's path is empty or
-    // cannot be opened as a disk file.
+    // cannot be opened as a disk file. Any thread: appends are serialised,
+    // so a simulation thread and the GUI thread may log on one connection.
     bool LogRaw(const std::string& text);
     bool LogParsed(const std::string& text);
     bool LogCombined(const std::string& text);
+    // Replaces the three log paths; safe while another thread logs.
+    void SetLogPaths(const std::string& raw, const std::string& parsed, const std::string& combined);
 
     // Server operations of CONN_TCP_SERVER and CONN_UDP_SERVER.
     // Starts the current listening socket, choosing the first free server
     // socket first when asked; true when the socket was created.
+    //
+    // A TCP server listens on one socket of its own (m_oServerListener) for
+    // as long as it is started; each client it accepts goes to the first
+    // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
+    // client that finds all ten in use is reset at once. m_pListenSocket
+    // names the free socket that the next client gets.
     bool StartServer(bool chooseFreeSocket);
-    // Creates and starts the current listening socket; true when created.
+    // Creates and starts the current listening socket (for a TCP server, the
+    // connection's listener, when it does not listen already); true when
+    // created.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
     bool SelectFreeServerSocket();
-    // Stops every open server socket; true.
+    // Stops the listener and every open server socket; true.
     bool StopServers();
     void SetServerSocketOwner(ITransportOwner* owner);
     void SetServerSocketNames(const std::string& name);
     // Sends the text to every client of a server connection, or through the
-    // client socket of a client connection.
+    // client socket of a client connection. Never waits for a TCP peer (the
+    // text is queued for each; see CConnSocket::SendData).
     void SendToClients(const std::string& text);
 
     // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
@@ -122,7 +137,8 @@ public:
     // Stops the server and sets the status text.
     void StopBluetooth();
     // Sends the text when the server is started and a phone is connected;
-    // otherwise nothing. Safe from any thread.
+    // otherwise nothing. Safe from any thread; waits at most 2 s for a phone
+    // that does not read, which is then dropped.
     void SendBluetooth(const std::string& text);
 
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
@@ -130,11 +146,12 @@ public:
     //
     // Sets the connection up: a GET of "//" + page on the server ("http://"
     // put in front when the server text has no scheme). 0 set up, 2 failed
-    // (no HTTP client, or no answer). Sets m_bConnected and the HTTP status.
-    // Runs on the GUI thread and waits for the answer, within the HTTP
-    // client's time-outs.
-    int ConnectHttp();
-    // Closes the HTTP client's handles and sets the HTTP status: 1, or 0
+    // (no HTTP client, or no answer within timeoutMs). Sets m_bConnected and
+    // the HTTP status. Runs on the GUI thread and waits for the answer.
+    static constexpr long kHttpProbeTimeoutMs = 5000;
+    int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
+    // Closes the HTTP client's handles, forgets the forwarding requests still
+    // queued (the one under way finishes) and sets the HTTP status: 1, or 0
     // without an HTTP client. m_bConnected is left to the caller.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each
@@ -159,6 +176,9 @@ public:
     // The owner that receives the HTTP status texts; not owned, it must
     // outlive the connection. Any thread.
     void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
+    // Ends the forwarding thread, discarding what is still queued; a later
+    // ForwardHttp starts a new one.
+    void StopHttpForwarding();
     // Forwarding requests dropped because the queue was full.
     std::uint64_t GetHttpDroppedCount() const;
     // Waits until every queued forwarding request has been performed; false
@@ -186,6 +206,9 @@ public:
     CHttpClient* m_pHttpClient = nullptr;
     CConnSocket* m_pListenSocket = nullptr;
     std::array<CConnSocket, kServerSockets> m_aServerSockets;
+    // The listening socket of a TCP server (declared after the server
+    // sockets it hands clients to, so that it goes first).
+    CServerListenSocket m_oServerListener;
     std::atomic<bool> m_bServerStarted{false};
     std::atomic<bool> m_bConnected{false};
     std::atomic<bool> m_bWorkspaceOpen{false};
@@ -199,6 +222,7 @@ public:
     CLogFile m_oRawLog;
     CLogFile m_oParsedLog;
     CLogFile m_oCombinedLog;
+    // Set them with SetLogPaths once logs may be written.
     std::string m_sRawLogPath;
     std::string m_sParsedLogPath;
     std::string m_sCombinedLogPath;
@@ -215,10 +239,17 @@ public:
 
 private:
     std::string ServerLabel() const;
+    // Makes m_oServerListener listen on m_sPort, unless it already does.
+    bool StartListening();
+    // The listener's thread: gives an accepted client to the first free
+    // server socket; false when all ten are in use.
+    bool HandOverClient(int fd);
+    // The slot of the first server socket that is not open; -1 when none.
+    int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job);
-    // Ends the forwarding thread, discarding what is still queued.
-    void StopHttpForwarding();
 
+    // Guards the log files and their paths while a text is appended.
+    std::mutex m_oLogLock;
     mutable std::mutex m_oHttpLock;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
@@ -234,6 +265,11 @@ inline constexpr char kNotRmcNmea[] = "NOT_RMC_NMEA";
 inline constexpr char kUnparsedNmea[] = "UNPARSED_NMEA";
 } // namespace HttpRecordMarker
 
+// The status of a started Bluetooth server: "Android Marvosk Bluetooth
+// Server is started successfully." in Marvosk mode, else "Android Bluetooth
+// Server is started successfully @ UUID: %s." with the identifier text.
+std::string BluetoothStartedText(bool marvosk, const std::string& uuid);
+
 // The caption of a new connection, by kind:
 //   0 "%s@COM%u"              name, COM number
 //   1, 2 "%s@%s:%s"           name, server address, port text
@@ -242,4 +278,6 @@ inline constexpr char kUnparsedNmea[] = "UNPARSED_NMEA";
 //                             of the service identifier text
 //   6 "%s@%s"                 name, HTTP server
 //   4 and any other value "UDPServer@%s:%s" name, port text
+// with "/" and control characters turned into "_" and cut to 255 bytes
+// (CaptionText.h), since captions become log file names.
 std::string MakeConnectionCaption(const CConnection& connection);

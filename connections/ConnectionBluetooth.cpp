@@ -12,12 +12,16 @@ int CConnection::StartBluetooth()
         result = m_pBluetoothServer->StartThread();
     if (result != BLUETOOTH_OK)
         m_sBluetoothStatus = m_pBluetoothServer->GetErrorText(result);
-    else if (m_bMarvosk)
-        m_sBluetoothStatus = "Android Marvosk Bluetooth Server is started successfully.";
     else
-        m_sBluetoothStatus =
-            StringFormat("Android Bluetooth Server is started successfully @ UUID: %s.", m_sBluetoothUuid.c_str());
+        m_sBluetoothStatus = BluetoothStartedText(m_bMarvosk, m_sBluetoothUuid);
     return result;
+}
+
+std::string BluetoothStartedText(bool marvosk, const std::string& uuid)
+{
+    if (marvosk)
+        return "Android Marvosk Bluetooth Server is started successfully.";
+    return StringFormat("Android Bluetooth Server is started successfully @ UUID: %s.", uuid.c_str());
 }
 
 void CConnection::StopBluetooth()

@@ -136,6 +136,10 @@ std::string CConnection::GetHttpServer() const
 void CConnection::SetHttpServer(const std::string& server)
 {
     std::lock_guard<std::mutex> lock(m_oHttpLock);
+    // Requests queued for the old server (or with the old credentials, which
+    // the server text carries) must not go out any more.
+    if (server != m_sHttpServer && m_pHttpWorker)
+        m_pHttpWorker->Discard();
     m_sHttpServer = server;
 }
 
@@ -148,10 +152,14 @@ std::string CConnection::GetHttpPage() const
 void CConnection::SetHttpPage(const std::string& page)
 {
     std::lock_guard<std::mutex> lock(m_oHttpLock);
+    if (page != m_sHttpPage && m_pHttpWorker)
+        m_pHttpWorker->Discard();
     m_sHttpPage = page;
 }
 
-int CConnection::ConnectHttp()
+static_assert(CConnection::kHttpProbeTimeoutMs == CHttpClient::kProbeTimeLimitMs);
+
+int CConnection::ConnectHttp(long timeoutMs)
 {
     m_bConnected = false;
     const std::string server = GetHttpServer();
@@ -162,7 +170,8 @@ int CConnection::ConnectHttp()
     if (m_pHttpClient == nullptr || !network.IsOk() || !network.IsOnline())
         return 2;
 
-    if (m_pHttpClient->RequestUrl(serverUrl, {}, {}, kAgent) && m_pHttpClient->Request(probePath, HTTP_GET)) {
+    if (m_pHttpClient->RequestUrl(serverUrl, {}, {}, kAgent) &&
+        m_pHttpClient->Request(probePath, HTTP_GET, std::nullopt, timeoutMs)) {
         m_bConnected = true;
         SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(serverUrl) + "/" + probePath + ".");
         return 0;
@@ -176,6 +185,13 @@ int CConnection::ClearHttp()
     if (m_pHttpClient == nullptr)
         return 0;
     m_pHttpClient->Close();
+    // Nothing queued goes out after a disconnect; the request under way
+    // finishes.
+    {
+        std::lock_guard<std::mutex> lock(m_oHttpLock);
+        if (m_pHttpWorker)
+            m_pHttpWorker->Discard();
+    }
     SetHttpStatusText("Http Connection has been cleared @" + RemoveUrlUserInfo(GetHttpServer()) + "/" + GetHttpPage() +
                       ".");
     return 1;

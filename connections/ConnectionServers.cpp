@@ -1,5 +1,6 @@
 // The server operations of a connection: its ten server sockets, the one
-// that currently listens, and the text sent to every client.
+// that takes the next client, the listener of a TCP server, and the text
+// sent to every client.
 #include <algorithm>
 #include <sys/socket.h>
 
@@ -32,31 +33,68 @@ bool CConnection::CreateServerSocket()
     CConnSocket* socket = m_pListenSocket;
     if (!socket)
         return false;
-    socket->SetServer(true);
-    bool created;
     switch (m_nType.load()) {
     case CONN_TCP_SERVER:
-        // Address reuse lets the next free socket listen on the port while
-        // the accepted clients hold it.
-        socket->SetAddressHeader(false);
-        created = socket->CreateSocket(m_sPort, AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
+        // The chosen socket gets the next client that the listener accepts.
+        if (!StartListening())
+            return false;
         break;
     case CONN_UDP_SERVER:
+        socket->SetServer(true);
         socket->SetAddressHeader(true);
-        created = socket->CreateSocket(m_sPort, AF_INET, SOCK_DGRAM, CNetSocket::kOptionBroadcast);
+        if (!socket->CreateSocket(m_sPort, AF_INET, SOCK_DGRAM, CNetSocket::kOptionBroadcast))
+            return false;
+        socket->ResetClientCount();
+        if (!socket->StartReceiver()) {
+            socket->Stop();
+            return false;
+        }
         break;
     default:
         return false;
     }
-    if (!created)
-        return false;
-    socket->ResetClientCount();
-    if (!socket->StartReceiver()) {
-        socket->Stop();
-        return false;
-    }
     m_bServerStarted = true;
     return true;
+}
+
+bool CConnection::StartListening()
+{
+    CServerListenSocket& listener = m_oServerListener;
+    if (listener.IsOpen() && listener.IsReceiving())
+        return true;
+    // A listener whose accept failed is opened afresh.
+    listener.Stop();
+    listener.SetServer(true);
+    listener.SetAddressHeader(false);
+    listener.SetHandOver([this](int fd) { return HandOverClient(fd); });
+    listener.SetEventSlot([this] { return FirstFreeServerSocket(); });
+    // Address reuse lets the listener bind the port again while clients of
+    // an earlier start still hold it.
+    if (!listener.CreateSocket(m_sPort, AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress))
+        return false;
+    if (!listener.StartReceiver()) {
+        listener.Stop();
+        return false;
+    }
+    return true;
+}
+
+bool CConnection::HandOverClient(int fd)
+{
+    for (CConnSocket& socket : m_aServerSockets) {
+        if (socket.AdoptClient(fd))
+            return true;
+    }
+    return false;
+}
+
+int CConnection::FirstFreeServerSocket() const
+{
+    for (int slot = 0; slot < kServerSockets; ++slot) {
+        if (!m_aServerSockets[slot].IsOpen())
+            return slot;
+    }
+    return -1;
 }
 
 bool CConnection::StartServer(bool chooseFreeSocket)
@@ -66,7 +104,8 @@ bool CConnection::StartServer(bool chooseFreeSocket)
     const bool created = CreateServerSocket();
     // Only a server that has a socket open is reported as started: one whose
     // bind or listen failed is not.
-    const bool serving = std::any_of(m_aServerSockets.begin(), m_aServerSockets.end(),
+    const bool serving = m_oServerListener.IsOpen() ||
+                         std::any_of(m_aServerSockets.begin(), m_aServerSockets.end(),
                                      [](const CConnSocket& s) { return s.IsOpen(); });
     if (serving) {
         m_bServerStarted = true;
@@ -77,6 +116,11 @@ bool CConnection::StartServer(bool chooseFreeSocket)
 
 bool CConnection::StopServers()
 {
+    // The listener first, so that no client is handed to a socket already
+    // stopped.
+    if (m_oServerListener.IsOpen())
+        m_sStatus = ServerLabel() + " is stopped.";
+    m_oServerListener.Stop();
     for (CConnSocket& socket : m_aServerSockets) {
         if (!socket.IsOpen())
             continue;
@@ -91,12 +135,14 @@ void CConnection::SetServerSocketOwner(ITransportOwner* owner)
 {
     for (CConnSocket& socket : m_aServerSockets)
         socket.SetOwner(owner);
+    m_oServerListener.SetOwner(owner);
 }
 
 void CConnection::SetServerSocketNames(const std::string& name)
 {
     for (CConnSocket& socket : m_aServerSockets)
         socket.SetName(name);
+    m_oServerListener.SetName(name);
 }
 
 void CConnection::SendToClients(const std::string& text)

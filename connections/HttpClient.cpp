@@ -141,9 +141,12 @@ bool CHttpClient::RequestUrl(const std::string& url, const std::optional<std::st
                    agent);
 }
 
+static_assert(CHttpClient::kDefaultTimeLimitMs == HttpLimits::kTotalTimeoutMs);
+
 bool CHttpClient::Request(const std::string& path, HttpRequestMethod method,
-                          const std::optional<std::string>& referrer)
+                          const std::optional<std::string>& referrer, long timeLimitMs)
 {
+    m_nTimeLimitMs = timeLimitMs;
     bool sent = false;
     switch (method) {
     case HTTP_GET:
@@ -156,6 +159,7 @@ bool CHttpClient::Request(const std::string& path, HttpRequestMethod method,
         sent = PostMultipart(path, referrer);
         break;
     }
+    m_nTimeLimitMs = kDefaultTimeLimitMs;
     if (!sent) {
         m_hRequest.reset();
         return false;
@@ -191,6 +195,7 @@ bool CHttpClient::SendRequest(const char* verb, const std::string& path, const s
     m_hRequest = HttpRequestHandle::Open(*m_hConnection, verb, path, referrer, m_nScheme == SCHEME_HTTPS);
     if (!m_hRequest)
         return false;
+    m_hRequest->SetTimeLimit(m_nTimeLimitMs);
     bool ok = true;
     for (const std::string& header : headers)
         ok = ok && m_hRequest->AddHeader(header);
@@ -237,6 +242,11 @@ std::string CHttpClient::MultipartBody() const
     }
     body += "--" + boundary + "--\r\n";
     return body;
+}
+
+long CHttpClient::StatusCode() const
+{
+    return m_hRequest ? m_hRequest->StatusCode() : 0;
 }
 
 void CHttpClient::ClearFormFields()

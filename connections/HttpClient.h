@@ -10,7 +10,8 @@
 // Every failure comes back as false or 0; the client shows and logs
 // nothing. Opening a connection contacts nobody: an unreachable or silent
 // server is noticed by Request, within the transport's time-outs (about 5 s
-// to connect, about 15 s in all; at most 64 KiB of an answer are kept).
+// to connect, about 15 s in all or the shorter limit the request gives; at
+// most 64 KiB of an answer are kept).
 // Requests are HTTP/1.0 with "Accept: */*" and the caller's agent text; the
 // proxy is the system's, from the usual environment variables.
 //
@@ -92,12 +93,20 @@ public:
     bool RequestUrl(const std::string& url, const std::optional<std::string>& user,
                     const std::optional<std::string>& password, const std::string& agent);
 
-    // Runs Get, PostUrlEncoded or PostMultipart. On success the path
+    // The longest one request may take in all, unless it asks for less.
+    static constexpr long kDefaultTimeLimitMs = 15000;
+    // What a probe on the GUI thread may cost at most (the connection
+    // dialog's test, ConnectHttp).
+    static constexpr long kProbeTimeLimitMs = 5000;
+
+    // Runs Get, PostUrlEncoded or PostMultipart, giving up after
+    // timeLimitMs in all (at most kDefaultTimeLimitMs). On success the path
     // becomes Object(); on failure, or for any other method, the request is
     // closed and the result is false. The session and the server connection
     // stay open for the next request.
     bool Request(const std::string& path, HttpRequestMethod method,
-                 const std::optional<std::string>& referrer = std::nullopt);
+                 const std::optional<std::string>& referrer = std::nullopt,
+                 long timeLimitMs = kDefaultTimeLimitMs);
 
     void ClearFormFields();
     void AddFormField(const std::string& name, const std::string& value, bool isFile = false);
@@ -113,6 +122,9 @@ public:
     // Closes the request, the server connection and the session, those that
     // are open, in that order.
     void Close();
+
+    // The status code of the current answer; 0 without one.
+    long StatusCode() const;
 
     const std::string& Object() const { return m_sObject; }
     const std::string& Host() const { return m_sHost; }
@@ -137,4 +149,6 @@ private:
     HttpScheme m_nScheme = SCHEME_HTTP;
     std::vector<HttpFormField> m_lFormFields;
     std::vector<HttpFormField> m_lCookies;
+    // The limit of the request that Request is running.
+    long m_nTimeLimitMs = kDefaultTimeLimitMs;
 };

@@ -34,6 +34,18 @@ std::uint64_t CHttpForwardWorker::Dropped() const
     return m_dropped;
 }
 
+std::size_t CHttpForwardWorker::Discard()
+{
+    std::size_t discarded;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        discarded = m_queue.size();
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    return discarded;
+}
+
 bool CHttpForwardWorker::WaitIdle(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_lock);

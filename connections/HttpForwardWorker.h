@@ -48,8 +48,12 @@ public:
     // queue is full or the worker has stopped.
     bool Enqueue(HttpForwardJob job);
 
-    // Jobs dropped so far.
+    // Jobs dropped so far because the queue was full.
     std::uint64_t Dropped() const;
+
+    // Forgets every job still queued; the job in progress finishes. Returns
+    // how many were forgotten.
+    std::size_t Discard();
 
     // Waits until nothing is queued or running; false when the time passed
     // first.

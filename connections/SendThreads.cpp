@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -72,19 +71,10 @@ CSendThreadBase::~CSendThreadBase()
 
 bool CSendThreadBase::Run()
 {
-    if (m_oThread.joinable())
+    if (m_bRan)
         return false;
-    m_bFinished = false;
-    try {
-        m_oThread = std::thread([this] {
-            Entry();
-            m_bFinished = true;
-        });
-    } catch (const std::system_error&) {
-        m_bFinished = true;
-        return false;
-    }
-    return true;
+    m_bRan = true;
+    return m_oWorker.Start([this](CWorkerThread&) { Entry(); });
 }
 
 void CSendThreadBase::RequestStop()
@@ -94,27 +84,25 @@ void CSendThreadBase::RequestStop()
         m_pSignal->stop = true;
     }
     m_pSignal->wake.notify_all();
+    m_oWorker.RequestStop();
 }
 
 void CSendThreadBase::Stop()
 {
     RequestStop();
-    if (m_oThread.joinable() && m_oThread.get_id() != std::this_thread::get_id())
-        m_oThread.join();
+    m_oWorker.Join();
 }
 
 bool CSendThreadBase::StopRequested() const
 {
-    std::lock_guard<std::mutex> lock(m_pSignal->lock);
-    return m_pSignal->stop;
+    return m_oWorker.StopRequested();
 }
 
 bool CSendThreadBase::Sleep(int milliseconds)
 {
-    std::unique_lock<std::mutex> lock(m_pSignal->lock);
     if (milliseconds > 0)
-        m_pSignal->wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_pSignal->stop; });
-    return !m_pSignal->stop;
+        return m_oWorker.WaitFor(std::chrono::milliseconds(milliseconds));
+    return !StopRequested();
 }
 
 bool CSendThreadBase::PostAndWait(const std::string& text)

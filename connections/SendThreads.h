@@ -24,9 +24,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "RegularFile.h"
+#include "SharedSnapshot.h"
+#include "WorkerThread.h"
 
 enum SendTextMode : int {
     SEND_MODE_TEXT_CR = -1, // the "Send Text with CR" text, followed by one carriage return
@@ -60,25 +61,7 @@ std::string TextUpToZero(const char* data, std::size_t length);
 
 // The panel's inputs, shared with its threads. The panel writes them on
 // each change; the threads read a copy. Any thread.
-class CSendInputs {
-public:
-    SendTextInputs Get() const
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        return m_oInputs;
-    }
-
-    template <typename Change>
-    void Update(Change change)
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        change(m_oInputs);
-    }
-
-private:
-    mutable std::mutex m_oLock;
-    SendTextInputs m_oInputs;
-};
+using CSendInputs = CSharedSnapshot<SendTextInputs>;
 
 // The stop flag and the hand-over count of one send thread.
 struct SendThreadSignal {
@@ -141,7 +124,7 @@ public:
     // RequestStop, then waits for the thread's end. Safe to call again.
     void Stop();
     // The thread's body has returned (or it never ran).
-    bool IsFinished() const { return m_bFinished.load(); }
+    bool IsFinished() const { return !m_oWorker.IsRunning(); }
     // A number no other send thread of this run has.
     unsigned Serial() const { return m_nSerial; }
     int Interval() const { return m_nInterval.load(); }
@@ -164,8 +147,8 @@ protected:
 
 private:
     std::shared_ptr<SendThreadSignal> m_pSignal;
-    std::thread m_oThread;
-    std::atomic<bool> m_bFinished{true};
+    CWorkerThread m_oWorker;
+    bool m_bRan = false;
     unsigned m_nSerial;
 };
 

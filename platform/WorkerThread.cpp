@@ -61,7 +61,11 @@ bool CWorkerThread::WaitUntil(Clock::time_point deadline)
 
 void CWorkerThread::Join()
 {
-    if (m_oThread.joinable() && !IsCurrentThread()) {
+    // The thread itself asks first: it must not read m_oThread, which the
+    // owner may be assigning while the body already runs.
+    if (IsCurrentThread())
+        return;
+    if (m_oThread.joinable()) {
         m_oThread.join();
         m_oThreadId = std::thread::id();
     }

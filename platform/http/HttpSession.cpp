@@ -153,6 +153,7 @@ bool HttpRequestHandle::Send(const std::string& body)
 {
     m_response.clear();
     m_readOffset = 0;
+    m_status = 0;
     m_truncated = false;
 
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
@@ -177,8 +178,9 @@ bool HttpRequestHandle::Send(const std::string& body)
     ok = ok && curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, HttpLimits::kConnectTimeoutMs) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, HttpLimits::kTotalTimeoutMs) == CURLE_OK;
+    const long limit = std::clamp(m_timeLimitMs, 1L, HttpLimits::kTotalTimeoutMs);
+    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(HttpLimits::kConnectTimeoutMs, limit)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_MAXREDIRS, HttpLimits::kMaxRedirects) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &HttpRequestHandle::OnBody) == CURLE_OK;
@@ -210,6 +212,9 @@ bool HttpRequestHandle::Send(const std::string& body)
         m_response.clear();
         return false;
     }
+    long status = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+        m_status = status;
     return true;
 }
 

@@ -12,9 +12,10 @@
 //    whole exchange and keeps the answer's body for Read.
 //
 // Every exchange is bounded: about 5 s to connect, about 15 s in all
-// (redirects included), and at most 64 KiB of response body are kept; the
-// rest of a longer body is not read. A server that never answers therefore
-// costs a caller at most the total time-out.
+// (redirects included; a request may set a shorter limit in all), and at
+// most 64 KiB of response body are kept; the rest of a longer body is not
+// read. A server that never answers therefore costs a caller at most the
+// total time-out.
 //
 // Requests are HTTP/1.0. Redirects are followed (at most 10, to http and
 // https only); a POST redirected with 301, 302 or 303 continues as a GET, as
@@ -96,9 +97,17 @@ public:
     // cookie (a control character, ";", or "=" in the name).
     bool SetCookie(const std::string& name, const std::string& value);
 
+    // The longest the whole exchange may take (connecting included);
+    // HttpLimits::kTotalTimeoutMs unless set.
+    void SetTimeLimit(long totalMs) { m_timeLimitMs = totalMs; }
+
     // Performs the exchange; body is sent with a POST. True when the server
     // answered, whatever its status code: an error page is an answer too.
     bool Send(const std::string& body = std::string());
+
+    // The status code of the last answer (of the last redirect followed);
+    // 0 before an answer.
+    long StatusCode() const { return m_status; }
 
     // Copies at most size bytes of the answer's body that have not been read
     // yet; 0 at its end.
@@ -121,5 +130,7 @@ private:
     std::string m_body;
     std::string m_response;
     std::size_t m_readOffset = 0;
+    long m_status = 0;
     bool m_truncated = false;
+    long m_timeLimitMs = HttpLimits::kTotalTimeoutMs;
 };

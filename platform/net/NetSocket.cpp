@@ -50,6 +50,15 @@ int MillisecondsLeft(Clock::time_point deadline)
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
+// The same, rounded up, for a wait that must not wake before the deadline.
+int MillisecondsLeftRoundedUp(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
 // The deadline of a caller's time-out; none for kWaitForever.
 std::optional<Clock::time_point> DeadlineOf(std::uint32_t timeoutMs, Clock::time_point start)
 {
@@ -62,6 +71,15 @@ bool IsTransient(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
+
+bool IsOutOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// How long a listening socket that ran out of resources waits to accept
+// again.
+constexpr int kAcceptRetryMs = 100;
 
 } // namespace
 
@@ -221,6 +239,13 @@ void CNetSocket::SetAddressHeader(bool addressHeader)
         m_bAddressHeader = addressHeader;
 }
 
+void CNetSocket::SetHandOver(ClientTaker taker)
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (!m_bStarted.load())
+        m_fnTaker = std::move(taker);
+}
+
 std::string CNetSocket::GetService() const
 {
     std::lock_guard<std::mutex> lock(m_oPeerLock);
@@ -315,13 +340,15 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
 
     m_bDatagram = (type == SOCK_DGRAM);
     m_bListening = (type == SOCK_STREAM);
+    m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
     m_hSocket = fd;
     return true;
 }
 
-bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type)
+bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs)
 {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (IsOpen())
         return false;
@@ -329,7 +356,7 @@ bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, 
         ClearWake();
         m_bClosing = false;
     }
-    const int fd = ::socket(family, type | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     auto fail = [fd]() {
@@ -342,14 +369,35 @@ bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, 
     if (!remote.Build(host.c_str(), service, AF_INET))
         return fail();
     const sockaddr_in to = ToSockaddr(remote);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
-        return fail();
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
-        return fail();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        // The connection is under way: wait for it until the deadline (the
+        // name lookup above counts against it too).
+        if (errno != EINPROGRESS)
+            return fail();
+        for (;;) {
+            pollfd wait{fd, POLLOUT, 0};
+            const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
+            if (ready > 0)
+                break;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                errno = ETIMEDOUT;
+            return fail();
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return fail();
+        if (error != 0) {
+            errno = error;
+            return fail();
+        }
+    }
 
     m_bDatagram = (type == SOCK_DGRAM);
     m_bListening = false;
+    m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
     m_hSocket = fd;
     return true;
@@ -360,14 +408,74 @@ bool CNetSocket::StartReceiver()
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (m_hReceiveThread.joinable() || !IsOpen())
         return false;
+    return LaunchReceiver();
+}
+
+bool CNetSocket::AdoptClient(int fd)
+{
+    if (fd < 0)
+        return false;
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (IsOpen() || m_hReceiveThread.joinable())
+        return false;
+    ClearWake();
+    m_bClosing = false;
+    m_bServer = true;
+    m_bAddressHeader = false;
+    m_bDatagram = false;
+    m_bListening = false;
+    m_bAdopted = true;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+        m_hSocket = fd;
+    }
+    OnClientAdopted();
+    if (LaunchReceiver())
+        return true;
+    std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_hSocket = -1;
+    m_bAdopted = false;
+    return false;
+}
+
+void CNetSocket::OnClientAdopted()
+{
+}
+
+// Under the stop lock, with the socket open and no receive thread.
+bool CNetSocket::LaunchReceiver()
+{
+    SetQueueState(QUEUE_OPEN);
     try {
         m_bStarted = true;
-        m_hReceiveThread = std::thread([this]() { Run(); });
+        m_bReceiving = true;
+        m_hReceiveThread = std::thread([this]() { RunReceiver(); });
     } catch (...) {
         m_bStarted = false;
+        m_bReceiving = false;
+        SetQueueState(QUEUE_DIRECT);
         return false;
     }
     return true;
+}
+
+void CNetSocket::RunReceiver()
+{
+    Run();
+    // Nobody writes the queue out any more.
+    SetQueueState(QUEUE_CLOSED);
+    m_bReceiving = false;
+}
+
+void CNetSocket::SetQueueState(QueueState state)
+{
+    std::lock_guard<std::mutex> lock(m_oQueueLock);
+    m_nQueueState = state;
+    DiscardQueuedLocked();
+    if (state == QUEUE_OPEN) {
+        m_nDroppedSends = 0;
+        m_oQueueWake.Reset();
+    }
 }
 
 ssize_t CNetSocket::Read(char* buffer, std::size_t size, std::uint32_t timeoutMs)
@@ -396,6 +504,11 @@ ssize_t CNetSocket::Read(char* buffer, std::size_t size, std::uint32_t timeoutMs
                 return count;
             if (count == 0 && m_bDatagram.load())
                 return 0; // an empty datagram
+            // A datagram socket hears here that a datagram it sent found
+            // nobody listening (port unreachable); the peer may start later,
+            // so this says nothing about what comes next.
+            if (count < 0 && errno == ECONNREFUSED && m_bDatagram.load())
+                continue;
             return -1;
         }
 
@@ -476,6 +589,7 @@ ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, c
     sockaddr_in destination{};
     if (to)
         destination = ToSockaddr(*to);
+    bool refusedBefore = false;
     for (;;) {
         const ssize_t count = to ? ::sendto(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT,
                                             reinterpret_cast<const sockaddr*>(&destination), sizeof destination)
@@ -484,6 +598,12 @@ ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, c
             return count;
         if (errno == EINTR)
             continue;
+        // The refusal belongs to an earlier datagram that found nobody
+        // listening; this one has not been sent yet.
+        if (errno == ECONNREFUSED && !refusedBefore) {
+            refusedBefore = true;
+            continue;
+        }
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return -1;
         const WaitResult wait = WaitFor(fd, POLLOUT, MillisecondsLeft(deadline));
@@ -499,8 +619,10 @@ ssize_t CNetSocket::Write(const char* buffer, std::size_t length, std::uint32_t 
 {
     if (!buffer || !IsOpen())
         return 0;
-    std::lock_guard<std::mutex> writing(m_oWriteLock);
+    // The socket lock before the write lock, as the receive thread takes
+    // them when it writes out the queue.
     std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    std::lock_guard<std::mutex> writing(m_oWriteLock);
     const int fd = m_hSocket.load();
     if (fd < 0 || m_bClosing.load() || m_bListening.load())
         return 0;
@@ -530,6 +652,166 @@ ssize_t CNetSocket::Write(const char* buffer, std::size_t length, std::uint32_t 
             ++peer;
     }
     return static_cast<ssize_t>(payloadLength);
+}
+
+ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
+{
+    if (!buffer || !IsOpen())
+        return 0;
+    if (m_bDatagram.load() || m_bListening.load())
+        return Write(buffer, length, timeoutMs);
+    std::unique_lock<std::mutex> lock(m_oQueueLock);
+    if (m_nQueueState == QUEUE_DIRECT) {
+        lock.unlock();
+        return Write(buffer, length, timeoutMs);
+    }
+    if (m_nQueueState == QUEUE_CLOSED) {
+        errno = EPIPE;
+        return -1;
+    }
+    const std::size_t pending = PendingLocked();
+    if (pending > 0 && pending + length > kSendQueueBytes) {
+        // No room: the text is dropped whole. From the first refusal on the
+        // receive thread watches how long the peer takes nothing.
+        ++m_nDroppedSends;
+        if (!m_tFullSince) {
+            m_tFullSince = Clock::now();
+            lock.unlock();
+            m_oQueueWake.Signal();
+        }
+        return 0;
+    }
+    if (length == 0)
+        return 0;
+    m_sQueued.append(buffer, length);
+    lock.unlock();
+    // A queue that held something is being written out already.
+    if (pending == 0)
+        m_oQueueWake.Signal();
+    return static_cast<ssize_t>(length);
+}
+
+std::uint64_t CNetSocket::GetDroppedSends() const
+{
+    std::lock_guard<std::mutex> lock(m_oQueueLock);
+    return m_nDroppedSends;
+}
+
+void CNetSocket::DiscardQueuedLocked()
+{
+    m_sQueued.clear();
+    m_nSendingLeft = 0;
+    m_sSending.clear();
+    m_nSendingOffset = 0;
+    m_tFullSince.reset();
+}
+
+// On the receive thread.
+bool CNetSocket::WriteQueued(int fd)
+{
+    std::lock_guard<std::mutex> writing(m_oWriteLock);
+    for (;;) {
+        if (m_nSendingOffset == m_sSending.size()) {
+            // Take over what the senders queued meanwhile.
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            m_sSending.clear();
+            m_nSendingOffset = 0;
+            m_sSending.swap(m_sQueued);
+            m_nSendingLeft = m_sSending.size();
+            if (m_sSending.empty()) {
+                m_tFullSince.reset();
+                return true;
+            }
+        }
+        const ssize_t count = ::send(fd, m_sSending.data() + m_nSendingOffset, m_sSending.size() - m_nSendingOffset,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            m_nSendingOffset += static_cast<std::size_t>(count);
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            m_nSendingLeft = m_sSending.size() - m_nSendingOffset;
+            // A peer that takes a trickle keeps its queue full; only one that
+            // has worked it down to half has room again.
+            if (PendingLocked() <= kSendQueueBytes / 2)
+                m_tFullSince.reset();
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            m_nQueueState = QUEUE_CLOSED;
+            DiscardQueuedLocked();
+            return false;
+        }
+        return true;
+    }
+}
+
+// On the receive thread, holding the socket lock shared.
+CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
+{
+    for (;;) {
+        if (m_bClosing.load())
+            return WAIT_WOKEN;
+        bool pending;
+        std::optional<Clock::time_point> abandonAt;
+        {
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            pending = PendingLocked() > 0;
+            if (m_tFullSince)
+                abandonAt = *m_tFullSince + std::chrono::milliseconds(kSendBoundMs);
+        }
+        if (abandonAt && Clock::now() >= *abandonAt) {
+            // The peer took nothing while its queue stayed full: abandon it.
+            // Senders are refused from now on; the receive below sees the end.
+            {
+                std::lock_guard<std::mutex> lock(m_oQueueLock);
+                m_nQueueState = QUEUE_CLOSED;
+                DiscardQueuedLocked();
+            }
+            ::shutdown(fd, SHUT_RDWR);
+            return WAIT_READY;
+        }
+        pollfd fds[3] = {{fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0},
+                         {m_oWake.Fd(), POLLIN, 0},
+                         {m_oQueueWake.Fd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, abandonAt ? MillisecondsLeftRoundedUp(*abandonAt) : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return WAIT_FAILED;
+        }
+        if (fds[1].revents & POLLIN)
+            return WAIT_WOKEN;
+        if (fds[2].revents & POLLIN)
+            m_oQueueWake.Reset();
+        if ((fds[0].revents & POLLOUT) && !WriteQueued(fd)) {
+            // The connection is broken: the receive below reports the lost
+            // peer.
+            ::shutdown(fd, SHUT_RDWR);
+            return WAIT_READY;
+        }
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))
+            return WAIT_READY;
+    }
+}
+
+ssize_t CNetSocket::ReceiveStream(char* buffer, std::size_t size)
+{
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    const int fd = m_hSocket.load();
+    if (fd < 0)
+        return -1;
+    for (;;) {
+        if (PumpUntilReadable(fd) != WAIT_READY)
+            return -1;
+        const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
+        if (count > 0)
+            return count;
+        if (count < 0 && IsTransient(errno))
+            continue;
+        return -1;
+    }
 }
 
 bool CNetSocket::GetPeerName(CSockAddr& address) const
@@ -596,6 +878,8 @@ void CNetSocket::Stop()
     if (m_hReceiveThread.joinable() && !onReceiveThread) {
         m_hReceiveThread.join();
         m_bStarted = false;
+        m_bAdopted = false;
+        SetQueueState(QUEUE_DIRECT);
     }
     {
         std::lock_guard<std::mutex> lock(m_oPeerLock);
@@ -624,6 +908,32 @@ int CNetSocket::AcceptClient()
     }
 }
 
+void CNetSocket::RunHandOver()
+{
+    for (;;) {
+        const int client = AcceptClient();
+        if (client < 0 && StillOpen() && IsOutOfResources(errno)) {
+            // Too many descriptors or too little memory for now: the server
+            // goes on listening once some are free again.
+            pollfd wake{m_oWake.Fd(), POLLIN, 0};
+            ::poll(&wake, 1, kAcceptRetryMs);
+            continue;
+        }
+        if (client < 0) {
+            if (StillOpen())
+                OnEvent(SOCKET_EVENT_FAILED, nullptr);
+            return;
+        }
+        if (m_fnTaker(client))
+            continue;
+        // Nobody has room for it: reset it at once, as a refused connection
+        // would be.
+        const linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(client);
+    }
+}
+
 void CNetSocket::OnDataReceived(char*, ssize_t)
 {
 }
@@ -647,7 +957,13 @@ void CNetSocket::Run()
             std::memcpy(area, &peer, kHeaderSize);
     }
 
-    if (server && !m_bDatagram.load()) {
+    if (server && !m_bDatagram.load() && m_bAdopted.load()) {
+        // The client was accepted by another socket and handed over.
+        OnEvent(SOCKET_EVENT_ESTABLISHED, nullptr);
+    } else if (server && !m_bDatagram.load() && m_fnTaker) {
+        RunHandOver();
+        return;
+    } else if (server && !m_bDatagram.load()) {
         // A stream server serves exactly one client.
         const int client = AcceptClient();
         if (client < 0) {
@@ -667,9 +983,15 @@ void CNetSocket::Run()
         OnEvent(SOCKET_EVENT_ESTABLISHED, nullptr);
     }
 
+    const bool stream = !m_bDatagram.load();
     while (StillOpen()) {
-        const ssize_t count = header ? Read(area, buffer.size(), kWaitForever)
-                                     : Read(payload, kReceivePayload, kWaitForever);
+        ssize_t count;
+        if (header)
+            count = Read(area, buffer.size(), kWaitForever);
+        else if (stream)
+            count = ReceiveStream(payload, kReceivePayload);
+        else
+            count = Read(payload, kReceivePayload, kWaitForever);
         if (count < 0) {
             if (!StillOpen())
                 break;

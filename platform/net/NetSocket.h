@@ -3,24 +3,36 @@
 // own receive thread.
 //
 // A CNetSocket is a TCP client, a UDP client, a TCP listening socket that
-// turns into the socket of the one client it accepts, or a UDP server socket
-// that serves every peer that has sent it a datagram. The receive thread
-// reads the socket and reports through OnDataReceived and OnEvent.
+// turns into the socket of the one client it accepts (or, with a hand-over,
+// keeps listening and passes every client it accepts on), the socket of a
+// client that another listening socket accepted (AdoptClient), or a UDP
+// server socket that serves every peer that has sent it a datagram. The
+// receive thread reads the socket and reports through OnDataReceived and
+// OnEvent.
+//
+// A connected stream socket whose receive thread runs has an outgoing queue
+// (QueueSend): senders only append whole texts to it, and the receive thread
+// writes it out as the peer takes it, so no sender ever waits for a slow or
+// stalled peer.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
 // there; on send the caller writes the destination there, and the
 // destination 255.255.255.255 stands for every known peer.
 //
-// Threads: the receive thread runs Run, Read and both callbacks. Write may be
-// called from any thread at the same time; writes to one socket are
-// serialised. Stop wakes the receive thread and joins it; it must not run
-// concurrently with the destruction of the object.
+// Threads: the receive thread runs Run, Read, the queued writes and both
+// callbacks (the hand-over too). Write and QueueSend may be called from any
+// thread at the same time; writes to one socket are serialised. Stop wakes
+// the receive thread and joins it; it must not run concurrently with the
+// destruction of the object.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <sys/types.h>
@@ -98,8 +110,14 @@ class CNetSocket {
 public:
     // A time-out that waits for ever.
     static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
-    // How long a send may wait for a peer that does not take the data.
+    // How long a send may wait for a peer that does not take the data, and
+    // how long a peer's outgoing queue may stay full before it is abandoned.
     static constexpr int kSendBoundMs = 2000;
+    // The bytes an outgoing queue holds; a text that does not fit is not
+    // queued (a text of any length is queued whole into an empty queue).
+    static constexpr std::size_t kSendQueueBytes = 256 * 1024;
+    // How long ConnectTo waits for a connection, name lookup included.
+    static constexpr int kConnectTimeoutMs = 5000;
     // The most peers a socket in address-header mode keeps.
     static constexpr std::size_t kMaxPeers = 32;
     // CreateSocket option flags.
@@ -129,12 +147,35 @@ public:
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
     // A client socket connected to host and service (a datagram socket only
-    // fixes its default peer). True when connected.
-    bool ConnectTo(const std::string& host, const std::string& service, int family, int type);
+    // fixes its default peer). True when connected; false, with errno
+    // ETIMEDOUT, when no connection came within timeoutMs.
+    bool ConnectTo(const std::string& host, const std::string& service, int family, int type,
+                   int timeoutMs = kConnectTimeoutMs);
 
     // Starts the receive thread; false when one exists, the socket is not
     // open or the thread cannot be created.
     bool StartReceiver();
+
+    // What a stream server socket with a hand-over does with each client it
+    // accepts: true when the taker took the descriptor (and now owns it);
+    // a client nobody takes is reset at once.
+    using ClientTaker = std::function<bool(int fd)>;
+    // A stream server socket with a taker keeps listening for as long as it
+    // is open and hands every client it accepts to the taker, on its receive
+    // thread; it never becomes a client's socket itself. Ignored while the
+    // receive thread exists.
+    void SetHandOver(ClientTaker taker);
+
+    // Takes the socket of a client that a listening socket accepted and
+    // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first.
+    // The object becomes a stream server socket in plain mode. False (and the
+    // descriptor left to the caller) when the object is open or its receive
+    // thread has not been stopped yet.
+    bool AdoptClient(int fd);
+
+    // Whether the receive thread runs now (it ends by itself after a lost
+    // peer in plain mode or a failed accept).
+    bool IsReceiving() const { return m_bReceiving.load(); }
 
     // Waits at most timeoutMs for data and receives it. Returns the bytes
     // received (in address-header mode including the 16-byte header), 0 for
@@ -149,6 +190,20 @@ public:
     // take the data within kSendBoundMs is abandoned: the socket is shut
     // down, so its receive thread reports SOCKET_EVENT_ABANDONED.
     ssize_t Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
+
+    // Queues a whole text for the receive thread to write out; never waits
+    // for the peer. Returns length when queued; 0 when the socket is not
+    // open, still listens for its client, or the queue has no room for the
+    // text (the text is dropped and counted); -1 once the peer is lost. A
+    // queue stays full from the first text it has no room for until the peer
+    // has worked it down to half; one that stays full for kSendBoundMs
+    // abandons its peer: the socket is shut down and the receive thread
+    // reports SOCKET_EVENT_ABANDONED.
+    // Datagram sockets, and sockets whose receive thread has not started,
+    // write at once as Write does, waiting at most timeoutMs.
+    ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
+    // Texts QueueSend dropped for want of room since the socket was opened.
+    std::uint64_t GetDroppedSends() const;
 
     // The connected peer's address; false when not open or not connected.
     bool GetPeerName(CSockAddr& address) const;
@@ -177,8 +232,15 @@ protected:
     // The service text last given to CreateSocket.
     std::string GetService() const;
 
+    // Called by AdoptClient, under the socket's stop lock, before the receive
+    // thread starts.
+    virtual void OnClientAdopted();
+
 private:
     enum WaitResult { WAIT_READY, WAIT_TIMEOUT, WAIT_FAILED, WAIT_WOKEN };
+    // Whether senders write directly (no receive thread), queue, or are
+    // refused (the receive thread has ended).
+    enum QueueState { QUEUE_DIRECT, QUEUE_OPEN, QUEUE_CLOSED };
 
     WaitResult WaitFor(int fd, short events, int timeoutMs) const;
     bool StillOpen() const;
@@ -188,6 +250,20 @@ private:
     ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
     ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs);
     int AcceptClient();
+    bool LaunchReceiver();
+    void RunReceiver();
+    void RunHandOver();
+    void SetQueueState(QueueState state);
+    // Receive thread of a stream socket: writes queued texts while it waits
+    // for something to read, then receives.
+    ssize_t ReceiveStream(char* buffer, std::size_t size);
+    WaitResult PumpUntilReadable(int fd);
+    // Writes what the peer takes now; false when the peer is lost.
+    bool WriteQueued(int fd);
+    // Under the queue lock: bytes queued and not yet written.
+    std::size_t PendingLocked() const { return m_sQueued.size() + m_nSendingLeft; }
+    // Under the queue lock: forgets every byte not yet written.
+    void DiscardQueuedLocked();
 
     std::atomic<int> m_hSocket{-1};
     std::thread m_hReceiveThread;
@@ -197,6 +273,9 @@ private:
     std::atomic<bool> m_bListening{false};
     std::atomic<bool> m_bClosing{false};
     std::atomic<bool> m_bDatagram{false};
+    std::atomic<bool> m_bAdopted{false};
+    std::atomic<bool> m_bReceiving{false};
+    ClientTaker m_fnTaker;
     std::vector<CSockAddr> m_lPeers;
     mutable std::mutex m_oPeerLock;
     std::string m_sService;
@@ -210,4 +289,21 @@ private:
     std::mutex m_oStopLock;
     // Wakes every wait of this socket when it is closed.
     WakeEvent m_oWake;
+
+    // The outgoing queue. Senders append to m_sQueued; the receive thread
+    // takes it over whole into m_sSending and writes that out without the
+    // lock, so a sender never waits for a write. m_nSendingLeft (under the
+    // lock) is what m_sSending still holds. m_tFullSince is when a text
+    // first found no room since the queue last had room (see QueueSend).
+    mutable std::mutex m_oQueueLock;
+    QueueState m_nQueueState = QUEUE_DIRECT;
+    std::string m_sQueued;
+    std::size_t m_nSendingLeft = 0;
+    // Used by the receive thread only (or while there is none).
+    std::string m_sSending;
+    std::size_t m_nSendingOffset = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_tFullSince;
+    std::uint64_t m_nDroppedSends = 0;
+    // Wakes the receive thread when the queue has something new for it.
+    WakeEvent m_oQueueWake;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -106,11 +107,10 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& io)
     }
 
     tcflag_t stop = 0;
-    switch (settings.stopBits) {
-    case 1: stop = 0; break;
-    case 2: stop = CSTOPB; break;
-    default: return false;
-    }
+    if (settings.stopBits == 2.0 || (settings.stopBits == 1.5 && settings.dataBits == 5))
+        stop = CSTOPB;
+    else if (settings.stopBits != 1.0)
+        return false;
 
     cfmakeraw(&io);
     io.c_iflag &= ~(IXON | IXOFF | IXANY);
@@ -133,4 +133,50 @@ void PurgeSerialDevice(int fd)
 {
     if (fd >= 0)
         tcflush(fd, TCIOFLUSH);
+}
+
+bool IsComPortNumberFree(int portNumber)
+{
+    if (portNumber < 1)
+        return false;
+    struct stat entry {};
+    return lstat(StringFormat("COM%d", portNumber).c_str(), &entry) != 0 &&
+           stat(StringFormat("/dev/ttyS%d", portNumber - 1).c_str(), &entry) != 0;
+}
+
+ComLinkResult LinkComPortDevice(const std::string& devicePath, int& number, int& error)
+{
+    number = 0;
+    error = 0;
+    if (devicePath.empty())
+        return ComLinkResult::NotSerialDevice;
+    std::error_code ignored;
+    const std::filesystem::path device = std::filesystem::absolute(devicePath, ignored).lexically_normal();
+    if (device.empty())
+        return ComLinkResult::NotSerialDevice;
+
+    struct stat entry {};
+    if (stat(device.c_str(), &entry) == 0) {
+        if (!S_ISCHR(entry.st_mode))
+            return ComLinkResult::NotSerialDevice;
+    } else {
+        // Nothing there yet: only a device name under /dev.
+        const std::filesystem::path relative = device.lexically_relative("/dev");
+        if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+            return ComLinkResult::NotSerialDevice;
+    }
+
+    for (int candidate = 1; candidate <= kMaxLinkedComPort; ++candidate) {
+        if (!IsComPortNumberFree(candidate))
+            continue;
+        if (symlink(device.c_str(), StringFormat("COM%d", candidate).c_str()) == 0) {
+            number = candidate;
+            return ComLinkResult::Linked;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return ComLinkResult::LinkFailed;
+        }
+    }
+    return ComLinkResult::NoFreeNumber;
 }

@@ -8,6 +8,9 @@
 //      configuration file lives): a symbolic link such as
 //      COM3 -> /dev/ttyUSB0, or a device node;
 //   2. otherwise /dev/ttyS<n-1>.
+// Opening a port never takes a path from a file or a dialog. Only
+// LinkComPortDevice, when the user names a device in the COM port
+// customisation dialog, creates such an entry, and only for a serial device.
 
 #include <string>
 #include <termios.h>
@@ -28,12 +31,15 @@ struct SerialLineSettings {
     unsigned baudRate = 9600;
     char parity = 'N'; // N, O, E, M or S (either case)
     unsigned dataBits = 8; // 5 to 8
-    int stopBits = 1; // 1 or 2
+    // 1 or 2; 1.5 only with 5 data bits, where a UART sends 1.5 stop bits
+    // for the two-stop-bit setting.
+    double stopBits = 1;
 };
 
 // Turns `io` (as read from the device) into a raw line with the given
 // settings: a standard baud rate, receiver on, modem lines ignored, no flow
-// control. False when a setting has no termios form.
+// control. False when a setting has no termios form (1.5 stop bits with
+// other than 5 data bits among them).
 bool BuildSerialTermios(const SerialLineSettings& settings, termios& io);
 
 // Raises RTS. Best effort: a pseudo-terminal refuses it.
@@ -41,3 +47,25 @@ void RaiseRts(int fd);
 
 // Discards what waits in both directions.
 void PurgeSerialDevice(int fd);
+
+// The highest COM number that LinkComPortDevice hands out.
+inline constexpr int kMaxLinkedComPort = 256;
+
+enum class ComLinkResult {
+    Linked,          // COM<number> now names the device
+    NotSerialDevice, // refused: see LinkComPortDevice
+    NoFreeNumber,    // every COM number up to kMaxLinkedComPort is taken
+    LinkFailed,      // the link could not be created (error holds errno)
+};
+
+// Whether COM<portNumber> is free: no entry of that name in the working
+// directory and no /dev/ttyS<portNumber-1>, so that a new link takes no
+// port away from a connection that already uses that number.
+bool IsComPortNumberFree(int portNumber);
+
+// Maps a serial device to the first free COM number by creating the link
+// COM<number> -> device in the working directory. Only an existing character
+// device (links followed), or a path under /dev with nothing there yet (an
+// adapter that is not plugged in), is taken; anything else is refused and
+// nothing is created. A relative path is linked by its absolute form.
+ComLinkResult LinkComPortDevice(const std::string& devicePath, int& number, int& error);

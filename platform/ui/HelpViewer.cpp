@@ -26,3 +26,10 @@ bool CHelpViewer::DisplayContents()
         return false;
     return m_pController->DisplayContents();
 }
+
+bool CHelpViewer::DisplayPage(const std::string& page)
+{
+    if (!m_bReady)
+        return false;
+    return m_pController->Display(wxString::FromUTF8(page.c_str()));
+}

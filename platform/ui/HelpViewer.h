@@ -27,6 +27,11 @@ public:
     // loaded.
     bool DisplayContents();
 
+    // Opens the help window on a page of the book, named by its file name
+    // (an anchor may follow after "#"). False when no book has loaded or the
+    // book has no such page.
+    bool DisplayPage(const std::string& page);
+
     // The toolkit's help controller, for a context-help provider; null
     // until a book has been offered to AddBook.
     wxHtmlHelpController* GetController() const { return m_pController.get(); }

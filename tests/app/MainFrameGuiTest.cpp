@@ -54,11 +54,6 @@ MainFrameSettings QuickStart(const std::string& helpBook = DefaultHelpBookPath()
     return settings;
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-
 // One menu entry as the user sees it: "-" for a separator.
 struct MenuEntry {
     int id;
@@ -141,12 +136,14 @@ public:
         long extra;
     };
 
-    CommandRecorder(wxWindow& window, int firstId, int lastId)
+    // swallow: the commands stop here and the window's own handlers never
+    // see them (a recorder bound later is asked first).
+    CommandRecorder(wxWindow& window, int firstId, int lastId, bool swallow = false)
     {
-        window.Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        window.Bind(wxEVT_MENU, [this, swallow](wxCommandEvent& event) {
             m_commands.push_back({event.GetId(), event.GetInt(), Utf8(event.GetString()),
                                   EventConnectionCaption(event), event.GetExtraLong()});
-            event.Skip();
+            event.Skip(!swallow);
         }, firstId, lastId);
     }
 
@@ -613,6 +610,10 @@ TEST_F(MainFrameGui, FloatingTreeClosedComesBackDockedAndStillPostsItsCommands)
     ASSERT_TRUE(PumpUntil([&] { return !recorder.Commands().empty(); }));
     EXPECT_EQ(recorder.Commands()[0].value, ID_TREE_MENU_NEW_CONNECTION);
     EXPECT_EQ(menuEvents.Commands().size(), 1u);
+    // The main window opens the connection dialog for it.
+    ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].className, "CConnectionDlg");
 
     floating->Close();
     PumpFor(100ms);
@@ -822,7 +823,9 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     CConnection* other = AddConnection("GPS_2", CONN_SERIAL, false);
     PumpFor(50ms);
-    CommandRecorder posted(Frame(), 8000, 8030);
+    // The window's handlers would act on the commands (toggle, delete...);
+    // here only what the tree posts counts.
+    CommandRecorder posted(Frame(), 8000, 8030, true);
     CommandRecorder risen(Frame(), 7151, 7160);
 
     // A right-click selects the item; the selection change is posted.
@@ -865,6 +868,12 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     }
     // The choice acted on the item that was current.
     EXPECT_EQ(Tree().GetCurrentItem(), CConnTreeCtrl::ItemOf(*connection));
+    // The window acted on one of them with the connection dialog, and
+    // nothing else came up.
+    std::vector<std::string> boxes;
+    for (const DialogRecord& box : Dialogs().Records())
+        boxes.push_back(box.className);
+    EXPECT_EQ(boxes, std::vector<std::string>{"CConnectionDlg"});
 }
 
 TEST_F(MainFrameGui, TreeCreatedByClassNameHasNeitherImagesNorRoot)
@@ -945,12 +954,18 @@ TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
 {
     CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
     Frame().OpenWorkspace(connection, false);
+    // A connection was added since the start: the window asks whether to
+    // save, and No writes nothing.
+    Dialogs().QueueAnswer(wxID_NO);
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_EXIT));
     EXPECT_TRUE(TheContext().m_bClosing);
     EXPECT_EQ(TheContext().GetMainFrame(), nullptr);
     ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
-    EXPECT_TRUE(Dialogs().Records().empty());
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].text, "Do you want to save changes in configured connections?");
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Please confirm");
+    EXPECT_FALSE(std::filesystem::exists("quarn_gps_simulator.xml"));
 }
 
 TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
@@ -1064,7 +1079,8 @@ TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)
     }
     const std::vector<std::string> expected = {
         "Quarn GPS Simulator Help", "Quarn GPS Simulator", "Connections", "Simulation",
-        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers"};
+        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers",
+        "Virtual COM ports and Bluetooth serial devices"};
     EXPECT_EQ(topics, expected);
 }
 

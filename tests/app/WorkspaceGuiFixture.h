@@ -21,6 +21,7 @@
 #include <wx/weakref.h>
 
 #include "ConnectionEvent.h"
+#include "ControlInput.h"
 #include "ComPort.h"
 #include "CommandIds.h"
 #include "ConnWorkspaceFrame.h"
@@ -46,43 +47,6 @@ struct PostedCommand {
     int value = 0;
     std::string caption; // of the connection the command is about, if any
 };
-
-inline std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
-// Sets a check box as a user's click does, with its event.
-inline void Click(wxCheckBox* box, bool value)
-{
-    box->SetValue(value);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(value ? 1 : 0);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
-
-// Selects a radio button as a user's click does, with its event.
-inline void Click(wxRadioButton* radio)
-{
-    radio->SetValue(true);
-    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
-    event.SetInt(1);
-    event.SetEventObject(radio);
-    radio->GetEventHandler()->ProcessEvent(event);
-}
-
-// Selects an entry of a choice as a user does, with its event.
-inline void Choose(wxChoice* choice, const wxString& entry)
-{
-    choice->SetStringSelection(entry);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetInt(choice->GetSelection());
-    event.SetString(entry);
-    event.SetEventObject(choice);
-    choice->GetEventHandler()->ProcessEvent(event);
-}
 
 class WorkspaceGui : public ::testing::Test {
 protected:

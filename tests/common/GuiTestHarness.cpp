@@ -19,13 +19,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
-
 std::string Utf8(const wxString& text)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
 }
+
+namespace {
 
 std::string ClassNameOf(const wxDialog& dialog)
 {

@@ -23,7 +23,11 @@
 #include <wx/modalhook.h>
 
 class wxDialog;
+class wxString;
 class wxWindow;
+
+// The UTF-8 bytes of a text a window shows.
+std::string Utf8(const wxString& text);
 
 // One modal dialog or message box that was shown.
 struct DialogRecord {

@@ -75,20 +75,26 @@ public:
     ~Peer() { Close(); }
 
     // A TCP client connected to 127.0.0.1:port; IsOpen() false when refused.
-    static Peer Tcp(std::uint16_t port)
+    // A receive buffer size other than 0 is set before the connect, so a
+    // client that does not read stops taking data soon.
+    static Peer Tcp(std::uint16_t port, int receiveBuffer = 0)
     {
         Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (receiveBuffer > 0)
+            ::setsockopt(p.m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         const sockaddr_in to = Address(port);
         if (::connect(p.m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
             p.Close();
         return p;
     }
-    // A UDP socket bound to 127.0.0.1 on an ephemeral port.
-    static Peer Udp()
+    // A UDP socket bound to 127.0.0.1 on the given port, or on an ephemeral
+    // one; IsOpen() false when the port cannot be bound.
+    static Peer Udp(std::uint16_t port = 0)
     {
         Peer p(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        const sockaddr_in at = Address(0);
-        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        const sockaddr_in at = Address(port);
+        if (::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+            p.Close();
         return p;
     }
     // A TCP socket bound to 127.0.0.1 on an ephemeral port that does not
@@ -101,13 +107,15 @@ public:
         ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         return p;
     }
-    // A TCP socket listening on 127.0.0.1 on an ephemeral port.
-    static Peer Listen()
+    // A TCP socket listening on 127.0.0.1 on an ephemeral port. With a
+    // backlog of 0 the system completes one connection that is not accepted
+    // and leaves further ones waiting for an answer.
+    static Peer Listen(int backlog = 16)
     {
         Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const sockaddr_in at = Address(0);
         ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-        ::listen(p.m_fd, 16);
+        ::listen(p.m_fd, backlog);
         return p;
     }
     // The next client of a listening peer; IsOpen() false when none came.

@@ -530,6 +530,33 @@ TEST_F(BluetoothServerLocal, StopWakesASenderStuckOnAPhoneThatDoesNotRead)
     EXPECT_TRUE(phone->SeesEnd());
 }
 
+TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
+{
+    CConnection connection("Phone");
+    connection.m_sBluetoothUuid = "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}";
+    connection.m_pBluetoothServer = m_pServer.get();
+    ASSERT_EQ(connection.StartBluetooth(), BLUETOOTH_OK);
+    auto phone = ConnectPhone(); // never reads
+
+    // Text typed on the GUI thread: the send returns once the bound passed.
+    const auto start = Clock::now();
+    connection.SendBluetooth(std::string(8 << 20, 'x'));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 1500ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(m_pServer->GetLastError(), ETIMEDOUT);
+
+    EXPECT_TRUE(phone->SeesEnd()) << "the phone is dropped";
+    EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; })) << "and counted out";
+    EXPECT_EQ(m_pServer->Send("gone"), BLUETOOTH_ERR_NO_CLIENT);
+
+    auto next = ConnectPhone();
+    connection.SendBluetooth("$GPRMC,next\r\n");
+    EXPECT_EQ(next->Read(13), "$GPRMC,next\r\n") << "the next phone is served";
+    EXPECT_TRUE(m_pServer->IsAccepting());
+    connection.StopBluetooth();
+}
+
 TEST_F(BluetoothServerLocal, TheOwnerClosingEndsTheAcceptLoop)
 {
     StartServer();

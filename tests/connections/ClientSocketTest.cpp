@@ -1,6 +1,9 @@
 // TCP and UDP client connections against real loopback servers.
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include "LoopbackSockets.h"
 #include "support/RecordingOwner.h"
 
+using namespace std::chrono_literals;
 using loopback::Peer;
 
 namespace {
@@ -75,6 +79,52 @@ TEST(ClientConnection, TcpClientToAClosedPortFails)
     EXPECT_FALSE(client.Connect(SOCK_STREAM));
     EXPECT_FALSE(client.socket->IsOpen());
     client.connection.SendToClients("nothing\r\n");
+}
+
+TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
+{
+    // A listener whose backlog is full leaves a new connection unanswered,
+    // as an unreachable host does.
+    Peer listener = Peer::Listen(0);
+    Peer waiting = Peer::Tcp(listener.LocalPort());
+    ASSERT_TRUE(waiting.IsOpen());
+    ClientConnection client(CONN_TCP_CLIENT, listener.LocalPort());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Connect(SOCK_STREAM));
+    const int error = errno;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_GE(took, 4500ms);
+    EXPECT_LT(took, 8s);
+    EXPECT_FALSE(client.socket->IsOpen());
+}
+
+TEST(ClientConnection, UdpClientHearsAPeerThatStartsAfterItsFirstDatagrams)
+{
+    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    ClientConnection client(CONN_UDP_CLIENT, port);
+    ASSERT_TRUE(client.Connect(SOCK_DGRAM));
+    sockaddr_in mine{};
+    socklen_t length = sizeof mine;
+    ASSERT_EQ(getsockname(client.socket->GetSocket(), reinterpret_cast<sockaddr*>(&mine), &length), 0);
+
+    // Nobody listens yet: every datagram comes back as "port unreachable".
+    for (int i = 0; i < 5; ++i) {
+        client.connection.SendToClients("early\r\n");
+        std::this_thread::sleep_for(20ms);
+    }
+
+    Peer late = Peer::Udp(port);
+    ASSERT_TRUE(late.IsOpen());
+    client.connection.SendToClients("$GPGGA,1\r\n");
+    EXPECT_EQ(late.Receive(), "$GPGGA,1\r\n");
+    ASSERT_TRUE(late.SendTo(ntohs(mine.sin_port), "reply"));
+    ASSERT_TRUE(client.owner.WaitUntil([&] { return !client.owner.Texts().empty(); }))
+        << "the late peer's reply is delivered";
+    EXPECT_EQ(client.owner.Texts()[0].text, "reply");
+    EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ABANDONED), 0);
+    EXPECT_TRUE(client.owner.Events().empty()) << "nothing is reported about the refused datagrams";
 }
 
 TEST(ClientConnection, UdpClientSendsDatagramsAndReceivesWithoutPrefix)

@@ -27,7 +27,7 @@
 #include "WaitUntil.h"
 #include "WorkingDirectory.h"
 #include "serial/SerialDevice.h"
-#include "support/GpsdClient.h"
+#include "support/GpsdWatch.h"
 
 namespace {
 
@@ -273,7 +273,7 @@ TEST_F(ComPortOnPty, AppliesTheLineSettings)
         unsigned baud;
         char parity;
         unsigned dataBits;
-        int stopBits;
+        double stopBits;
         speed_t speed;
         bool twoStopBits;
     } cases[] = {
@@ -282,9 +282,10 @@ TEST_F(ComPortOnPty, AppliesTheLineSettings)
         {115200, 'E', 6, 1, B115200, false},
         {38400, 'M', 5, 1, B38400, false},
         {110, 'S', 8, 2, B110, true},
+        {1200, 'N', 5, 1.5, B1200, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(StringFormat("%u %c %u %d", c.baud, c.parity, c.dataBits, c.stopBits));
+        SCOPED_TRACE(StringFormat("%u %c %u %g", c.baud, c.parity, c.dataBits, c.stopBits));
         ASSERT_EQ(m_oPort.OpenPort(5, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), COMPORT_OK);
         termios io{};
         ASSERT_EQ(tcgetattr(m_oPty.Far(), &io), 0); // a master reports its terminal's settings
@@ -308,7 +309,7 @@ TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
         unsigned baud;
         char parity;
         unsigned dataBits;
-        int stopBits;
+        double stopBits;
         ComPortResult result;
     } cases[] = {
         {"no such device", 200, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
@@ -320,6 +321,7 @@ TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
         {"parity X", 5, 4800, 'X', 8, 1, COMPORT_ERR_BUILD_DCB},
         {"stop bits 3", 5, 4800, 'N', 8, 3, COMPORT_ERR_BUILD_DCB},
         {"stop bits 0", 5, 4800, 'N', 8, 0, COMPORT_ERR_BUILD_DCB},
+        {"stop bits 1.5 with 8 data bits", 5, 4800, 'N', 8, 1.5, COMPORT_ERR_BUILD_DCB},
         {"baud 14400", 5, 14400, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
         {"baud 0", 5, 0, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
     };
@@ -434,7 +436,7 @@ TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
 TEST(ComPortWithGpsd, GpsdDecodesTheQueuedSentences)
 {
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");
-    REQUIRE_PEER(GpsdClient::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     WorkingDirectory dir;
     ChildProcess socat;
     ASSERT_TRUE(socat.Start({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
@@ -442,8 +444,9 @@ TEST(ComPortWithGpsd, GpsdDecodesTheQueuedSentences)
                             false));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }));
 
-    GpsdClient gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start(dir.File("COM5peer")));
+    ASSERT_TRUE(gpsd.Watch());
 
     CComPort com;
     ASSERT_EQ(com.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -510,7 +512,54 @@ TEST_F(ConnectionHttpTest, UserAndPasswordAreUsedButNeverShown)
     EXPECT_EQ(authorised, 3);
 }
 
-// The two tests below wait for the HTTP client's total time-out (about 15 s).
+TEST_F(ConnectionHttpTest, NothingQueuedGoesOutAfterAClearOrAChangeOfServerPageOrCredentials)
+{
+    LocalHttpServer other;
+    ASSERT_TRUE(other.IsRunning());
+    const std::string otherServer = "127.0.0.1:" + std::to_string(other.Port());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"clear", [&] { EXPECT_EQ(m_connection.ClearHttp(), 1); }},
+        {"server", [&] { m_connection.SetHttpServer(otherServer); }},
+        {"page", [&] { m_connection.SetHttpPage("/elsewhere"); }},
+        {"credentials", [&] { m_connection.SetHttpServer("bob:secret@" + Server()); }},
+    };
+    // The lines of this case's requests that reached either server, sorted.
+    auto linesSent = [&](const std::string& tag) {
+        std::vector<std::string> lines;
+        for (const LocalHttpServer* server : {&m_server, &other}) {
+            for (const ReceivedRequest& request : server->Requests()) {
+                const std::string line = ParseForm(Query(request.requestLine)).at(0).second;
+                if (line.rfind(tag, 0) == 0)
+                    lines.push_back(line);
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_connection.SetHttpServer(Server());
+        m_connection.SetHttpPage("/delay/300");
+        const std::string tag = std::string(c.what) + "-";
+        for (int n = 0; n < 10; ++n)
+            m_connection.ForwardHttp(tag + std::to_string(n), "NONE_DATA");
+        ASSERT_TRUE(m_owner.WaitUntil([&] { return linesSent(tag).size() == 1; })) << "the first request is under way";
+
+        c.change();
+        ASSERT_TRUE(m_connection.WaitHttpIdle(20000));
+        m_connection.ForwardHttp(tag + "after", "NONE_DATA");
+        ASSERT_TRUE(m_connection.WaitHttpIdle(20000));
+        EXPECT_EQ(linesSent(tag), (std::vector<std::string>{tag + "0", tag + "after"}))
+            << "the request under way finishes, the queued ones never go out";
+    }
+    EXPECT_EQ(other.Requests().size(), 1u) << "the new server gets what follows the change";
+    EXPECT_EQ(m_connection.GetHttpDroppedCount(), 0u) << "forgotten requests are not counted as dropped";
+}
+
+// The test below waits for the HTTP client's total time-out (about 15 s).
 TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
 {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
@@ -548,7 +597,8 @@ TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
     EXPECT_TRUE(owner.StatusTexts().empty());
 }
 
-TEST(ConnectionHttpSilentServer, ConnectGivesUpWithinTheTimeOut)
+// The probe runs on the GUI thread: it gives up after 5 s.
+TEST(ConnectionHttpSilentServer, ConnectGivesUpAfterFiveSeconds)
 {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     SilentServer silent;
@@ -560,7 +610,8 @@ TEST(ConnectionHttpSilentServer, ConnectGivesUpWithinTheTimeOut)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection.ConnectHttp(), 2);
-    EXPECT_LT(SecondsSince(start), 75.0);
+    EXPECT_GT(SecondsSince(start), 4.5);
+    EXPECT_LT(SecondsSince(start), 25.0);
     EXPECT_EQ(connection.GetHttpStatusText(),
               "Could not establish the connection. Please check server address and file path.");
 }

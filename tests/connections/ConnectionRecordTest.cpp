@@ -47,7 +47,9 @@ TEST(ConnectionRecord, HttpCaptionNeverShowsAPassword)
     CConnection connection("Boat");
     connection.m_nType = CONN_HTTP;
     connection.SetHttpServer("http://skipper:s3cret@gps.example.org:8080");
-    EXPECT_EQ(MakeConnectionCaption(connection), "Boat@http://gps.example.org:8080");
+    // The slashes of the scheme would make the caption a folder in the log
+    // files' names.
+    EXPECT_EQ(MakeConnectionCaption(connection), "Boat@http:__gps.example.org:8080");
     EXPECT_EQ(connection.GetHttpServer(), "http://skipper:s3cret@gps.example.org:8080") << "the request still uses it";
 }
 
@@ -68,7 +70,7 @@ TEST(ConnectionRecord, CaptionOfEachKind)
         {CONN_ANDROID, true, "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}", "Boat@Marvosk"},
         {CONN_ANDROID, false, "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}", "Boat@{B62"},
         {CONN_ANDROID, false, "{B", "Boat@{B"},
-        {CONN_HTTP, false, "", "Boat@http://gps.example.org"},
+        {CONN_HTTP, false, "", "Boat@http:__gps.example.org"},
         {42, false, "", "UDPServer@Boat:10110"},
     };
     for (const Case& c : cases) {

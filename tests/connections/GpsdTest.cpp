@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
 #include "RealPeers.h"
-#include "support/GpsdClient.h"
+#include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
@@ -29,8 +31,28 @@ std::string Fix()
            WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
 }
 
+// A UDP client connection to 127.0.0.1:port, connected and receiving.
+struct UdpClient {
+    RecordingOwner owner;
+    CConnection connection{"Gpsd"};
+    CConnSocket socket;
+
+    bool Connect(std::uint16_t port)
+    {
+        connection.m_nType = CONN_UDP_CLIENT;
+        connection.SetServerIp("127.0.0.1");
+        connection.SetPortText(loopback::PortText(port));
+        connection.m_sCaption = MakeConnectionCaption(connection);
+        socket.SetOwner(&owner);
+        socket.SetName(connection.GetCaption());
+        connection.m_pSocket = &socket;
+        return socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM) &&
+               socket.StartReceiver();
+    }
+};
+
 // Sends the fix through the connection until gpsd reports a position.
-std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, GpsdClient& gpsd)
+std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connection, GpsdWatch& gpsd)
 {
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < end) {
@@ -45,25 +67,19 @@ std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connecti
 
 TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 {
-    REQUIRE_PEER(GpsdClient::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     RecordingOwner owner;
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
-    connection.m_nType = CONN_TCP_SERVER;
-    connection.m_bServerMode = true;
-    connection.SetServerSocketOwner(&owner);
-    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
-        connection.SetPortText(loopback::PortText(p));
-        connection.m_sCaption = MakeConnectionCaption(connection);
-        connection.SetServerSocketNames(connection.GetCaption());
-        return connection.StartServer(true);
-    });
+    const std::uint16_t port =
+        loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
     ASSERT_NE(port, 0);
 
-    GpsdClient gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
     ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) >= 1; }, 10000))
         << "gpsd connects to the server";
+    ASSERT_TRUE(gpsd.Watch());
 
     const auto position = FeedUntilReported(connection, gpsd);
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
@@ -74,27 +90,41 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
-    REQUIRE_PEER(GpsdClient::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
-    GpsdClient gpsd;
+    GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
-    RecordingOwner owner;
-    CConnection connection("Gpsd");
-    CConnSocket socket;
-    connection.m_nType = CONN_UDP_CLIENT;
-    connection.SetServerIp("127.0.0.1");
-    connection.SetPortText(loopback::PortText(port));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    socket.SetOwner(&owner);
-    socket.SetName(connection.GetCaption());
-    connection.m_pSocket = &socket;
-    ASSERT_TRUE(socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM));
-    ASSERT_TRUE(socket.StartReceiver());
+    UdpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(gpsd.Watch());
 
-    const auto position = FeedUntilReported(connection, gpsd);
+    const auto position = FeedUntilReported(client.connection, gpsd);
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
     EXPECT_NEAR(position->first, kLatitude, 1e-6);
     EXPECT_NEAR(position->second, kLongitude, 1e-6);
-    socket.Stop();
+    client.socket.Stop();
+}
+
+TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    // The usual order on a test bench: the simulator sends before gpsd runs,
+    // and the first datagrams come back as "port unreachable".
+    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    UdpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    for (int i = 0; i < 5; ++i) {
+        client.connection.SendToClients(Fix());
+        std::this_thread::sleep_for(20ms);
+    }
+
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
+    ASSERT_TRUE(gpsd.Watch());
+    const auto position = FeedUntilReported(client.connection, gpsd);
+    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+    EXPECT_NEAR(position->first, kLatitude, 1e-6);
+    EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ABANDONED), 0) << "the connection was never given up";
+    client.socket.Stop();
 }

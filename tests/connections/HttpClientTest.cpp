@@ -349,13 +349,19 @@ TEST_F(HttpClientTest, AnswersArriveWholeUpTo64KiB)
     }
 }
 
-TEST_F(HttpClientTest, AnErrorPageIsAnAnswer)
+TEST_F(HttpClientTest, AnErrorPageIsAnAnswerWithItsStatus)
 {
+    EXPECT_EQ(m_client.StatusCode(), 0) << "no answer yet";
     ASSERT_TRUE(ConnectToServer());
     for (const int code : {404, 500}) {
         ASSERT_TRUE(m_client.Request("/status/" + std::to_string(code), HTTP_GET)) << code;
+        EXPECT_EQ(m_client.StatusCode(), code);
         EXPECT_EQ(ReadAll(m_client), "error page " + std::to_string(code));
     }
+    ASSERT_TRUE(m_client.Request("/redirect/302?to=/fine", HTTP_GET));
+    EXPECT_EQ(m_client.StatusCode(), 200) << "the status of the page the redirect led to";
+    EXPECT_FALSE(m_client.Request("/bad-method", static_cast<HttpRequestMethod>(7)));
+    EXPECT_EQ(m_client.StatusCode(), 0) << "a failed request has no answer";
 }
 
 TEST_F(HttpClientTest, AFailedRequestLeavesTheConnectionUsable)
@@ -406,13 +412,23 @@ TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
-    CHttpClient client;
-    ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Request(client.Object(), HTTP_GET));
-    const double waited = SecondsSince(start);
-    EXPECT_GT(waited, 10.0) << "the connection itself succeeds; the answer is what never comes";
-    EXPECT_LT(waited, 20.0);
+    const struct {
+        long limitMs;
+        double atLeast;
+        double below;
+    } cases[] = {
+        {CHttpClient::kDefaultTimeLimitMs, 10.0, 5 * CHttpClient::kDefaultTimeLimitMs / 1000.0},
+        {1000, 0.8, 5.0},
+    };
+    for (const auto& c : cases) {
+        CHttpClient client;
+        ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, c.limitMs));
+        const double waited = SecondsSince(start);
+        EXPECT_GT(waited, c.atLeast) << "the connection itself succeeds; the answer is what never comes";
+        EXPECT_LT(waited, c.below) << c.limitMs;
+    }
 }
 
 TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)

@@ -1,9 +1,14 @@
 // A TCP server connection with real loopback clients: ten slots, the
-// restart of listening after each client, fan-out, and stopping.
+// hand-over of every accepted client to a free slot, fan-out, clients that
+// stop reading, and stopping.
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +34,19 @@ std::string ServerStatus(const char* kind, const std::string& tail)
     return std::string(kind) + host + ", @Address: 127.0.0.1" + tail;
 }
 
+// Waits until this process runs exactly `count` threads (an ended thread
+// may stay listed for a moment after it was joined).
+bool WaitForThreadCount(int count)
+{
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (CountThreads() != count) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 class TcpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,13 +62,14 @@ protected:
     }
     void TearDown() override { m_connection.StopServers(); }
 
-    // Connects one more client and lets the server accept it.
-    Peer Connect()
+    // Connects one more client and handles its arrival as the main frame
+    // would.
+    Peer Connect(int receiveBuffer = 0)
     {
-        const int before = m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED);
-        Peer client = Peer::Tcp(m_port);
+        const int before = m_driver.Handled(SOCKET_EVENT_ESTABLISHED);
+        Peer client = Peer::Tcp(m_port, receiveBuffer);
         EXPECT_TRUE(client.IsOpen());
-        EXPECT_TRUE(m_driver.PumpUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == before + 1; }));
+        EXPECT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == before + 1; }));
         return client;
     }
     std::vector<Peer> ConnectMany(int count)
@@ -68,6 +87,58 @@ protected:
     ServerDriver m_driver{m_connection, m_owner};
 };
 
+// A client that reads everything it gets on a thread of its own.
+class Reader {
+public:
+    explicit Reader(Peer& peer) : m_thread([this, &peer] { Run(peer); }) {}
+    ~Reader() { Stop(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Waits until the client has received at least `size` bytes.
+    bool WaitForSize(std::size_t size, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] { return m_text.size() >= size; });
+    }
+    std::size_t Size() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text.size();
+    }
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void Run(Peer& peer)
+    {
+        while (!m_stop) {
+            bool closed = false;
+            const std::string piece = peer.Receive(20, &closed);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_text += piece;
+            m_changed.notify_all();
+            if (closed)
+                break;
+        }
+    }
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::string m_text;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 TEST_F(TcpServerTest, ServesTenClientsAndRefusesTheEleventh)
@@ -83,13 +154,14 @@ TEST_F(TcpServerTest, ServesTenClientsAndRefusesTheEleventh)
         EXPECT_EQ(e.name, m_connection.GetCaption());
     }
 
+    // The eleventh finds no free socket: the listener takes its connection
+    // and resets it at once, unserved.
     Peer eleventh = Peer::Tcp(m_port);
-    if (eleventh.IsOpen()) {
-        bool closed = false;
-        eleventh.Receive(500, &closed);
-        m_driver.PumpUntil([] { return false; }, 300);
-        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED), 10) << "the eleventh stays unserved";
-    }
+    ASSERT_TRUE(eleventh.IsOpen()) << "the listener outlives the hand-overs";
+    bool closed = false;
+    EXPECT_EQ(eleventh.Receive(5000, &closed), "");
+    EXPECT_TRUE(closed) << "the eleventh client is closed at once";
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED), 10) << "the eleventh stays unserved";
 
     m_connection.SendToClients(kRmc);
     for (Peer& client : clients)
@@ -109,6 +181,41 @@ TEST_F(TcpServerTest, ServesTenClientsAndRefusesTheEleventh)
         EXPECT_EQ(texts[i], "client " + std::to_string(i) + "\r\n") << "no address prefix on TCP";
 }
 
+TEST_F(TcpServerTest, ClientsConnectingAtTheSameMomentAreAllServed)
+{
+    constexpr int kRounds = 5;
+    constexpr int kBurst = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::vector<std::optional<Peer>> clients(kBurst);
+        std::barrier start(kBurst);
+        std::vector<std::thread> connectors;
+        for (int i = 0; i < kBurst; ++i) {
+            connectors.emplace_back([&, i] {
+                start.arrive_and_wait();
+                clients[i].emplace(Peer::Tcp(m_port));
+            });
+        }
+        for (std::thread& t : connectors)
+            t.join();
+        for (const std::optional<Peer>& client : clients)
+            ASSERT_TRUE(client->IsOpen());
+
+        const int established = kBurst * (round + 1);
+        ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == established; }))
+            << m_driver.Handled(SOCKET_EVENT_ESTABLISHED) << " of " << established << " served";
+        m_connection.SendToClients(kRmc);
+        for (std::optional<Peer>& client : clients)
+            EXPECT_EQ(client->ReceiveBytes(kRmc.size()), kRmc) << "every client of the burst is served";
+
+        for (std::optional<Peer>& client : clients)
+            client->Close();
+        ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == established; }));
+    }
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_FAILED), 0);
+    EXPECT_EQ(m_driver.LimitMessages(), 0) << "free sockets were left all along";
+}
+
 TEST_F(TcpServerTest, AFreedSocketServesTheNextClient)
 {
     std::vector<Peer> clients = ConnectMany(10);
@@ -121,6 +228,7 @@ TEST_F(TcpServerTest, AFreedSocketServesTheNextClient)
     EXPECT_EQ(events.back().slot, 3);
 
     clients[3] = Connect();
+    EXPECT_EQ(m_owner.Events().back().slot, 3) << "the freed socket takes the next client";
     EXPECT_EQ(m_connection.m_aServerSockets[3].GetClientCount(), 1);
     m_connection.SendToClients(kRmc);
     for (Peer& client : clients)
@@ -130,18 +238,19 @@ TEST_F(TcpServerTest, AFreedSocketServesTheNextClient)
 TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 {
     std::vector<Peer> clients = ConnectMany(4);
-    EXPECT_EQ(CountThreads(), m_threadsBefore + 5) << "four clients and one listening socket";
+    EXPECT_EQ(CountThreads(), m_threadsBefore + 5) << "four clients and the listener";
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_connection.StopServers());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    EXPECT_EQ(CountThreads(), m_threadsBefore);
+    EXPECT_TRUE(WaitForThreadCount(m_threadsBefore)) << CountThreads() << " threads, " << m_threadsBefore << " before";
     EXPECT_EQ(m_connection.GetStatusText(), ServerStatus("TCP/IP Simulation Server: ", " is stopped."));
     for (Peer& client : clients) {
         bool closed = false;
         client.Receive(2000, &closed);
         EXPECT_TRUE(closed);
     }
+    EXPECT_FALSE(Peer::Tcp(m_port).IsOpen()) << "nothing listens any more";
     EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED) + m_owner.CountEvents(SOCKET_EVENT_FAILED), 0)
         << "a stop is not reported as a lost client";
 
@@ -153,45 +262,67 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 
 TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
 {
-    // The second client never reads.
-    std::vector<Peer> clients = ConnectMany(3);
-    std::atomic<bool> done{false};
-    std::atomic<std::size_t> received[2] = {0, 0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r) {
-        Peer* reader = &clients[r == 0 ? 0 : 2];
-        readers.emplace_back([&, reader, r] {
-            while (!done) {
-                bool closed = false;
-                received[r] += reader->Receive(50, &closed).size();
-                if (closed)
-                    break;
-            }
-        });
+    // Three clients read everything; five, with a small receive buffer,
+    // stop reading. They take slots 1, 2, 4, 5 and 7.
+    constexpr bool kStalls[] = {false, true, true, false, true, true, false, true};
+    std::vector<Peer> clients;
+    for (const bool stalls : kStalls)
+        clients.push_back(Connect(stalls ? 4096 : 0));
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (!kStalls[i])
+            readers.push_back(std::make_unique<Reader>(clients[i]));
     }
 
-    const std::string chunk(4096, 'n');
-    std::size_t sent = 0;
-    auto longest = 0ms;
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 0 && std::chrono::steady_clock::now() < end) {
+    // Numbered lines at a steady pace, as a fast simulation sends them,
+    // until the server has given up on the five. The readers keep up with
+    // them (a reader that the system leaves without a processor for a while
+    // is waited for, so it never falls behind by a full queue).
+    constexpr std::size_t kLead = 64 * 1024;
+    std::string sent;
+    auto longest = 0us;
+    const auto begin = std::chrono::steady_clock::now();
+    auto lastAbandoned = begin;
+    for (int n = 0; std::chrono::steady_clock::now() < begin + 20s; ++n) {
+        std::string line = "$GPTXT," + std::to_string(n) + ",";
+        line.resize(2000, 'x');
+        line += "\r\n";
         const auto start = std::chrono::steady_clock::now();
-        m_connection.SendToClients(chunk);
-        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
-        sent += chunk.size();
+        m_connection.SendToClients(line);
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+        sent += line;
+        if (m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 5) {
+            lastAbandoned = std::chrono::steady_clock::now();
+            break;
+        }
+        std::this_thread::sleep_for(1ms);
+        for (const std::unique_ptr<Reader>& reader : readers)
+            ASSERT_TRUE(reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s));
     }
-    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 1);
-    EXPECT_EQ(m_owner.Events().back().slot, 1);
-    EXPECT_GE(longest, 1500ms);
-    EXPECT_LT(longest, 4s) << "a send gives up on a stalled peer after about two seconds";
+    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5);
+    // A send that waited for the stalled clients would take 2 s for each;
+    // the bound leaves room for a busy machine (the benchmark holds the
+    // 10 ms goal).
+    EXPECT_LT(longest, 1s) << "no send waits for a client that does not read";
+    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after its queue stayed full for 2 s";
+    std::vector<int> abandoned;
+    for (const PostedEvent& e : m_owner.Events()) {
+        if (e.event == SOCKET_EVENT_ABANDONED)
+            abandoned.push_back(e.slot);
+    }
+    std::sort(abandoned.begin(), abandoned.end());
+    EXPECT_EQ(abandoned, (std::vector<int>{1, 2, 4, 5, 7}));
 
-    m_connection.SendToClients(kRmc);
-    sent += kRmc.size();
-    EXPECT_TRUE(m_owner.WaitUntil([&] { return received[0] == sent && received[1] == sent; }, 10000))
-        << received[0] << " and " << received[1] << " of " << sent;
-    done = true;
-    for (std::thread& t : readers)
-        t.join();
+    for (const std::unique_ptr<Reader>& reader : readers) {
+        EXPECT_TRUE(m_owner.WaitUntil([&] { return reader->Size() >= sent.size(); }, 10000))
+            << reader->Size() << " of " << sent.size();
+        reader->Stop();
+        EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
+    }
+    // The main frame stops the abandoned sockets; they are free again.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == 5; }));
+    for (const int slot : abandoned)
+        EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
 TEST(ServerStart, FailureIsNotReportedAsStarted)

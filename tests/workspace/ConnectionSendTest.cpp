@@ -11,6 +11,7 @@
 #include "ConnectionSend.h"
 #include "HttpClient.h"
 #include "LocalHttpServer.h"
+#include "LoopbackConnections.h"
 #include "LoopbackSockets.h"
 #include "PseudoTerminal.h"
 #include "WorkingDirectory.h"
@@ -20,21 +21,7 @@ using loopback::Peer;
 
 namespace {
 
-// A connected TCP client connection to a loopback server.
-struct TcpClient {
-    CConnection connection{"Chart"};
-    std::unique_ptr<CConnSocket> socket = std::make_unique<CConnSocket>();
-    Peer listener = Peer::Listen();
-    bool connected = socket->ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM);
-    Peer server = listener.Accept();
-
-    TcpClient()
-    {
-        connection.m_nType = CONN_TCP_CLIENT;
-        connection.m_pSocket = socket.get();
-        connection.m_bConnected = connected;
-    }
-};
+using TcpClient = LoopbackTcpClient;
 
 } // namespace
 

@@ -96,8 +96,17 @@ bool ServerDriver::PumpUntil(const std::function<bool()>& check, int timeoutMs)
     }
 }
 
+int ServerDriver::Handled(int event) const
+{
+    int count = 0;
+    for (const PostedEvent& e : m_handled)
+        count += e.event == event ? 1 : 0;
+    return count;
+}
+
 void ServerDriver::Handle(const PostedEvent& event)
 {
+    m_handled.push_back(event);
     if (event.slot < 0 || event.slot >= CConnection::kServerSockets || event.name != m_connection.GetCaption())
         return;
     CConnSocket& socket = m_connection.m_aServerSockets[event.slot];

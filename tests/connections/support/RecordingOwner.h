@@ -59,12 +59,17 @@ private:
 // Handles a server connection's socket events as the main frame does: after
 // an accepted client the next free socket listens; a failed or abandoned
 // socket is stopped, and when nothing listens any more a free socket listens.
+// Used on the test's own thread only.
 class ServerDriver {
 public:
     ServerDriver(CConnection& connection, RecordingOwner& owner) : m_connection(connection), m_owner(owner) {}
 
-    // Handles events until the check holds; false when the time passed.
+    // Handles events until the check holds; false when the time passed. A
+    // check on Handled() holds only once the event has been acted on, as the
+    // main frame would have by then.
     bool PumpUntil(const std::function<bool()>& check, int timeoutMs = 5000);
+    // Events of this SocketEvent code handled so far.
+    int Handled(int event) const;
     // Restarts that found no free socket (the client-limit message).
     int LimitMessages() const { return m_limitMessages; }
 
@@ -73,5 +78,6 @@ private:
 
     CConnection& m_connection;
     RecordingOwner& m_owner;
+    std::vector<PostedEvent> m_handled;
     int m_limitMessages = 0;
 };

@@ -16,6 +16,7 @@ Answers, chosen by the path without its query (leading "/" collapsed):
   /auth            401 asking for Basic authentication unless an
                    "Authorization" header came; then 200 "authorised"
   /status/CODE     CODE with the body "error page CODE"
+  /delay/MS        200 "OK" after MS milliseconds
   anything else    200 with the body "OK"
 """
 
@@ -23,6 +24,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 import urllib.parse
 
 LOG_DIR = sys.argv[1]
@@ -76,6 +78,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif len(segments) == 3 and segments[1] == "status":
             status = int(segments[2])
             answer = b"error page %d" % status
+        elif len(segments) == 3 and segments[1] == "delay":
+            time.sleep(int(segments[2]) / 1000.0)
 
         self.send_response(status)
         for key, value in extra:

@@ -1,4 +1,4 @@
-#include "GpsdClient.h"
+#include "GpsdWatch.h"
 
 #include <chrono>
 
@@ -6,15 +6,23 @@
 #include "TextFormat.h"
 #include "WaitUntil.h"
 
-bool GpsdClient::Installed()
+std::optional<double> JsonNumber(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return TextToDouble(line.c_str() + at + key.size() + 3);
+}
+
+bool GpsdWatch::Installed()
 {
     return !ChildProcess::Find("gpsd").empty() && !ChildProcess::Find("ncat").empty();
 }
 
-bool GpsdClient::Start(const std::string& source)
+bool GpsdWatch::Start(const std::string& source)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_watch.Stop();
+        m_ncat.Stop();
         m_gpsd.Stop();
         m_port = loopback::FreePort();
         const std::string port = loopback::PortText(m_port);
@@ -25,27 +33,32 @@ bool GpsdClient::Start(const std::string& source)
         // gpsd greets each client with its version; anything else on the
         // port is someone else's.
         std::string line;
-        if (m_gpsd.IsRunning() && m_watch.Start({"ncat", "127.0.0.1", port}) && m_watch.ReadLine(line, 10000) &&
+        if (m_gpsd.IsRunning() && m_ncat.Start({"ncat", "127.0.0.1", port}) && m_ncat.ReadLine(line, 10000) &&
             line.find("\"class\":\"VERSION\"") != std::string::npos && m_gpsd.IsRunning())
-            return m_watch.Send("?WATCH={\"enable\":true,\"json\":true}\n");
+            return true;
     }
     return false;
 }
 
-std::optional<std::string> GpsdClient::NextReport(const std::string& reportClass, int timeoutMs)
+bool GpsdWatch::Watch()
+{
+    return m_ncat.Send("?WATCH={\"enable\":true,\"json\":true}\n");
+}
+
+std::optional<std::string> GpsdWatch::NextReport(const std::string& reportClass, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string line;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !m_watch.ReadLine(line, static_cast<int>(left.count())))
+        if (left.count() <= 0 || !m_ncat.ReadLine(line, static_cast<int>(left.count())))
             return std::nullopt;
         if (line.find("\"class\":\"" + reportClass + "\"") != std::string::npos)
             return line;
     }
 }
 
-std::optional<std::pair<double, double>> GpsdClient::NextPosition(int timeoutMs)
+std::optional<std::pair<double, double>> GpsdWatch::NextPosition(int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -60,12 +73,4 @@ std::optional<std::pair<double, double>> GpsdClient::NextPosition(int timeoutMs)
         if (lat && lon)
             return std::make_pair(*lat, *lon);
     }
-}
-
-std::optional<double> JsonNumber(const std::string& line, const std::string& key)
-{
-    const std::size_t at = line.find("\"" + key + "\":");
-    if (at == std::string::npos)
-        return std::nullopt;
-    return TextToDouble(line.c_str() + at + key.size() + 3);
 }

@@ -1,0 +1,545 @@
+// The main window's connection operations: connecting and disconnecting one
+// or all connections, deleting them, their workspaces, and what their
+// sockets report. What happens to the transports is the connection
+// manager's and ConnectionOperations' work; here the outcome is shown: the
+// tree, the command labels, the workspaces, error boxes and the activity
+// history.
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "CommandIds.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
+#include "Connection.h"
+#include "ConnectionDisplay.h"
+#include "ConnectionDlg.h"
+#include "ConnectionDialogRules.h"
+#include "ConnectionEvent.h"
+#include "ConnectionSend.h"
+#include "GPSSimContext.h"
+#include "GPSSimMainFrame.h"
+#include "MenuIds.h"
+#include "MessageLayer.h"
+#include "TextFormat.h"
+#include "UrlText.h"
+#include "ui/DisplayText.h"
+
+void CGPSSimMainFrame::BindConnectionEvents()
+{
+    for (int id : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_MENU_CONFIGURE_NEW_CONNECTION),
+                   int(ID_TREE_MENU_NEW_CONNECTION)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnNewConnection, this, id);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnEditConnection, this, ID_EDIT_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuEditConnection, this, ID_MENU_EDIT_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleConnection, this, ID_TOGGLE_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnConnectAll, this, ID_CONNECT_ALL);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDisconnectAll, this, ID_DISCONNECT_ALL);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDeleteConnection, this, ID_DELETE_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDeleteAllConnections, this, ID_DELETE_ALL_CONNECTIONS);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleWorkspace, this, ID_TOGGLE_WORKSPACE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnWorkspaceClosed, this, ID_WORKSPACE_CLOSED);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSocketEvent, this, ID_SOCKET_EVENT);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToolToggleConnection, this, ID_TOOL_CONNECT);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuConnect, this, ID_MENU_CONNECT);
+    for (int id : {int(ID_TOOL_CONNECT_ALL), int(ID_MENU_CONNECT_ALL)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuConnectAll, this, id);
+    for (int id : {int(ID_TOOL_DISCONNECT_ALL), int(ID_MENU_DISCONNECT_ALL)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuDisconnectAll, this, id);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuDeleteConnection, this, ID_MENU_DELETE_CONNECTION);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuDeleteAllConnections, this, ID_MENU_DELETE_ALL_CONNECTIONS);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuOpenWorkspace, this, ID_MENU_OPEN_WORKSPACE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuCloseWorkspace, this, ID_MENU_CLOSE_WORKSPACE);
+}
+
+CConnection* CGPSSimMainFrame::SelectedConnection()
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    return tree->GetItemConnection(tree->GetCurrentItem());
+}
+
+void CGPSSimMainFrame::SelectActiveWorkspaceConnection()
+{
+    const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
+    const CConnection* active = workspace ? workspace->GetConnection() : nullptr;
+    const CConnection* selected = SelectedConnection();
+    if (active && (!selected || selected->GetCaption() != active->GetCaption()))
+        GetConnectionTree()->SelectConnectionItem(CConnTreeCtrl::ItemOf(*active));
+}
+
+void CGPSSimMainFrame::ShowConnectionState(const CConnection& connection)
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    const wxTreeItemId item = CConnTreeCtrl::ItemOf(connection);
+    if (!item.IsOk())
+        return;
+    const bool connected = connection.m_bConnected;
+    tree->SetItemTextColour(item, connected ? *wxBLACK : *wxRED);
+    tree->SetItemImage(item, ConnectionTreeImage(connection.m_nType, connected, connection.m_bMarvosk));
+}
+
+void CGPSSimMainFrame::ReportOutcome(const ConnectionOutcome& outcome)
+{
+    if (!outcome.history.empty())
+        TheContext().AppendActivityHistory(outcome.history);
+    if (!outcome.error.empty())
+        TheContext().ShowError(this, ToDisplayText(outcome.error));
+}
+
+void CGPSSimMainFrame::CreateConnection()
+{
+    const std::vector<CConnection*> present = m_oConnections.Connections();
+    CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()});
+    dialog.Centre(wxBOTH);
+    const int result = dialog.ShowModal();
+    if (result != ID_CONN_CONNECT && result != ID_CONN_ADD)
+        return;
+
+    auto record = std::make_unique<CConnection>(dialog.m_sName);
+    ApplyDialogResult(dialog, *record);
+    const bool connect = result == ID_CONN_CONNECT;
+    record->m_bConnected = connect;
+    if (record->m_nType == CONN_HTTP) {
+        record->m_bConnected = dialog.m_bHttpReady;
+        record->SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(record->GetHttpServer()) +
+                                  "/" + record->GetHttpPage() + ".");
+    }
+    CConnection* connection = m_oConnections.Add(std::move(record), dialog.TakeTransports());
+    if (!connection)
+        return;
+    const bool server = connection->m_nType == CONN_TCP_SERVER || connection->m_nType == CONN_UDP_SERVER;
+    if (server && connect) {
+        // A server whose start failed is not marked started.
+        connection->m_bConnected = connection->StartServer(true);
+    }
+
+    const wxTreeItemId item = GetConnectionTree()->AddConnection(connection);
+    OpenWorkspace(connection, false);
+    if (connect) {
+        std::string history;
+        if (server && connection->m_bConnected)
+            history = connection->GetStatusText();
+        else if (connection->m_nType == CONN_ANDROID)
+            history = dialog.m_sBluetoothStatus;
+        else if (connection->m_nType == CONN_HTTP)
+            history = connection->GetHttpStatusText();
+        if (!history.empty())
+            TheContext().AppendActivityHistory(history);
+    }
+    GetConnectionTree()->SelectConnectionItem(item);
+}
+
+void CGPSSimMainFrame::EditConnection(CConnection* connection)
+{
+    if (!connection)
+        return;
+    const std::vector<CConnection*> present = m_oConnections.Connections();
+    CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()}, true, connection);
+    dialog.Centre(wxBOTH);
+    if (dialog.ShowModal() != ID_CONN_SAVE)
+        return;
+    // A rebuilt Bluetooth server takes the old one's place; a serial port
+    // closes, so that its new settings apply at the next connect.
+    if (connection->m_nType == CONN_ANDROID && dialog.m_pBluetoothServer)
+        m_oConnections.ReplaceBluetoothServer(connection, std::move(dialog.m_pBluetoothServer));
+    if (connection->m_nType == CONN_SERIAL && connection->m_pComPort) {
+        connection->m_pComPort->ClosePort();
+        connection->m_pComPort->m_bOpened = false;
+    }
+    GetConnectionTree()->SetItemText(CConnTreeCtrl::ItemOf(*connection), ToDisplayText(connection->GetCaption()));
+    m_bConnectionsEdited = true;
+}
+
+void CGPSSimMainFrame::OnNewConnection(wxCommandEvent&)
+{
+    CreateConnection();
+}
+
+void CGPSSimMainFrame::OnEditConnection(wxCommandEvent&)
+{
+    CConnection* connection = SelectedConnection();
+    if (!connection)
+        return;
+    const bool open = connection->m_bWorkspaceOpen;
+    const bool connected = connection->m_bConnected;
+    if (open && connected)
+        TheContext().ShowError(this, "Please disconnect the connection and close the workspace tab to edit connection.");
+    else if (open)
+        TheContext().ShowError(this, "Please close the workspace tab to edit connection.");
+    else if (connected)
+        TheContext().ShowError(this, "Please disconnect the connection to edit connection.");
+    else
+        EditConnection(connection);
+}
+
+void CGPSSimMainFrame::OnMenuEditConnection(wxCommandEvent& event)
+{
+    OnEditConnection(event);
+}
+
+bool CGPSSimMainFrame::OpenSerial(CConnection* connection)
+{
+    if (!connection)
+        return false;
+    const ConnectionOutcome outcome = ::OpenSerial(*connection);
+    ReportOutcome(outcome);
+    return outcome.connected;
+}
+
+bool CGPSSimMainFrame::HaltSerial(CConnection* connection)
+{
+    if (connection)
+        ::HaltSerial(*connection);
+    return true;
+}
+
+bool CGPSSimMainFrame::ConnectClient(CConnection* connection, bool individually)
+{
+    if (!connection)
+        return false;
+    wxBusyCursor busy; // a connect may wait for its time-out
+    const ConnectionOutcome outcome = ::ConnectClient(*connection, individually);
+    ReportOutcome(outcome);
+    return outcome.connected;
+}
+
+bool CGPSSimMainFrame::DisconnectClient(CConnection* connection)
+{
+    if (connection)
+        ::DisconnectClient(*connection);
+    return true;
+}
+
+void CGPSSimMainFrame::SetConnectCommandLabels(bool connected, ConnectionType type, bool marvosk)
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    const wxTreeItemId item = tree->GetCurrentItem();
+    if (item.IsOk() && item != tree->GetRootItem()) {
+        tree->SetItemTextColour(item, connected ? *wxBLACK : *wxRED);
+        tree->SetItemImage(item, ConnectionTreeImage(type, connected, marvosk));
+    }
+    const char* label = ToggleCommandFor(type, connected, marvosk).label;
+    if (m_pMenuBar) {
+        if (wxMenuItem* item = m_pMenuBar->FindItem(ID_MENU_CONNECT))
+            item->SetItemLabel(label);
+    }
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        bar->SetToolLabel(ID_TOOL_CONNECT, label);
+        bar->Refresh();
+    }
+}
+
+void CGPSSimMainFrame::RefreshWorkspaceFor(CConnection* connection)
+{
+    if (!connection || !FindConnection(connection->GetCaption()))
+        return;
+    if (connection->m_bConnected && !connection->m_bWorkspaceOpen) {
+        OpenWorkspace(connection, false);
+        return;
+    }
+    if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->Activate();
+}
+
+void CGPSSimMainFrame::OnToggleConnection(wxCommandEvent& event)
+{
+    CConnection* connection = nullptr;
+    if (event.GetInt() == ID_WORKSPACE_WINDOW) {
+        // From a workspace's tool: its connection, by caption, becomes the
+        // selected one first.
+        connection = FindConnection(EventConnectionCaption(event));
+        if (connection)
+            GetConnectionTree()->SelectConnectionItem(CConnTreeCtrl::ItemOf(*connection));
+    } else {
+        connection = SelectedConnection();
+    }
+    if (!connection)
+        return;
+
+    if (connection->m_bConnected) {
+        ReportOutcome(DisconnectConnection(*connection, ConnectRequest::Toggle));
+    } else {
+        wxBusyCursor busy; // a client's connect or the HTTP set-up may wait
+        ReportOutcome(ConnectConnection(*connection, ConnectRequest::Toggle));
+    }
+    const bool connected = connection->m_bConnected;
+    SetConnectCommandLabels(connected, connection->m_nType,
+                            connection->m_nType == CONN_ANDROID ? connection->m_bMarvosk.load() : true);
+    if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->UpdateIcon();
+    RefreshWorkspaceFor(connection);
+}
+
+void CGPSSimMainFrame::OnConnectAll(wxCommandEvent&)
+{
+    wxBusyCursor busy;
+    for (CConnection* connection : m_oConnections.Connections()) {
+        if (connection->m_bConnected)
+            continue;
+        ReportOutcome(ConnectConnection(*connection, ConnectRequest::All));
+        ShowConnectionState(*connection);
+        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+            connection->m_pWorkspace->UpdateIcon();
+    }
+    if (CConnection* selected = SelectedConnection())
+        SetConnectCommandLabels(selected->m_bConnected, selected->m_nType, selected->m_bMarvosk);
+}
+
+void CGPSSimMainFrame::DisconnectAll(bool updateIcons)
+{
+    for (CConnection* connection : m_oConnections.Connections()) {
+        if (connection->m_bConnected)
+            ReportOutcome(DisconnectConnection(*connection, ConnectRequest::All));
+        connection->m_bConnected = false;
+        ShowConnectionState(*connection);
+        if (updateIcons && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+            connection->m_pWorkspace->UpdateIcon();
+    }
+    if (CConnection* selected = SelectedConnection())
+        SetConnectCommandLabels(false, selected->m_nType, selected->m_bMarvosk);
+}
+
+void CGPSSimMainFrame::OnDisconnectAll(wxCommandEvent&)
+{
+    DisconnectAll(true);
+}
+
+void CGPSSimMainFrame::CloseAllWorkspaces()
+{
+    for (CConnection* connection : m_oConnections.Connections()) {
+        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+            connection->m_pWorkspace->StopAll();
+    }
+}
+
+void CGPSSimMainFrame::CloseWorkspaceNow(CConnection& connection)
+{
+    CConnWorkspaceFrame* workspace = connection.m_pWorkspace;
+    if (workspace) {
+        // The window stops its work as it closes; it goes at once rather
+        // than later, while its connection still exists.
+        workspace->Close(true);
+        wxPendingDelete.DeleteObject(workspace);
+        delete workspace;
+        m_oAuiManager.Update();
+    }
+    connection.m_bWorkspaceOpen = false;
+    connection.m_pWorkspace = nullptr;
+}
+
+void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
+{
+    if (!connection)
+        return;
+    const ConnectionOutcome outcome = StopForDelete(*connection);
+    if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP) {
+        ShowConnectionState(*connection);
+        ReportOutcome(outcome);
+    }
+    CloseWorkspaceNow(*connection);
+    GetConnectionTree()->RemoveConnection(*connection);
+    m_oConnections.Remove(connection);
+}
+
+void CGPSSimMainFrame::OnDeleteConnection(wxCommandEvent&)
+{
+    DeleteConnection(SelectedConnection());
+    UpdateCommandState(CConnTreeItemData::KIND_ROOT);
+}
+
+void CGPSSimMainFrame::OnDeleteAllConnections(wxCommandEvent&)
+{
+    const int answer = ShowMessageBox(
+        this, "Are you sure to delete all connections? You will loose all connection configurations data.",
+        TheContext().GetTitle(), wxYES_NO | wxICON_QUESTION);
+    if (answer != wxID_YES)
+        return;
+    while (m_oConnections.Count() > 0)
+        DeleteConnection(m_oConnections.Connections().front());
+    UpdateCommandState(CConnTreeItemData::KIND_ROOT);
+}
+
+void CGPSSimMainFrame::OnToggleWorkspace(wxCommandEvent&)
+{
+    CConnection* connection = SelectedConnection();
+    if (!connection)
+        return;
+    if (connection->m_bWorkspaceOpen)
+        CloseWorkspaceNow(*connection);
+    else
+        OpenWorkspace(connection, true);
+}
+
+void CGPSSimMainFrame::OnWorkspaceClosed(wxCommandEvent&)
+{
+    EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
+    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, true);
+}
+
+void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
+{
+    event.Skip();
+    CConnection* connection = FindConnection(EventConnectionCaption(event));
+    if (!connection)
+        return;
+    const int code = event.GetInt();
+    const int slot = static_cast<int>(event.GetExtraLong());
+    CConnWorkspaceFrame* workspace = connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
+    const std::string caption = connection->GetCaption();
+
+    if (slot >= 0 && slot < CConnection::kServerSockets) {
+        // A server's socket. A server that was stopped meanwhile is left so.
+        const bool serving = connection->m_bConnected;
+        switch (code) {
+        case SOCKET_EVENT_ESTABLISHED:
+            if (serving && !connection->StartServer(true))
+                TheContext().ShowError(this, "Client connections exceeded the maximum number of 10. Please "
+                                             "disconnect any one to connect another one.");
+            TheContext().AppendActivityHistory("Connection Established for " + caption);
+            break;
+        case SOCKET_EVENT_FAILED:
+        case SOCKET_EVENT_ABANDONED: {
+            CConnSocket& socket = connection->m_aServerSockets[static_cast<std::size_t>(slot)];
+            const bool wasListening = connection->m_pListenSocket == &socket;
+            socket.Stop();
+            // Something must listen again: after a failed accept in the
+            // listening socket too, not only when none is left.
+            if (serving && (wasListening || !connection->m_pListenSocket))
+                connection->StartServer(true);
+            TheContext().AppendActivityHistory(
+                (code == SOCKET_EVENT_FAILED ? "Connection failed for " : "Connection abandoned for ") + caption);
+            break;
+        }
+        default:
+            break;
+        }
+        if (workspace)
+            workspace->ShowSocketEvent(event);
+        return;
+    }
+
+    // A client's socket: its state follows the event whether its workspace
+    // is open or not.
+    if (workspace)
+        workspace->ShowSocketEvent(event);
+    else
+        ApplySocketEvent(*connection, code);
+    if (code == SOCKET_EVENT_FAILED || code == SOCKET_EVENT_ABANDONED) {
+        DisconnectClient(connection);
+        connection->m_bConnected = false;
+    }
+    ShowConnectionState(*connection);
+    if (workspace)
+        workspace->UpdateIcon();
+    if (SelectedConnection() == connection)
+        SetConnectCommandLabels(connection->m_bConnected, connection->m_nType, connection->m_bMarvosk);
+}
+
+void CGPSSimMainFrame::OnToolToggleConnection(wxCommandEvent& event)
+{
+    SelectActiveWorkspaceConnection();
+    event.SetInt(0);
+    OnToggleConnection(event);
+}
+
+void CGPSSimMainFrame::OnMenuConnect(wxCommandEvent& event)
+{
+    OnToolToggleConnection(event);
+}
+
+void CGPSSimMainFrame::OnMenuConnectAll(wxCommandEvent& event)
+{
+    OnConnectAll(event);
+}
+
+void CGPSSimMainFrame::OnMenuDisconnectAll(wxCommandEvent& event)
+{
+    OnDisconnectAll(event);
+}
+
+void CGPSSimMainFrame::OnMenuDeleteConnection(wxCommandEvent& event)
+{
+    OnDeleteConnection(event);
+}
+
+void CGPSSimMainFrame::OnMenuDeleteAllConnections(wxCommandEvent& event)
+{
+    OnDeleteAllConnections(event);
+}
+
+void CGPSSimMainFrame::OnMenuOpenWorkspace(wxCommandEvent& event)
+{
+    OnToggleWorkspace(event);
+    EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, true);
+    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, false);
+}
+
+void CGPSSimMainFrame::OnMenuCloseWorkspace(wxCommandEvent& event)
+{
+    OnToggleWorkspace(event);
+    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, true);
+    EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
+}
+
+// The configuration file --------------------------------------------------
+
+void CGPSSimMainFrame::LoadConnections()
+{
+    ConnectionLoad load = ::LoadConnections(kConnectionConfigFile);
+    for (const std::string& line : load.m_lHistory)
+        TheContext().AppendActivityHistory(line);
+    // A damaged file is reported too: what could be told apart in it is
+    // loaded, and the file is kept as a backup before it is replaced.
+    if (load.ShowCorruptedBox() || load.m_nState == ConfigFileState::Damaged)
+        TheContext().ShowError(this, kConfigCorruptedText);
+    bool added = false;
+    for (std::unique_ptr<CConnection>& record : load.m_lConnections) {
+        ConnectionTransports transports = m_oConnections.MakeTransports(*record);
+        if (CConnection* connection = AddConnectionToList(std::move(record), std::move(transports))) {
+            AddConnectionToSnapshot(*connection);
+            added = true;
+        }
+    }
+    if (added)
+        OpenLoadedConnections();
+}
+
+void CGPSSimMainFrame::OpenLoadedConnections()
+{
+    const std::vector<CConnection*> connections = m_oConnections.Connections();
+    for (CConnection* connection : connections) {
+        if (connection->m_nType == CONN_SERIAL)
+            connection->SetComSettings(connection->m_nComPort, connection->m_nBaudRate, connection->m_nDataBits,
+                                       connection->m_dStopBits, connection->m_cParity);
+        GetConnectionTree()->AddConnection(connection);
+        OpenWorkspace(connection, false);
+        ++m_nOpenedAtLoad;
+    }
+    if (!connections.empty() && connections.front()->m_pWorkspace) {
+        connections.front()->m_pWorkspace->Activate();
+        connections.front()->m_pWorkspace->SetFocus();
+    }
+}
+
+bool CGPSSimMainFrame::SaveConnections()
+{
+    const std::vector<CConnection*> connections = m_oConnections.Connections();
+    const SaveConnectionsResult result =
+        ::SaveConnections(kConnectionConfigFile, {connections.begin(), connections.end()});
+    if (!result.m_bSaved)
+        TheContext().ShowError(this, ToDisplayText(result.m_sError));
+    return result.m_bSaved;
+}
+
+bool CGPSSimMainFrame::ConnectionsChanged() const
+{
+    std::vector<std::string> names;
+    for (const CConnection* connection : m_oConnections.Connections())
+        names.push_back(connection->GetName());
+    return ::ConnectionsChanged(names, m_oLoadedConnections);
+}
+
+void CGPSSimMainFrame::AddConnectionToSnapshot(const CConnection& connection)
+{
+    m_oLoadedConnections.Add(connection.GetName());
+}

@@ -1,0 +1,182 @@
+// The pacing of a real simulation with the real clock: 200 cycles at a
+// period of 100 ms with all eight kinds selected, sent on a TCP client
+// connection to a loopback peer that reads everything. Reports, in
+// milliseconds, the median and the worst error of a cycle's length against
+// the period, and the drift of the 201st cycle's start from where 200
+// periods put it (and of the 101st, half way: a drift that grows with the
+// cycles would show there).
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Connection.h"
+#include "SimulationEngine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPeriodMs = 100;
+constexpr int kCycles = 200;
+
+// Records when each cycle began (its step is handed over first thing).
+class TimingSink final : public ISimulationSink {
+public:
+    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override
+    {
+        const SimulationOutput output = outbox->Take();
+        if (!output.step)
+            return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_starts.push_back(Clock::now());
+        if (static_cast<int>(m_starts.size()) == kCycles + 1 && m_engine)
+            m_engine->RequestStop();
+    }
+    SatelliteDopSettings SatelliteDop() const override
+    {
+        SatelliteDopSettings settings;
+        settings.m_abSatelliteApplied[0] = true;
+        settings.m_aGsvSatellites[0] = {1, 30, 210, 11};
+        return settings;
+    }
+    bool MultiplexRunning() const override { return false; }
+
+    std::vector<Clock::time_point> Starts()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_starts;
+    }
+    CSimulationEngine* m_engine = nullptr;
+
+private:
+    std::mutex m_lock;
+    std::vector<Clock::time_point> m_starts;
+};
+
+// A loopback listener whose one client is read until the end.
+class Reader {
+public:
+    Reader()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 1);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Reader()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int Port() const { return m_port; }
+    std::uint64_t Received() const { return m_received; }
+
+private:
+    void Run()
+    {
+        int client = -1;
+        std::vector<char> buffer(1 << 16);
+        while (!m_stop) {
+            pollfd p{client >= 0 ? client : m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (client < 0) {
+                client = ::accept(m_listen, nullptr, nullptr);
+                continue;
+            }
+            const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                break;
+            m_received += static_cast<std::uint64_t>(n);
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_received{0};
+    std::thread m_thread;
+};
+
+double Ms(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void BM_SimulationPacing(benchmark::State& state)
+{
+    Reader reader;
+    CConnSocket socket;
+    CConnection connection("Pacing");
+    connection.m_nType = CONN_TCP_CLIENT;
+    if (!socket.ConnectTo("127.0.0.1", std::to_string(reader.Port()), AF_INET, SOCK_STREAM)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    connection.m_pSocket = &socket;
+    connection.m_bConnected = true;
+    SentenceSelection& s = connection.m_oSentences;
+    s.m_bRmc = s.m_bVtg = s.m_bZda = s.m_bGga = s.m_bGll = s.m_bHdt = true;
+
+    SimulationInputs route;
+    route.startLatitude = 10.0;
+    route.startLongitude = 20.0;
+    route.endLatitude = 10.0;
+    route.endLongitude = 30.0;
+    route.gsv = route.gsa = true;
+    route.periodMs = kPeriodMs;
+
+    std::vector<double> errors;
+    double drift = 0.0;
+    double halfDrift = 0.0;
+    for (auto _ : state) {
+        TimingSink sink;
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(connection, inputs, sink);
+        sink.m_engine = &engine;
+        engine.Start();
+        while (engine.IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine.Stop();
+
+        const std::vector<Clock::time_point> starts = sink.Starts();
+        if (static_cast<int>(starts.size()) < kCycles + 1) {
+            state.SkipWithError("the run ended early");
+            return;
+        }
+        for (int k = 1; k <= kCycles; ++k)
+            errors.push_back(std::fabs(Ms(starts[k] - starts[k - 1]) - kPeriodMs));
+        drift = Ms(starts[kCycles] - starts[0]) - kCycles * kPeriodMs;
+        halfDrift = Ms(starts[kCycles / 2] - starts[0]) - kCycles / 2 * kPeriodMs;
+    }
+    std::sort(errors.begin(), errors.end());
+    state.counters["median_error_ms"] = errors[errors.size() / 2];
+    state.counters["worst_error_ms"] = errors.back();
+    state.counters["drift_ms"] = drift;
+    state.counters["half_run_drift_ms"] = halfDrift;
+    state.counters["bytes_sent"] = static_cast<double>(reader.Received());
+    socket.Stop();
+}
+BENCHMARK(BM_SimulationPacing)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,384 @@
+#include "ConnectionManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "BluetoothServer.h"
+#include "ComPort.h"
+#include "ConnSocket.h"
+#include "HttpClient.h"
+
+struct CConnectionManager::Entry {
+    // Declared first, freed last: the transports go before their record.
+    std::unique_ptr<CConnection> record;
+    ConnectionTransports transports;
+    std::vector<IConnectionSender*> senders;
+};
+
+ConnectionTransports::ConnectionTransports() = default;
+ConnectionTransports::~ConnectionTransports() = default;
+ConnectionTransports::ConnectionTransports(ConnectionTransports&&) noexcept = default;
+ConnectionTransports& ConnectionTransports::operator=(ConnectionTransports&&) noexcept = default;
+
+CConnectionManager::CConnectionManager(IGuiDispatcher& dispatcher, IConnectionEvents* events)
+    : m_rDispatcher(dispatcher), m_pEvents(events), m_pAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+CConnectionManager::~CConnectionManager()
+{
+    RemoveAll();
+    m_pAlive->store(false);
+}
+
+CConnection* CConnectionManager::Add(std::unique_ptr<CConnection> connection, ConnectionTransports transports)
+{
+    if (!connection || FindByName(connection->GetName()))
+        return nullptr;
+    auto entry = std::make_unique<Entry>();
+    CConnection& record = *connection;
+    const std::string caption = record.GetCaption();
+    // Only the transport of the connection's kind is kept.
+    switch (record.m_nType.load()) {
+    case CONN_SERIAL:
+        entry->transports.comPort = std::move(transports.comPort);
+        if (CComPort* port = entry->transports.comPort.get()) {
+            port->SetOwner(this);
+            port->SetName(caption);
+        }
+        break;
+    case CONN_TCP_CLIENT:
+    case CONN_UDP_CLIENT:
+        entry->transports.socket = std::move(transports.socket);
+        if (CConnSocket* socket = entry->transports.socket.get()) {
+            socket->SetOwner(this);
+            socket->SetName(caption);
+        }
+        break;
+    case CONN_TCP_SERVER:
+    case CONN_UDP_SERVER:
+        break;
+    case CONN_ANDROID:
+        entry->transports.bluetoothServer = std::move(transports.bluetoothServer);
+        break;
+    case CONN_HTTP:
+        entry->transports.httpClient = std::move(transports.httpClient);
+        break;
+    }
+    record.m_pComPort = entry->transports.comPort.get();
+    record.m_pBluetoothServer = entry->transports.bluetoothServer.get();
+    record.m_pHttpClient = entry->transports.httpClient.get();
+    record.m_pSocket = entry->transports.socket.get();
+    record.SetServerSocketOwner(this);
+    record.SetServerSocketNames(caption);
+    record.SetHttpOwner(this);
+    if (record.m_bServerMode || record.m_nType == CONN_TCP_SERVER || record.m_nType == CONN_UDP_SERVER) {
+        if (!record.m_pListenSocket)
+            record.SelectFreeServerSocket();
+        if (record.m_pListenSocket)
+            record.m_pListenSocket->SetServer(true);
+        record.m_pSocket = record.m_pListenSocket;
+    }
+    entry->record = std::move(connection);
+    m_lEntries.push_back(std::move(entry));
+    return &record;
+}
+
+ConnectionTransports CConnectionManager::MakeTransports(const CConnection& connection)
+{
+    ConnectionTransports transports;
+    switch (connection.m_nType.load()) {
+    case CONN_SERIAL:
+        transports.comPort = std::make_unique<CComPort>();
+        break;
+    case CONN_TCP_CLIENT:
+    case CONN_UDP_CLIENT:
+        transports.socket = std::make_unique<CConnSocket>();
+        transports.socket->SetAddressHeader(false);
+        break;
+    case CONN_ANDROID: {
+        const std::string uuid = connection.GetBluetoothUuid();
+        transports.bluetoothServer = std::make_unique<CBluetoothServer>(this, uuid.empty(), uuid);
+        break;
+    }
+    case CONN_HTTP:
+        transports.httpClient = std::make_unique<CHttpClient>();
+        break;
+    case CONN_TCP_SERVER:
+    case CONN_UDP_SERVER:
+        break;
+    }
+    return transports;
+}
+
+CConnection* CConnectionManager::Find(const std::string& caption) const
+{
+    for (const auto& entry : m_lEntries)
+        if (entry->record->GetCaption() == caption)
+            return entry->record.get();
+    return nullptr;
+}
+
+CConnection* CConnectionManager::FindByName(const std::string& name) const
+{
+    for (const auto& entry : m_lEntries)
+        if (entry->record->GetName() == name)
+            return entry->record.get();
+    return nullptr;
+}
+
+std::vector<CConnection*> CConnectionManager::Connections() const
+{
+    std::vector<CConnection*> connections;
+    connections.reserve(m_lEntries.size());
+    for (const auto& entry : m_lEntries)
+        connections.push_back(entry->record.get());
+    return connections;
+}
+
+std::list<std::unique_ptr<CConnectionManager::Entry>>::iterator CConnectionManager::FindEntry(
+    const CConnection* connection)
+{
+    return std::find_if(m_lEntries.begin(), m_lEntries.end(),
+                        [connection](const auto& entry) { return entry->record.get() == connection; });
+}
+
+void CConnectionManager::StopEntry(Entry& entry)
+{
+    // 1. Nothing sends any more ...
+    for (IConnectionSender* sender : entry.senders)
+        sender->StopSending();
+    // 2. ... then every transport thread ends.
+    CConnection& record = *entry.record;
+    ConnectionTransports& transports = entry.transports;
+    if (transports.comPort)
+        transports.comPort->ClosePort();
+    if (transports.socket)
+        transports.socket->Stop();
+    record.StopServers();
+    if (transports.bluetoothServer)
+        transports.bluetoothServer->Stop();
+    record.StopHttpForwarding();
+}
+
+bool CConnectionManager::Remove(CConnection* connection)
+{
+    const auto it = FindEntry(connection);
+    if (it == m_lEntries.end())
+        return false;
+    StopEntry(**it);
+    // 3. The record lets go of its views ...
+    CConnection& record = *(*it)->record;
+    record.m_pComPort = nullptr;
+    record.m_pSocket = nullptr;
+    record.m_pListenSocket = nullptr;
+    record.m_pBluetoothServer = nullptr;
+    record.m_pHttpClient = nullptr;
+    // 4. ... and the transports, then the record, go.
+    m_lEntries.erase(it);
+    return true;
+}
+
+void CConnectionManager::RemoveAll()
+{
+    while (!m_lEntries.empty())
+        Remove(m_lEntries.front()->record.get());
+}
+
+bool CConnectionManager::ReplaceBluetoothServer(CConnection* connection, std::unique_ptr<CBluetoothServer> server)
+{
+    const auto it = FindEntry(connection);
+    if (it == m_lEntries.end())
+        return false;
+    Entry& entry = **it;
+    if (entry.transports.bluetoothServer)
+        entry.transports.bluetoothServer->Stop();
+    entry.record->m_pBluetoothServer = server.get();
+    entry.transports.bluetoothServer = std::move(server);
+    return true;
+}
+
+void CConnectionManager::AttachSender(CConnection& connection, IConnectionSender& sender)
+{
+    const auto it = FindEntry(&connection);
+    if (it == m_lEntries.end())
+        return;
+    auto& senders = (*it)->senders;
+    if (std::find(senders.begin(), senders.end(), &sender) == senders.end())
+        senders.push_back(&sender);
+}
+
+void CConnectionManager::DetachSender(CConnection& connection, IConnectionSender& sender)
+{
+    const auto it = FindEntry(&connection);
+    if (it != m_lEntries.end())
+        std::erase((*it)->senders, &sender);
+}
+
+void CConnectionManager::StopSenders(CConnection& connection)
+{
+    const auto it = FindEntry(&connection);
+    if (it == m_lEntries.end())
+        return;
+    for (IConnectionSender* sender : (*it)->senders)
+        sender->StopSending();
+}
+
+// Received data ---------------------------------------------------------------
+
+std::uint64_t CConnectionManager::DroppedBytes(const std::string& caption) const
+{
+    std::lock_guard<std::mutex> lock(m_oInboxLock);
+    const auto it = m_aInboxCounts.find(caption);
+    return it == m_aInboxCounts.end() ? 0 : it->second.dropped;
+}
+
+std::uint64_t CConnectionManager::DroppedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_oInboxLock);
+    return m_nDroppedTotal;
+}
+
+std::size_t CConnectionManager::PendingBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_oInboxLock);
+    std::size_t bytes = 0;
+    for (const auto& [caption, count] : m_aInboxCounts)
+        bytes += count.bytes;
+    return bytes;
+}
+
+void CConnectionManager::Queue(Report report)
+{
+    // A state change of a socket must reach the GUI thread, whatever else
+    // waits; every other report counts against its connection's inbox, and
+    // received data against its byte limit too.
+    const bool limited = report.kind != ReportKind::SocketEvent || report.event == SOCKET_EVENT_ZERO_LENGTH;
+    const bool data = report.kind == ReportKind::Serial || report.kind == ReportKind::SocketData;
+    const std::size_t size = data ? report.bytes.size() : 0;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_oInboxLock);
+        InboxCount& count = m_aInboxCounts[report.caption];
+        // Once something was dropped, everything is until the GUI thread has
+        // taken what waits: what it gets is whole up to one gap.
+        if (limited && (count.full || count.bytes + size > kReceiveLimitBytes || count.items >= kReceiveLimitItems)) {
+            count.full = true;
+            count.dropped += size;
+            m_nDroppedTotal += size;
+            return;
+        }
+        count.bytes += size;
+        // The bytes of a COM port are taken one by one on the GUI thread, so
+        // reads that wait together may as well be one.
+        Report* last = m_aInbox.empty() ? nullptr : &m_aInbox.back();
+        if (report.kind == ReportKind::Serial && last && last->kind == ReportKind::Serial &&
+            last->caption == report.caption) {
+            last->bytes += report.bytes;
+        } else {
+            ++count.items;
+            m_aInbox.push_back(std::move(report));
+        }
+        if (!m_bHandOverPosted) {
+            m_bHandOverPosted = true;
+            post = true;
+        }
+    }
+    if (post) {
+        ++m_nHandOvers;
+        m_rDispatcher.Post([this, alive = m_pAlive] {
+            if (alive->load())
+                Drain();
+        });
+    }
+}
+
+void CConnectionManager::Drain()
+{
+    std::deque<Report> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_oInboxLock);
+        batch.swap(m_aInbox);
+        for (auto it = m_aInboxCounts.begin(); it != m_aInboxCounts.end();) {
+            it->second.bytes = 0;
+            it->second.items = 0;
+            it->second.full = false;
+            it = it->second.dropped == 0 ? m_aInboxCounts.erase(it) : std::next(it);
+        }
+        m_bHandOverPosted = false;
+    }
+    for (const Report& report : batch)
+        Deliver(report);
+}
+
+void CConnectionManager::Deliver(const Report& report)
+{
+    IConnectionEvents* events = m_pEvents;
+    if (!events)
+        return;
+    switch (report.kind) {
+    case ReportKind::StatusText:
+        events->OnStatusText(report.bytes);
+        return;
+    case ReportKind::ErrorText:
+        events->OnErrorText(report.bytes, report.caption);
+        return;
+    default:
+        break;
+    }
+    // A connection deleted since the report was made gets nothing.
+    CConnection* connection = Find(report.caption);
+    if (!connection)
+        return;
+    switch (report.kind) {
+    case ReportKind::Serial:
+        events->OnSerialReceived(*connection, report.bytes);
+        break;
+    case ReportKind::SocketData:
+        events->OnSocketReceived(*connection, report.bytes, report.server);
+        break;
+    case ReportKind::SocketEvent:
+        events->OnSocketEvent(*connection, report.bytes, report.event, report.slot);
+        break;
+    default:
+        break;
+    }
+}
+
+void CConnectionManager::OnSerialByte(char byte, const std::string& portName)
+{
+    OnSerialData(std::string_view(&byte, 1), portName);
+}
+
+void CConnectionManager::OnSerialData(std::string_view data, const std::string& portName)
+{
+    ++m_nSerialReads;
+    if (data.empty())
+        return;
+    Queue({ReportKind::Serial, portName, std::string(data)});
+}
+
+void CConnectionManager::OnSocketData(const std::string& text, bool server, const std::string& socketName)
+{
+    Report report{ReportKind::SocketData, socketName, text};
+    report.server = server;
+    Queue(std::move(report));
+}
+
+void CConnectionManager::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+{
+    Report report{ReportKind::SocketEvent, socketName, text};
+    report.event = event;
+    report.slot = slot;
+    Queue(std::move(report));
+}
+
+void CConnectionManager::PostStatusText(const std::string& text)
+{
+    Queue({ReportKind::StatusText, std::string(), text});
+}
+
+void CConnectionManager::PostErrorText(const std::string& text, const std::string& caption)
+{
+    Queue({ReportKind::ErrorText, caption, text});
+}

@@ -1,0 +1,233 @@
+#pragma once
+// The program's configured connections: the one owner of every connection
+// record and of its transport objects (COM port, client socket, Bluetooth
+// server, HTTP client), and the owner that the transports report to.
+//
+// Ownership and stop rule. A connection is taken apart in one order only,
+// and only here:
+//   1. every sender of the connection is stopped (IConnectionSender: the
+//      simulation and playback engines of its workspace, anything that writes
+//      to it from a thread of its own);
+//   2. its transports are stopped and their threads joined (the COM port's
+//      monitor, the sockets' receive threads, the Bluetooth accept thread,
+//      the HTTP forwarding thread);
+//   3. the record's transport pointers are cleared;
+//   4. the transports and then the record are freed.
+// The record's transport pointers (m_pComPort, m_pSocket,
+// m_pBluetoothServer, m_pHttpClient) are views of objects owned here: they
+// are set and cleared by the manager alone. Nothing off the GUI thread reads
+// the record's workspace pointer.
+//
+// Received data. The transports report on their own threads (the
+// ITransportOwner entries). Nothing is looked up there: each report is put,
+// by value, into a bounded inbox, and the inbox is handed to the GUI thread
+// through the dispatcher, with at most one hand-over outstanding. On the GUI
+// thread the reports are delivered to IConnectionEvents with the connection
+// they name; reports of a connection deleted meanwhile are dropped. Each
+// connection may have at most kReceiveLimitBytes of received data and
+// kReceiveLimitItems reports waiting; what a peer sends beyond that while
+// the GUI thread is busy is dropped and counted, from the first report that
+// does not fit until the GUI thread has taken what waits, so memory stays
+// flat whatever the peer sends and what arrives has at most one gap. Socket state changes (established, failed,
+// abandoned) are never dropped.
+//
+// Threads: the list operations and the senders' registry belong to the GUI
+// thread (the thread that drains the dispatcher). The ITransportOwner entries
+// may be called from any thread and never block on the GUI thread. The
+// counters may be read from any thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Connection.h"
+#include "TransportOwner.h"
+
+class CComPort;
+class CConnSocket;
+class CBluetoothServer;
+class CHttpClient;
+
+// Something that writes to a connection from a thread of its own. It is
+// stopped, and its thread joined, before the connection's transports stop.
+class IConnectionSender {
+public:
+    virtual ~IConnectionSender() = default;
+    // Stops sending and returns only when nothing of it sends any more.
+    // GUI thread.
+    virtual void StopSending() = 0;
+};
+
+// Runs tasks on the GUI thread, later, in the order they were posted. Any
+// thread.
+class IGuiDispatcher {
+public:
+    virtual ~IGuiDispatcher() = default;
+    virtual void Post(std::function<void()> task) = 0;
+};
+
+// What the transports reported, delivered on the GUI thread with the
+// connection they concern (which exists at the time of the call).
+class IConnectionEvents {
+public:
+    virtual ~IConnectionEvents() = default;
+    // Bytes a COM port received, in order, as one or more reads.
+    virtual void OnSerialReceived(CConnection& connection, const std::string& bytes) = 0;
+    // One block of text a socket received (UDP blocks begin with the
+    // sender's address); server: the socket is one of a server's.
+    virtual void OnSocketReceived(CConnection& connection, const std::string& text, bool server) = 0;
+    // A socket's state change: its text, its SocketEvent code and its slot
+    // among the connection's server sockets (-1 for a client socket).
+    virtual void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot) = 0;
+    // A line for the status bar; an error for a box with its caption.
+    virtual void OnStatusText(const std::string& text) = 0;
+    virtual void OnErrorText(const std::string& text, const std::string& caption) = 0;
+};
+
+// The transport objects of one connection, handed to the manager with it.
+// Only the one that the connection's kind uses is kept.
+struct ConnectionTransports {
+    std::unique_ptr<CComPort> comPort;
+    std::unique_ptr<CConnSocket> socket;
+    std::unique_ptr<CBluetoothServer> bluetoothServer;
+    std::unique_ptr<CHttpClient> httpClient;
+
+    ConnectionTransports();
+    ~ConnectionTransports();
+    ConnectionTransports(ConnectionTransports&&) noexcept;
+    ConnectionTransports& operator=(ConnectionTransports&&) noexcept;
+};
+
+class CConnectionManager : public ITransportOwner {
+public:
+    // Received data of one connection that may wait for the GUI thread.
+    static constexpr std::size_t kReceiveLimitBytes = 1024 * 1024;
+    // Reports of one connection that may wait for the GUI thread.
+    static constexpr std::size_t kReceiveLimitItems = 4096;
+
+    // events may be null (reports are then dropped) and set later.
+    explicit CConnectionManager(IGuiDispatcher& dispatcher, IConnectionEvents* events = nullptr);
+    // Removes every connection, in the stop order above.
+    ~CConnectionManager() override;
+    CConnectionManager(const CConnectionManager&) = delete;
+    CConnectionManager& operator=(const CConnectionManager&) = delete;
+
+    void SetEvents(IConnectionEvents* events) { m_pEvents = events; }
+
+    // The list, GUI thread ---------------------------------------------------
+
+    // Appends the connection with its transports: the transport of its kind
+    // is kept and pointed to by the record (a server connection points
+    // m_pSocket at its current listening socket), the others are freed. The
+    // transports report to this manager, under the connection's caption, and
+    // the ten server sockets too. Refused, and everything freed, when a
+    // connection of the same name is there (or the record is null): null.
+    CConnection* Add(std::unique_ptr<CConnection> connection, ConnectionTransports transports = {});
+    // The transport objects a connection of its kind needs, new and not
+    // opened: a COM port, a client socket without address headers, a
+    // Bluetooth server (fixed identifier when the record's identifier text is
+    // empty) or an HTTP client; servers need none.
+    ConnectionTransports MakeTransports(const CConnection& connection);
+
+    // The connection with this caption, or this name; null when none.
+    CConnection* Find(const std::string& caption) const;
+    CConnection* FindByName(const std::string& name) const;
+    // The connections in the order they were added.
+    std::vector<CConnection*> Connections() const;
+    std::size_t Count() const { return m_lEntries.size(); }
+
+    // Takes the connection apart in the stop order above. False when it is
+    // not one of this manager's.
+    bool Remove(CConnection* connection);
+    // Removes every connection, first to last.
+    void RemoveAll();
+
+    // Puts a new Bluetooth server in place of the connection's (after an
+    // edit of its mode or identifier); the old one is stopped and freed.
+    bool ReplaceBluetoothServer(CConnection* connection, std::unique_ptr<CBluetoothServer> server);
+
+    // Senders, GUI thread -----------------------------------------------------
+
+    // The sender writes to the connection from a thread of its own until it
+    // is detached; it is stopped before the connection's transports.
+    void AttachSender(CConnection& connection, IConnectionSender& sender);
+    void DetachSender(CConnection& connection, IConnectionSender& sender);
+    // Stops every sender of the connection; they stay attached.
+    void StopSenders(CConnection& connection);
+
+    // The received data ---------------------------------------------------------
+
+    // Sets the flag the transports' worker threads watch (IsClosing).
+    void SetClosing(bool closing) { m_bClosing = closing; }
+    // Received bytes dropped because the connection's inbox was full, for
+    // one caption and in all. Any thread.
+    std::uint64_t DroppedBytes(const std::string& caption) const;
+    std::uint64_t DroppedBytes() const;
+    // Hand-overs to the GUI thread and COM port reads received so far. Any
+    // thread.
+    std::uint64_t HandOvers() const { return m_nHandOvers.load(); }
+    std::uint64_t SerialReads() const { return m_nSerialReads.load(); }
+    // Bytes waiting for the GUI thread now. Any thread.
+    std::size_t PendingBytes() const;
+
+    // ITransportOwner: any thread, never blocking.
+    void OnSerialByte(char byte, const std::string& portName) override;
+    void OnSerialData(std::string_view data, const std::string& portName) override;
+    void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostStatusText(const std::string& text) override;
+    void PostErrorText(const std::string& text, const std::string& caption) override;
+    bool IsClosing() const override { return m_bClosing.load(); }
+
+private:
+    struct Entry;
+    enum class ReportKind { Serial, SocketData, SocketEvent, StatusText, ErrorText };
+    struct Report {
+        ReportKind kind;
+        std::string caption; // the connection's; the box caption of an error
+        std::string bytes;
+        bool server = false;
+        int event = 0;
+        int slot = -1;
+    };
+    struct InboxCount {
+        std::size_t bytes = 0;
+        std::size_t items = 0;
+        bool full = false; // dropping until the next hand-over is taken
+        std::uint64_t dropped = 0;
+    };
+
+    std::list<std::unique_ptr<Entry>>::iterator FindEntry(const CConnection* connection);
+    void StopEntry(Entry& entry);
+    // Queues a report unless the connection's inbox is full; hands the inbox
+    // over when no hand-over is outstanding.
+    void Queue(Report report);
+    // GUI thread: delivers everything queued.
+    void Drain();
+    void Deliver(const Report& report);
+
+    IGuiDispatcher& m_rDispatcher;
+    IConnectionEvents* m_pEvents;
+    std::list<std::unique_ptr<Entry>> m_lEntries;
+    std::atomic<bool> m_bClosing{false};
+
+    mutable std::mutex m_oInboxLock;
+    std::deque<Report> m_aInbox;
+    std::map<std::string, InboxCount> m_aInboxCounts;
+    bool m_bHandOverPosted = false;
+    std::uint64_t m_nDroppedTotal = 0;
+    std::atomic<std::uint64_t> m_nHandOvers{0};
+    std::atomic<std::uint64_t> m_nSerialReads{0};
+    // Cleared by the destructor, so that a hand-over still queued on the GUI
+    // thread does nothing.
+    std::shared_ptr<std::atomic<bool>> m_pAlive;
+};

@@ -1,0 +1,165 @@
+#include "ConnectionOperations.h"
+
+#include <sys/socket.h>
+
+#include "BluetoothServer.h"
+#include "ComPort.h"
+#include "ConnSocket.h"
+#include "Connection.h"
+#include "TextFormat.h"
+
+namespace {
+
+// The write buffer a COM port is opened with.
+constexpr int kComWriteBuffer = 2240;
+
+bool IsServer(const CConnection& connection)
+{
+    const ConnectionType type = connection.m_nType;
+    return type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
+}
+
+} // namespace
+
+ConnectionOutcome OpenSerial(CConnection& connection)
+{
+    ConnectionOutcome outcome;
+    CComPort* port = connection.m_pComPort;
+    if (!port) {
+        outcome.error = ComPortOpenErrorText(connection.GetName(), COMPORT_ERR_OPEN);
+        return outcome;
+    }
+    if (!port->m_bOpened) {
+        const ComPortResult result =
+            port->OpenPort(static_cast<int>(connection.m_nComPort), connection.m_nBaudRate, connection.m_cParity,
+                           connection.m_nDataBits, connection.m_dStopBits, EV_CTS | EV_RXCHAR, kComWriteBuffer);
+        if (result != COMPORT_OK) {
+            outcome.error = ComPortOpenErrorText(connection.GetName(), result);
+            return outcome;
+        }
+        port->m_bOpened = true;
+    }
+    port->StartMonitoring();
+    outcome.connected = true;
+    return outcome;
+}
+
+void HaltSerial(CConnection& connection)
+{
+    if (connection.m_pComPort)
+        connection.m_pComPort->SuspendMonitoring();
+}
+
+ConnectionOutcome ConnectClient(CConnection& connection, bool individually)
+{
+    ConnectionOutcome outcome;
+    CConnSocket* socket = connection.m_pSocket;
+    if (socket) {
+        socket->SetServer(false);
+        socket->SetAddressHeader(false);
+        const int type = connection.m_nType == CONN_TCP_CLIENT ? SOCK_STREAM : SOCK_DGRAM;
+        if (socket->ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, type) &&
+            socket->StartReceiver()) {
+            outcome.connected = true;
+            return outcome;
+        }
+        socket->Stop(); // nothing half open stays behind
+    }
+    outcome.error =
+        individually
+            ? StringFormat("%s Connection Error: Could not connect to server. Please check the ip, port and server "
+                           "status.",
+                           connection.GetName().c_str())
+            : StringFormat("%s Connection Error: Could not connect to server. Please check the ip, port and server "
+                           "status. If everything is fine then try connecting individually.",
+                           connection.GetName().c_str());
+    return outcome;
+}
+
+void DisconnectClient(CConnection& connection)
+{
+    if (connection.m_pSocket)
+        connection.m_pSocket->Stop();
+}
+
+ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request)
+{
+    ConnectionOutcome outcome;
+    switch (connection.m_nType.load()) {
+    case CONN_SERIAL:
+        outcome = OpenSerial(connection);
+        break;
+    case CONN_TCP_CLIENT:
+    case CONN_UDP_CLIENT:
+        outcome = ConnectClient(connection, request == ConnectRequest::Toggle);
+        break;
+    case CONN_TCP_SERVER:
+    case CONN_UDP_SERVER:
+        // A server stopped while all ten sockets served clients has no
+        // listening socket left: a free one listens then.
+        outcome.connected = connection.StartServer(connection.m_pListenSocket == nullptr);
+        if (outcome.connected)
+            outcome.history = connection.GetStatusText();
+        break;
+    case CONN_ANDROID:
+        outcome.connected = connection.StartBluetooth() == 0;
+        outcome.history = connection.GetBluetoothStatusText();
+        if (!outcome.connected && request == ConnectRequest::Toggle)
+            outcome.error = outcome.history;
+        break;
+    case CONN_HTTP:
+        outcome.connected = connection.ConnectHttp() == 0;
+        outcome.history = connection.GetHttpStatusText();
+        if (!outcome.connected && request == ConnectRequest::Toggle)
+            outcome.error = outcome.history;
+        break;
+    }
+    connection.m_bConnected = outcome.connected;
+    return outcome;
+}
+
+ConnectionOutcome DisconnectConnection(CConnection& connection, ConnectRequest request)
+{
+    ConnectionOutcome outcome;
+    switch (connection.m_nType.load()) {
+    case CONN_SERIAL:
+        HaltSerial(connection);
+        break;
+    case CONN_TCP_CLIENT:
+    case CONN_UDP_CLIENT:
+        DisconnectClient(connection);
+        break;
+    case CONN_TCP_SERVER:
+    case CONN_UDP_SERVER:
+        connection.StopServers();
+        if (request == ConnectRequest::Toggle)
+            outcome.history = connection.GetStatusText();
+        break;
+    case CONN_ANDROID:
+        connection.StopBluetooth();
+        outcome.history = connection.GetBluetoothStatusText();
+        break;
+    case CONN_HTTP:
+        connection.ClearHttp();
+        outcome.history = connection.GetHttpStatusText();
+        break;
+    }
+    connection.m_bConnected = false;
+    return outcome;
+}
+
+ConnectionOutcome StopForDelete(CConnection& connection)
+{
+    ConnectionOutcome outcome;
+    if (!connection.m_bConnected)
+        return outcome;
+    if (connection.m_nType == CONN_SERIAL && connection.m_pComPort) {
+        HaltSerial(connection);
+        connection.m_pComPort->ClosePort();
+        connection.m_pComPort->m_bOpened = false;
+        connection.m_bConnected = false;
+        return outcome;
+    }
+    outcome = DisconnectConnection(connection, IsServer(connection) ? ConnectRequest::All : ConnectRequest::Toggle);
+    return outcome;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The clock and the sleep of a simulation, behind an interface so that tests
+// step time instead of waiting. The simulation schedules by deadlines on the
+// steady clock and stamps its sentences with the wall clock's UTC time.
+//
+// Threads: the system clock may be used by any number of simulations at
+// once. A test clock belongs to its test.
+//
+// This code needs no window toolkit.
+
+#include <chrono>
+#include <ctime>
+
+class CWorkerThread;
+
+class ISimulationClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    virtual ~ISimulationClock() = default;
+
+    // The steady time that deadlines are measured in.
+    virtual TimePoint Now() const = 0;
+    // The current UTC time, whole seconds.
+    virtual std::time_t UtcNow() const = 0;
+    // Waits until the deadline (at once when it has passed) or until the
+    // worker is asked to stop; false when a stop was requested before or
+    // during the wait.
+    virtual bool SleepUntil(TimePoint deadline, CWorkerThread& worker) = 0;
+};
+
+// The real clocks; the sleep is the worker's own interruptible wait.
+ISimulationClock& SystemSimulationClock();

@@ -1,0 +1,212 @@
+#include "SimulationEngine.h"
+
+#include "Connection.h"
+#include "ConnectionSend.h"
+#include "GreatCircle.h"
+#include "SimulationRecords.h"
+#include "WorkspaceLog.h"
+
+namespace {
+
+using TimePoint = ISimulationClock::TimePoint;
+
+std::chrono::milliseconds Ms(int period)
+{
+    return std::chrono::milliseconds(period);
+}
+
+} // namespace
+
+CSimulationEngine::CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs,
+                                     ISimulationSink& sink, ISimulationClock& clock)
+    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSink(sink), m_rClock(clock)
+{
+}
+
+CSimulationEngine::~CSimulationEngine()
+{
+    Stop();
+}
+
+bool CSimulationEngine::Start()
+{
+    if (m_oWorker.IsRunning())
+        return false;
+    m_oWorker.Join(); // a run that ended by itself
+    auto outbox = std::make_shared<CSimulationOutbox>();
+    {
+        std::lock_guard<std::mutex> lock(m_oOutboxLock);
+        m_pOutbox = outbox;
+    }
+    m_nGsvMessageNumber = 0;
+    return m_oWorker.Start([this, outbox](CWorkerThread& worker) { Run(worker, outbox); }, "simulation");
+}
+
+void CSimulationEngine::RequestStop()
+{
+    m_oWorker.RequestStop();
+    std::lock_guard<std::mutex> lock(m_oOutboxLock);
+    if (m_pOutbox)
+        m_pOutbox->Interrupt();
+}
+
+void CSimulationEngine::Stop()
+{
+    RequestStop();
+    m_oWorker.Join();
+}
+
+std::shared_ptr<CSimulationOutbox> CSimulationEngine::Outbox() const
+{
+    std::lock_guard<std::mutex> lock(m_oOutboxLock);
+    return m_pOutbox;
+}
+
+void CSimulationEngine::Hand(const std::shared_ptr<CSimulationOutbox>& outbox, bool mustTell)
+{
+    if (mustTell)
+        m_rSink.PostSimulationOutput(outbox);
+}
+
+void CSimulationEngine::Run(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox)
+{
+    const SimulationInputs inputs = m_pInputs->Get();
+    Route route;
+    SimulationState& s = route.start;
+    s.startLatitude = inputs.startLatitude;
+    s.startLongitude = inputs.startLongitude;
+    s.endLatitude = inputs.endLatitude;
+    s.endLongitude = inputs.endLongitude;
+    const GeoPoint midpoint = GreatCircleMidpoint(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.midLatitude = midpoint.latitude;
+    s.midLongitude = midpoint.longitude;
+    s.bearing = InitialBearing(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.totalMiles = HaversineMiles(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
+    s.course = RhumbCourse(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude, true);
+    route.speedMph = inputs.speedMph;
+    route.tracking = inputs.tracking;
+
+    TimePoint cycleStart = m_rClock.Now();
+    if (route.tracking) {
+        const double seconds = TravelSeconds(route.speedMph, s.totalMiles);
+        for (double k = 1.0; k < seconds && !worker.StopRequested(); k += 1.0) {
+            const double travelled = TravelledMiles(route.speedMph, k);
+            const GeoPoint at = DestinationPoint(s.startLongitude, s.startLatitude, s.bearing, travelled);
+            if (!RunStep(worker, outbox, route, at.latitude, at.longitude, travelled, cycleStart))
+                break;
+        }
+    } else {
+        while (!worker.StopRequested()) {
+            if (!RunStep(worker, outbox, route, s.startLatitude, NormalizeLongitude(s.startLongitude), 0.0,
+                         cycleStart))
+                break;
+        }
+    }
+    Hand(outbox, outbox->Finish());
+}
+
+bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox,
+                                const Route& route, double latitude, double longitude, double travelled,
+                                TimePoint& cycleStart)
+{
+    const SimulationInputs inputs = m_pInputs->Get();
+    const int period = std::max(0, inputs.periodMs);
+
+    SimulationState state = route.start;
+    state.latitude = latitude;
+    state.longitude = longitude;
+    state.travelledMiles = travelled;
+    state.heading = route.tracking ? InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude)
+                                   : state.course;
+
+    SimulationStep step{state, FormatDmsPosition(latitude, longitude)};
+    Hand(outbox, outbox->SetStep(step, BuildStatusText(state, inputs, m_rClock.UtcNow())));
+
+    const bool goOn = RunSendCycle(worker, outbox, inputs, state, cycleStart, period);
+
+    // The next cycle begins one period after this one began; a run that has
+    // fallen more than a period behind starts afresh from now.
+    cycleStart += Ms(period);
+    const TimePoint now = m_rClock.Now();
+    if (period > 0 && now - cycleStart > Ms(period))
+        cycleStart = now;
+    return goOn;
+}
+
+bool CSimulationEngine::Pause(CWorkerThread& worker, TimePoint deadline, int period)
+{
+    if (period == 0)
+        return !worker.StopRequested();
+    return m_rClock.SleepUntil(deadline, worker);
+}
+
+bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox,
+                                     const SimulationInputs& inputs, const SimulationState& state,
+                                     TimePoint cycleStart, int period)
+{
+    const SentenceSelection selection = m_rConnection.m_oSentences;
+    const int count = CountSelectedSentences(selection, inputs);
+    const TimePoint cycleEnd = cycleStart + Ms(period);
+    if (count == 0)
+        return Pause(worker, cycleEnd, period);
+
+    const int slice = period / count;
+    const struct {
+        int kind;
+        bool selected;
+    } kinds[] = {
+        {NMEA_OUTPUT_RMC, selection.m_bRmc}, {NMEA_OUTPUT_VTG, selection.m_bVtg}, {NMEA_OUTPUT_ZDA, selection.m_bZda},
+        {NMEA_OUTPUT_GGA, selection.m_bGga}, {NMEA_OUTPUT_GSV, inputs.gsv},       {NMEA_OUTPUT_GLL, selection.m_bGll},
+        {NMEA_OUTPUT_GSA, inputs.gsa},       {NMEA_OUTPUT_HDT, selection.m_bHdt},
+    };
+    TimePoint deadline = cycleStart;
+    for (const auto& entry : kinds) {
+        if (entry.selected) {
+            bool send = true;
+            if (entry.kind == NMEA_OUTPUT_GSV && ++m_nGsvMessageNumber == 4) {
+                // Every fourth cycle sends no GSV; its slice stays in the
+                // cycle's remainder.
+                m_nGsvMessageNumber = 0;
+                send = false;
+            }
+            if (send) {
+                BuildAndSend(entry.kind, outbox, inputs, state);
+                deadline += Ms(slice);
+                if (slice > 0 && !Pause(worker, deadline, period))
+                    return false;
+            }
+        }
+        if (worker.StopRequested())
+            return false;
+    }
+    return Pause(worker, cycleEnd, period);
+}
+
+void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulationOutbox>& outbox,
+                                     const SimulationInputs& inputs, const SimulationState& state)
+{
+    const std::time_t utc = m_rClock.UtcNow();
+    SatelliteDopSettings satellites;
+    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA) {
+        satellites = m_rSink.SatelliteDop();
+        satellites.m_nGsvMessageNumber = m_nGsvMessageNumber;
+    }
+    std::string line = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, utc});
+    if (line.empty())
+        return;
+    if (m_rConnection.m_nType == CONN_ANDROID && !m_rConnection.m_bAndroidNmea)
+        line = BluetoothPositionLine(state.latitude, state.longitude, inputs.altitude);
+
+    LogAndDescribe(m_rConnection, line);
+    Hand(outbox, outbox->AddLine(line));
+    outbox->WaitForRoom();
+
+    if (!inputs.sendToConnection)
+        return;
+    const bool sent =
+        SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, utc); });
+    if (sent && IsMultiplexed(m_rConnection, m_rSink.MultiplexRunning())) {
+        Hand(outbox, outbox->AddMultiplexed(line));
+        outbox->WaitForRoom();
+    }
+}

@@ -1,0 +1,112 @@
+// The workspace's "NMEA Output" page on a real display keeps only its last
+// lines: two million lines leave it at most kOutputPageLines long and its
+// memory flat, and clearing it stays quick.
+#include <wx/aui/aui.h>
+
+#include "WorkspaceGuiFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include <wx/app.h>
+
+#include "TextFormat.h"
+
+using namespace workspace_test;
+
+namespace {
+
+// The resident memory of this process, in MB.
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A numbered sentence-sized line, without its CR LF.
+std::string Line(long n)
+{
+    return StringFormat("$GPRMC,%09ld,A,4807.0380,N,01131.0000,E,022.400,084.400,230394,3.100,W*6A", n);
+}
+
+std::string Lines(long first, long count)
+{
+    std::string text;
+    for (long n = first; n < first + count; ++n)
+        text += Line(n) + "\r\n";
+    return text;
+}
+
+// Lets the text view lay out everything it holds, as it does while the
+// program idles.
+void LayOut()
+{
+    PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(120));
+}
+
+} // namespace
+
+TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
+{
+    CConnWorkspaceFrame& workspace = Open();
+    wxTextCtrl& page = *workspace.m_oOutputTextCtrl;
+
+    // Lines one at a time, as the send panel shows them.
+    for (long n = 0; n < 2000; ++n)
+        workspace.ShowOutput(Lines(n, 1), false);
+    EXPECT_EQ(page.GetNumberOfLines(), 2001) << "2000 lines and the empty one after them";
+
+    // Then blocks of lines, as a simulation at a period of 0 hands them
+    // over, to two million lines in all.
+    constexpr long kBlock = 1000;
+    constexpr long kTotal = 2000000;
+    double residentEarly = 0.0;
+    int largest = 0;
+    for (long n = 2000; n < kTotal; n += kBlock) {
+        workspace.ShowOutput(Lines(n, kBlock), false);
+        largest = std::max(largest, page.GetNumberOfLines());
+        if (n == 500000) {
+            LayOut();
+            residentEarly = ResidentMb();
+        }
+    }
+    LayOut();
+    const double residentLate = ResidentMb();
+    SaveScreenshot(m_parent, ScreenshotPath("workspace_output_last_lines"));
+    std::cout << "Resident memory after 0.5 million lines: " << residentEarly << " MB, after 2 million: "
+              << residentLate << " MB\n";
+
+    EXPECT_LE(largest, kOutputPageLines + 1);
+    const int lines = page.GetNumberOfLines();
+    EXPECT_GE(lines, kOutputPageLines - kOutputTrimBlock);
+    // The page ends with the last line sent and begins with a whole line,
+    // the lines between all there.
+    EXPECT_EQ(Utf8(page.GetLineText(lines - 2)), Line(kTotal - 1));
+    EXPECT_EQ(Utf8(page.GetLineText(0)), Line(kTotal - (lines - 1)));
+    // Unbounded, 1.5 million more lines would take a few hundred MB.
+    // (AddressSanitizer keeps freed memory in quarantine: no figure there.)
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(residentLate - residentEarly, 50.0) << "memory stays flat";
+#endif
+
+    // Clearing: the figure goes to the report; the bound only catches a
+    // page that has grown without limit.
+    const auto before = std::chrono::steady_clock::now();
+    workspace.ShowOutput(std::string(), true);
+    const double clearMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    std::cout << "Clearing " << lines << " lines took " << clearMs << " ms\n";
+    EXPECT_EQ(page.GetNumberOfLines(), 1);
+    EXPECT_LT(clearMs, 1000.0);
+
+    // A replacing text takes the page's place whole.
+    workspace.ShowOutput("one\r\n", false);
+    workspace.ShowOutput("two\r\n", true);
+    EXPECT_EQ(Utf8(page.GetValue()), "two\r\n");
+}

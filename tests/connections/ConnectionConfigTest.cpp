@@ -1,0 +1,920 @@
+// The connection configuration file on real files: reading with the
+// positional rules, writing in the file's exact form, hostile files, the
+// backup of a damaged file, a crash in the middle of a save, and the change
+// test.
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConnectionConfig.h"
+#include "FileContents.h"
+#include "RealPeers.h"
+#include "TempDir.h"
+
+namespace {
+
+// Compares two files piece by piece.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> one(1 << 20);
+    std::vector<char> two(1 << 20);
+    while (first && second) {
+        first.read(one.data(), static_cast<std::streamsize>(one.size()));
+        second.read(two.data(), static_cast<std::streamsize>(two.size()));
+        if (first.gcount() != second.gcount() || !std::equal(one.begin(), one.begin() + first.gcount(), two.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
+}
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// One connection of each of the seven kinds (two Bluetooth ones, one per
+// identifier mode), exactly as the writer lays the file out.
+const char kSevenKinds[] = R"(<?xml version="1.0" ?>
+<connections>
+    <Harbour>
+        <caption>Harbour@COM3</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>Serial</connection_type>
+        <baud_rate>4800</baud_rate>
+        <data_bits>7</data_bits>
+        <stop_bits>1.5</stop_bits>
+        <parity>E</parity>
+        <server_ip>127.0.0.1</server_ip>
+        <port>3</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Harbour>
+    <Plotter>
+        <caption>Plotter@192.168.1.20:10110</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>TCPIPClient</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip>192.168.1.20</server_ip>
+        <port>10110</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Plotter>
+    <Logger>
+        <caption>Logger@10.0.0.7:2000</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>UDPClient</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip>10.0.0.7</server_ip>
+        <port>2000</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Logger>
+    <Chart>
+        <caption>TCPIPServer@Chart:10110</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>TCPIPServer</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip></server_ip>
+        <port>10110</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Chart>
+    <Broadcast>
+        <caption>UDPServer@Broadcast:10110</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>UDPServer</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip></server_ip>
+        <port>10110</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Broadcast>
+    <Phone>
+        <caption>Phone@{B62</caption>
+        <marvosk>NO</marvosk>
+        <bluetooth_uuid>{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}</bluetooth_uuid>
+        <android_data_format>NMEA</android_data_format>
+        <connection_type>Android</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip>127.0.0.1</server_ip>
+        <port>NA</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Phone>
+    <Marvosk>
+        <caption>Marvosk@Marvosk</caption>
+        <marvosk>YES</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>Android</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip>127.0.0.1</server_ip>
+        <port>NA</port>
+        <http_server_address>www.example.com</http_server_address>
+        <http_server_page>/mypage.php</http_server_page>
+        <http_method>GET</http_method>
+        <http_nmea_or_url>URL</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Marvosk>
+    <Web>
+        <caption>Web@gps.example.org:8080</caption>
+        <marvosk>NA</marvosk>
+        <bluetooth_uuid></bluetooth_uuid>
+        <android_data_format>LatLonAlt</android_data_format>
+        <connection_type>Http</connection_type>
+        <baud_rate>0</baud_rate>
+        <data_bits>0</data_bits>
+        <stop_bits>0</stop_bits>
+        <parity>N</parity>
+        <server_ip></server_ip>
+        <port></port>
+        <http_server_address>skipper:s3cret@gps.example.org:8080</http_server_address>
+        <http_server_page>/track.php?boat=1&amp;fmt=&lt;nmea&gt;</http_server_page>
+        <http_method>POST</http_method>
+        <http_nmea_or_url>NMEA</http_nmea_or_url>
+        <connection_state>Disconnected</connection_state>
+    </Web>
+</connections>
+)";
+
+// What the file stores of a connection, and its kind, for comparing loads.
+auto Stored(const CConnection& c)
+{
+    return std::make_tuple(c.m_sName, c.m_sCaption, static_cast<int>(c.m_nType.load()), c.m_bServerMode.load(),
+                           c.m_bMarvosk.load(), c.GetBluetoothUuid(), c.m_bAndroidNmea.load(), c.m_nBaudRate,
+                           c.m_nDataBits, c.m_dStopBits, c.m_cParity, c.m_sServerIp, c.m_sPort, c.m_nComPort,
+                           c.GetHttpServer(), c.GetHttpPage(), c.m_bHttpPost.load(), c.m_bHttpNmea.load(),
+                           c.m_bConnected.load());
+}
+
+std::vector<const CConnection*> Pointers(const ConnectionLoad& load)
+{
+    std::vector<const CConnection*> list;
+    for (const auto& connection : load.m_lConnections)
+        list.push_back(connection.get());
+    return list;
+}
+
+std::vector<std::string> Names(const ConnectionLoad& load)
+{
+    std::vector<std::string> names;
+    for (const auto& connection : load.m_lConnections)
+        names.push_back(connection->m_sName);
+    return names;
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    return all;
+}
+
+ConnectionLoad LoadText(const TempDir& dir, const std::string& text, const std::string& name = kConnectionConfigFile)
+{
+    const std::string path = dir.File(name);
+    WriteFile(path, text);
+    return LoadConnections(path);
+}
+
+// The 16 children of a connection element, as (element name, text).
+using Children = std::vector<std::pair<std::string, std::string>>;
+
+Children SerialChildren(const std::string& caption, const std::string& comPort)
+{
+    return {{"caption", caption},          {"marvosk", "NA"},
+            {"bluetooth_uuid", ""},        {"android_data_format", "LatLonAlt"},
+            {"connection_type", "Serial"}, {"baud_rate", "4800"},
+            {"data_bits", "8"},            {"stop_bits", "1"},
+            {"parity", "N"},               {"server_ip", "127.0.0.1"},
+            {"port", comPort},             {"http_server_address", "www.example.com"},
+            {"http_server_page", "/mypage.php"}, {"http_method", "GET"},
+            {"http_nmea_or_url", "URL"},   {"connection_state", "Disconnected"}};
+}
+
+// The children of a socket or HTTP connection of the given kind text.
+Children SocketChildren(const std::string& name, const std::string& type, const std::string& port)
+{
+    Children children = SerialChildren(type + "@" + name + ":" + port, port);
+    children[4].second = type;
+    children[9].second = "";
+    return children;
+}
+
+// A connection element; a child named "!--" becomes a comment.
+std::string Element(const std::string& name, const Children& children)
+{
+    std::string xml;
+    xml.append("<").append(name).append(">");
+    for (const auto& [tag, text] : children) {
+        if (tag == "!--")
+            xml.append("<!--").append(text).append("-->");
+        else
+            xml.append("<").append(tag).append(">").append(text).append("</").append(tag).append(">");
+    }
+    return xml.append("</").append(name).append(">\n");
+}
+
+std::string Document(const std::string& elements)
+{
+    return std::string("<?xml version=\"1.0\" ?>\n<connections>\n").append(elements).append("</connections>\n");
+}
+
+std::string SerialElement(const std::string& name, int comPort)
+{
+    const std::string port = std::to_string(comPort);
+    return Element(name, SerialChildren(name + "@COM" + port, port));
+}
+
+} // namespace
+
+TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
+{
+    TempDir dir;
+    const ConnectionLoad first = LoadText(dir, kSevenKinds);
+    ASSERT_EQ(first.m_nState, ConfigFileState::Loaded);
+    EXPECT_EQ(Joined(first.m_lHistory), "");
+    ASSERT_EQ(Names(first),
+              (std::vector<std::string>{"Harbour", "Plotter", "Logger", "Chart", "Broadcast", "Phone", "Marvosk",
+                                        "Web"}));
+
+    const CConnection& serial = *first.m_lConnections[0];
+    EXPECT_EQ(serial.m_nType.load(), CONN_SERIAL);
+    EXPECT_EQ(serial.m_nComPort, 3u);
+    EXPECT_EQ(serial.m_sPort, "3");
+    EXPECT_EQ(serial.m_sServerIp, "127.0.0.1");
+    EXPECT_EQ(serial.m_nBaudRate, 4800u);
+    EXPECT_EQ(serial.m_nDataBits, 7u);
+    EXPECT_DOUBLE_EQ(serial.m_dStopBits, 1.5);
+    EXPECT_EQ(serial.m_cParity, 'E');
+    const CConnection& tcpClient = *first.m_lConnections[1];
+    EXPECT_EQ(tcpClient.m_nType.load(), CONN_TCP_CLIENT);
+    EXPECT_EQ(tcpClient.m_sServerIp, "192.168.1.20");
+    EXPECT_EQ(tcpClient.m_sPort, "10110");
+    EXPECT_EQ(first.m_lConnections[2]->m_nType.load(), CONN_UDP_CLIENT);
+    EXPECT_EQ(first.m_lConnections[3]->m_nType.load(), CONN_TCP_SERVER);
+    EXPECT_EQ(first.m_lConnections[4]->m_nType.load(), CONN_UDP_SERVER);
+    const CConnection& phone = *first.m_lConnections[5];
+    EXPECT_EQ(phone.m_nType.load(), CONN_ANDROID);
+    EXPECT_FALSE(phone.m_bMarvosk);
+    EXPECT_TRUE(phone.m_bAndroidNmea);
+    EXPECT_EQ(phone.GetBluetoothUuid(), "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}");
+    EXPECT_EQ(phone.m_sPort, "NA");
+    EXPECT_EQ(phone.m_nComPort, 0u);
+    EXPECT_TRUE(first.m_lConnections[6]->m_bMarvosk);
+    EXPECT_TRUE(first.m_lConnections[6]->GetBluetoothUuid().empty()) << "the fixed identifier mode";
+    const CConnection& web = *first.m_lConnections[7];
+    EXPECT_EQ(web.m_nType.load(), CONN_HTTP);
+    EXPECT_EQ(web.GetHttpServer(), "skipper:s3cret@gps.example.org:8080");
+    EXPECT_EQ(web.GetHttpPage(), "/track.php?boat=1&fmt=<nmea>");
+    EXPECT_EQ(web.m_bHttpPost, 1);
+    EXPECT_TRUE(web.m_bHttpNmea);
+    for (const auto& connection : first.m_lConnections) {
+        const ConnectionType kind = connection->m_nType;
+        EXPECT_EQ(connection->m_bServerMode.load(), kind == CONN_TCP_SERVER || kind == CONN_UDP_SERVER)
+            << connection->m_sName;
+        EXPECT_FALSE(connection->m_bConnected);
+        EXPECT_EQ(connection->m_pComPort, nullptr) << "the connection manager makes the transports";
+        EXPECT_EQ(connection->m_pSocket, nullptr);
+        EXPECT_EQ(connection->m_pBluetoothServer, nullptr);
+        EXPECT_EQ(connection->m_pHttpClient, nullptr);
+    }
+
+    const std::string saved = dir.File("saved.xml");
+    const SaveConnectionsResult save = SaveConnections(saved, Pointers(first));
+    ASSERT_TRUE(save.m_bSaved) << save.m_sError;
+    EXPECT_FALSE(save.m_bBackedUp);
+    EXPECT_EQ(ReadFile(saved), kSevenKinds) << "the writer's layout, byte for byte";
+
+    const ConnectionLoad second = LoadConnections(saved);
+    ASSERT_EQ(second.m_lConnections.size(), first.m_lConnections.size());
+    for (std::size_t i = 0; i < first.m_lConnections.size(); ++i)
+        EXPECT_EQ(Stored(*second.m_lConnections[i]), Stored(*first.m_lConnections[i])) << i;
+    const std::string again = dir.File("again.xml");
+    ASSERT_TRUE(SaveConnections(again, Pointers(second)).m_bSaved);
+    EXPECT_EQ(ReadFile(again), ReadFile(saved));
+}
+
+TEST(ConnectionConfig, WriterFormsEachValueByKind)
+{
+    // Values the record holds in memory that the file stores in its own form.
+    CConnection serial("Harbour");
+    serial.SetComSettings(12, 9600, 8, 2.0, 'O');
+    serial.m_sCaption = "Harbour@COM12";
+    serial.SetServerIp("10.1.1.1");
+    serial.m_bConnected = true;
+    CConnection phone("Phone");
+    phone.m_nType = CONN_ANDROID;
+    phone.m_sCaption = "Phone@Marvosk";
+    phone.m_bMarvosk = true;
+    phone.SetPortText("4");
+    phone.SetServerIp("10.1.1.1");
+    CConnection server("Chart");
+    server.m_nType = CONN_TCP_SERVER;
+    server.m_sCaption = "TCPIPServer@Chart:10110";
+    server.SetPortText("10110");
+    server.SetBluetoothUuid("{ignored}");
+    server.m_bMarvosk = true;
+    server.m_dStopBits = 1.9;
+
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    ASSERT_TRUE(SaveConnections(path, {&serial, &phone, &server}).m_bSaved);
+    const std::string text = ReadFile(path);
+    const struct {
+        const char* element;
+        const char* expected;
+    } cases[] = {
+        {"Harbour", "<server_ip>127.0.0.1</server_ip>"},
+        {"Harbour", "<port>12</port>"},
+        {"Harbour", "<stop_bits>2</stop_bits>"},
+        {"Harbour", "<parity>O</parity>"},
+        {"Harbour", "<connection_state>Connected</connection_state>"},
+        {"Phone", "<marvosk>YES</marvosk>"},
+        {"Phone", "<server_ip>127.0.0.1</server_ip>"},
+        {"Phone", "<port>NA</port>"},
+        {"Chart", "<marvosk>NA</marvosk>"},
+        {"Chart", "<bluetooth_uuid></bluetooth_uuid>"},
+        {"Chart", "<stop_bits>1</stop_bits>"},
+        {"Chart", "<port>10110</port>"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t begin = text.find(std::string("<") + c.element + ">");
+        const std::size_t end = text.find(std::string("</") + c.element + ">");
+        ASSERT_NE(begin, std::string::npos) << c.element;
+        EXPECT_NE(text.substr(begin, end - begin).find(c.expected), std::string::npos)
+            << c.element << ": " << c.expected << "\n" << text;
+    }
+
+    const ConnectionLoad load = LoadConnections(path);
+    ASSERT_EQ(load.m_lConnections.size(), 3u);
+    EXPECT_FALSE(load.m_lConnections[0]->m_bConnected) << "a loaded connection starts disconnected";
+    EXPECT_EQ(load.m_lConnections[0]->m_nComPort, 12u);
+    EXPECT_DOUBLE_EQ(load.m_lConnections[2]->m_dStopBits, 1.0);
+
+    const std::string empty = dir.File("empty.xml");
+    ASSERT_TRUE(SaveConnections(empty, {}).m_bSaved);
+    EXPECT_EQ(ReadFile(empty), "<?xml version=\"1.0\" ?>\n<connections/>\n");
+    const ConnectionLoad none = LoadConnections(empty);
+    EXPECT_EQ(none.m_nState, ConfigFileState::Loaded);
+    EXPECT_TRUE(none.m_lConnections.empty());
+}
+
+TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
+{
+    const auto withChild = [](int index, const std::string& tag, const std::string& text) {
+        Children children = SerialChildren("Boat@COM3", "3");
+        children[index] = {tag, text};
+        return Element("Boat", children);
+    };
+    const auto changed = [](const std::function<void(Children&)>& change) {
+        Children children = SerialChildren("Boat@COM3", "3");
+        change(children);
+        return Element("Boat", children);
+    };
+    struct Case {
+        const char* what;
+        std::string element;
+        bool loads;
+        std::function<void(const CConnection&)> check;
+    };
+    const Case cases[] = {
+        {"a misnamed baud_rate is passed over", withChild(5, "baudrate", "9600"), true,
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_nBaudRate, 0u);
+             EXPECT_EQ(c.m_nDataBits, 8u) << "the next position is still read";
+         }},
+        {"a misnamed parity is passed over", withChild(8, "Parity", "E"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_cParity, 'N'); }},
+        {"a misnamed port drops it", withChild(10, "com", "3"), false, nullptr},
+        {"a misnamed caption drops it", withChild(0, "title", "Boat@COM3"), false, nullptr},
+        {"a misnamed connection_state drops it", withChild(15, "state", "Disconnected"), false, nullptr},
+        {"comments do not shift positions",
+         changed([](Children& c) {
+             c.insert(c.begin() + 5, {"!--", " baud "});
+             c.insert(c.begin(), {"!--", "first"});
+         }),
+         true, [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 4800u); }},
+        {"too few children", changed([](Children& c) { c.pop_back(); }), false, nullptr},
+        {"a child after connection_state", changed([](Children& c) { c.push_back({"extra", "1"}); }), false,
+         nullptr},
+        {"an unknown kind", withChild(4, "connection_type", "serial"), false, nullptr},
+        {"a kind without a text", withChild(4, "connection_type", ""), false, nullptr},
+        {"\"get\" reads as POST", withChild(13, "http_method", "get"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_bHttpPost, 1); }},
+        {"a method without a text stays GET", withChild(13, "http_method", ""), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_bHttpPost, 0); }},
+        {"a child holding more than a text keeps the default", withChild(5, "baud_rate", "48<!-- -->00"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 0u); }},
+        {"numbers read their leading digits", withChild(5, "baud_rate", " 9600 baud"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 9600u); }},
+        {"a number without digits is 0", withChild(6, "data_bits", "eight"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
+        {"a number too large stays at the largest", withChild(5, "baud_rate", "99999999999999999999"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 4294967295u); }},
+        {"stop bits 1.5", withChild(7, "stop_bits", "1.5"), true,
+         [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.5); }},
+        {"stop bits 2", withChild(7, "stop_bits", "2"), true,
+         [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 2.0); }},
+        {"other stop bits read as their whole number", withChild(7, "stop_bits", "1.7"), true,
+         [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.0); }},
+        {"parity is the first character", withChild(8, "parity", "Even"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_cParity, 'E'); }},
+        {"texts compare exactly", withChild(1, "marvosk", "yes"), true,
+         [](const CConnection& c) { EXPECT_FALSE(c.m_bMarvosk); }},
+        {"Connected comes back disconnected", withChild(15, "connection_state", "Connected"), true,
+         [](const CConnection& c) { EXPECT_FALSE(c.m_bConnected); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ConnectionLoad load = LoadText(dir, Document(SerialElement("Before", 1) + c.element));
+        EXPECT_EQ(load.m_nState, ConfigFileState::Loaded);
+        ASSERT_EQ(load.m_lConnections.size(), c.loads ? 2u : 1u) << c.element;
+        EXPECT_EQ(load.m_lConnections[0]->m_sName, "Before");
+        if (c.loads) {
+            EXPECT_TRUE(load.m_lHistory.empty()) << Joined(load.m_lHistory);
+            c.check(*load.m_lConnections[1]);
+        } else {
+            ASSERT_EQ(load.m_lHistory.size(), 1u);
+            EXPECT_EQ(load.m_lHistory[0].rfind("Connection \"Boat\" in " + dir.File(kConnectionConfigFile) +
+                                                   " was not loaded: ",
+                                               0),
+                      0u)
+                << load.m_lHistory[0];
+        }
+    }
+}
+
+TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        ConfigFileState state;
+        bool box;
+        std::size_t history;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, ConfigFileState::Missing, false, 0},
+        {"an empty connections element", [](const std::string& p) { WriteFile(p, "<connections></connections>"); },
+         ConfigFileState::Loaded, false, 0},
+        {"another root",
+         [](const std::string& p) {
+             WriteFile(p, "<?xml version=\"1.0\" ?>\n<connection>" + SerialElement("A", 1) + "</connection>");
+         },
+         ConfigFileState::WrongRoot, true, 0},
+        {"no root element", [](const std::string& p) { WriteFile(p, "<?xml version=\"1.0\" ?>\n<!-- none -->\n"); },
+         ConfigFileState::WrongRoot, true, 0},
+        {"an empty file", [](const std::string& p) { WriteFile(p, ""); }, ConfigFileState::Damaged, false, 1},
+        {"not XML", [](const std::string& p) { WriteFile(p, std::string("\x7f" "ELF\0\1\2<<>>&&", 14)); },
+         ConfigFileState::Damaged, false, 1},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         ConfigFileState::Unreadable, false, 1},
+        {"a FIFO, not waited on", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         ConfigFileState::Unreadable, false, 1},
+        {"larger than the limit",
+         [](const std::string& p) {
+             WriteFile(p, "<connections>");
+             std::filesystem::resize_file(p, kMaxConfigFileSize + 1);
+         },
+         ConfigFileState::Unreadable, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File(kConnectionConfigFile);
+        c.make(path);
+        const ConnectionLoad load = LoadConnections(path);
+        EXPECT_EQ(load.m_nState, c.state);
+        EXPECT_EQ(load.ShowCorruptedBox(), c.box);
+        EXPECT_TRUE(load.m_lConnections.empty());
+        EXPECT_EQ(load.m_lHistory.size(), c.history) << Joined(load.m_lHistory);
+        for (const std::string& text : load.m_lHistory)
+            EXPECT_NE(text.find(path), std::string::npos) << text;
+    }
+}
+
+TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
+{
+    const std::string good = SerialElement("Good", 1);
+    const std::string alsoGood = SerialElement("AlsoGood", 2);
+    const std::string threeWithTheLastCut = [&] {
+        const std::string whole = Document(good + alsoGood + SerialElement("Cut", 3));
+        return whole.substr(0, whole.find("<Cut>") + 120);
+    }();
+    const auto captioned = [](const std::string& caption) {
+        return Element("Renamed", SerialChildren(caption, "9"));
+    };
+    std::string many;
+    std::vector<std::string> manyLoaded{"Good"};
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "Client" + std::to_string(i);
+        Children children = SocketChildren(name, "TCPIPClient", "10110");
+        children[0].second = name + "@10.0.0.1:10110";
+        children[9].second = "10.0.0.1";
+        many += Element(name, children);
+        if (manyLoaded.size() < kMaxLoadedConnections)
+            manyLoaded.push_back(name);
+    }
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+
+    struct Case {
+        const char* what;
+        std::string text;
+        ConfigFileState state;
+        std::vector<std::string> loaded;
+        const char* reason; // in the activity history; null: nothing there
+    };
+    const Case cases[] = {
+        {"truncated XML", threeWithTheLastCut,
+         ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"Cut\" in"},
+        {"a 10 MB text node", Document(good + captioned(std::string(10 * 1024 * 1024, 'x')) + alsoGood),
+         ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, nullptr},
+        {"10000 connections", Document(good + many), ConfigFileState::Loaded, manyLoaded,
+         "\"Client9999\" in"},
+        {"a name with a digit first", Document(good + SerialElement("1Boat", 5) + alsoGood),
+         ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"1Boat\" in"},
+        {"a name XML does not allow", Document(good + SerialElement("B\xc3\x97t", 5) + alsoGood),
+         ConfigFileState::Loaded, {"Good", "AlsoGood"}, "not a valid XML element name"},
+        {"COM 0 and 9999",
+         Document(good + SerialElement("Zero", 0) + SerialElement("Big", 9999) + SerialElement("Top", 256)),
+         ConfigFileState::Loaded, {"Good", "Top"}, "COM port \"9999\""},
+        {"a COM port beyond 32 bits", Document(good + Element("Wrap", SerialChildren("W", "4294967297"))),
+         ConfigFileState::Loaded, {"Good"}, "COM port \"4294967297\""},
+        {"a duplicate name", Document(good + SerialElement("Good", 2)), ConfigFileState::Loaded, {"Good"},
+         "same name"},
+        {"a duplicate COM port", Document(good + SerialElement("Other", 1)), ConfigFileState::Loaded, {"Good"},
+         "COM1 is used"},
+        {"a duplicate server port",
+         Document(Element("S1", SocketChildren("S1", "TCPIPServer", "10110")) +
+                  Element("S2", SocketChildren("S2", "TCPIPServer", "10110")) +
+                  Element("U1", SocketChildren("U1", "UDPServer", "10110"))),
+         ConfigFileState::Loaded, {"S1", "U1"}, "port 10110 is used by an earlier TCP/IP server"},
+        {"elements nested 100000 deep",
+         Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
+         {"Good", "AlsoGood"}, "\"Deep\" in"},
+        {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ConnectionLoad load = LoadText(dir, c.text);
+        EXPECT_EQ(load.m_nState, c.state);
+        EXPECT_EQ(Names(load), c.loaded);
+        const std::string history = Joined(load.m_lHistory);
+        if (c.reason != nullptr) {
+            EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
+        } else if (c.state == ConfigFileState::Loaded) {
+            EXPECT_EQ(history, "");
+        }
+    }
+}
+
+TEST(ConnectionConfig, CaptionsThatCannotNameALogFileAreMadeAnew)
+{
+    const auto serial = [](const std::string& name, const std::string& caption) {
+        return Element(name, SerialChildren(caption, "7"));
+    };
+    Children client = SocketChildren("Rover", "TCPIPClient", "10110");
+    client[0].second = "";
+    client[9].second = "../../etc/\x01host";
+    Children web = SocketChildren("Web", "Http", "");
+    web[0].second = "Web@http://gps.example.org/x";
+    web[11].second = "http://gps.example.org/x";
+    const struct {
+        const char* what;
+        std::string element;
+        std::string caption;
+    } cases[] = {
+        {"kept", serial("Boat", "My boat @ COM7"), "My boat @ COM7"},
+        {"empty", serial("Boat", ""), "Boat@COM7"},
+        {"a path", serial("Boat", "../../home/user/.bashrc"), "Boat@COM7"},
+        {"a control character", serial("Boat", "Boat\tCOM7"), "Boat@COM7"},
+        {"a C1 control character", serial("Boat", "Boat\xc2\x85"), "Boat@COM7"},
+        {"longer than 255 bytes", serial("Boat", std::string(256, 'c')), "Boat@COM7"},
+        {"255 bytes", serial("Boat", std::string(255, 'c')), std::string(255, 'c')},
+        {"made from a hostile address", Element("Rover", client), "Rover@.._.._etc__host:10110"},
+        {"made from a server address with a scheme", Element("Web", web), "Web@http:__gps.example.org_x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ConnectionLoad load = LoadText(dir, Document(c.element));
+        ASSERT_EQ(load.m_lConnections.size(), 1u) << Joined(load.m_lHistory);
+        EXPECT_EQ(load.m_lConnections[0]->m_sCaption, c.caption);
+        EXPECT_TRUE(IsUsableCaption(load.m_lConnections[0]->m_sCaption));
+    }
+
+    // A long made caption is cut, without splitting a character.
+    Children longClient = SocketChildren("Rover", "TCPIPClient", "1");
+    longClient[0].second = "";
+    longClient[9].second = std::string(300, '\xc3');
+    for (std::size_t i = 1; i < longClient[9].second.size(); i += 2)
+        longClient[9].second[i] = '\xa9';
+    TempDir dir;
+    const ConnectionLoad load = LoadText(dir, Document(Element("Rover", longClient)));
+    ASSERT_EQ(load.m_lConnections.size(), 1u);
+    const std::string& cut = load.m_lConnections[0]->m_sCaption;
+    EXPECT_EQ(cut.size(), 254u) << "\"Rover@\" and 124 two-byte characters";
+    EXPECT_EQ(cut.substr(0, 8), "Rover@\xc3\xa9");
+
+    // Two connections may not share a caption: the later one gets a made one,
+    // and is left out when that is taken as well.
+    const ConnectionLoad shared = LoadText(
+        dir, Document(Element("A", SerialChildren("E@COM11", "7")) + Element("B", SerialChildren("E@COM11", "8")) +
+                      Element("E", SerialChildren("E@COM11", "11"))));
+    std::vector<std::string> captions;
+    for (const auto& connection : shared.m_lConnections)
+        captions.push_back(connection->m_sCaption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"E@COM11", "B@COM8"}));
+    ASSERT_EQ(shared.m_lHistory.size(), 1u);
+    EXPECT_NE(shared.m_lHistory[0].find("\"E\" in"), std::string::npos) << shared.m_lHistory[0];
+    EXPECT_NE(shared.m_lHistory[0].find("same caption"), std::string::npos) << shared.m_lHistory[0];
+}
+
+TEST(ConnectionConfig, ElementNames)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"Boat", true},        {"_boat_2", true},      {"a-b.c", true},        {"K\xc3\xbcste", true},
+        {"\xc3\xa9t\xc3\xa9", true}, {"ns:boat", true}, {"1Boat", false},      {"", false},
+        {"a b", false},        {"a/b", false},         {"-a", false},          {".a", false},
+        {"a\xff", false},      {"B\xc3\x97t", false},  {"\xc3\x97t", false},  {"a\xc3", false},
+        {"a&b", false},        {"a\xed\xa0\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidElementName(c.name), c.valid) << c.name;
+}
+
+TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
+{
+    TempDir dir;
+    const ConnectionLoad source = LoadText(dir, kSevenKinds);
+    ASSERT_EQ(source.m_lConnections.size(), 8u);
+    const std::vector<const CConnection*> list = Pointers(source);
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool backedUp;
+    };
+    const Case cases[] = {
+        {"no file yet", [](const std::string&) {}, false},
+        {"a good file, readable by all", [](const std::string& p) {
+             WriteFile(p, Document(SerialElement("Old", 4)));
+             chmod(p.c_str(), 0644);
+         }, false},
+        {"a damaged file", [](const std::string& p) { WriteFile(p, Document(SerialElement("1Old", 4))); }, true},
+        {"another root", [](const std::string& p) { WriteFile(p, "<settings/>"); }, true},
+        {"an empty file", [](const std::string& p) { WriteFile(p, ""); }, true},
+        {"a file larger than the limit", [](const std::string& p) {
+             WriteFile(p, "<connections>");
+             std::filesystem::resize_file(p, kMaxConfigFileSize + 10);
+         }, true},
+    };
+    const mode_t oldMask = umask(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const std::string path = folder.File(kConnectionConfigFile);
+        const std::string backup = path + ".bak";
+        WriteFile(backup, "an older backup");
+        c.make(path);
+        const std::string old = dir.File("old");
+        if (std::filesystem::exists(path))
+            std::filesystem::copy_file(path, old, std::filesystem::copy_options::overwrite_existing);
+
+        const SaveConnectionsResult result = SaveConnections(path, list);
+        ASSERT_TRUE(result.m_bSaved) << result.m_sError;
+        EXPECT_EQ(result.m_bBackedUp, c.backedUp);
+        EXPECT_EQ(ReadFile(path), kSevenKinds);
+        EXPECT_EQ(ModeOf(path), 0600u);
+        if (c.backedUp) {
+            EXPECT_TRUE(SameBytes(backup, old)) << "the old bytes, all of them";
+            EXPECT_EQ(ModeOf(backup), 0600u);
+        } else {
+            EXPECT_EQ(ReadFile(backup), "an older backup");
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{kConnectionConfigFile, std::string(kConnectionConfigFile) + ".bak"}))
+            << "no temporary file is left";
+    }
+    umask(oldMask);
+}
+
+TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
+{
+    TempDir dir;
+    CConnection good("Good");
+    good.SetComSettings(1, 4800, 8, 1, 'N');
+    good.m_sCaption = "Good@COM1";
+    CConnection digitFirst("1Boat");
+    digitFirst.SetComSettings(2, 4800, 8, 1, 'N');
+    CConnection unknownKind("Odd");
+    unknownKind.m_nType = static_cast<ConnectionType>(9);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<const CConnection*> list;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", dir.File("missing/") + kConnectionConfigFile, {&good},
+         [](const std::string&) {}, "No such file or directory"},
+        {"a folder in its place", dir.File("folder.xml"), {&good},
+         [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"a name that is not an element name", dir.File("digit.xml"), {&good, &digitFirst},
+         [](const std::string& p) { WriteFile(p, "before"); }, "\"1Boat\" is not a valid XML element name"},
+        {"an unknown kind", dir.File("kind.xml"), {&good, &unknownKind},
+         [](const std::string& p) { WriteFile(p, "before"); }, "unknown kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(c.path);
+        const bool existed = std::filesystem::is_regular_file(c.path);
+        const SaveConnectionsResult result = SaveConnections(c.path, c.list);
+        EXPECT_FALSE(result.m_bSaved);
+        EXPECT_EQ(result.m_sError.rfind("The connections could not be saved to " + c.path + ": ", 0), 0u)
+            << result.m_sError;
+        EXPECT_NE(result.m_sError.find(c.reason), std::string::npos) << result.m_sError;
+        if (existed) {
+            EXPECT_EQ(ReadFile(c.path), "before");
+            EXPECT_FALSE(std::filesystem::exists(c.path + ".bak")) << "nothing is written before the check";
+        }
+    }
+}
+
+TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    const std::string old = Document(SerialElement("Old", 4));
+    WriteFile(path, old);
+    const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
+    const std::vector<const CConnection*> list = Pointers(source);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        SaveConnections(path, list, [&] {
+            const char written = 'w';
+            (void)!write(ready[1], &written, 1);
+            pause();
+        });
+        _exit(0); // not reached: the test kills the saving process
+    }
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
+    std::string leftover;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().filename().string().starts_with(std::string(kConnectionConfigFile) + "."))
+            leftover = entry.path().string();
+    }
+    ASSERT_FALSE(leftover.empty()) << "the temporary file the crash left";
+    EXPECT_EQ(ReadFile(leftover), kSevenKinds) << "it was written whole before the rename";
+
+    ASSERT_TRUE(SaveConnections(path, list).m_bSaved);
+    EXPECT_EQ(ReadFile(path), kSevenKinds);
+}
+
+TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)
+{
+    TempDir dir;
+    const std::string real = dir.File("real.xml");
+    const std::string link = dir.File(kConnectionConfigFile);
+    WriteFile(real, Document(SerialElement("Old", 4)));
+    ASSERT_EQ(symlink("real.xml", link.c_str()), 0);
+    const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
+
+    ASSERT_TRUE(SaveConnections(link, Pointers(source)).m_bSaved);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), kSevenKinds);
+}
+
+TEST(ConnectionConfig, NumbersIgnoreTheLocale)
+{
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    REQUIRE_PEER(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr, "the de_DE.UTF-8 locale");
+    TempDir dir;
+    const ConnectionLoad load = LoadText(dir, kSevenKinds);
+    const std::string path = dir.File("saved.xml");
+    const bool saved = SaveConnections(path, Pointers(load)).m_bSaved;
+    const ConnectionLoad back = LoadConnections(path);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ReadFile(path), kSevenKinds) << "stop bits 1.5 stay \"1.5\"";
+    ASSERT_EQ(back.m_lConnections.size(), 8u);
+    EXPECT_DOUBLE_EQ(back.m_lConnections[0]->m_dStopBits, 1.5);
+}
+
+TEST(ConnectionConfig, ChangeTestComparesCountsAndNamesWithTheSnapshot)
+{
+    ConnectionSnapshot snapshot;
+    EXPECT_TRUE(snapshot.Add("Harbour"));
+    EXPECT_TRUE(snapshot.Add("Plotter"));
+    EXPECT_FALSE(snapshot.Add("Harbour")) << "a name already there is not added again";
+    EXPECT_EQ(snapshot.Names(), (std::vector<std::string>{"Harbour", "Plotter"}));
+
+    const struct {
+        std::vector<std::string> current;
+        bool changed;
+    } cases[] = {
+        {{"Harbour", "Plotter"}, false},
+        {{"Plotter", "Harbour"}, false},
+        {{"Harbour"}, true},
+        {{"Harbour", "Plotter", "Web"}, true},
+        {{"Harbour", "Chart"}, true},
+        {{}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectionsChanged(c.current, snapshot), c.changed) << ::testing::PrintToString(c.current);
+    EXPECT_FALSE(ConnectionsChanged({}, ConnectionSnapshot{}));
+}

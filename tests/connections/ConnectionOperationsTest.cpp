@@ -1,0 +1,194 @@
+// Connecting, disconnecting and deleting one connection by its kind, on real
+// transports: what each reports for the activity history and for an error
+// box, and the state it leaves.
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "BluetoothServer.h"
+#include "ComPort.h"
+#include "ConnSocket.h"
+#include "Connection.h"
+#include "ConnectionOperations.h"
+#include "HttpClient.h"
+#include "LoopbackSockets.h"
+#include "PseudoTerminal.h"
+#include "WorkingDirectory.h"
+
+using loopback::Peer;
+
+namespace {
+
+// A temporary working directory, left again at the end, in which COM7 is one
+// end of a pseudo-terminal.
+class SerialFolder {
+public:
+    SerialFolder()
+    {
+        m_peer.CloseNear();
+        m_peer.LinkAs("COM7");
+    }
+
+private:
+    WorkingDirectory m_dir;
+    PseudoTerminal m_peer{PseudoTerminal::Mode::AsCreated};
+};
+
+// A connection of the kind with its transport, as the manager wires it.
+struct Wired {
+    CConnection record;
+    std::unique_ptr<CComPort> port;
+    std::unique_ptr<CConnSocket> socket;
+    std::unique_ptr<CBluetoothServer> bluetooth;
+    std::unique_ptr<CHttpClient> http;
+
+    Wired(ConnectionType type, const std::string& portText) : record("GPS")
+    {
+        record.m_nType = type;
+        record.m_nComPort = static_cast<unsigned>(std::stoul(portText.empty() ? "0" : portText));
+        record.m_nBaudRate = 4800;
+        record.m_nDataBits = 8;
+        record.m_dStopBits = 1;
+        record.m_sServerIp = "127.0.0.1";
+        record.m_sPort = portText;
+        record.SetHttpServer("127.0.0.1:" + portText);
+        record.SetHttpPage("/page");
+        record.m_bServerMode = type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
+        record.m_sCaption = MakeConnectionCaption(record);
+        switch (type) {
+        case CONN_SERIAL:
+            port = std::make_unique<CComPort>();
+            record.m_pComPort = port.get();
+            break;
+        case CONN_TCP_CLIENT:
+        case CONN_UDP_CLIENT:
+            socket = std::make_unique<CConnSocket>();
+            record.m_pSocket = socket.get();
+            break;
+        case CONN_TCP_SERVER:
+        case CONN_UDP_SERVER:
+            record.SelectFreeServerSocket();
+            record.m_pSocket = record.m_pListenSocket;
+            break;
+        case CONN_ANDROID:
+            bluetooth = std::make_unique<CBluetoothServer>(nullptr, true, "");
+            record.m_pBluetoothServer = bluetooth.get();
+            break;
+        case CONN_HTTP:
+            http = std::make_unique<CHttpClient>();
+            record.m_pHttpClient = http.get();
+            break;
+        }
+    }
+};
+
+const char kClientError[] =
+    "GPS Connection Error: Could not connect to server. Please check the ip, port and server status.";
+const char kClientAllError[] =
+    "GPS Connection Error: Could not connect to server. Please check the ip, port and server status. If everything "
+    "is fine then try connecting individually.";
+
+} // namespace
+
+TEST(ConnectionOperations, ConnectByKind)
+{
+    SerialFolder folder;
+    Peer listener = Peer::Listen();
+    const std::string listening = loopback::PortText(listener.LocalPort());
+    const std::string closed = loopback::PortText(loopback::FreePort());
+    struct Case {
+        ConnectionType type;
+        std::string port;
+        ConnectRequest request;
+        bool connected;
+        std::string error;      // exact; "*" for the history text itself
+        bool history;           // a text for the activity history
+    };
+    const Case cases[] = {
+        {CONN_SERIAL, "7", ConnectRequest::Toggle, true, "", false},
+        {CONN_SERIAL, "98", ConnectRequest::All, false, "GPS Connection Error: -1000. Please check COM Port parameters.",
+         false},
+        {CONN_TCP_CLIENT, listening, ConnectRequest::Toggle, true, "", false},
+        {CONN_TCP_CLIENT, closed, ConnectRequest::Toggle, false, kClientError, false},
+        {CONN_TCP_CLIENT, closed, ConnectRequest::All, false, kClientAllError, false},
+        {CONN_UDP_CLIENT, closed, ConnectRequest::Toggle, true, "", false},
+        {CONN_TCP_SERVER, closed, ConnectRequest::Toggle, true, "", true},
+        {CONN_UDP_SERVER, closed, ConnectRequest::All, true, "", true},
+        {CONN_HTTP, closed, ConnectRequest::Toggle, false, "*", true},
+        {CONN_HTTP, closed, ConnectRequest::All, false, "", true},
+    };
+    for (const Case& c : cases) {
+        Wired wired(c.type, c.port);
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request);
+        const std::string label = std::to_string(c.type) + " " + c.port;
+        EXPECT_EQ(outcome.connected, c.connected) << label;
+        EXPECT_EQ(wired.record.m_bConnected.load(), c.connected) << label;
+        EXPECT_EQ(outcome.error, c.error == "*" ? outcome.history : c.error) << label;
+        EXPECT_EQ(!outcome.history.empty(), c.history) << label;
+        if (c.type == CONN_TCP_SERVER) {
+            EXPECT_EQ(outcome.history, wired.record.GetStatusText());
+        }
+        if (c.type == CONN_TCP_CLIENT && !c.connected) {
+            EXPECT_FALSE(wired.socket->IsOpen()) << "nothing half open stays";
+        }
+        if (c.type == CONN_SERIAL) {
+            EXPECT_EQ(wired.port->m_bOpened, c.connected);
+            EXPECT_EQ(wired.port->IsMonitoring(), c.connected);
+        }
+
+        // Disconnecting leaves everything stopped.
+        const ConnectionOutcome off = DisconnectConnection(wired.record, c.request);
+        EXPECT_FALSE(off.connected);
+        EXPECT_FALSE(wired.record.m_bConnected.load());
+        EXPECT_TRUE(off.error.empty());
+        if (wired.socket) {
+            EXPECT_FALSE(wired.socket->IsOpen()) << label;
+        }
+        if (wired.port) {
+            EXPECT_FALSE(wired.port->IsMonitoring()) << label;
+        }
+        const bool serverHistory = wired.record.m_bServerMode && c.request == ConnectRequest::Toggle;
+        const bool history = serverHistory || c.type == CONN_HTTP;
+        EXPECT_EQ(!off.history.empty(), history) << label;
+    }
+}
+
+TEST(ConnectionOperations, ABluetoothFailureIsAnErrorOnlyForItsToggle)
+{
+    for (const ConnectRequest request : {ConnectRequest::Toggle, ConnectRequest::All}) {
+        Wired wired(CONN_ANDROID, "");
+        // A service identifier that is not one: the start fails on any machine.
+        wired.record.m_bMarvosk = false;
+        wired.record.SetBluetoothUuid("not a GUID");
+        wired.bluetooth = std::make_unique<CBluetoothServer>(nullptr, false, "not a GUID");
+        wired.record.m_pBluetoothServer = wired.bluetooth.get();
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, request);
+        EXPECT_FALSE(outcome.connected);
+        EXPECT_FALSE(outcome.history.empty());
+        EXPECT_EQ(outcome.error, request == ConnectRequest::Toggle ? outcome.history : "");
+        const ConnectionOutcome off = DisconnectConnection(wired.record, request);
+        EXPECT_EQ(off.history, "Android Bluetooth Server is stopped successfully @ UUID: not a GUID.");
+    }
+}
+
+TEST(ConnectionOperations, DeletingAConnectedSerialPortClosesIt)
+{
+    SerialFolder folder;
+    Wired wired(CONN_SERIAL, "7");
+    ASSERT_TRUE(ConnectConnection(wired.record, ConnectRequest::Toggle).connected);
+    const ConnectionOutcome outcome = StopForDelete(wired.record);
+    EXPECT_TRUE(outcome.history.empty());
+    EXPECT_FALSE(wired.port->IsOpen());
+    EXPECT_FALSE(wired.port->m_bOpened);
+    EXPECT_FALSE(wired.record.m_bConnected.load());
+
+    // A connection that is not connected is left as it is.
+    Wired idle(CONN_HTTP, "1");
+    idle.record.SetHttpStatusText("kept");
+    EXPECT_TRUE(StopForDelete(idle.record).history.empty());
+    EXPECT_EQ(idle.record.GetHttpStatusText(), "kept");
+}

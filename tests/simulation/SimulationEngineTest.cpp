@@ -1,0 +1,497 @@
+// The simulation thread's send cycle with a clock that moves only when the
+// simulation sleeps: the order and pacing of the kinds, the GSV skip, the
+// stop tests, the route's cycles, the schedule and the hand-over to the
+// window.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Connection.h"
+#include "GreatCircle.h"
+#include "NmeaParser.h"
+#include "SimulationEngine.h"
+#include "SimulationRecords.h"
+#include "SimulationTestSupport.h"
+#include "TextFormat.h"
+#include "WaitUntil.h"
+
+using namespace std::chrono_literals;
+using simulation_test::FakeClock;
+using simulation_test::RecordingSink;
+
+namespace {
+
+// The six connection flags by name; GSV and GSA are panel boxes.
+void Select(CConnection& connection, SimulationInputs& inputs, const std::vector<std::string>& kinds)
+{
+    SentenceSelection& s = connection.m_oSentences;
+    s.m_bRmc = s.m_bVtg = s.m_bZda = s.m_bGga = s.m_bGll = s.m_bHdt = false;
+    inputs.gsv = inputs.gsa = false;
+    for (const std::string& kind : kinds) {
+        if (kind == "RMC")
+            s.m_bRmc = true;
+        else if (kind == "VTG")
+            s.m_bVtg = true;
+        else if (kind == "ZDA")
+            s.m_bZda = true;
+        else if (kind == "GGA")
+            s.m_bGga = true;
+        else if (kind == "GLL")
+            s.m_bGll = true;
+        else if (kind == "HDT")
+            s.m_bHdt = true;
+        else if (kind == "GSV")
+            inputs.gsv = true;
+        else if (kind == "GSA")
+            inputs.gsa = true;
+    }
+}
+
+const std::vector<std::string> kAllKinds = {"RMC", "VTG", "ZDA", "GGA", "GSV", "GLL", "GSA", "HDT"};
+
+// The kind of a line: "RMC" of "$GPRMC,...".
+std::string KindOf(const std::string& line)
+{
+    return line.size() >= 6 ? line.substr(3, 3) : line;
+}
+
+std::vector<std::string> Kinds(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kinds;
+    for (const std::string& line : lines)
+        kinds.push_back(KindOf(line));
+    return kinds;
+}
+
+// A route along the equator that takes the given simulated seconds at
+// 3600 mph, so that it runs the whole seconds below that many cycles.
+void RouteOfSeconds(SimulationInputs& inputs, double seconds)
+{
+    inputs.tracking = true;
+    inputs.startLatitude = 0.0;
+    inputs.startLongitude = 0.0;
+    inputs.endLatitude = 0.0;
+    inputs.endLongitude = 1.0;
+    inputs.speedMph = HaversineMiles(0, 0, 1, 0) * 3600.0 / seconds;
+}
+
+class EngineRun : public ::testing::Test {
+protected:
+    void SetUp() override { m_connection.m_nType = CONN_TCP_CLIENT; }
+
+    void SetInputs(const SimulationInputs& inputs)
+    {
+        m_inputs->Update([&](SimulationInputs& current) { current = inputs; });
+    }
+    // Runs to the end (a route) and returns once the thread has ended.
+    void RunToEnd()
+    {
+        ASSERT_TRUE(m_engine.Start());
+        WaitUntil([&] { return !m_engine.IsRunning(); }, 60s);
+        ASSERT_FALSE(m_engine.IsRunning()) << "the run did not end";
+        m_engine.Stop();
+        EXPECT_TRUE(m_sink.Finished());
+    }
+    // Runs until a hook of the test asks for the stop.
+    void RunUntilStopped()
+    {
+        ASSERT_TRUE(m_engine.Start());
+        WaitUntil([&] { return !m_engine.IsRunning(); }, 60s);
+        ASSERT_FALSE(m_engine.IsRunning()) << "the run was not stopped";
+        m_engine.Stop();
+    }
+    // The sleeps' deadlines from the start, milliseconds.
+    std::vector<long> Deadlines() const
+    {
+        std::vector<long> deadlines;
+        for (const auto& sleep : m_clock.Sleeps())
+            deadlines.push_back(static_cast<long>(sleep.since.count()));
+        return deadlines;
+    }
+
+    CConnection m_connection{"Sim"};
+    std::shared_ptr<CSimulationInputs> m_inputs = std::make_shared<CSimulationInputs>();
+    FakeClock m_clock;
+    RecordingSink m_sink;
+    CSimulationEngine m_engine{m_connection, m_inputs, m_sink, m_clock};
+};
+
+TEST_F(EngineRun, KindsGoOutInTheirOrderEachFollowedByItsSlice)
+{
+    const struct {
+        const char* name;
+        int period;
+        std::vector<std::string> kinds;
+        std::vector<long> deadlines;      // of the first cycle
+        std::vector<std::size_t> before;  // lines sent before each of those sleeps
+    } cases[] = {
+        {"three kinds in 1000 ms", 1000, {"HDT", "GGA", "RMC"}, {333, 666, 999, 1000}, {1, 2, 3, 3}},
+        {"all eight in 1000 ms", 1000, kAllKinds, {125, 250, 375, 500, 625, 750, 875, 1000, 1000},
+         {1, 2, 3, 4, 5, 6, 7, 8, 8}},
+        {"a period shorter than the kinds", 5, kAllKinds, {5}, {8}},
+        {"one kind", 200, {"GLL"}, {200, 200}, {1, 1}},
+    };
+    const std::vector<std::string> order = {"RMC", "VTG", "ZDA", "GGA", "GSV", "GLL", "GSA", "HDT"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RecordingSink sink;
+        SimulationInputs inputs;
+        RouteOfSeconds(inputs, 1.5); // one cycle
+        inputs.periodMs = c.period;
+        Select(m_connection, inputs, c.kinds);
+        sink.onLine = [&](const std::string&) { clock.CountLine(); };
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        {
+            CSimulationEngine engine(m_connection, shared, sink, clock);
+            ASSERT_TRUE(engine.Start());
+            ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
+        }
+        std::vector<std::string> expected;
+        for (const std::string& kind : order)
+            if (std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end())
+                expected.push_back(kind);
+        EXPECT_EQ(Kinds(sink.Lines()), expected);
+        std::vector<long> deadlines;
+        std::vector<std::size_t> before;
+        for (const auto& sleep : clock.Sleeps()) {
+            deadlines.push_back(static_cast<long>(sleep.since.count()));
+            before.push_back(sleep.linesBefore);
+        }
+        EXPECT_EQ(deadlines, c.deadlines);
+        EXPECT_EQ(before, c.before);
+    }
+}
+
+TEST_F(EngineRun, PeriodZeroNeverSleeps)
+{
+    SimulationInputs inputs;
+    RouteOfSeconds(inputs, 50.5);
+    inputs.periodMs = 0;
+    Select(m_connection, inputs, kAllKinds);
+    SetInputs(inputs);
+    RunToEnd();
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+    EXPECT_EQ(m_sink.Steps().size(), 50u);
+    // GSV three cycles in four: 50 cycles send 38 of them.
+    EXPECT_EQ(m_sink.Lines().size(), 50u * 7 + 38);
+}
+
+TEST_F(EngineRun, GsvIsNumberedOneTwoThreeThenSkipped)
+{
+    SimulationInputs inputs;
+    RouteOfSeconds(inputs, 8.5); // 8 cycles
+    inputs.periodMs = 1000;
+    Select(m_connection, inputs, {"GSV"});
+    SetInputs(inputs);
+    RunToEnd();
+    std::vector<std::string> numbers;
+    for (const std::string& line : m_sink.Lines())
+        numbers.push_back(line.substr(9, 1)); // "$GPGSV,2,N,..."
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "1", "2", "3"}));
+    // Cycles with GSV sleep its slice, then the (empty) rest; the fourth
+    // sleeps its whole period at the end.
+    EXPECT_EQ(Deadlines(), (std::vector<long>{1000, 1000, 2000, 2000, 3000, 3000, 4000, 5000, 5000, 6000, 6000,
+                                              7000, 7000, 8000}));
+}
+
+TEST(SimulationEngine, TwoSimulationsNumberTheirOwnGsv)
+{
+    struct One {
+        CConnection connection{"One"};
+        std::shared_ptr<CSimulationInputs> inputs = std::make_shared<CSimulationInputs>();
+        FakeClock clock;
+        RecordingSink sink;
+        CSimulationEngine engine{connection, inputs, sink, clock};
+    };
+    One a;
+    One b;
+    for (One* one : {&a, &b}) {
+        SimulationInputs inputs;
+        RouteOfSeconds(inputs, 3.5);
+        inputs.periodMs = 10;
+        Select(one->connection, inputs, {"GSV", "RMC"});
+        one->inputs->Update([&](SimulationInputs& current) { current = inputs; });
+    }
+    ASSERT_TRUE(a.engine.Start());
+    ASSERT_TRUE(b.engine.Start());
+    ASSERT_TRUE(WaitUntil([&] { return !a.engine.IsRunning() && !b.engine.IsRunning(); }, 60s));
+    for (One* one : {&a, &b}) {
+        std::string numbers;
+        for (const std::string& line : one->sink.Lines())
+            if (KindOf(line) == "GSV")
+                numbers += line.substr(9, 1);
+        EXPECT_EQ(numbers, "123") << one->connection.m_sName;
+    }
+}
+
+TEST_F(EngineRun, AStopDuringASliceEndsTheRunAtOnce)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false; // runs until stopped
+    inputs.periodMs = 1000;
+    Select(m_connection, inputs, {"RMC", "GGA", "HDT"});
+    SetInputs(inputs);
+    int sleeps = 0;
+    m_clock.onSleep = [&] {
+        if (++sleeps == 6) // the second slice of the second cycle
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    EXPECT_EQ(Kinds(m_sink.Lines()), (std::vector<std::string>{"RMC", "GGA", "HDT", "RMC", "GGA"}));
+    EXPECT_EQ(m_clock.Sleeps().size(), 6u);
+    EXPECT_TRUE(m_sink.Finished());
+}
+
+TEST_F(EngineRun, AStopIsSeenAfterEveryKindEvenWithoutPauses)
+{
+    // A period of 0 never sleeps: the test after each kind alone ends the run.
+    const struct {
+        std::size_t stopAt;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1, {"RMC"}},
+        {3, {"RMC", "VTG", "ZDA"}},
+        {8, {"RMC", "VTG", "ZDA", "GGA", "GSV", "GLL", "GSA", "HDT"}},
+        {9, {"RMC", "VTG", "ZDA", "GGA", "GSV", "GLL", "GSA", "HDT", "RMC"}},
+    };
+    for (const auto& c : cases) {
+        FakeClock clock;
+        RecordingSink sink;
+        SimulationInputs inputs;
+        inputs.tracking = false;
+        inputs.periodMs = 0;
+        Select(m_connection, inputs, kAllKinds);
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        CSimulationEngine engine(m_connection, shared, sink, clock);
+        std::size_t lines = 0;
+        sink.onLine = [&](const std::string&) {
+            if (++lines == c.stopAt)
+                engine.RequestStop();
+        };
+        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
+        engine.Stop();
+        EXPECT_EQ(Kinds(sink.Lines()), c.lines) << "stop at line " << c.stopAt;
+        EXPECT_TRUE(sink.Finished());
+    }
+}
+
+TEST_F(EngineRun, AStopWhileNothingRunsIsHarmless)
+{
+    m_engine.Stop();
+    m_engine.Stop();
+    EXPECT_FALSE(m_engine.IsRunning());
+    EXPECT_EQ(m_engine.Outbox(), nullptr);
+}
+
+TEST_F(EngineRun, AnEmptySelectionWaitsItsPeriodAndGoesOn)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 500;
+    Select(m_connection, inputs, {});
+    SetInputs(inputs);
+    int sleeps = 0;
+    m_clock.onSleep = [&] {
+        ++sleeps;
+        if (sleeps == 2)
+            m_connection.m_oSentences.m_bRmc = true; // selected again during the run
+        if (sleeps == 4)
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    EXPECT_EQ(Deadlines(), (std::vector<long>{500, 1000, 1500, 1500}));
+    EXPECT_EQ(Kinds(m_sink.Lines()), std::vector<std::string>{"RMC"});
+}
+
+TEST_F(EngineRun, TheWorkedRouteRunsItsWholeSecondsAlongTheGreatCircle)
+{
+    SimulationInputs inputs = simulation_test::WorkedRoute();
+    Select(m_connection, inputs, {"RMC"});
+    SetInputs(inputs);
+    RunToEnd();
+
+    const std::vector<SimulationStep> steps = m_sink.Steps();
+    ASSERT_EQ(steps.size(), 1633u);
+    const double bearing = InitialBearing(20, 10, 30, 10);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const double k = static_cast<double>(i + 1);
+        const GeoPoint expected = DestinationPoint(20, 10, bearing, k * 0.4166667);
+        const GeoPoint exact = DestinationPoint(20, 10, bearing, k * 1500.0 / 3600.0);
+        const SimulationState& s = steps[i].state;
+        ASSERT_NEAR(s.latitude, expected.latitude, 1e-6) << "cycle " << k;
+        ASSERT_NEAR(s.longitude, expected.longitude, 1e-6) << "cycle " << k;
+        ASSERT_NEAR(s.latitude, exact.latitude, 1e-9) << "cycle " << k;
+        ASSERT_NEAR(s.longitude, exact.longitude, 1e-9) << "cycle " << k;
+        ASSERT_NEAR(s.travelledMiles, k * 1500.0 / 3600.0, 1e-9) << "cycle " << k;
+        ASSERT_NEAR(s.totalMiles, 680.452254771924, 1e-9);
+        ASSERT_NEAR(s.bearing, bearing, 1e-9);
+    }
+    // The end itself is never reported.
+    EXPECT_LT(steps.back().state.longitude, 30.0);
+    EXPECT_EQ(m_sink.Lines().size(), 1633u);
+    EXPECT_EQ(m_sink.Status().size(), 1633u);
+}
+
+TEST_F(EngineRun, RoutesTooShortOrTooSlowRunNoCycle)
+{
+    const struct {
+        const char* name;
+        double endLongitude, speed;
+        std::size_t cycles;
+    } cases[] = {
+        {"one second or less", 1.0, HaversineMiles(0, 0, 1, 0) * 3600.0 * 1.000001, 0},
+        {"no speed", 1.0, 0.0, 0},
+        {"no distance", 0.0, 100.0, 0},
+        {"just over three seconds", 1.0, HaversineMiles(0, 0, 1, 0) * 3600.0 / 3.0001, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RecordingSink sink;
+        SimulationInputs inputs;
+        inputs.startLatitude = 0.0;
+        inputs.startLongitude = 0.0;
+        inputs.endLatitude = 0.0;
+        inputs.endLongitude = c.endLongitude;
+        inputs.speedMph = c.speed;
+        Select(m_connection, inputs, {"RMC"});
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        CSimulationEngine engine(m_connection, shared, sink, clock);
+        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
+        engine.Stop();
+        EXPECT_EQ(sink.Steps().size(), c.cycles);
+        EXPECT_TRUE(sink.Finished()) << "every end is reported";
+    }
+}
+
+TEST_F(EngineRun, AFixedPositionRepeatsTheStartWithNothingTravelled)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.startLatitude = -33.5;
+    inputs.startLongitude = 190.0; // entered past the date line
+    inputs.endLatitude = 12.0;
+    inputs.endLongitude = 40.0;
+    inputs.periodMs = 1000;
+    Select(m_connection, inputs, {"RMC", "HDT"});
+    SetInputs(inputs);
+    int sleeps = 0;
+    m_clock.onSleep = [&] {
+        if (++sleeps == 9)
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    const std::vector<SimulationStep> steps = m_sink.Steps();
+    ASSERT_EQ(steps.size(), 3u);
+    const double course = RhumbCourse(190.0, -33.5, 40.0, 12.0, true);
+    for (const SimulationStep& step : steps) {
+        EXPECT_EQ(step.state.latitude, -33.5);
+        EXPECT_DOUBLE_EQ(step.state.longitude, -170.0);
+        EXPECT_EQ(step.state.travelledMiles, 0.0);
+        EXPECT_DOUBLE_EQ(step.state.course, course);
+        EXPECT_DOUBLE_EQ(step.state.heading, course) << "a fixed receiver heads its set course";
+    }
+    for (const std::string& line : m_sink.Lines()) {
+        if (KindOf(line) == "HDT") {
+            EXPECT_EQ(line.rfind(StringFormat("$GPHDT,%.3f,T*", course), 0), 0u) << line;
+        }
+    }
+}
+
+TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 100;
+    Select(m_connection, inputs, {"RMC", "GGA", "HDT"});
+    SetInputs(inputs);
+    int lines = 0;
+    m_sink.onLine = [&](const std::string&) {
+        ++lines;
+        // Each sentence takes 7 ms; the eighth stalls for 260 ms.
+        m_clock.Advance(lines == 8 ? 260ms : 7ms);
+        if (lines == 15)
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    const std::vector<long> deadlines = Deadlines();
+    // Cycles 1 and 2 keep the deadlines 33, 66, 99, 100 after their start
+    // although the sentences took time.
+    const std::vector<long> firstTwo(deadlines.begin(), deadlines.begin() + 8);
+    EXPECT_EQ(firstTwo, (std::vector<long>{33, 66, 99, 100, 133, 166, 199, 200}));
+    // Cycle 3 is stalled past two periods, so cycle 4 starts from the time
+    // it found (instead of rushing through the missed deadlines).
+    ASSERT_GE(deadlines.size(), 13u);
+    const long cycle4 = deadlines[12] - 33;
+    EXPECT_GT(cycle4, 400);
+    EXPECT_EQ(deadlines[13], cycle4 + 66);
+}
+
+TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 1000;
+    Select(m_connection, inputs, {"RMC", "GGA"});
+    SetInputs(inputs);
+    int sleeps = 0;
+    m_clock.onSleep = [&] {
+        ++sleeps;
+        if (sleeps == 1)
+            m_inputs->Update([](SimulationInputs& in) { in.periodMs = 100; });
+        if (sleeps == 6)
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    EXPECT_EQ(Deadlines(), (std::vector<long>{500, 1000, 1000, 1050, 1100, 1100}));
+}
+
+TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
+{
+    // A window that does not take what waits: with a period of 0 the
+    // engine fills its outbox to the limit, tells the window once, and
+    // waits for it.
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 0;
+    Select(m_connection, inputs, {"RMC", "GGA"});
+    SetInputs(inputs);
+    m_sink.m_bTakeAtOnce = false;
+    ASSERT_TRUE(m_engine.Start());
+    std::shared_ptr<CSimulationOutbox> outbox = m_engine.Outbox();
+    ASSERT_NE(outbox, nullptr);
+    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
+    std::this_thread::sleep_for(100ms); // it would go on here if it did not wait
+    EXPECT_EQ(outbox->WaitingLines(), CSimulationOutbox::kLineLimit);
+    EXPECT_EQ(m_sink.Notices(), 1);
+    SimulationOutput first = outbox->Take();
+    EXPECT_EQ(first.lines.size(), CSimulationOutbox::kLineLimit);
+    EXPECT_FALSE(first.status.empty());
+    ASSERT_TRUE(first.step.has_value());
+    // Taking lets the engine go on, and it tells the window again.
+    WaitUntil([&] { return m_sink.Notices() >= 2; });
+    EXPECT_EQ(m_sink.Notices(), 2);
+    // A stop ends the wait.
+    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
+    const auto before = std::chrono::steady_clock::now();
+    m_engine.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    SimulationOutput rest = outbox->Take();
+    EXPECT_TRUE(rest.finished);
+    EXPECT_LE(rest.lines.size(), CSimulationOutbox::kLineLimit + 1);
+    // Nothing was lost or reordered: RMC and GGA alternate throughout.
+    rest.lines.insert(rest.lines.begin(), first.lines.begin(), first.lines.end());
+    for (std::size_t i = 0; i < rest.lines.size(); ++i)
+        ASSERT_EQ(KindOf(rest.lines[i]), i % 2 == 0 ? "RMC" : "GGA") << i;
+}
+
+} // namespace

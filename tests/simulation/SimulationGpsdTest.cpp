@@ -1,0 +1,115 @@
+// Real runs read by gpsd: a simulation at a period of 200 ms sends on a TCP
+// server connection and on a COM port (a socat pseudo-terminal pair), and
+// every position gpsd reports lies on the simulated track, in order.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComPort.h"
+#include "Connection.h"
+#include "LoopbackSockets.h"
+#include "RealPeers.h"
+#include "SimulationEngine.h"
+#include "SimulationTestSupport.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
+#include "ChildProcess.h"
+#include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
+#include "support/RecordingOwner.h"
+
+using namespace std::chrono_literals;
+using simulation_test::RecordingSink;
+
+namespace {
+
+// Runs the simulation on the connection until gpsd has reported `wanted`
+// positions, and checks each lies within 1e-4 degrees of a simulated step,
+// the steps in the order they were sent.
+void ExpectGpsdFollowsTheTrack(CConnection& connection, GpsdWatch& gpsd, std::size_t wanted)
+{
+    connection.m_oSentences.m_bRmc = true;
+    connection.m_oSentences.m_bGga = true;
+    RecordingSink sink;
+    SimulationInputs route = simulation_test::WorkedRoute();
+    route.periodMs = 200;
+    auto inputs = std::make_shared<CSimulationInputs>(route);
+    CSimulationEngine engine(connection, inputs, sink);
+    ASSERT_TRUE(engine.Start());
+
+    std::vector<std::pair<double, double>> reported;
+    const auto end = std::chrono::steady_clock::now() + 40s;
+    while (reported.size() < wanted && std::chrono::steady_clock::now() < end)
+        if (auto position = gpsd.NextPosition(500))
+            reported.push_back(*position);
+    engine.Stop();
+    ASSERT_GE(reported.size(), wanted) << "gpsd reported too few positions";
+
+    const std::vector<SimulationStep> steps = sink.Steps();
+    std::size_t last = 0;
+    std::size_t distinct = 0;
+    for (const auto& [lat, lon] : reported) {
+        std::size_t found = steps.size();
+        for (std::size_t i = last; i < steps.size() && found == steps.size(); ++i)
+            if (std::fabs(steps[i].state.latitude - lat) < 1e-4 && std::fabs(steps[i].state.longitude - lon) < 1e-4)
+                found = i;
+        ASSERT_LT(found, steps.size()) << "gpsd reported " << lat << ", " << lon << " off the track";
+        distinct += found != last || distinct == 0;
+        last = found;
+    }
+    EXPECT_GE(distinct, wanted / 2) << "gpsd saw the receiver move";
+}
+
+} // namespace
+
+TEST(SimulationWithGpsd, FollowsTheTrackSentByATcpServer)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    RecordingOwner owner;
+    CConnection connection("Track");
+    ServerDriver driver(connection, owner);
+    const std::uint16_t port =
+        loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
+    ASSERT_NE(port, 0);
+    connection.m_bConnected = true;
+
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
+    ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) >= 1; }, 10000))
+        << "gpsd connects to the server";
+    ASSERT_TRUE(gpsd.Watch());
+    ExpectGpsdFollowsTheTrack(connection, gpsd, 10);
+    connection.StopServers();
+}
+
+TEST(SimulationWithGpsd, FollowsTheTrackSentOnAComPort)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    WorkingDirectory dir;
+    ChildProcess socat;
+    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "pty,raw,echo=0,link=" + dir.File("COM5"),
+                             "pty,raw,echo=0,link=" + dir.File("COM5peer")}));
+    ASSERT_TRUE(WaitUntil([] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }))
+        << "socat made no pseudo-terminals";
+
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start(dir.File("COM5peer")));
+    ASSERT_TRUE(gpsd.Watch());
+
+    CComPort port;
+    ASSERT_EQ(port.OpenPort(5, 4800, 'N', 8, 1, EV_RXCHAR | EV_CTS, 2240), COMPORT_OK);
+    ASSERT_TRUE(port.StartMonitoring());
+    CConnection connection("Track");
+    connection.SetComSettings(5, 4800, 8, 1.0, 'N');
+    connection.m_pComPort = &port;
+    connection.m_bConnected = true;
+    ExpectGpsdFollowsTheTrack(connection, gpsd, 10);
+    port.ClosePort();
+}

@@ -1,0 +1,196 @@
+#pragma once
+// A clock whose time moves only when the simulation sleeps, and a sink that
+// records everything a simulation hands over, for tests that run whole
+// simulations without waiting.
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SimulationClock.h"
+#include "SimulationInputs.h"
+#include "SimulationOutbox.h"
+#include "WorkerThread.h"
+
+namespace simulation_test {
+
+using namespace std::chrono_literals;
+
+// 2024-02-29 23:59:58 UTC.
+inline constexpr std::time_t kLeapDayEvening = 1709251198;
+
+// Steady time starts at an arbitrary point and advances to each sleep's
+// deadline; UTC advances with it from a fixed instant. onSleep runs on the
+// simulation thread before a sleep returns (for example to ask for a stop).
+class FakeClock final : public ISimulationClock {
+public:
+    struct Sleep {
+        std::chrono::milliseconds since; // the deadline, from the clock's start
+        std::size_t linesBefore;          // lines handed over before the sleep
+    };
+
+    explicit FakeClock(std::time_t utc = kLeapDayEvening) : m_utc(utc) {}
+
+    TimePoint Now() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_now;
+    }
+    std::time_t UtcNow() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_utc + std::chrono::duration_cast<std::chrono::seconds>(m_now - kStart).count();
+    }
+    bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_sleeps.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(deadline - kStart), m_lines});
+            if (deadline > m_now)
+                m_now = deadline;
+            hook = onSleep;
+        }
+        if (hook)
+            hook();
+        return !worker.StopRequested();
+    }
+
+    // Time passes without a sleep (the work of a sentence).
+    void Advance(std::chrono::nanoseconds duration)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_now += std::chrono::duration_cast<TimePoint::duration>(duration);
+    }
+    // Counts a line handed over, so that sleeps show where they fell.
+    void CountLine()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_lines;
+    }
+    std::vector<Sleep> Sleeps() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_sleeps;
+    }
+
+    std::function<void()> onSleep;
+
+private:
+    static inline const TimePoint kStart = TimePoint() + std::chrono::hours(1000);
+    mutable std::mutex m_lock;
+    TimePoint m_now = kStart;
+    std::time_t m_utc;
+    std::size_t m_lines = 0;
+    std::vector<Sleep> m_sleeps;
+};
+
+// Takes every outbox at once on the simulation thread and keeps what came
+// out, in order. onLine runs for every line (on the simulation thread).
+class RecordingSink final : public ISimulationSink {
+public:
+    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override
+    {
+        ++m_notices;
+        if (!m_bTakeAtOnce)
+            return;
+        Record(outbox->Take());
+    }
+    SatelliteDopSettings SatelliteDop() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_satellites;
+    }
+    bool MultiplexRunning() const override { return m_muxRunning; }
+
+    void Record(SimulationOutput output)
+    {
+        std::vector<std::string> lines;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (std::string& line : output.lines) {
+                lines.push_back(line);
+                m_lines.push_back(std::move(line));
+            }
+            for (std::string& line : output.multiplexed)
+                m_multiplexed.push_back(std::move(line));
+            if (!output.status.empty())
+                m_status.push_back(output.status);
+            if (output.step)
+                m_steps.push_back(*output.step);
+            m_finished = m_finished || output.finished;
+        }
+        for (const std::string& line : lines)
+            if (onLine)
+                onLine(line);
+    }
+
+    void SetSatellites(const SatelliteDopSettings& settings)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_satellites = settings;
+    }
+
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines;
+    }
+    std::vector<std::string> Multiplexed() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_multiplexed;
+    }
+    std::vector<std::string> Status() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_status;
+    }
+    std::vector<SimulationStep> Steps() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_steps;
+    }
+    bool Finished() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_finished;
+    }
+    int Notices() const { return m_notices; }
+
+    std::function<void(const std::string&)> onLine;
+    std::atomic<bool> m_muxRunning{false};
+    // False: the sink only counts notices and the test takes the outbox.
+    std::atomic<bool> m_bTakeAtOnce{true};
+
+private:
+    mutable std::mutex m_lock;
+    SatelliteDopSettings m_satellites;
+    std::vector<std::string> m_lines;
+    std::vector<std::string> m_multiplexed;
+    std::vector<std::string> m_status;
+    std::vector<SimulationStep> m_steps;
+    bool m_finished = false;
+    std::atomic<int> m_notices{0};
+};
+
+// The worked route: 10N 20E to 10N 30E at 1500 mph, a period of 1000 ms.
+inline SimulationInputs WorkedRoute()
+{
+    SimulationInputs inputs;
+    inputs.startLatitude = 10.0;
+    inputs.startLongitude = 20.0;
+    inputs.endLatitude = 10.0;
+    inputs.endLongitude = 30.0;
+    inputs.speedMph = 1500.0;
+    inputs.periodMs = 1000;
+    return inputs;
+}
+
+} // namespace simulation_test
