@@ -17,6 +17,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # A test whose real peer (gpsd, socat, ncat, the de_DE.UTF-8 locale) is
 # missing fails here instead of being skipped (tests/common/RealPeers.h).
 export QUARN_REQUIRE_PEERS=1
+# gpsd lives in /usr/sbin, which a user's PATH may leave out.
+export PATH="$PATH:/usr/sbin:/sbin"
 
 # Line tables and function names are all a failure report needs; fuller
 # debugging information would make every compile slower.

@@ -17,9 +17,7 @@ std::string ChildProcess::Find(const std::string& program)
 {
     if (program.find('/') != std::string::npos)
         return access(program.c_str(), X_OK) == 0 ? program : std::string();
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::istringstream dirs(path);
+    std::istringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
         if (dir.empty())

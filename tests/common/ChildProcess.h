@@ -17,8 +17,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The full path of a program found in PATH, /usr/sbin, /sbin, /usr/bin
-    // or /bin; empty when there is none.
+    // The full path of a program found in PATH (gpsd lives in /usr/sbin);
+    // empty when there is none.
     static std::string Find(const std::string& program);
 
     // Starts argv[0] (a path, or a name looked up as Find does) with the
