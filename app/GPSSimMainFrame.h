@@ -202,6 +202,9 @@ public:
     void OnNewConnection(wxCommandEvent& event);
     void OnEditConnection(wxCommandEvent& event);
     void OnMenuEditConnection(wxCommandEvent& event);
+    // The connection information of the selected connection (the tree's
+    // command and the Connections menu's item).
+    void OnShowConnectionInfo(wxCommandEvent& event);
     void OnToggleConnection(wxCommandEvent& event);
     void OnConnectAll(wxCommandEvent& event);
     void OnDisconnectAll(wxCommandEvent& event);
