@@ -28,6 +28,7 @@
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
+#include "ConnInfoDlg.h"
 #include "ConnTreeCtrl.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
@@ -874,6 +875,33 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     for (const DialogRecord& box : Dialogs().Records())
         boxes.push_back(box.className);
     EXPECT_EQ(boxes, std::vector<std::string>{"CConnectionDlg"});
+}
+
+TEST_F(MainFrameGui, ConnectionInformationShowsTheSelectedConnection)
+{
+    AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    CConnection* selected = AddConnection("GPS_2", CONN_SERIAL, false);
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*selected));
+    PumpFor(50ms);
+
+    // The tree's command and the Connections menu's item.
+    for (int id : {int(ID_SHOW_CONNECTION_INFO), int(ID_MENU_CONNECTION_INFO)}) {
+        SCOPED_TRACE(id);
+        std::string type;
+        {
+            OnNextDialog info([&](wxDialog& opened) {
+                type = Utf8(dynamic_cast<CConnInfoDlg&>(opened).m_oTypeValue->GetLabel());
+                ClickButton(opened, ID_CONN_INFO_OK);
+            });
+            wxCommandEvent command(wxEVT_MENU, id);
+            Frame().GetEventHandler()->ProcessEvent(command);
+        }
+        EXPECT_EQ(type, "Serial Port");
+        const std::vector<DialogRecord>& records = Dialogs().Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].caption, selected->m_sCaption);
+        Dialogs().Reset();
+    }
 }
 
 TEST_F(MainFrameGui, TreeCreatedByClassNameHasNeitherImagesNorRoot)

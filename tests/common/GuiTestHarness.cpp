@@ -252,3 +252,32 @@ std::string ScreenshotPath(const std::string& name)
     std::filesystem::create_directories(folder, ignored);
     return (folder / (name + ".png")).string();
 }
+
+OnNextDialog::OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action))
+{
+    Register();
+    Dialogs().QueueAnswer(wxID_NONE);
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_dialog && m_dialog->IsModal() && m_action) {
+            m_timer.Stop();
+            auto action = std::move(m_action);
+            m_action = nullptr;
+            action(*m_dialog);
+        }
+    });
+}
+
+OnNextDialog::~OnNextDialog()
+{
+    m_timer.Stop();
+    Unregister();
+}
+
+int OnNextDialog::Enter(wxDialog* dialog)
+{
+    if (!m_dialog) {
+        m_dialog = dialog;
+        m_timer.Start(10);
+    }
+    return wxID_NONE;
+}

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 class wxDialog;
 class wxString;
@@ -90,6 +93,25 @@ void PumpFor(std::chrono::milliseconds duration);
 // with wxID_ABORT and the test fails.
 int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Acts on the next modal dialog once its modal loop runs it for real, for a
+// dialog that the code under test opens itself. The action comes from a
+// timer of the toolkit's main loop, as a user's input does, not from its
+// idle processing. Keep the object alive until the dialog has returned.
+class OnNextDialog : public wxModalDialogHook {
+public:
+    explicit OnNextDialog(std::function<void(wxDialog&)> action);
+    ~OnNextDialog() override;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog&)> m_action;
+    wxWeakRef<wxDialog> m_dialog;
+    wxTimer m_timer;
+};
 
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.

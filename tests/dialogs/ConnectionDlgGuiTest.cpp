@@ -106,47 +106,6 @@ private:
     std::string m_serialName;
 };
 
-// Acts on the next modal dialog once its modal loop runs it for real. The
-// action comes from a timer of the toolkit's main loop, as a user's input
-// does, not from its idle processing.
-class OnNextDialog : public wxModalDialogHook {
-public:
-    explicit OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action))
-    {
-        Register();
-        Dialogs().QueueAnswer(wxID_NONE);
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_dialog && m_dialog->IsModal() && m_action) {
-                m_timer.Stop();
-                auto action = std::move(m_action);
-                m_action = nullptr;
-                action(*m_dialog);
-            }
-        });
-    }
-    ~OnNextDialog() override
-    {
-        m_timer.Stop();
-        Unregister();
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (!m_dialog) {
-            m_dialog = dialog;
-            m_timer.Start(10);
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog&)> m_action;
-    wxWeakRef<wxDialog> m_dialog;
-    wxTimer m_timer;
-};
-
 class ConnectionDlgGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

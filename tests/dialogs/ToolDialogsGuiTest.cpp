@@ -29,12 +29,6 @@
 
 namespace {
 
-std::string LabelBytes(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 // The message boxes shown so far.
 std::vector<DialogRecord> ShownMessageBoxes()
 {
@@ -93,20 +87,20 @@ TEST_F(ToolDialogsGui, ConnectionInformationShowsTheRecordsTexts)
         connection.m_bConnected = c.type == CONN_TCP_CLIENT;
 
         CConnInfoDlg dialog(nullptr, connection);
-        EXPECT_EQ(LabelBytes(dialog.GetTitle()), connection.m_sCaption);
-        EXPECT_EQ(LabelBytes(dialog.m_oNameValue->GetLabel()), "Boat_1");
-        EXPECT_EQ(LabelBytes(dialog.m_oTypeValue->GetLabel()), c.typeText);
-        EXPECT_EQ(LabelBytes(dialog.m_oStatusValue->GetLabel()),
+        EXPECT_EQ(Utf8(dialog.GetTitle()), connection.m_sCaption);
+        EXPECT_EQ(Utf8(dialog.m_oNameValue->GetLabel()), "Boat_1");
+        EXPECT_EQ(Utf8(dialog.m_oTypeValue->GetLabel()), c.typeText);
+        EXPECT_EQ(Utf8(dialog.m_oStatusValue->GetLabel()),
                   c.type == CONN_TCP_CLIENT ? "Connected" : "Disconnected");
-        EXPECT_EQ(LabelBytes(dialog.m_oConnectionToValue->GetLabel()), c.detail);
+        EXPECT_EQ(Utf8(dialog.m_oConnectionToValue->GetLabel()), c.detail);
         if (c.type == CONN_SERIAL) {
-            EXPECT_EQ(LabelBytes(dialog.m_oComPortValue->GetLabel()), "7");
-            EXPECT_EQ(LabelBytes(dialog.m_oBaudRateValue->GetLabel()), "9600");
-            EXPECT_EQ(LabelBytes(dialog.m_oStopBitsValue->GetLabel()), "1.5");
-            EXPECT_EQ(LabelBytes(dialog.m_oParityValue->GetLabel()).substr(0, 5), "Even ");
+            EXPECT_EQ(Utf8(dialog.m_oComPortValue->GetLabel()), "7");
+            EXPECT_EQ(Utf8(dialog.m_oBaudRateValue->GetLabel()), "9600");
+            EXPECT_EQ(Utf8(dialog.m_oStopBitsValue->GetLabel()), "1.5");
+            EXPECT_EQ(Utf8(dialog.m_oParityValue->GetLabel()).substr(0, 5), "Even ");
         } else {
-            EXPECT_EQ(LabelBytes(dialog.m_oComPortValue->GetLabel()), std::string(65, ' '));
-            EXPECT_EQ(LabelBytes(dialog.m_oBaudRateValue->GetLabel()), "");
+            EXPECT_EQ(Utf8(dialog.m_oComPortValue->GetLabel()), std::string(65, ' '));
+            EXPECT_EQ(Utf8(dialog.m_oBaudRateValue->GetLabel()), "");
         }
         EXPECT_EQ(dialog.m_oTypeValue->GetForegroundColour(), TheContext().GetUiColour());
         EXPECT_EQ(dialog.m_oConnectionToValue->GetForegroundColour(), TheContext().GetUiColour());
@@ -233,7 +227,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseCreatesTheFileAndLogsAtOnceAndCancelKeepsIt)
     EXPECT_EQ(chooser.asked[0].message, "Log file path for Raw NMEA sentences");
     EXPECT_TRUE(std::filesystem::is_regular_file(raw)) << "the chosen file is created";
     EXPECT_TRUE(dialog.m_aLogBoxes[0]->IsChecked());
-    EXPECT_EQ(LabelBytes(dialog.m_aPathTexts[0]->GetValue()), raw);
+    EXPECT_EQ(Utf8(dialog.m_aPathTexts[0]->GetValue()), raw);
     EXPECT_TRUE(connection.m_bLogRaw) << "Cancel keeps the log on";
     EXPECT_EQ(connection.m_sRawLogPath, raw);
     EXPECT_TRUE(ShownMessageBoxes().empty());
@@ -246,7 +240,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseCreatesTheFileAndLogsAtOnceAndCancelKeepsIt)
     // and keeps the path; checking again turns it back on.
     CLoggerSettingsDlg again(nullptr, connection);
     EXPECT_TRUE(again.m_aLogBoxes[0]->IsChecked());
-    EXPECT_EQ(LabelBytes(again.m_aPathTexts[0]->GetValue()), raw);
+    EXPECT_EQ(Utf8(again.m_aPathTexts[0]->GetValue()), raw);
     Click(again.m_aLogBoxes[0], false);
     EXPECT_FALSE(connection.m_bLogRaw);
     EXPECT_EQ(connection.m_sRawLogPath, raw);
