@@ -2,7 +2,11 @@
 // the connection information, the CRC calculator, the logger settings with
 // real files, a FIFO and a folder, and the sentence selection.
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "GuiTestHarness.h"
 #include "LoggerSettingsDlg.h"
 #include "SelectNmeaSentencesDlg.h"
+#include "SimulationEngine.h"
 #include "TempDir.h"
 #include "ToolDialogRules.h"
 #include "WorkspaceLog.h"
@@ -366,4 +371,66 @@ TEST_F(ToolDialogsGui, SelectionIsWrittenOnOkOnly)
         EXPECT_EQ(ReadSelection(connection.m_oSentences), wanted);
     }
     EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+namespace {
+
+// A window stand-in for a simulation: the test takes the outbox itself.
+class QuietSimulationSink : public ISimulationSink {
+public:
+    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox>) override {}
+    SatelliteDopSettings SatelliteDop() const override { return {}; }
+    bool MultiplexRunning() const override { return false; }
+};
+
+// The heads ("$GPRMC") of the next lines of a running simulation, at least
+// count of them (fewer when 5 s pass first).
+std::vector<std::string> NextHeads(CSimulationEngine& engine, std::size_t count)
+{
+    std::vector<std::string> heads;
+    PumpUntil([&] {
+        for (const std::string& line : engine.Outbox()->Take().lines)
+            heads.push_back(line.substr(0, 6));
+        return heads.size() >= count;
+    });
+    return heads;
+}
+
+} // namespace
+
+TEST_F(ToolDialogsGui, RunningSimulationFollowsTheSelectionFromOkOn)
+{
+    CConnection connection("Boat");
+    connection.m_sCaption = "Boat";
+    SimulationInputs inputs;
+    inputs.startLatitude = 48.1;
+    inputs.startLongitude = 11.5;
+    inputs.tracking = false;
+    inputs.periodMs = 40;
+    inputs.sendToConnection = false;
+    QuietSimulationSink sink;
+    CSimulationEngine engine(connection, std::make_shared<CSimulationInputs>(inputs), sink);
+    ASSERT_TRUE(engine.Start());
+    const auto only = [](const std::vector<std::string>& heads, const char* head) {
+        return !heads.empty() && std::all_of(heads.begin(), heads.end(), [&](const auto& h) { return h == head; });
+    };
+    EXPECT_TRUE(only(NextHeads(engine, 3), "$GPRMC"));
+
+    // Boxes changed but not confirmed change nothing.
+    CSelectNmeaSentencesDlg dialog(nullptr, connection.m_oSentences, connection.GetCaption());
+    dialog.m_aSentenceBoxes[0]->SetValue(false);
+    dialog.m_aSentenceBoxes[5]->SetValue(true);
+    EXPECT_TRUE(only(NextHeads(engine, 3), "$GPRMC"));
+
+    // Ok: the run goes on with ZDA only, without a restart.
+    EXPECT_EQ(ShowModalAndDo(dialog, [](wxDialog& d) { ClickButton(d, wxID_OK); }), wxID_OK);
+    std::vector<std::string> heads;
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<std::string> more = NextHeads(engine, 1);
+        heads.insert(heads.end(), more.begin(), more.end());
+        return !heads.empty() && heads.back() == "$GPZDA";
+    }));
+    EXPECT_TRUE(only(NextHeads(engine, 3), "$GPZDA"));
+    EXPECT_TRUE(engine.IsRunning());
+    engine.Stop();
 }
