@@ -296,6 +296,9 @@ private:
     void OnViewInfoPane(wxCommandEvent& event);
     void OnViewMainToolBar(wxCommandEvent& event);
     void OnRoutingDropDown(wxCommandEvent& event);
+    // The CRC calculator (tool 7023; the Tools menu's item calls it).
+    void OnToolCrcCalculator(wxCommandEvent& event);
+    void OnMenuCrcCalculator(wxCommandEvent& event);
 
     const MainFrameSettings m_oSettings;
     wxAuiManager m_oAuiManager;
