@@ -281,3 +281,12 @@ int OnNextDialog::Enter(wxDialog* dialog)
     }
     return wxID_NONE;
 }
+
+std::vector<DialogRecord> MessageBoxesShown()
+{
+    std::vector<DialogRecord> boxes;
+    for (const DialogRecord& record : Dialogs().Records())
+        if (record.className == "wxMessageDialog")
+            boxes.push_back(record);
+    return boxes;
+}

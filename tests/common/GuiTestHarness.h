@@ -94,6 +94,10 @@ void PumpFor(std::chrono::milliseconds duration);
 int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+// The message boxes (wxMessageDialog) shown so far, in order; reading them
+// acknowledges every box and dialog shown so far (as Records() does).
+std::vector<DialogRecord> MessageBoxesShown();
+
 // Acts on the next modal dialog once its modal loop runs it for real, for a
 // dialog that the code under test opens itself. The action comes from a
 // timer of the toolkit's main loop, as a user's input does, not from its

@@ -22,6 +22,7 @@
 #include "Connection.h"
 #include "ControlInput.h"
 #include "CrcCalculatorDlg.h"
+#include "DialogImages.h"
 #include "FileContents.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
@@ -34,16 +35,6 @@
 
 namespace {
 
-// The message boxes shown so far.
-std::vector<DialogRecord> ShownMessageBoxes()
-{
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
-}
-
 void ClickTitleBarClose(wxDialog& dialog)
 {
     dialog.Close(false);
@@ -51,15 +42,7 @@ void ClickTitleBarClose(wxDialog& dialog)
 
 class ToolDialogsGui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static const bool loaded = [] {
-            RegisterImageSet();
-            TheContext().LoadImages();
-            return true;
-        }();
-        (void)loaded;
-    }
+    static void SetUpTestSuite() { LoadDialogImages(); }
 };
 
 } // namespace
@@ -205,7 +188,7 @@ TEST_F(ToolDialogsGui, LoggerOfANewConnectionRefusesApplyAndCancelChangesNothing
         ClickButton(d, wxID_CANCEL);
     });
     EXPECT_EQ(result, wxID_CANCEL);
-    const std::vector<DialogRecord> boxes = ShownMessageBoxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, kNoLoggingOptionMessage);
@@ -235,7 +218,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseCreatesTheFileAndLogsAtOnceAndCancelKeepsIt)
     EXPECT_EQ(Utf8(dialog.m_aPathTexts[0]->GetValue()), raw);
     EXPECT_TRUE(connection.m_bLogRaw) << "Cancel keeps the log on";
     EXPECT_EQ(connection.m_sRawLogPath, raw);
-    EXPECT_TRUE(ShownMessageBoxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 
     const std::string line = "$GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68\r\n";
     LogAndDescribe(connection, line);
@@ -273,7 +256,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseRefusesAFifoAndAFolder)
         ASSERT_TRUE(ClickButton(dialog, ID_LOGGER_BROWSE_COMBINED));
         ASSERT_EQ(chooser.asked.size(), 1u);
         EXPECT_EQ(chooser.asked[0].defaultName, "Boat_GPSLog.txt");
-        const std::vector<DialogRecord> boxes = ShownMessageBoxes();
+        const std::vector<DialogRecord> boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, RefusedLogPathMessage(path));
@@ -301,7 +284,7 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
         Dialogs().Reset();
         EXPECT_EQ(dialog.m_aPathTexts[i]->GetValue(), "");
         Click(dialog.m_aLogBoxes[i], true);
-        const std::vector<DialogRecord> boxes = ShownMessageBoxes();
+        const std::vector<DialogRecord> boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, messages[i]);
         EXPECT_FALSE(dialog.m_aLogBoxes[i]->IsChecked());
@@ -370,7 +353,7 @@ TEST_F(ToolDialogsGui, SelectionIsWrittenOnOkOnly)
         EXPECT_EQ(ShowModalAndDo(dialog, [](wxDialog& d) { ClickButton(d, wxID_OK); }), wxID_OK);
         EXPECT_EQ(ReadSelection(connection.m_oSentences), wanted);
     }
-    EXPECT_TRUE(ShownMessageBoxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
 namespace {
