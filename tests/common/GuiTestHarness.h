@@ -25,6 +25,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+class wxBitmap;
 class wxDialog;
 class wxString;
 class wxWindow;
@@ -98,14 +99,20 @@ int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& actio
 // acknowledges every box and dialog shown so far (as Records() does).
 std::vector<DialogRecord> MessageBoxesShown();
 
-// Acts on the next modal dialog once its modal loop runs it for real, for a
-// dialog that the code under test opens itself. The action comes from a
-// timer of the toolkit's main loop, as a user's input does, not from its
-// idle processing. Keep the object alive until the dialog has returned.
+// Acts on the next modal dialog that code under test opens, once its modal
+// loop runs it for real (e.g. fills its fields and clicks a button), while
+// the object lives. The action comes from a timer of the toolkit's main
+// loop, as a user's input does, not from its idle processing. Boxes the
+// dialog opens meanwhile are answered by Dialogs() as usual.
 class OnNextDialog : public wxModalDialogHook {
 public:
     explicit OnNextDialog(std::function<void(wxDialog&)> action);
     ~OnNextDialog() override;
+    OnNextDialog(const OnNextDialog&) = delete;
+    OnNextDialog& operator=(const OnNextDialog&) = delete;
+
+    // Whether the action has run.
+    bool Acted() const { return !m_action; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -120,6 +127,9 @@ private:
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.
 bool ClickButton(wxWindow& window, int buttonId);
+
+// Whether two pictures show the same pixels (colours; transparency aside).
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected);
 
 // Writes a PNG of what window shows on screen (null: the whole screen) to
 // path. False when nothing could be captured or written.
