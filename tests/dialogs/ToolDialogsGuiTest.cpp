@@ -295,7 +295,7 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
 TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirectory)
 {
     const LogBrowseSpec spec = LogBrowseSpecOf(LogKind::Raw, "Boat@COM3");
-    const std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, spec);
+    std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, spec);
     EXPECT_EQ(fileDialog->GetMessage(), "Log file path for Raw NMEA sentences");
     EXPECT_EQ(fileDialog->GetFilename(), "Boat@COM3_RawNMEALog.txt");
     EXPECT_EQ(fileDialog->GetWildcard(), "NMEA and TXT files (*.NMEA;*.txt)|*.NMEA;*.txt");
@@ -313,6 +313,11 @@ TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirect
     EXPECT_EQ(Dialogs().Records()[0].className, "wxFileDialog");
     EXPECT_FALSE(connection.m_bLogParsed);
     EXPECT_FALSE(dialog.m_aLogBoxes[1]->IsChecked());
+
+    // The toolkit's file choosers read their folder in the background: let
+    // them finish while the folder is there.
+    fileDialog.reset();
+    PumpFor(std::chrono::milliseconds(500));
 }
 
 // Select NMEA sentences ---------------------------------------------------------------------
