@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs every test twice:
 # once in the normal build and once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests of the threaded code that needs no
-# display (the transports, the workspace's send threads) run a third time
+# display (the transports, the workspace's send threads, the simulation and
+# the log playback) run a third time
 # built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,5 +25,5 @@ cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan -j "$jobs"
 
 cmake -S . -B build-tsan -DQUARN_TSAN=ON -DQUARN_WERROR=ON -DQUARN_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target platform_tests connections_tests workspace_tests simulation_tests
-ctest --test-dir build-tsan -j "$jobs" -L '^(platform|connections|workspace|simulation)$'
+cmake --build build-tsan -j "$jobs" --target platform_tests connections_tests workspace_tests simulation_tests playback_tests
+ctest --test-dir build-tsan -j "$jobs" -L '^(platform|connections|workspace|simulation|playback)$'
