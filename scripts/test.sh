@@ -2,8 +2,7 @@
 # Installs what is needed, builds everything and runs every test twice:
 # once in the normal build and once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests of the threaded code that needs no
-# display (the transports, the workspace's send threads, the simulation and
-# the log playback) run a third time
+# display (the transports, the workspace's send threads) run a third time
 # built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
