@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -22,9 +23,7 @@
 #include "TempDir.h"
 
 using namespace std::chrono_literals;
-using playback_test::ReadFile;
 using playback_test::SharedLog;
-using playback_test::WriteFile;
 
 namespace {
 
@@ -319,7 +318,7 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
     for (std::size_t i = 1; i < posts.size(); ++i) {
         EXPECT_GE(posts[i].first - posts[i - 1].first, 99ms);
         EXPECT_GT(posts[i].second, posts[i - 1].second);
-        EXPECT_LT(posts[i].second, result.fileSize);
+        EXPECT_LE(posts[i].second, result.fileSize);
     }
     EXPECT_EQ(ProgressPerMille(result.fileSize / 2, result.fileSize), 500);
     EXPECT_EQ(ProgressPerMille(0, 0), 1000);

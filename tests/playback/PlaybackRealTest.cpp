@@ -20,36 +20,27 @@
 #include "NmeaParser.h"
 #include "PlaybackTestSupport.h"
 #include "SimulatedSentences.h"
+#include "RealPeers.h"
 #include "SimulationTestSupport.h"
-#include "support/ChildProcess.h"
+#include "WaitUntil.h"
 #include "support/GpsdWatch.h"
 #include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
-using playback_test::ReadFile;
 using playback_test::RecordingSink;
 using playback_test::SharedLog;
-using simulation_test::RunningUnderCi;
 
 namespace {
-
-// Skips (or, under CI=true, fails) a test whose peer programs are missing.
-#define REQUIRE_PROGRAMS(...)                                                                   \
-    for (const char* program : {__VA_ARGS__})                                                   \
-        if (ChildProcess::Find(program).empty()) {                                              \
-            if (RunningUnderCi())                                                               \
-                FAIL() << program << " is not installed";                                       \
-            GTEST_SKIP() << program << " is not installed";                                     \
-        }
 
 // A TCP server connection on a free loopback port, its events handled as
 // the main window would.
 struct TcpServer {
     TcpServer()
     {
-        started = StartTcpServer(connection, owner, port);
+        port = loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
+        started = port != 0;
         connection.m_bConnected = true;
     }
     ~TcpServer() { connection.StopServers(); }
@@ -62,7 +53,7 @@ struct TcpServer {
     RecordingOwner owner;
     CConnection connection{"Replay"};
     ServerDriver driver{connection, owner};
-    std::uint16_t port = loopback::FreePort();
+    std::uint16_t port = 0;
     bool started = false;
 };
 
@@ -92,10 +83,7 @@ void SelectAll(CConnection& connection)
 
 void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (playback.IsRunning() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(playback.IsRunning());
+    EXPECT_TRUE(WaitUntil([&] { return !playback.IsRunning(); }, limit)) << "the playback did not end";
     playback.Stop();
 }
 
@@ -103,7 +91,7 @@ void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
 
 TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
 {
-    REQUIRE_PROGRAMS("gpsd", "ncat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     for (const char* name : {"et-332.log", "bu353s4.log", "mt3339.log"}) {
         SCOPED_TRACE(name);
         TcpServer server;

@@ -10,8 +10,10 @@
 #include "NmeaFixSentences.h"
 #include "NmeaParser.h"
 #include "NmeaSentence.h"
+#include "NmeaText.h"
 #include "PlaybackInputs.h"
 #include "PlaybackRecords.h"
+#include "PlaybackTestSupport.h"
 #include "Restamp.h"
 
 namespace {
@@ -20,16 +22,7 @@ namespace {
 constexpr std::time_t kMarchSeventh = 1772892309;
 constexpr std::time_t kJanuaryEnd = 1801439999;
 
-const char kRmcExample[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-
-// The text with "*", its checksum and CR LF, as the sentence library writes
-// them.
-std::string Framed(const std::string& text)
-{
-    CNmeaSentence sentence(text);
-    sentence.AppendChecksum();
-    return sentence.Text();
-}
+const std::string kRmcExampleLine = std::string(playback_test::kRmcExample) + "\r\n";
 
 const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
 {
@@ -50,31 +43,31 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTime)
         std::time_t utc;
         std::string restamped; // empty: not re-stamped
     } cases[] = {
-        {"the RMC example", kRmcExample, kMarchSeventh,
+        {"the RMC example", kRmcExampleLine, kMarchSeventh,
          "$GPRMC,140509,A,4807.0380,N,01131.0000,E,22.400,84.400,070326,3.100,W*61\r\n"},
-        {"an RMC with a fraction of a second", Framed("$GPRMC,123519.55,A,4807.038,N,01131.000,E,1,2,230394,,"),
-         kMarchSeventh, Framed("$GPRMC,140509,A,4807.0380,N,01131.0000,E,1.000,2.000,070326,0.000,")},
+        {"an RMC with a fraction of a second", WithChecksum("$GPRMC,123519.55,A,4807.038,N,01131.000,E,1,2,230394,,"),
+         kMarchSeventh, WithChecksum("$GPRMC,140509,A,4807.0380,N,01131.0000,E,1.000,2.000,070326,0.000,")},
         {"an RMC without a checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
          kMarchSeventh, ""},
         {"an RMC with a wrong checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n",
          kMarchSeventh, ""},
         {"a GGA", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", kMarchSeventh,
-         Framed("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
+         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
         {"a GGA without a checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
-         kMarchSeventh, Framed("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
+         kMarchSeventh, WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
         {"a GGA with a wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n",
          kMarchSeventh, ""},
-        {"a GLL", Framed("$GPGLL,4916.45,N,12311.12,W,225444,A"), kMarchSeventh,
-         Framed("$GPGLL,4916.4500,N,12311.1200,W,140509,A")},
-        {"a ZDA in March, its zone kept", Framed("$GPZDA,201530.00,04,07,2002,-05,30"), kMarchSeventh,
-         Framed("$GPZDA,140509,7,3,2026,-5,30")},
-        {"a ZDA in January", Framed("$GPZDA,201530.00,04,07,2002,00,00"), kJanuaryEnd,
-         Framed("$GPZDA,235959,31,1,2027,0,0")},
-        {"a GSV", Framed("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
-        {"an RMC of another talker", Framed("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
+        {"a GLL", WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A"), kMarchSeventh,
+         WithChecksum("$GPGLL,4916.4500,N,12311.1200,W,140509,A")},
+        {"a ZDA in March, its zone kept", WithChecksum("$GPZDA,201530.00,04,07,2002,-05,30"), kMarchSeventh,
+         WithChecksum("$GPZDA,140509,7,3,2026,-5,30")},
+        {"a ZDA in January", WithChecksum("$GPZDA,201530.00,04,07,2002,00,00"), kJanuaryEnd,
+         WithChecksum("$GPZDA,235959,31,1,2027,0,0")},
+        {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
+        {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
          ""},
         {"a line of 255 characters", longest, kMarchSeventh,
-         Framed("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,0.000,M,0.000,0")},
+         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,0.000,M,0.000,0")},
         {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
          ""},
     };
@@ -101,14 +94,14 @@ TEST(Restamp, LeavesTheOutputAloneWhenItCannot)
     EXPECT_EQ(out, "untouched");
     EXPECT_FALSE(RestampNmeaSentence(noChecksum, out, RESTAMP_RMC, kMarchSeventh));
     EXPECT_EQ(out, "untouched");
-    EXPECT_TRUE(RestampNmeaSentence(kRmcExample, out, RESTAMP_RMC, kMarchSeventh));
+    EXPECT_TRUE(RestampNmeaSentence(kRmcExampleLine, out, RESTAMP_RMC, kMarchSeventh));
     EXPECT_EQ(out.substr(0, 14), "$GPRMC,140509,");
 }
 
 TEST(PlaybackRecords, TheRmcExampleGivesItsStatusTextAndHttpRecord)
 {
     CNmeaParser parser;
-    const CNmeaRMC& rmc = ParseRmc(parser, kRmcExample);
+    const CNmeaRMC& rmc = ParseRmc(parser, kRmcExampleLine);
     PlaybackFirstFix status, http;
     EXPECT_EQ(BuildRmcInfoText(rmc, status),
               "23/03/94 12:35:19|48\xBA 7' 2\" N|11\xBA 31' 0\" E|22.400000|0.000000 miles|84.400000|3.100000 W|"
@@ -140,9 +133,9 @@ TEST(PlaybackRecords, DistancesRunFromTheFirstFixAcrossMidnight)
         CNmeaParser parser;
         PlaybackFirstFix first;
         const std::string tail = ",A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,E";
-        BuildRmcInfoText(ParseRmc(parser, Framed(std::string("$GPRMC,") + c.firstTime + tail)), first);
+        BuildRmcInfoText(ParseRmc(parser, WithChecksum(std::string("$GPRMC,") + c.firstTime + tail)), first);
         const std::string later =
-            BuildRmcInfoText(ParseRmc(parser, Framed("$GPRMC," + std::string(c.laterTime) +
+            BuildRmcInfoText(ParseRmc(parser, WithChecksum("$GPRMC," + std::string(c.laterTime) +
                                                      ",A,1000.000,N,02000.000,E,022.4,084.4,240394,003.1,E")),
                              first);
         EXPECT_NE(later.find(std::string("|") + c.miles + " miles|"), std::string::npos) << later;
@@ -156,7 +149,7 @@ TEST(PlaybackRecords, DistancesRunFromTheFirstFixAcrossMidnight)
 TEST(PlaybackRecords, MissingHemispheresReadSouthAndWest)
 {
     CNmeaParser parser;
-    const CNmeaRMC& rmc = ParseRmc(parser, Framed("$GPRMC,123519,A,4807.038,,01131.000,,,,,,"));
+    const CNmeaRMC& rmc = ParseRmc(parser, WithChecksum("$GPRMC,123519,A,4807.038,,01131.000,,,,,,"));
     PlaybackFirstFix status, http;
     EXPECT_EQ(BuildRmcInfoText(rmc, status),
               "  /  /   12:35:19|48\xBA 7' 2\" S|11\xBA 31' 0\" W|0.000000|0.000000 miles|0.000000|0.000000 W|"
@@ -173,15 +166,15 @@ TEST(PlaybackRecords, LinesThatAreNoRmcFixGetTheirMarker)
         std::string line;
         std::string record;
     } cases[] = {
-        {"a VTG", Framed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"), "NOT_RMC_NMEA"},
-        {"an RMC of another talker", Framed("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), "NOT_RMC_NMEA"},
+        {"a VTG", WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"), "NOT_RMC_NMEA"},
+        {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), "NOT_RMC_NMEA"},
         {"an RMC without its line end", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
          "INVALID_NMEA"},
         {"an RMC with a wrong checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n",
          "UNPARSED_NMEA"},
         {"an RMC without a checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
          "UNPARSED_NMEA"},
-        {"the RMC example", kRmcExample,
+        {"the RMC example", kRmcExampleLine,
          "23/03/94 12:35:19|48.117300000000|11.516666666667|22.400000|0.000000|84.400000|3.100000|NA|NA|"
          "48.117300000000|11.516666666667|NA|Not Applicable|NA|NA"},
     };

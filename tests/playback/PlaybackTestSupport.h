@@ -1,21 +1,23 @@
 #pragma once
 // What the playback tests share: a sink that records everything a playback
-// hands over, files written for one test, and the real receiver logs.
+// hands over, and the real receiver logs.
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "PlaybackOutbox.h"
 
 namespace playback_test {
+
+// The RMC sentence of the usual worked example, without its line end.
+inline constexpr char kRmcExample[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 
 // Takes every outbox at once on the playback thread and keeps what came
 // out, in order. onLine runs for every played line (on that thread).
@@ -84,19 +86,6 @@ private:
     std::vector<std::string> m_messages;
     bool m_finished = false;
 };
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 inline std::string SharedLog(const std::string& name)
 {

@@ -20,27 +20,21 @@
 #include "LogPlaybackThread.h"
 #include "NmeaParser.h"
 #include "NmeaSentence.h"
+#include "NmeaText.h"
 #include "PlaybackTestSupport.h"
 #include "SimulationTestSupport.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "support/LocalHttpServer.h"
 #include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
-using playback_test::ReadFile;
 using playback_test::RecordingSink;
-using playback_test::WriteFile;
+using playback_test::kRmcExample;
 using simulation_test::FakeClock;
 
 namespace {
-
-std::string Framed(const std::string& text)
-{
-    CNmeaSentence sentence(text);
-    sentence.AppendChecksum();
-    return sentence.Text();
-}
 
 // An RMC fix at 10 N, 20 + k/1000 E, k seconds after 12:00:00.
 std::string Rmc(int k)
@@ -48,7 +42,7 @@ std::string Rmc(int k)
     char text[96];
     std::snprintf(text, sizeof text, "$GPRMC,12%02d%02d,A,1000.000,N,020%02d.%03d,E,010.0,090.0,010124,,", k / 60 % 60,
                   k % 60, k * 60 / 1000 % 60, k * 60 % 1000);
-    return Framed(text);
+    return WithChecksum(text);
 }
 
 void SelectOnly(CConnection& connection, std::initializer_list<LogSentenceKind> kinds)
@@ -72,9 +66,7 @@ const std::initializer_list<LogSentenceKind> kSixKinds = {LOG_KIND_RMC, LOG_KIND
 void RunThrough(CLogPlaybackThread& playback)
 {
     ASSERT_TRUE(playback.Start());
-    for (int wait = 0; wait < 60000 && playback.IsRunning(); ++wait)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_FALSE(playback.IsRunning()) << "the playback did not end";
+    ASSERT_TRUE(WaitUntil([&] { return !playback.IsRunning(); }, 60s)) << "the playback did not end";
     playback.Stop();
 }
 
@@ -107,8 +99,6 @@ struct FakePlayback {
     std::unique_ptr<CLogPlaybackThread> playback;
 };
 
-const char kRmcExample[] = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
-
 } // namespace
 
 TEST(PlaybackThread, PausesAfterEachPlayedLineByTheRate)
@@ -118,7 +108,7 @@ TEST(PlaybackThread, PausesAfterEachPlayedLineByTheRate)
     TempDir dir;
     std::string log;
     for (int k = 0; k < 5; ++k)
-        log += Rmc(k) + Framed("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + Framed("$GPGGA,120000,,,,,0,,,,,");
+        log += Rmc(k) + WithChecksum("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + WithChecksum("$GPGGA,120000,,,,,0,,,,,");
     WriteFile(dir.File("log"), log);
     for (const auto& [rate, pause] : {std::pair{1, 910L}, {6, 460L}, {11, 10L}}) {
         SCOPED_TRACE(rate);
@@ -254,7 +244,7 @@ TEST(PlaybackThread, AStopSetsTheCountBackAndTheEndKeepsIt)
 TEST(PlaybackThread, AFileThatCannotBePlayedSaysWhy)
 {
     TempDir dir;
-    WriteFile(dir.File("other-talkers"), Framed("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + "\n\n");
+    WriteFile(dir.File("other-talkers"), WithChecksum("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + "\n\n");
     ::mkdir(dir.File("folder").c_str(), 0700);
     const struct {
         const char* name;
@@ -285,8 +275,8 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
 {
     // From 29 February 2024 23:59:58 UTC, 910 ms a line.
     TempDir dir;
-    const std::string gsv = Framed("$GPGSV,1,1,01,01,40,083,46");
-    const std::string vtg = Framed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
+    const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" +
                                    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n" + vtg +
                                    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n" +
@@ -299,8 +289,8 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
 
     EXPECT_EQ(run.sink.Lines(),
               (std::vector<std::string>{
-                  Framed("$GPRMC,235958,A,4807.0380,N,01131.0000,E,22.400,84.400,290224,3.100,W"), vtg,
-                  Framed("$GPGGA,000001,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0"), gsv}));
+                  WithChecksum("$GPRMC,235958,A,4807.0380,N,01131.0000,E,22.400,84.400,290224,3.100,W"), vtg,
+                  WithChecksum("$GPGGA,000001,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0"), gsv}));
     EXPECT_EQ(run.clock.Sleeps().size(), 6u) << "a line not re-stamped still takes its pause";
     // The status text shows the recorded sentence.
     ASSERT_EQ(run.sink.Status().size(), 1u);
@@ -345,7 +335,7 @@ TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
 TEST(PlaybackThread, APhoneThatTakesPositionsGetsThemFromEachLine)
 {
     TempDir dir;
-    const std::string gga = Framed("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    const std::string gga = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
     WriteFile(dir.File("log"), std::string(kRmcExample) + "\r\n" + gga);
     CConnection connection("Phone");
     connection.m_nType = CONN_ANDROID;
@@ -378,10 +368,10 @@ TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlay
     SelectOnly(connection, kSixKinds);
 
     TempDir dir;
-    WriteFile(dir.File("first"), Framed("$GPRMC,120000,A,1000.000,N,02000.000,E,010.0,090.0,010124,,") +
-                                     Framed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
-                                     Framed("$GPRMC,120010,A,1000.000,N,02001.000,E,010.0,090.0,010124,,"));
-    WriteFile(dir.File("second"), Framed("$GPRMC,130000,A,3000.000,S,04000.000,W,010.0,090.0,010124,,"));
+    WriteFile(dir.File("first"), WithChecksum("$GPRMC,120000,A,1000.000,N,02000.000,E,010.0,090.0,010124,,") +
+                                     WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
+                                     WithChecksum("$GPRMC,120010,A,1000.000,N,02001.000,E,010.0,090.0,010124,,"));
+    WriteFile(dir.File("second"), WithChecksum("$GPRMC,130000,A,3000.000,S,04000.000,W,010.0,090.0,010124,,"));
     auto inputs = std::make_shared<CPlaybackInputs>();
     inputs->Update([&](PlaybackInputs& in) {
         in.filePath = dir.File("first");
@@ -421,7 +411,7 @@ TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlay
 TEST(PlaybackThread, EveryPlayedLineIsLogged)
 {
     TempDir dir;
-    WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" + Framed("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" + WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
     CConnection connection("Logged");
     connection.SetLogPaths(dir.File("raw.txt"), dir.File("parsed.txt"), "");
     connection.m_bLogRaw = true;
