@@ -238,6 +238,9 @@ TEST(LogLoad, EveryEndButALoadLeavesNothingLoaded)
         {"a missing file", dir.File("missing.nmea"), LOG_OPEN_FAILED, "Error: Could not open NMEA Log File.", false,
          false},
         {"a folder", dir.File("folder.nmea"), LOG_OPEN_FAILED, "Error: Could not open NMEA Log File.", false, false},
+        // A regular file whose first read fails.
+        {"a read that fails", "/proc/self/mem", LOG_READ_FAILED,
+         "Error: Could not read NMEA Log File: Input/output error.", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

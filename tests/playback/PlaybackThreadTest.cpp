@@ -254,6 +254,7 @@ TEST(PlaybackThread, AFileThatCannotBePlayedSaysWhy)
         {"no file chosen", "", "Error: Please select NMEA Log File."},
         {"a missing file", dir.File("missing"), "Error: Could not open NMEA Log File."},
         {"a folder", dir.File("folder"), "Error: Could not open NMEA Log File."},
+        {"a read that fails", "/proc/self/mem", "Error: Could not read NMEA Log File: Input/output error."},
         {"nothing the filter passes, in loop mode", dir.File("other-talkers"),
          "There is no NMEA sentence found in loaded file for simulation."},
     };
