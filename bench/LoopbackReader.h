@@ -1,7 +1,7 @@
 #pragma once
 // For benchmarks that send on a real connection: a TCP listener on the
 // loopback address whose one client is read, and thrown away, until the
-// listener goes.
+// listener goes, and a TCP client connection joined to it.
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -11,7 +11,10 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <string>
 #include <vector>
+
+#include "Connection.h"
 
 class CLoopbackReader {
 public:
@@ -65,3 +68,18 @@ private:
     std::atomic<std::uint64_t> m_received{0};
     std::thread m_thread;
 };
+
+// Makes the connection a TCP client, connected through the socket to the
+// reader, with all six sentence kinds selected; false when the connect
+// fails.
+inline bool ConnectToReader(CConnection& connection, CConnSocket& socket, const CLoopbackReader& reader)
+{
+    connection.m_nType = CONN_TCP_CLIENT;
+    if (!socket.ConnectTo("127.0.0.1", std::to_string(reader.Port()), AF_INET, SOCK_STREAM))
+        return false;
+    connection.m_pSocket = &socket;
+    connection.m_bConnected = true;
+    SentenceSelection& s = connection.m_oSentences;
+    s.m_bRmc = s.m_bVtg = s.m_bZda = s.m_bGga = s.m_bGll = s.m_bHdt = true;
+    return true;
+}

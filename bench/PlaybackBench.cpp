@@ -224,15 +224,10 @@ void BM_PlaybackInterval(benchmark::State& state)
     CLoopbackReader reader;
     CConnSocket socket;
     CConnection connection("Playback");
-    connection.m_nType = CONN_TCP_CLIENT;
-    if (!socket.ConnectTo("127.0.0.1", std::to_string(reader.Port()), AF_INET, SOCK_STREAM)) {
+    if (!ConnectToReader(connection, socket, reader)) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    connection.m_pSocket = &socket;
-    connection.m_bConnected = true;
-    SentenceSelection& s = connection.m_oSentences;
-    s.m_bRmc = s.m_bVtg = s.m_bZda = s.m_bGga = s.m_bGll = s.m_bHdt = true;
     auto inputs = std::make_shared<CPlaybackInputs>();
     inputs->Update([&](PlaybackInputs& in) {
         in.filePath = SharedLogs() + "/telit-he910.log";

@@ -20,9 +20,13 @@
 // thread, Interrupt and WaitingLines to any thread. Owners share the outbox
 // (std::shared_ptr) so that a notice still in the window's queue stays valid
 // after the worker is gone.
+//
+// CCurrentOutbox is where the owner of such a worker keeps the outbox of the
+// current run: a new one for every run, interrupted by the run's stop.
 
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -93,4 +97,40 @@ private:
     Output m_oWaiting;
     bool m_bNotified = false;
     bool m_bInterrupted = false;
+};
+
+// The outbox of a worker's current run (any class with Interrupt, such as a
+// CWindowOutbox): Renew makes a new one as a run starts, Get and Interrupt
+// reach the one there is, if any.
+//
+// Threads: any thread.
+template <typename Box>
+class CCurrentOutbox {
+public:
+    template <typename... Args>
+    std::shared_ptr<Box> Renew(Args&&... args)
+    {
+        auto box = std::make_shared<Box>(std::forward<Args>(args)...);
+        std::lock_guard<std::mutex> lock(m_oLock);
+        m_pBox = box;
+        return box;
+    }
+
+    std::shared_ptr<Box> Get() const
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        return m_pBox;
+    }
+
+    // Ends the current run's waits for room, now and later.
+    void Interrupt()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        if (m_pBox)
+            m_pBox->Interrupt();
+    }
+
+private:
+    mutable std::mutex m_oLock;
+    std::shared_ptr<Box> m_pBox;
 };

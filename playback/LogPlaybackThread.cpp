@@ -40,11 +40,7 @@ bool CLogPlaybackThread::Start()
     if (m_oWorker.IsRunning())
         return false;
     m_oWorker.Join(); // a playback that ended by itself
-    auto outbox = std::make_shared<CPlaybackOutbox>(kPlaybackLineLimit);
-    {
-        std::lock_guard<std::mutex> lock(m_oOutboxLock);
-        m_pOutbox = outbox;
-    }
+    auto outbox = m_oOutbox.Renew(kPlaybackLineLimit);
     m_oStatusFirstFix = PlaybackFirstFix();
     return m_oWorker.Start([this, outbox](CWorkerThread& worker) { Run(worker, outbox); }, "log playback");
 }
@@ -52,9 +48,7 @@ bool CLogPlaybackThread::Start()
 void CLogPlaybackThread::RequestStop()
 {
     m_oWorker.RequestStop();
-    std::lock_guard<std::mutex> lock(m_oOutboxLock);
-    if (m_pOutbox)
-        m_pOutbox->Interrupt();
+    m_oOutbox.Interrupt();
 }
 
 void CLogPlaybackThread::Stop()
@@ -65,8 +59,7 @@ void CLogPlaybackThread::Stop()
 
 std::shared_ptr<CPlaybackOutbox> CLogPlaybackThread::Outbox() const
 {
-    std::lock_guard<std::mutex> lock(m_oOutboxLock);
-    return m_pOutbox;
+    return m_oOutbox.Get();
 }
 
 template <typename Change>

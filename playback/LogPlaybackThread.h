@@ -63,7 +63,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ConnectionManager.h"
@@ -125,7 +124,6 @@ private:
     CNmeaParser m_oParser;
     PlaybackFirstFix m_oStatusFirstFix;
     PlaybackFirstFix m_oHttpFirstFix;
-    std::shared_ptr<CPlaybackOutbox> m_pOutbox;
-    mutable std::mutex m_oOutboxLock;
+    CCurrentOutbox<CPlaybackOutbox> m_oOutbox;
     CWorkerThread m_oWorker;
 };
