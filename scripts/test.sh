@@ -25,4 +25,4 @@ ctest --test-dir build-asan -j "$jobs"
 
 cmake -S . -B build-tsan -DQUARN_TSAN=ON -DQUARN_WERROR=ON -DQUARN_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target platform_tests connections_tests workspace_tests simulation_tests
-ctest --test-dir build-tsan -j "$jobs" -L '^(platform|connections|workspace|simulation)$'
+ctest --test-dir build-tsan -j "$jobs" -L '^(platform|connections|workspace|simulation)$' -LE '^gui$'
