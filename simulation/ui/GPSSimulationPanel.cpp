@@ -46,6 +46,19 @@ wxStaticText* Label(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, ID_STATIC_LABEL, text);
 }
 
+// A label whose value changes, in the interface colour, wide enough for the
+// widest value it shows.
+wxStaticText* ValueLabel(wxWindow* parent, const wxString& text, const wxString& widest)
+{
+    auto* label = new wxStaticText(parent, ID_STATIC_LABEL, text, wxDefaultPosition, wxDefaultSize,
+                                   wxST_NO_AUTORESIZE);
+    label->SetFont(SmallFont());
+    label->SetForegroundColour(TheContext().GetUiColour());
+    const wxSize extent = label->GetTextExtent(widest);
+    label->SetMinSize(wxSize(extent.GetWidth() + 2, extent.GetHeight()));
+    return label;
+}
+
 } // namespace
 
 // clang-format off
@@ -163,11 +176,7 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
     m_oSpeedSlider = new wxSlider(box, ID_SIM_SPEED_SLIDER, 40, 0, 100, wxDefaultPosition, wxSize(150, -1),
                                   wxSL_HORIZONTAL);
     sliderRow->Add(m_oSpeedSlider, 1, flags, 2);
-    m_oSpeedValueLabel = new wxStaticText(box, ID_STATIC_LABEL, "40 knots  ", wxDefaultPosition, wxDefaultSize,
-                                          wxST_NO_AUTORESIZE);
-    m_oSpeedValueLabel->SetFont(font);
-    m_oSpeedValueLabel->SetMinSize(m_oSpeedValueLabel->GetSizeFromTextSize(GetTextExtent("0000 knots  ")));
-    m_oSpeedValueLabel->SetForegroundColour(TheContext().GetUiColour());
+    m_oSpeedValueLabel = ValueLabel(box, "40 knots  ", "0000 knots  ");
     sliderRow->Add(m_oSpeedValueLabel, 0, flags, 2);
     speed->Add(sliderRow, 0, wxEXPAND, 0);
     auto* unitRow = new wxBoxSizer(wxHORIZONTAL);
@@ -177,11 +186,7 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
     m_oKnotsRadio = new wxRadioButton(box, ID_SIM_KNOTS_RADIO, "knots");
     for (wxRadioButton* radio : {m_oMphRadio, m_oKphRadio, m_oKnotsRadio})
         unitRow->Add(small(radio), 0, flags, 2);
-    m_oKnotsLabel = new wxStaticText(box, ID_STATIC_LABEL, "40 knots ", wxDefaultPosition, wxDefaultSize,
-                                     wxST_NO_AUTORESIZE);
-    m_oKnotsLabel->SetFont(font);
-    m_oKnotsLabel->SetMinSize(m_oKnotsLabel->GetSizeFromTextSize(GetTextExtent("00000.00 knots ")));
-    m_oKnotsLabel->SetForegroundColour(TheContext().GetUiColour());
+    m_oKnotsLabel = ValueLabel(box, "40 knots ", "00000.00 knots ");
     unitRow->Add(m_oKnotsLabel, 0, flags, 2);
     speed->Add(unitRow, 0, wxALL, 0);
     auto* manualRow = new wxBoxSizer(wxHORIZONTAL);
@@ -216,11 +221,7 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
     m_oPeriodSlider = new wxSlider(box, ID_SIM_PERIOD_SLIDER, 1000, 0, 1000, wxDefaultPosition, wxSize(150, -1),
                                    wxSL_HORIZONTAL);
     periodRow->Add(m_oPeriodSlider, 1, flags, 2);
-    m_oPeriodLabel = new wxStaticText(box, ID_STATIC_LABEL, "1000 msec", wxDefaultPosition, wxDefaultSize,
-                                      wxST_NO_AUTORESIZE);
-    m_oPeriodLabel->SetFont(font);
-    m_oPeriodLabel->SetMinSize(m_oPeriodLabel->GetSizeFromTextSize(GetTextExtent("0000 msec")));
-    m_oPeriodLabel->SetForegroundColour(TheContext().GetUiColour());
+    m_oPeriodLabel = ValueLabel(box, "1000 msec", "0000 msec");
     periodRow->Add(m_oPeriodLabel, 0, flags, 2);
     period->Add(periodRow, 0, wxEXPAND, 0);
     second->Add(period, 0, wxEXPAND | wxALL, 3);
@@ -275,22 +276,18 @@ wxWindow* CGPSSimulationPanel::BuildMapSide(wxWindow* parent)
     }
 
     auto* strip = new wxBoxSizer(wxHORIZONTAL);
-    auto value = [side, &font](const wxString& text) {
-        auto* label = new wxStaticText(side, ID_STATIC_LABEL, text, wxDefaultPosition, wxDefaultSize,
-                                       wxST_NO_AUTORESIZE);
-        label->SetFont(font);
-        label->SetForegroundColour(TheContext().GetUiColour());
-        label->SetMinSize(label->GetSizeFromTextSize(label->GetTextExtent("-000.000000000000")));
-        return label;
-    };
-    strip->Add(Label(side, "Latitude:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    m_oLatitudeValue = value("0000000000");
+    // The widest value: a position of Set Positions, "%4.12lf".
+    const wxString widest = "-000.000000000000";
+    auto* latitude = Label(side, "Latitude:");
+    latitude->SetFont(font);
+    strip->Add(latitude, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    m_oLatitudeValue = ValueLabel(side, "0000000000", widest);
     strip->Add(m_oLatitudeValue, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    strip->Add(Label(side, "Longitude:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    m_oLongitudeValue = value("000000000");
+    auto* longitude = Label(side, "Longitude:");
+    longitude->SetFont(font);
+    strip->Add(longitude, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    m_oLongitudeValue = ValueLabel(side, "000000000", widest);
     strip->Add(m_oLongitudeValue, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    for (wxSizerItem* item : strip->GetChildren())
-        item->GetWindow()->SetFont(font);
     column->Add(strip, 0, wxALL, 2);
 
     side->SetSizer(column);
