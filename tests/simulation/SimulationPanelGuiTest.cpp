@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/slider.h>
@@ -733,4 +734,55 @@ TEST_F(SimulationPanelGui, AMapsFirstPaintPostsTheZeroPickAndKeepsATrackLoadedBe
     EXPECT_EQ(map->State().Points().size(), 6u);
     EXPECT_TRUE(SaveScreenshot(map, ScreenshotPath("world-map-track-view")));
     frame->Destroy();
+}
+
+namespace {
+
+// The toolkit's main loop runs what the connection manager hands to the GUI
+// thread.
+class AppDispatcher : public IGuiDispatcher {
+public:
+    void Post(std::function<void()> task) override { wxTheApp->CallAfter(std::move(task)); }
+};
+
+} // namespace
+
+TEST_F(SimulationPanelGui, TheConnectionManagerStopsTheRunOfItsConnection)
+{
+    AppDispatcher dispatcher;
+    CConnectionManager manager(dispatcher);
+    auto record = std::make_unique<CConnection>();
+    record->m_sName = "Plotter";
+    record->m_nType = CONN_TCP_CLIENT;
+    record->SetServerIp("127.0.0.1");
+    record->SetPortText(loopback::PortText(m_listener.LocalPort()));
+    record->m_sCaption = MakeConnectionCaption(*record);
+    record->m_oSentences.m_bRmc = true;
+    ConnectionTransports transports;
+    transports.socket = std::make_unique<CConnSocket>();
+    ASSERT_TRUE(transports.socket->ConnectTo("127.0.0.1", record->m_sPort, AF_INET, SOCK_STREAM));
+    CConnection* connection = manager.Add(std::move(record), std::move(transports));
+    ASSERT_NE(connection, nullptr);
+    connection->m_bConnected = true;
+    m_server.emplace(m_listener.Accept());
+
+    auto* workspace = new CConnWorkspaceFrame(m_parent, connection, &manager);
+    m_workspace = workspace;
+    CGPSSimulationPanel& panel = *workspace->m_oSimulationPanel;
+    Click(panel.m_oTrackingCheck, false);
+    Slide(panel.m_oPeriodSlider, 10);
+    ASSERT_TRUE(StartStop());
+    ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPRMC").size() >= 3; }));
+
+    // Taking the connection apart stops its senders first.
+    manager.StopSenders(*connection);
+    ASSERT_TRUE(PumpUntil([&] { return ButtonLabel() == kStartSimulationLabel; }));
+    EXPECT_FALSE(panel.IsSimulationRunning());
+
+    // A closed workspace has left the manager: removing the connection later
+    // touches no simulation.
+    workspace->Close(true);
+    ASSERT_TRUE(PumpUntil([this] { return !m_workspace; }));
+    manager.StopSenders(*connection);
+    EXPECT_TRUE(manager.Remove(connection));
 }
