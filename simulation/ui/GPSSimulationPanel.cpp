@@ -331,8 +331,6 @@ void CGPSSimulationPanel::TakeOutput(const std::shared_ptr<CSimulationOutbox>& o
 
 void CGPSSimulationPanel::ShowStep(const SimulationStep& step)
 {
-    m_oCurrent = {step.state.latitude, step.state.longitude};
-    m_oMidpoint = {step.state.midLatitude, step.state.midLongitude};
     m_oLatitudeValue->SetLabel(ToDisplayText(step.position.latitude));
     m_oLongitudeValue->SetLabel(ToDisplayText(step.position.longitude));
     if (m_oWorldMap)
@@ -369,7 +367,7 @@ MapPosition CGPSSimulationPanel::GetEndLatLon() const
 
 void CGPSSimulationPanel::SetRouteStart(const MapPosition& start)
 {
-    Update([&](SimulationInputs& inputs) {
+    ChangeInputs([&](SimulationInputs& inputs) {
         inputs.startLatitude = start.latitude;
         inputs.startLongitude = start.longitude;
     });
@@ -377,7 +375,7 @@ void CGPSSimulationPanel::SetRouteStart(const MapPosition& start)
 
 void CGPSSimulationPanel::SetRouteEnd(const MapPosition& end)
 {
-    Update([&](SimulationInputs& inputs) {
+    ChangeInputs([&](SimulationInputs& inputs) {
         inputs.endLatitude = end.latitude;
         inputs.endLongitude = end.longitude;
     });
@@ -457,7 +455,7 @@ void CGPSSimulationPanel::UpdateSpeedUnits(int value)
     const SliderSpeed speed = ConvertSliderSpeed(value, unit);
     m_oSpeedValueLabel->SetLabel(speed.valueLabel);
     m_oKnotsLabel->SetLabel(speed.knotsLabel);
-    Update([&](SimulationInputs& inputs) {
+    ChangeInputs([&](SimulationInputs& inputs) {
         inputs.speedUnit = unit;
         inputs.speedMph = speed.mph;
         inputs.knotsText = speed.knotsText;
@@ -503,7 +501,7 @@ void CGPSSimulationPanel::OnManualSpeed(wxCommandEvent&)
 {
     const bool manual = m_oManualSpeedCheck->GetValue();
     m_oManualSpeedText->Enable(manual);
-    Update([manual](SimulationInputs& inputs) { inputs.manualSpeed = manual; });
+    ChangeInputs([manual](SimulationInputs& inputs) { inputs.manualSpeed = manual; });
     if (!manual)
         UpdateSpeedUnits(m_oSpeedSlider->GetValue());
 }
@@ -516,38 +514,38 @@ void CGPSSimulationPanel::OnManualSpeedText(wxCommandEvent& event)
     // here as a change of its own.
     TheContext().FilterDecimalText(event.GetString(), m_oManualSpeedText);
     const std::string text = Utf8(event.GetString());
-    Update([&text](SimulationInputs& inputs) { inputs.manualSpeedText = text; });
+    ChangeInputs([&text](SimulationInputs& inputs) { inputs.manualSpeedText = text; });
 }
 
 // Other settings ------------------------------------------------------------------
 
 void CGPSSimulationPanel::SetFixQuality(int quality)
 {
-    Update([quality](SimulationInputs& inputs) { inputs.fixQuality = quality; });
+    ChangeInputs([quality](SimulationInputs& inputs) { inputs.fixQuality = quality; });
 }
 
 void CGPSSimulationPanel::SetSendToConnection(bool send)
 {
-    Update([send](SimulationInputs& inputs) { inputs.sendToConnection = send; });
+    ChangeInputs([send](SimulationInputs& inputs) { inputs.sendToConnection = send; });
 }
 
 void CGPSSimulationPanel::OnAltitude(wxSpinDoubleEvent&)
 {
     const double altitude = m_oAltitudeSpin->GetValue();
-    Update([altitude](SimulationInputs& inputs) { inputs.altitude = altitude; });
+    ChangeInputs([altitude](SimulationInputs& inputs) { inputs.altitude = altitude; });
 }
 
 void CGPSSimulationPanel::OnGeoidHeight(wxSpinDoubleEvent&)
 {
     const double height = m_oGeoidSpin->GetValue();
-    Update([height](SimulationInputs& inputs) { inputs.geoidHeight = height; });
+    ChangeInputs([height](SimulationInputs& inputs) { inputs.geoidHeight = height; });
 }
 
 void CGPSSimulationPanel::OnPeriodSlider(wxScrollEvent& event)
 {
     const int period = event.GetPosition();
     m_oPeriodLabel->SetLabel(StringFormat("%d msec", period));
-    Update([period](SimulationInputs& inputs) { inputs.periodMs = period; });
+    ChangeInputs([period](SimulationInputs& inputs) { inputs.periodMs = period; });
 }
 
 void CGPSSimulationPanel::OnSetSatellites(wxCommandEvent&)
@@ -562,7 +560,7 @@ void CGPSSimulationPanel::OnSetSatellites(wxCommandEvent&)
     if (result == wxID_OK) {
         const int count = dialog->m_nCheckedCount;
         const double pdop = dialog->m_dPdop, hdop = dialog->m_dHdop, vdop = dialog->m_dVdop;
-        Update([&](SimulationInputs& inputs) {
+        ChangeInputs([&](SimulationInputs& inputs) {
             inputs.satellitesInUse = count;
             inputs.pdop = pdop;
             inputs.hdop = hdop;
@@ -580,7 +578,7 @@ void CGPSSimulationPanel::OnGsvBox(wxCommandEvent&)
         TheContext().ShowError(this, "Please set satellite values to generate $GPGSV sentence.");
     }
     const bool on = m_oGsvCheck->GetValue();
-    Update([on](SimulationInputs& inputs) { inputs.gsv = on; });
+    ChangeInputs([on](SimulationInputs& inputs) { inputs.gsv = on; });
 }
 
 void CGPSSimulationPanel::OnGsaBox(wxCommandEvent&)
@@ -590,7 +588,7 @@ void CGPSSimulationPanel::OnGsaBox(wxCommandEvent&)
         TheContext().ShowError(this, "Please set satellite values to generate $GPGSA sentence.");
     }
     const bool on = m_oGsaCheck->GetValue();
-    Update([on](SimulationInputs& inputs) { inputs.gsa = on; });
+    ChangeInputs([on](SimulationInputs& inputs) { inputs.gsa = on; });
 }
 
 void CGPSSimulationPanel::OnTrackingMode(wxCommandEvent&)
@@ -602,7 +600,7 @@ void CGPSSimulationPanel::OnTrackingMode(wxCommandEvent&)
         return;
     }
     const bool tracking = m_oTrackingCheck->GetValue();
-    Update([tracking](SimulationInputs& inputs) { inputs.tracking = tracking; });
+    ChangeInputs([tracking](SimulationInputs& inputs) { inputs.tracking = tracking; });
 }
 
 // Start and stop ------------------------------------------------------------------

@@ -158,7 +158,7 @@ private:
     void SetRouteStart(const MapPosition& start);
     void SetRouteEnd(const MapPosition& end);
     template <typename Change>
-    void Update(Change change)
+    void ChangeInputs(Change change)
     {
         m_pInputs->Update(change);
     }
@@ -188,9 +188,6 @@ private:
     std::unique_ptr<CSimulationEngine> m_pEngine;
     bool m_bRunning = false;
     bool m_bSatellitesSet = false;
-    // The route's midpoint and the current position of the last step.
-    MapPosition m_oMidpoint;
-    MapPosition m_oCurrent;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -786,3 +786,29 @@ TEST_F(SimulationPanelGui, TheConnectionManagerStopsTheRunOfItsConnection)
     manager.StopSenders(*connection);
     EXPECT_TRUE(manager.Remove(connection));
 }
+
+TEST_F(SimulationPanelGui, SendToAllConnectionsPassesEveryLineToTheMainWindow)
+{
+    CGPSSimulationPanel& panel = OpenPanel();
+    Click(m_workspace->m_oSendToAllCheck, true); // with its warning
+    EXPECT_FALSE(m_workspace->m_oSendToThisCheck->GetValue());
+    EXPECT_FALSE(panel.GetInputs().sendToConnection);
+    Click(panel.m_oTrackingCheck, false);
+    Slide(panel.m_oPeriodSlider, 10);
+    ASSERT_TRUE(StartStop());
+    ASSERT_TRUE(PumpUntil([&] { return Posted(ID_SEND_TO_ALL_CONNECTIONS).size() >= 10; }));
+    ASSERT_TRUE(StartStop());
+    PumpFor(100ms);
+
+    // Each line once, in the order the page shows them; the connection itself
+    // got nothing (the main window writes to every connection).
+    std::string passed;
+    for (const PostedCommand& command : Posted(ID_SEND_TO_ALL_CONNECTIONS)) {
+        EXPECT_EQ(command.value, ID_WORKSPACE_WINDOW);
+        EXPECT_EQ(Lines(command.bytes).size(), 1u) << command.bytes;
+        passed += command.bytes;
+    }
+    EXPECT_EQ(Page(), passed);
+    Gather(100ms);
+    EXPECT_TRUE(m_serverBytes.empty());
+}
