@@ -7,7 +7,6 @@
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
-#include <system_error>
 #include <unistd.h>
 
 #include "bluetooth/BluetoothGuid.h"
@@ -23,7 +22,7 @@ constexpr int kTimedOut = -2;
 // Waits until `fd` is ready for `events` or the wake-up is signalled, at
 // most until the deadline when there is one. Returns the ready events of fd,
 // 0 when woken, kTimedOut, or -1 with errno on failure.
-int WaitFor(int fd, short events, const WakeEvent& wake, std::optional<Clock::time_point> deadline = std::nullopt)
+int WaitFor(int fd, short events, int wakeFd, std::optional<Clock::time_point> deadline = std::nullopt)
 {
     for (;;) {
         int timeoutMs = -1;
@@ -33,7 +32,7 @@ int WaitFor(int fd, short events, const WakeEvent& wake, std::optional<Clock::ti
                 return kTimedOut;
             timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
         }
-        pollfd waits[2] = {{wake.Fd(), POLLIN, 0}, {fd, events, 0}};
+        pollfd waits[2] = {{wakeFd, POLLIN, 0}, {fd, events, 0}};
         const int ready = poll(waits, 2, timeoutMs);
         if (ready < 0) {
             if (errno == EINTR)
@@ -72,12 +71,8 @@ CBluetoothServerThread::~CBluetoothServerThread()
 
 bool CBluetoothServerThread::Run()
 {
-    if (!m_oWake.IsValid())
-        return false;
     m_bAlive.store(true);
-    try {
-        m_oThread = std::thread(&CBluetoothServerThread::Entry, this);
-    } catch (const std::system_error&) {
+    if (!m_oWorker.Start([this](CWorkerThread&) { Entry(); }, "bt-accept")) {
         m_bAlive.store(false);
         return false;
     }
@@ -86,13 +81,12 @@ bool CBluetoothServerThread::Run()
 
 void CBluetoothServerThread::Wake()
 {
-    m_oWake.Signal();
+    m_oWorker.RequestStop();
 }
 
 void CBluetoothServerThread::Join()
 {
-    if (m_oThread.joinable())
-        m_oThread.join();
+    m_oWorker.Join();
 }
 
 bool CBluetoothServerThread::ShouldStop() const
@@ -123,7 +117,7 @@ void CBluetoothServerThread::Entry()
 int CBluetoothServerThread::AcceptPhone()
 {
     for (;;) {
-        const int ready = WaitFor(m_hListenSocket, POLLIN, m_oWake);
+        const int ready = WaitFor(m_hListenSocket, POLLIN, m_oWorker.WakeFd());
         int error = ready < 0 ? errno : EBADF;
         if (ready == 0 || ShouldStop())
             return -1;
@@ -150,7 +144,7 @@ void CBluetoothServerThread::ServePhone(int phone)
     // for every read, so a phone may send as much as it likes.
     char buffer[kReadBufferSize];
     for (;;) {
-        const int ready = WaitFor(phone, POLLIN, m_oWake);
+        const int ready = WaitFor(phone, POLLIN, m_oWorker.WakeFd());
         int error = errno;
         if (ready == 0 || ShouldStop())
             return;
@@ -207,7 +201,7 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
         }
         // The phone reads slowly: wait until it takes more, until the
         // server stops, or until the bound has passed.
-        const int ready = WaitFor(m_hClientSocket, POLLOUT, m_oWake, deadline);
+        const int ready = WaitFor(m_hClientSocket, POLLOUT, m_oWorker.WakeFd(), deadline);
         if (ready == kTimedOut) {
             // The accept loop sees the phone's end, counts it out and
             // accepts the next one.

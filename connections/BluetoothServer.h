@@ -16,10 +16,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "TransportOwner.h"
-#include "WakeEvent.h"
+#include "WorkerThread.h"
 #include "bluetooth/BluetoothSocketBackend.h"
 
 enum BluetoothResult {
@@ -103,8 +102,8 @@ private:
     int m_hClientSocket;
     std::atomic<int> m_nLastError{0};
     std::atomic<bool> m_bAlive{false};
-    WakeEvent m_oWake;
-    std::thread m_oThread;
+    // The loop's thread; its stop request is the wake-up of every wait.
+    CWorkerThread m_oWorker;
 };
 
 class CBluetoothServer {

@@ -6,6 +6,13 @@
 CWorkerThread::~CWorkerThread()
 {
     Stop();
+    delete m_pWake.load();
+}
+
+int CWorkerThread::WakeFd() const
+{
+    const WakeEvent* wake = m_pWake.load();
+    return wake ? wake->Fd() : -1;
 }
 
 bool CWorkerThread::Start(Body body, const std::string& name)
@@ -15,11 +22,20 @@ bool CWorkerThread::Start(Body body, const std::string& name)
             return false;
         m_oThread.join(); // ended, not yet joined
     }
+    WakeEvent* wake = m_pWake.load();
+    if (!wake) {
+        wake = new WakeEvent;
+        if (!wake->IsValid()) {
+            delete wake;
+            return false; // a body could never be woken from its waits
+        }
+        m_pWake.store(wake);
+    }
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         m_bStop = false;
     }
-    m_oWake.Reset();
+    wake->Reset();
     m_bRunning = true;
     try {
         m_oThread = std::thread([this, body = std::move(body)] {
@@ -43,8 +59,8 @@ void CWorkerThread::RequestStop()
         m_bStop = true;
     }
     m_oChanged.notify_all();
-    if (m_oWake.IsValid())
-        m_oWake.Signal();
+    if (WakeEvent* wake = m_pWake.load())
+        wake->Signal();
 }
 
 bool CWorkerThread::WaitFor(std::chrono::nanoseconds duration)

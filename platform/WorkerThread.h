@@ -9,6 +9,8 @@
 // stop. A body that waits in poll() includes WakeFd() among its descriptors
 // to be woken the same way.
 //
+// A worker that was never started holds no thread and no descriptor.
+//
 // Threads: Start, Join and Stop belong to the owner's thread; RequestStop,
 // StopRequested and IsRunning may be called from any thread; WaitFor and
 // WaitUntil are meant for the body. Join from the worker's own thread does
@@ -59,11 +61,15 @@ public:
 
     // The body has not returned yet.
     bool IsRunning() const { return m_bRunning.load(); }
+    // A thread was started and has not been joined yet (it may have ended).
+    // The owner's thread only.
+    bool IsJoinable() const { return m_oThread.joinable(); }
     // The caller is this worker's thread.
     bool IsCurrentThread() const;
 
-    // A descriptor that becomes readable (POLLIN) when a stop is requested.
-    int WakeFd() const { return m_oWake.Fd(); }
+    // A descriptor that becomes readable (POLLIN) when a stop is requested;
+    // made by the first Start (-1 before).
+    int WakeFd() const;
 
 private:
     std::thread m_oThread;
@@ -73,5 +79,7 @@ private:
     std::atomic<bool> m_bRunning{false};
     mutable std::mutex m_oLock;
     std::condition_variable m_oChanged;
-    WakeEvent m_oWake;
+    // Made by the first Start, so that a worker that never runs holds no
+    // descriptor; read by RequestStop from any thread.
+    std::atomic<WakeEvent*> m_pWake{nullptr};
 };

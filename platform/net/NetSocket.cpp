@@ -406,7 +406,7 @@ bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, 
 bool CNetSocket::StartReceiver()
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (m_hReceiveThread.joinable() || !IsOpen())
+    if (m_oReceiver.IsJoinable() || !IsOpen())
         return false;
     return LaunchReceiver();
 }
@@ -416,7 +416,7 @@ bool CNetSocket::AdoptClient(int fd)
     if (fd < 0)
         return false;
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || m_hReceiveThread.joinable())
+    if (IsOpen() || m_oReceiver.IsJoinable())
         return false;
     ClearWake();
     m_bClosing = false;
@@ -446,11 +446,9 @@ void CNetSocket::OnClientAdopted()
 bool CNetSocket::LaunchReceiver()
 {
     SetQueueState(QUEUE_OPEN);
-    try {
-        m_bStarted = true;
-        m_bReceiving = true;
-        m_hReceiveThread = std::thread([this]() { RunReceiver(); });
-    } catch (...) {
+    m_bStarted = true;
+    m_bReceiving = true;
+    if (!m_oReceiver.Start([this](CWorkerThread&) { RunReceiver(); })) {
         m_bStarted = false;
         m_bReceiving = false;
         SetQueueState(QUEUE_DIRECT);
@@ -868,15 +866,15 @@ void CNetSocket::ShutdownSocket()
 void CNetSocket::Stop()
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    const bool onReceiveThread = m_hReceiveThread.joinable() && m_hReceiveThread.get_id() == std::this_thread::get_id();
+    const bool onReceiveThread = m_oReceiver.IsCurrentThread();
     if (IsOpen()) {
         CloseNow();
-    } else if (m_hReceiveThread.joinable()) {
+    } else if (m_oReceiver.IsJoinable()) {
         m_bClosing = true;
         Wake();
     }
-    if (m_hReceiveThread.joinable() && !onReceiveThread) {
-        m_hReceiveThread.join();
+    if (m_oReceiver.IsJoinable() && !onReceiveThread) {
+        m_oReceiver.Join();
         m_bStarted = false;
         m_bAdopted = false;
         SetQueueState(QUEUE_DIRECT);

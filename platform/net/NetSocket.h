@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "WakeEvent.h"
+#include "WorkerThread.h"
 
 // The events a socket reports to its subclass.
 enum SocketEvent {
@@ -266,7 +267,7 @@ private:
     void DiscardQueuedLocked();
 
     std::atomic<int> m_hSocket{-1};
-    std::thread m_hReceiveThread;
+    CWorkerThread m_oReceiver;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bServer{false};
     std::atomic<bool> m_bAddressHeader{false};
