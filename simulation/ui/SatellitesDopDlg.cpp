@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -15,6 +14,7 @@
 
 #include "CommandIds.h"
 #include "GPSSimContext.h"
+#include "OkCancelRow.h"
 
 namespace {
 
@@ -148,12 +148,7 @@ void CSatellitesDopDlg::CreateControls()
     top->Add(mode, 0, wxEXPAND | wxALL, 5);
 
     top->Add(new wxStaticLine(this, ID_STATIC_LINE, wxDefaultPosition, wxSize(480, -1)), 0, wxEXPAND | wxALL, 5);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "Ok");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALIGN_RIGHT, 0);
+    top->Add(MakeOkCancelRow(this), 0, wxALIGN_RIGHT, 0);
     SetSizerAndFit(top);
 
     for (int r = 0; r < kSatelliteRows; ++r)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -13,6 +12,7 @@
 
 #include "CommandIds.h"
 #include "GPSSimContext.h"
+#include "OkCancelRow.h"
 #include "PositionEntry.h"
 
 namespace {
@@ -89,12 +89,7 @@ void CSetPositionsDlgBase::CreateControls(const wxString& title, int lineWidth, 
     top->Add(new wxStaticLine(this, ID_STATIC_LINE, wxDefaultPosition, wxSize(lineWidth, -1)), 0,
              wxEXPAND | wxALL, 3);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "Ok");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 5);
-    top->Add(buttons, 0, wxALIGN_RIGHT, 0);
+    top->Add(MakeOkCancelRow(this), 0, wxALIGN_RIGHT, 0);
     SetSizerAndFit(top);
 
     for (int slot = 0; slot < SLOT_COUNT; ++slot) {

@@ -233,6 +233,18 @@ protected:
         for (std::string got = m_server->Receive(0); !got.empty(); got = m_server->Receive(0))
             m_serverBytes += got;
     }
+    // Takes what was on its way to the server until nothing more comes,
+    // then true when nothing arrives in the next 300 ms either.
+    bool NothingFollows()
+    {
+        std::size_t arrived = 0;
+        do {
+            arrived = m_serverBytes.size();
+            Gather(100ms);
+        } while (m_serverBytes.size() != arrived);
+        Gather(300ms);
+        return m_serverBytes.size() == arrived;
+    }
     // Waits while the server gathers until the condition holds.
     bool GatherUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10000ms)
     {
@@ -627,17 +639,8 @@ TEST_F(SimulationPanelGui, ARunSendsTheRouteAndStopEndsItAtOnce)
     ASSERT_TRUE(StartStop());
     EXPECT_EQ(ButtonLabel(), kStartSimulationLabel);
     EXPECT_FALSE(panel.IsSimulationRunning());
-    EXPECT_TRUE(ErrorBoxes().empty());
-    for (const DialogRecord& record : Dialogs().Records())
-        ADD_FAILURE() << record.className << " " << record.text;
-    // Nothing follows the stop but what was on its way.
-    std::size_t stopped = 0;
-    do {
-        stopped = m_serverBytes.size();
-        Gather(100ms);
-    } while (m_serverBytes.size() != stopped);
-    Gather(300ms);
-    EXPECT_EQ(m_serverBytes.size(), stopped);
+    EXPECT_TRUE(Dialogs().Records().empty());
+    EXPECT_TRUE(NothingFollows());
 
     // Every line is whole with a valid checksum; the positions leave the
     // start along the great circle towards the end.
@@ -704,13 +707,7 @@ TEST_F(SimulationPanelGui, ARouteRunsToItsEndAndClosingTheWorkspaceStopsARun)
     ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPRMC").size() >= steps + 5; }));
     m_workspace->Close(true);
     ASSERT_TRUE(PumpUntil([this] { return !m_workspace; }));
-    std::size_t closed = 0;
-    do {
-        closed = m_serverBytes.size();
-        Gather(100ms);
-    } while (m_serverBytes.size() != closed);
-    Gather(300ms);
-    EXPECT_EQ(m_serverBytes.size(), closed);
+    EXPECT_TRUE(NothingFollows());
 }
 
 TEST_F(SimulationPanelGui, AMapsFirstPaintPostsTheZeroPickAndKeepsATrackLoadedBefore)
