@@ -22,6 +22,7 @@
 #include "SimulationEngine.h"
 #include "TextCommandEvent.h"
 #include "TextFormat.h"
+#include "UiParts.h"
 #include "WorldMapCtrl.h"
 #include "ui/DisplayText.h"
 
@@ -29,17 +30,6 @@ namespace {
 
 constexpr char kSatelliteMapImage[] = "worldmap_satellite_483x239";
 constexpr char kRawMapImage[] = "worldmap_blue_483x239";
-
-wxFont SmallFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
-
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
 
 wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
@@ -52,7 +42,7 @@ wxStaticText* ValueLabel(wxWindow* parent, const wxString& text, const wxString&
 {
     auto* label = new wxStaticText(parent, ID_STATIC_LABEL, text, wxDefaultPosition, wxDefaultSize,
                                    wxST_NO_AUTORESIZE);
-    label->SetFont(SmallFont());
+    label->SetFont(SimulationFont());
     label->SetForegroundColour(TheContext().GetUiColour());
     const wxSize extent = label->GetTextExtent(widest);
     label->SetMinSize(wxSize(extent.GetWidth() + 2, extent.GetHeight()));
@@ -122,7 +112,7 @@ void CGPSSimulationPanel::BuildControls()
 
 wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
 {
-    const wxFont font = SmallFont();
+    const wxFont font = SimulationFont();
     auto* side = new wxPanel(parent, wxID_ANY);
     side->SetBackgroundColour(*wxWHITE);
     auto small = [&font](wxWindow* control) {
@@ -244,7 +234,7 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
 
 wxWindow* CGPSSimulationPanel::BuildMapSide(wxWindow* parent)
 {
-    const wxFont font = SmallFont();
+    const wxFont font = SimulationFont();
     auto* side = new wxPanel(parent, wxID_ANY);
     side->SetBackgroundColour(*wxWHITE);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -420,7 +410,7 @@ void CGPSSimulationPanel::OnSetPositions(wxCommandEvent&)
 
 void CGPSSimulationPanel::OnMapPick(wxCommandEvent& event)
 {
-    const MapPosition pick = ParseMapPick(Utf8(event.GetString()));
+    const MapPosition pick = ParseMapPick(Utf8Bytes(event.GetString()));
     const DmsPosition texts = FormatDmsPosition(pick.latitude, pick.longitude);
     m_oLatitudeValue->SetLabel(ToDisplayText(texts.latitude));
     m_oLongitudeValue->SetLabel(ToDisplayText(texts.longitude));
@@ -513,7 +503,7 @@ void CGPSSimulationPanel::OnManualSpeedText(wxCommandEvent& event)
     // A character that is not allowed goes, and the shorter text comes back
     // here as a change of its own.
     TheContext().FilterDecimalText(event.GetString(), m_oManualSpeedText);
-    const std::string text = Utf8(event.GetString());
+    const std::string text = Utf8Bytes(event.GetString());
     ChangeInputs([&text](SimulationInputs& inputs) { inputs.manualSpeedText = text; });
 }
 

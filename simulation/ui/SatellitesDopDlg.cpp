@@ -14,20 +14,9 @@
 
 #include "CommandIds.h"
 #include "GPSSimContext.h"
-#include "OkCancelRow.h"
+#include "UiParts.h"
 
 namespace {
-
-wxFont SwissFont(wxFontWeight weight)
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight);
-}
-
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
 
 void SetAutomatic(bool automatic)
 {
@@ -57,8 +46,8 @@ CSatellitesDopDlg::CSatellitesDopDlg(wxWindow* parent, const wxString& title)
 
 void CSatellitesDopDlg::CreateControls()
 {
-    const wxFont bold = SwissFont(wxFONTWEIGHT_BOLD);
-    const wxFont normal = SwissFont(wxFONTWEIGHT_NORMAL);
+    const wxFont bold = SimulationFont(wxFONTWEIGHT_BOLD);
+    const wxFont normal = SimulationFont(wxFONTWEIGHT_NORMAL);
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* header = new wxBoxSizer(wxHORIZONTAL);
@@ -160,9 +149,9 @@ void CSatellitesDopDlg::OnOk(wxCommandEvent&)
     SatelliteRows rows;
     for (int r = 0; r < kSatelliteRows; ++r) {
         rows[r].set = m_aRows[r].set->GetValue();
-        rows[r].elevation = Utf8(m_aRows[r].elevation->GetValue());
-        rows[r].azimuth = Utf8(m_aRows[r].azimuth->GetValue());
-        rows[r].snr = Utf8(m_aRows[r].snr->GetValue());
+        rows[r].elevation = Utf8Bytes(m_aRows[r].elevation->GetValue());
+        rows[r].azimuth = Utf8Bytes(m_aRows[r].azimuth->GetValue());
+        rows[r].snr = Utf8Bytes(m_aRows[r].snr->GetValue());
     }
     const FixChoice fix = m_o2dRadio->GetValue()   ? FixChoice::TwoD
                           : m_o3dRadio->GetValue() ? FixChoice::ThreeD

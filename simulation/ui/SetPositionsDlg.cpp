@@ -12,15 +12,10 @@
 
 #include "CommandIds.h"
 #include "GPSSimContext.h"
-#include "OkCancelRow.h"
+#include "UiParts.h"
 #include "PositionEntry.h"
 
 namespace {
-
-wxFont SmallFont(wxFontWeight weight = wxFONTWEIGHT_NORMAL)
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight);
-}
 
 // At least the width asked for, and as wide as the theme needs.
 void AtLeastWide(wxWindow* control, int width)
@@ -48,14 +43,14 @@ const char* CSetPositionsDlgBase::SlotLabel(PositionSlot slot)
 
 void CSetPositionsDlgBase::CreateControls(const wxString& title, int lineWidth, int columns)
 {
-    const wxFont font = SmallFont();
+    const wxFont font = SimulationFont();
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* header = new wxBoxSizer(wxHORIZONTAL);
     header->Add(new wxStaticBitmap(this, ID_HEADER_BITMAP, TheContext().GetBitmap("gpssim_32x32")), 0,
                 wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* heading = new wxStaticText(this, ID_STATIC_LABEL, title);
-    heading->SetFont(SmallFont(wxFONTWEIGHT_BOLD));
+    heading->SetFont(SimulationFont(wxFONTWEIGHT_BOLD));
     header->Add(heading, 0, wxALIGN_CENTER_VERTICAL, 0);
     top->Add(header, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     top->Add(new wxStaticLine(this, ID_STATIC_LINE, wxDefaultPosition, wxSize(lineWidth, -1)), 0,
@@ -131,7 +126,7 @@ void CSetPositionsDecDlg::AddCoordinate(wxWindow* parent, wxSizer& row, Position
                                       wxSP_ARROW_KEYS, 0.0, IsLatitude(slot) ? 90.0 : 180.0, 0.0, 0.01,
                                       "wxSpinCtrlDbl");
     spin->SetDigits(12);
-    spin->SetFont(SmallFont());
+    spin->SetFont(SimulationFont());
     AtLeastWide(spin, 118);
     row.Add(spin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
     m_aMagnitudes[slot] = spin;
@@ -167,7 +162,7 @@ void CSetPositionsDmsDlg::AddCoordinate(wxWindow* parent, wxSizer& row, Position
     for (int part = 0; part < 3; ++part) {
         auto* spin = new wxSpinCtrl(parent, ids[part], "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0,
                                     maxima[part], 0, "wxSpinCtrl");
-        spin->SetFont(SmallFont());
+        spin->SetFont(SimulationFont());
         AtLeastWide(spin, 50);
         row.Add(spin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
         m_aDms[slot][part] = spin;

@@ -19,13 +19,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
-
 std::string Utf8(const wxString& text)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
 }
+
+namespace {
 
 std::string ClassNameOf(const wxDialog& dialog)
 {
@@ -83,6 +83,8 @@ void HandlePendingEvents()
         wxTheApp->ProcessPendingEvents();
 }
 
+} // namespace
+
 // Runs a test's action on a dialog once its modal loop shows it, then
 // watches that the dialog ends. Timer events come from the toolkit's main
 // loop like a user's input does, not from its idle processing, so a dialog
@@ -122,6 +124,8 @@ public:
         }
     }
 
+    bool Acted() const { return m_acted; }
+
 private:
     wxWeakRef<wxDialog> m_dialog;
     std::function<void(wxDialog&)> m_action;
@@ -130,11 +134,34 @@ private:
     bool m_acted = false;
 };
 
-} // namespace
+const std::vector<DialogRecord>& DialogRecorder::Records()
+{
+    m_seen.assign(m_records.size(), true);
+    return m_records;
+}
+
+std::vector<DialogRecord> DialogRecorder::Unacknowledged() const
+{
+    std::vector<DialogRecord> unseen;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (!m_seen[i])
+            unseen.push_back(m_records[i]);
+    return unseen;
+}
+
+void DialogRecorder::FailOnUnacknowledged()
+{
+    for (const DialogRecord& box : Unacknowledged())
+        ADD_FAILURE() << "a box the test did not look at: " << box.className << " \"" << box.caption << "\": \""
+                      << box.text << "\"";
+    m_seen.assign(m_records.size(), true);
+}
 
 void DialogRecorder::Reset()
 {
+    FailOnUnacknowledged();
     m_records.clear();
+    m_seen.clear();
     m_answers.clear();
     m_defaultAnswer = wxID_OK;
 }
@@ -153,6 +180,7 @@ int DialogRecorder::Enter(wxDialog* dialog)
         record.answer = m_defaultAnswer;
     }
     m_records.push_back(record);
+    m_seen.push_back(record.answer == wxID_NONE); // shown for real at the test's request
     return record.answer;
 }
 
@@ -189,6 +217,35 @@ int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& actio
     const int result = dialog.ShowModal();
     driver.Stop();
     return result;
+}
+
+OnNextDialog::OnNextDialog(std::function<void(wxDialog&)> action, std::chrono::milliseconds timeout)
+    : m_action(std::move(action)), m_timeout(timeout)
+{
+    // The newest hook is asked first: before the recorder answers the dialog.
+    Register();
+}
+
+OnNextDialog::~OnNextDialog()
+{
+    if (m_driver)
+        m_driver->Stop();
+    Unregister();
+}
+
+bool OnNextDialog::Acted() const
+{
+    return m_driver && m_driver->Acted();
+}
+
+int OnNextDialog::Enter(wxDialog* dialog)
+{
+    if (!m_driver) {
+        Dialogs().QueueAnswer(wxID_NONE); // shown for real
+        m_driver = std::make_unique<ModalDriver>(*dialog, m_action, m_timeout);
+        m_driver->Start(10);
+    }
+    return wxID_NONE;
 }
 
 bool ClickButton(wxWindow& window, int buttonId)

@@ -12,12 +12,19 @@
 #include "NmeaParser.h"
 #include "NmeaRouteSentences.h"
 #include "NmeaSatelliteSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaSentenceTable.h"
+#include "NmeaText.h"
 
 namespace {
 
-const std::set<std::string> kKnownKinds = {"GGA", "GLL", "GSA", "GSV", "HDG", "HDM",
-                                           "HDT", "RMC", "RTE", "VTG", "WPL", "ZDA"};
+// The kinds the parser knows, from its own table.
+std::set<std::string> KnownKinds()
+{
+    std::set<std::string> kinds;
+    for (const NmeaMessageFactory make : NmeaSentenceKinds())
+        kinds.insert(make()->GetMnemonic());
+    return kinds;
+}
 
 // The lines of a log with their line ends made CR LF; comment lines dropped.
 std::vector<std::string> LogLines(const std::string& name)
@@ -67,6 +74,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
 {
     const std::vector<std::string> lines = LogLines(GetParam());
     ASSERT_FALSE(lines.empty());
+    const std::set<std::string> knownKinds = KnownKinds();
     CNmeaParser parser;
     CNmeaParser again;
     int parsed = 0;
@@ -79,7 +87,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
         }
         const LineFacts facts = Facts(line);
         EXPECT_EQ(parser.GetSentenceId(), facts.key) << line;
-        if (!kKnownKinds.count(facts.key)) {
+        if (!knownKinds.count(facts.key)) {
             EXPECT_EQ(result, 0) << line;
             EXPECT_EQ(parser.GetError(), facts.key + " is an unknown type of sentence") << line;
             continue;

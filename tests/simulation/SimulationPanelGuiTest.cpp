@@ -11,12 +11,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/modalhook.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 
+#include "GPSSimMainFrame.h"
 #include "GreatCircle.h"
 #include "NmeaParser.h"
 #include "SimulationEngine.h"
@@ -36,63 +35,6 @@ wxString Dms(const char* degrees, const char* rest)
 {
     return wxString::FromUTF8(degrees) + wxString::FromUTF8("\xC2\xBA") + wxString::FromUTF8(rest);
 }
-
-// Runs an action on the next modal dialog once it is on screen, from inside
-// its modal loop; a dialog still open some seconds after the action is
-// ended with wxID_ABORT and the test fails.
-class OnNextDialog : public wxModalDialogHook, public wxTimer {
-public:
-    explicit OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action)) { Register(); }
-    ~OnNextDialog() override
-    {
-        wxTimer::Stop();
-        Unregister();
-    }
-    bool Acted() const { return m_acted; }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (m_dialog || m_acted)
-            return wxID_NONE; // boxes the dialog shows go to the recorder
-        m_dialog = dialog;
-        Dialogs().QueueAnswer(wxID_NONE); // shown for real
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        Start(10);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-    void Notify() override
-    {
-        if (!m_dialog) {
-            wxTimer::Stop();
-            return;
-        }
-        const bool late = std::chrono::steady_clock::now() >= m_deadline;
-        if (!m_acted) {
-            if (m_dialog->IsModal() && m_dialog->IsShown()) {
-                m_acted = true;
-                m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                m_action(*m_dialog);
-            }
-            return;
-        }
-        if (!m_dialog->IsModal()) {
-            wxTimer::Stop();
-        } else if (late) {
-            wxTimer::Stop();
-            ADD_FAILURE() << "the dialog was still open after the action";
-            m_dialog->EndModal(wxID_ABORT);
-        }
-    }
-
-private:
-    std::function<void(wxDialog&)> m_action;
-    wxWeakRef<wxDialog> m_dialog;
-    bool m_acted = false;
-    std::chrono::steady_clock::time_point m_deadline;
-};
 
 // A slider moved by the user to a value, with its scroll event.
 void Slide(wxSlider* slider, int value)
@@ -532,6 +474,8 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     EXPECT_FALSE(TheContext().GetSatelliteDop().AnySatelliteApplied());
     Click(panel.m_oGsvCheck, true);
     EXPECT_FALSE(panel.m_oGsvCheck->GetValue()) << "still no satellites";
+    ASSERT_EQ(ErrorBoxes().size(), 1u);
+    EXPECT_EQ(ErrorBoxes()[0].text, "Please set satellite values to generate $GPGSV sentence.");
     Dialogs().Reset();
 
     // Rows 2, 5 and 9 with their own values; a letter typed in a field goes.
@@ -733,20 +677,9 @@ TEST_F(SimulationPanelGui, AMapsFirstPaintPostsTheZeroPickAndKeepsATrackLoadedBe
     frame->Destroy();
 }
 
-namespace {
-
-// The toolkit's main loop runs what the connection manager hands to the GUI
-// thread.
-class AppDispatcher : public IGuiDispatcher {
-public:
-    void Post(std::function<void()> task) override { wxTheApp->CallAfter(std::move(task)); }
-};
-
-} // namespace
-
 TEST_F(SimulationPanelGui, TheConnectionManagerStopsTheRunOfItsConnection)
 {
-    AppDispatcher dispatcher;
+    CWindowDispatcher dispatcher(*wxTheApp);
     CConnectionManager manager(dispatcher);
     auto record = std::make_unique<CConnection>();
     record->m_sName = "Plotter";
@@ -787,7 +720,9 @@ TEST_F(SimulationPanelGui, TheConnectionManagerStopsTheRunOfItsConnection)
 TEST_F(SimulationPanelGui, SendToAllConnectionsPassesEveryLineToTheMainWindow)
 {
     CGPSSimulationPanel& panel = OpenPanel();
-    Click(m_workspace->m_oSendToAllCheck, true); // with its warning
+    Click(m_workspace->m_oSendToAllCheck, true);
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Important Warning");
     EXPECT_FALSE(m_workspace->m_oSendToThisCheck->GetValue());
     EXPECT_FALSE(panel.GetInputs().sendToConnection);
     Click(panel.m_oTrackingCheck, false);
