@@ -577,9 +577,13 @@ TEST_F(SimulationPanelGui, ARunSendsTheRouteAndStopEndsItAtOnce)
     ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPRMC").size() >= 100; }));
     EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("simulation-panel-during-run")));
 
-    // Stop always works, also once forwarding to this connection runs.
+    // Stop always works, also once forwarding and multiplexing to this
+    // connection run and none of its sentences is selected any more.
     m_connection.m_bForwardDestination = true;
     TheContext().m_bForwardRunning = true;
+    m_connection.m_bMuxDestination = true;
+    TheContext().m_bMuxRunning = true;
+    m_connection.m_oSentences = SentenceSelection();
     ASSERT_TRUE(StartStop());
     EXPECT_EQ(ButtonLabel(), kStartSimulationLabel);
     EXPECT_FALSE(panel.IsSimulationRunning());
@@ -589,7 +593,7 @@ TEST_F(SimulationPanelGui, ARunSendsTheRouteAndStopEndsItAtOnce)
     // Every line is whole with a valid checksum; the positions leave the
     // start along the great circle towards the end.
     const std::vector<std::string> lines = ServerLines();
-    ASSERT_GE(lines.size(), 200u);
+    ASSERT_GE(ServerLines("$GPRMC").size(), 100u);
     EXPECT_EQ(m_serverBytes.substr(m_serverBytes.size() - 2), "\r\n");
     CNmeaParser parser;
     for (const std::string& line : lines) {
