@@ -1,5 +1,6 @@
 #include "GuiTestHarness.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -83,8 +85,6 @@ void HandlePendingEvents()
         wxTheApp->ProcessPendingEvents();
 }
 
-} // namespace
-
 // Runs a test's action on a dialog once its modal loop shows it, then
 // watches that the dialog ends. Timer events come from the toolkit's main
 // loop like a user's input does, not from its idle processing, so a dialog
@@ -124,8 +124,6 @@ public:
         }
     }
 
-    bool Acted() const { return m_acted; }
-
 private:
     wxWeakRef<wxDialog> m_dialog;
     std::function<void(wxDialog&)> m_action;
@@ -133,6 +131,8 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_acted = false;
 };
+
+} // namespace
 
 const std::vector<DialogRecord>& DialogRecorder::Records()
 {
@@ -219,31 +219,31 @@ int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& actio
     return result;
 }
 
-OnNextDialog::OnNextDialog(std::function<void(wxDialog&)> action, std::chrono::milliseconds timeout)
-    : m_action(std::move(action)), m_timeout(timeout)
+OnNextDialog::OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action))
 {
-    // The newest hook is asked first: before the recorder answers the dialog.
     Register();
+    Dialogs().QueueAnswer(wxID_NONE);
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_dialog && m_dialog->IsModal() && m_action) {
+            m_timer.Stop();
+            auto act = std::move(m_action);
+            m_action = nullptr;
+            act(*m_dialog);
+        }
+    });
 }
 
 OnNextDialog::~OnNextDialog()
 {
-    if (m_driver)
-        m_driver->Stop();
+    m_timer.Stop();
     Unregister();
-}
-
-bool OnNextDialog::Acted() const
-{
-    return m_driver && m_driver->Acted();
 }
 
 int OnNextDialog::Enter(wxDialog* dialog)
 {
-    if (!m_driver) {
-        Dialogs().QueueAnswer(wxID_NONE); // shown for real
-        m_driver = std::make_unique<ModalDriver>(*dialog, m_action, m_timeout);
-        m_driver->Start(10);
+    if (!m_dialog && m_action) {
+        m_dialog = dialog;
+        m_timer.Start(10);
     }
     return wxID_NONE;
 }
@@ -257,6 +257,15 @@ bool ClickButton(wxWindow& window, int buttonId)
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
     return true;
+}
+
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected)
+{
+    if (!shown.IsOk() || !expected.IsOk() || shown.GetSize() != expected.GetSize())
+        return false;
+    const wxImage a = shown.ConvertToImage();
+    const wxImage b = expected.ConvertToImage();
+    return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 bool SaveScreenshot(wxWindow* window, const std::string& path)

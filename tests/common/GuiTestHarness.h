@@ -17,12 +17,15 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
+class wxBitmap;
 class wxDialog;
 class wxString;
 class wxWindow;
@@ -92,20 +95,20 @@ void PumpFor(std::chrono::milliseconds duration);
 int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
-class ModalDriver;
-
-// Runs action on the next modal dialog that the code under test shows
-// (after a button click, say), as ShowModalAndDo does for a dialog the test
-// shows itself: the dialog shows for real, the action runs from inside its
-// modal loop once it is on screen, and a dialog still open timeout after the
-// action is ended with wxID_ABORT and fails the test. Boxes the dialog shows
-// go to Dialogs() as usual. Acted() tells whether the action ran.
+// Acts on the next modal dialog that code under test opens, once its modal
+// loop runs it for real (e.g. fills its fields and clicks a button), while
+// the object lives. The action comes from a timer of the toolkit's main
+// loop, as a user's input does, not from its idle processing. Boxes the
+// dialog opens meanwhile are answered by Dialogs() as usual.
 class OnNextDialog : public wxModalDialogHook {
 public:
-    explicit OnNextDialog(std::function<void(wxDialog&)> action,
-                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    explicit OnNextDialog(std::function<void(wxDialog&)> action);
     ~OnNextDialog() override;
-    bool Acted() const;
+    OnNextDialog(const OnNextDialog&) = delete;
+    OnNextDialog& operator=(const OnNextDialog&) = delete;
+
+    // Whether the action has run.
+    bool Acted() const { return !m_action; }
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -113,13 +116,16 @@ protected:
 
 private:
     std::function<void(wxDialog&)> m_action;
-    std::chrono::milliseconds m_timeout;
-    std::unique_ptr<ModalDriver> m_driver;
+    wxWeakRef<wxDialog> m_dialog;
+    wxTimer m_timer;
 };
 
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.
 bool ClickButton(wxWindow& window, int buttonId);
+
+// Whether two pictures show the same pixels (colours; transparency aside).
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected);
 
 // Writes a PNG of what window shows on screen (null: the whole screen) to
 // path. False when nothing could be captured or written.

@@ -27,7 +27,6 @@
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -58,16 +57,6 @@ int OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// Whether two pictures show the same pixels.
-bool SamePicture(const wxBitmap& shown, const wxBitmap& expected)
-{
-    if (!shown.IsOk() || !expected.IsOk() || shown.GetSize() != expected.GetSize())
-        return false;
-    const wxImage a = shown.ConvertToImage();
-    const wxImage b = expected.ConvertToImage();
-    return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 // The message boxes shown so far (the dialogs under test left out).
