@@ -166,7 +166,9 @@ int CNmeaGSV::Parse(const CNmeaSentence& sentence)
     for (int block = 0; block < 4; ++block) {
         const int first = 4 + 4 * block;
         CNmeaSatelliteData& slot = m_aSatellites[static_cast<size_t>(4 * (message - 1) + block)];
-        if (f.Has(first + 3))
+        // PRN, elevation and azimuth must stand in the sentence, empty or
+        // not; an absent SNR reads -1 as an empty one does.
+        if (f.Has(first + 2))
             slot.Parse(first, f);
         else
             slot.Clear();
