@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+const std::string kFannedRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 constexpr int kClients = 10;
 constexpr int kBatch = 1000;
 constexpr int kStalledReceiveBuffer = 4096;
@@ -195,10 +195,10 @@ void BM_FanOutToTenClients(benchmark::State& state)
         const auto start = Clock::now();
         for (int i = 0; i < kBatch; ++i) {
             const auto before = Clock::now();
-            fanOut.Connection().SendToClients(kRmc);
+            fanOut.Connection().SendToClients(kFannedRmc);
             longest = std::max(longest, Clock::now() - before);
         }
-        sent += static_cast<std::uint64_t>(kBatch) * kRmc.size();
+        sent += static_cast<std::uint64_t>(kBatch) * kFannedRmc.size();
         fanOut.WaitForDelivery(sent);
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         seconds += took;

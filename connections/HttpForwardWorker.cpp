@@ -65,6 +65,12 @@ void CHttpForwardWorker::Stop()
         m_thread.join();
 }
 
+std::size_t CHttpForwardWorker::Queued() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queue.size();
+}
+
 void CHttpForwardWorker::Run()
 {
     std::unique_lock<std::mutex> lock(m_lock);

@@ -61,6 +61,9 @@ public:
 
     void Stop();
 
+    // Jobs waiting in the queue (not the one in progress).
+    std::size_t Queued() const;
+
 private:
     void Run();
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kBorder = 5;
+constexpr int kFieldBorder = 5;
 constexpr int kPortTextId = 2002;
 // Wide enough for a device path such as /dev/serial/by-id/...; the numeric
 // fields keep their small widths.
@@ -26,7 +26,7 @@ wxFont LabelFont()
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
 }
 
-std::string Bytes(const wxString& text)
+std::string TextBytes(const wxString& text)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
@@ -37,7 +37,7 @@ void CheckNumericField(wxTextCtrl* field, CustomizeField kind, const wxString& t
 {
     if (TheContext().FilterIntegerText(text, field) != FILTER_UNCHANGED)
         return;
-    const std::string reset = CustomizeFieldReset(kind, Bytes(text));
+    const std::string reset = CustomizeFieldReset(kind, TextBytes(text));
     if (reset.empty())
         return;
     TheContext().ShowMessageDialog(nullptr, kInvalidBaudRateNotice, "Message");
@@ -67,12 +67,12 @@ void CComPortCustomizeDlg::CreateControls()
     const auto addLabel = [this, grid](const char* text) {
         auto* label = new wxStaticText(this, ID_STATIC_LABEL, wxGetTranslation(text));
         label->SetFont(LabelFont());
-        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, kFieldBorder);
     };
     const auto addField = [this, grid](int id, const char* text, int width, unsigned long limit) {
         auto* field = new wxTextCtrl(this, id, text, wxDefaultPosition, wxSize(width, -1));
         field->SetMaxLength(limit);
-        grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+        grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, kFieldBorder);
         return field;
     };
 
@@ -84,18 +84,18 @@ void CComPortCustomizeDlg::CreateControls()
     m_oDataBitsText = addField(ID_COMPORT_DATA_BITS, "8", 70, 1);
     addLabel("Loop Interval:");
     m_oLoopIntervalText = addField(ID_COMPORT_LOOP_INTERVAL, "1000", 80, 5);
-    top->Add(grid, 0, wxALL, kBorder);
+    top->Add(grid, 0, wxALL, kFieldBorder);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(110, 10, 1);
     m_oOkButton = new wxButton(this, ID_COMPORT_OK, wxGetTranslation("OK"));
     m_oOkButton->SetFont(LabelFont());
     m_oOkButton->SetDefault();
-    buttons->Add(m_oOkButton, 0, wxALL, kBorder);
+    buttons->Add(m_oOkButton, 0, wxALL, kFieldBorder);
     m_oCancelButton = new wxButton(this, ID_COMPORT_CANCEL, wxGetTranslation("Cancel"));
     m_oCancelButton->SetFont(LabelFont());
-    buttons->Add(m_oCancelButton, 0, wxALL, kBorder);
-    top->Add(buttons, 0, wxEXPAND | wxALL, kBorder);
+    buttons->Add(m_oCancelButton, 0, wxALL, kFieldBorder);
+    top->Add(buttons, 0, wxEXPAND | wxALL, kFieldBorder);
 
     SetSizer(top);
     top->SetSizeHints(this);
@@ -119,8 +119,8 @@ void CComPortCustomizeDlg::OnLoopIntervalText(wxCommandEvent& event)
 void CComPortCustomizeDlg::OnOk(wxCommandEvent& /*event*/)
 {
     const ComPortCustomization values =
-        ReadCustomization(Bytes(m_oPortText->GetValue()), Bytes(m_oBaudRateText->GetValue()),
-                          Bytes(m_oDataBitsText->GetValue()), Bytes(m_oLoopIntervalText->GetValue()));
+        ReadCustomization(TextBytes(m_oPortText->GetValue()), TextBytes(m_oBaudRateText->GetValue()),
+                          TextBytes(m_oDataBitsText->GetValue()), TextBytes(m_oLoopIntervalText->GetValue()));
     int number = 0;
     int error = 0;
     const ComLinkResult linked = LinkComPortDevice(values.portName, number, error);

@@ -117,3 +117,9 @@ class CNmeaBWW : public CNmeaWaypointPairBearing {
 public:
     CNmeaBWW() : CNmeaWaypointPairBearing("BWW") {}
 };
+
+// The generic operations of these classes are built once, in NmeaBearingSentences.cpp.
+extern template class CNmeaFieldMessage<CNmeaAAM>;
+extern template class CNmeaFieldMessage<CNmeaAPB>;
+extern template class CNmeaFieldMessage<CNmeaWaypointBearing>;
+extern template class CNmeaFieldMessage<CNmeaWaypointPairBearing>;

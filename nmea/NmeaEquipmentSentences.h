@@ -152,3 +152,15 @@ public:
     int m_nStatus = 0;               // 12: "L" 1 lost, "Q" 2 being acquired, "T" 3 tracked
     std::string m_sReferenceTarget;  // 13
 };
+
+// The generic operations of these classes are built once, in NmeaEquipmentSentences.cpp.
+extern template class CNmeaFieldMessage<CNmeaALM>;
+extern template class CNmeaFieldMessage<CNmeaASD>;
+extern template class CNmeaFieldMessage<CNmeaFSI>;
+extern template class CNmeaFieldMessage<CNmeaIMA>;
+extern template class CNmeaFieldGroup<CNmeaRsdData>;
+extern template class CNmeaFieldMessage<CNmeaRSD>;
+extern template class CNmeaFieldGroup<CNmeaFrequencyMode>;
+extern template class CNmeaFieldMessage<CNmeaSFI>;
+extern template class CNmeaFieldMessage<CNmeaSTN>;
+extern template class CNmeaFieldMessage<CNmeaTTM>;

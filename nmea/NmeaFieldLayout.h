@@ -13,6 +13,11 @@
 //   }
 //   template class CNmeaFieldMessage<CNmeaBOD>;
 //
+// The group's header declares the same instantiation extern, so that no
+// other source builds the operations (without the layout) again:
+//
+//   extern template class CNmeaFieldMessage<CNmeaBOD>;
+//
 // A field number of a sentence layout counts from the address field (0); a
 // field number of a group layout counts from the group's first field.
 //

@@ -107,3 +107,11 @@ public:
     double m_dCrossTrackError = 0.0; // 1: nautical miles
     int m_nDirectionToSteer = 0;     // 2: "L" 1, "R" 2 (3 is "N")
 };
+
+// The generic operations of these classes are built once, in NmeaSteeringSentences.cpp.
+extern template class CNmeaFieldMessage<CNmeaHSC>;
+extern template class CNmeaFieldMessage<CNmeaRMB>;
+extern template class CNmeaFieldMessage<CNmeaWaypointValue>;
+extern template class CNmeaFieldMessage<CNmeaWNC>;
+extern template class CNmeaFieldMessage<CNmeaXTE>;
+extern template class CNmeaFieldMessage<CNmeaXTR>;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkgconf
+  g++ cmake make ninja-build pkgconf
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libtinyxml2-dev libcurl4-openssl-dev libbluetooth-dev libglib2.0-dev
   libx11-dev xvfb xauth socat gpsd gpsd-clients ncat python3 locales
@@ -12,10 +12,17 @@ packages=(
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-# Tests check that numbers stay locale-independent under a comma-decimal locale.
+# Tests check that numbers stay locale-independent under a comma-decimal
+# locale; without it they cannot, so a failed build of it fails the install.
+has_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'
+}
 ensure_test_locale() {
-  locale -a 2>/dev/null | grep -qi '^de_DE.utf8$' && return 0
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "warning: could not build the de_DE.UTF-8 locale" >&2
+  has_test_locale && return 0
+  if ! $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || ! has_test_locale; then
+    echo "error: could not build the de_DE.UTF-8 locale the tests need" >&2
+    exit 1
+  fi
 }
 
 missing=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test twice:
-# once in the normal build and once built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The tests of the threaded code that needs no
-# display (the transports, the workspace's send threads) run a third time
-# built with ThreadSanitizer.
+# Installs what is needed, builds everything and runs every test three times:
+# in the normal build; built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; and, for the test programs that need no window
+# toolkit (the libraries of sentences, transports, connections and their
+# threads), built with ThreadSanitizer. Each step reports how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,15 +14,43 @@ export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# A test whose real peer (gpsd, socat, ncat, the de_DE.UTF-8 locale) is
+# missing fails here instead of being skipped (tests/common/RealPeers.h).
+export QUARN_REQUIRE_PEERS=1
+# gpsd lives in /usr/sbin, which a user's PATH may leave out.
+export PATH="$PATH:/usr/sbin:/sbin"
 
-cmake -S . -B build -DQUARN_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs"
+# Line tables and function names are all a failure report needs; fuller
+# debugging information would make every compile slower.
+options=(-DQUARN_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
-cmake -S . -B build-asan -DQUARN_SANITIZE=ON -DQUARN_WERROR=ON -DQUARN_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs"
+# configure <folder> <options...>: a new folder is built with Ninja.
+configure() {
+    local folder=$1
+    shift
+    local generator=()
+    [ -f "$folder/CMakeCache.txt" ] || generator=(-G Ninja)
+    cmake -S . -B "$folder" "${generator[@]}" "${options[@]}" "$@"
+}
 
-cmake -S . -B build-tsan -DQUARN_TSAN=ON -DQUARN_WERROR=ON -DQUARN_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target platform_tests connections_tests workspace_tests simulation_tests
-ctest --test-dir build-tsan -j "$jobs" -L '^(platform|connections|workspace|simulation)$'
+# step <name> <command...>: runs the command and reports its time.
+step() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    "$@"
+    echo "test.sh: $name took $((SECONDS - start)) s" >&2
+}
+
+step "plain configure" configure build
+step "plain build" cmake --build build -j "$jobs"
+step "plain tests" ctest --test-dir build -j "$jobs"
+
+step "sanitizer configure" configure build-asan -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
+step "sanitizer build" cmake --build build-asan -j "$jobs"
+step "sanitizer tests" ctest --test-dir build-asan -j "$jobs"
+
+step "thread sanitizer configure" configure build-tsan -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
+step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
+step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$'
+echo "test.sh: all done in $SECONDS s" >&2

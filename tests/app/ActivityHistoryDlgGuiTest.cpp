@@ -11,14 +11,10 @@
 #include "ActivityHistory.h"
 #include "ActivityHistoryDlg.h"
 #include "CommandIds.h"
+#include "FileContents.h"
 #include "GuiTestHarness.h"
 
 namespace {
-
-void WriteHistory(const std::string& bytes)
-{
-    std::ofstream(kActivityHistoryFile, std::ios::binary) << bytes;
-}
 
 } // namespace
 
@@ -26,7 +22,7 @@ TEST(ActivityHistoryDlgGui, ShowsThePreparedFileAndCloseEndsItWithCancel)
 {
     const std::string history = "[03/05/24 07:08:09] Connection GPS_1 created.\n"
                                 "[03/05/24 07:08:12] Connection GPS_1 connected.\n";
-    WriteHistory(history);
+    WriteFile(kActivityHistoryFile, history);
     auto* dialog = new CActivityHistoryDlg(nullptr);
     EXPECT_EQ(dialog->GetTitle(), "Activity History");
     auto* header = dynamic_cast<wxStaticText*>(dialog->FindWindow(ID_STATIC_LABEL));
@@ -53,7 +49,7 @@ TEST(ActivityHistoryDlgGui, ShowsThePreparedFileAndCloseEndsItWithCancel)
 
 TEST(ActivityHistoryDlgGui, TitleBarCloseEndsItWithCancelToo)
 {
-    WriteHistory("[03/05/24 07:08:09] Connection GPS_1 created.\n");
+    WriteFile(kActivityHistoryFile, "[03/05/24 07:08:09] Connection GPS_1 created.\n");
     CActivityHistoryDlg dialog(nullptr);
     EXPECT_EQ(ShowModalAndDo(dialog, [](wxDialog& shown) { shown.Close(); }), 5101);
 }
@@ -62,7 +58,7 @@ TEST(ActivityHistoryDlgGui, MissingOrEmptyFileGivesAnEmptyViewAndAWorkingClose)
 {
     for (bool present : {false, true}) {
         if (present)
-            WriteHistory("");
+            WriteFile(kActivityHistoryFile, "");
         CActivityHistoryDlg dialog(nullptr);
         EXPECT_EQ(dialog.GetTextView()->GetValue(), "") << present;
         EXPECT_EQ(ShowModalAndDo(dialog, [](wxDialog& shown) { ClickButton(shown, wxID_CANCEL); }), 5101);
@@ -83,7 +79,7 @@ TEST(ActivityHistoryDlgGui, ByteOrderMarkSelectsUnicodeAndOtherBytesStayVisible)
         {"Gr\xfc\xdf" "e\n", umlauts},                                       // not UTF-8: Latin-1
     };
     for (const Case& c : cases) {
-        WriteHistory(c.bytes);
+        WriteFile(kActivityHistoryFile, c.bytes);
         CActivityHistoryDlg dialog(nullptr);
         EXPECT_EQ(dialog.GetTextView()->GetValue(), c.shown) << c.bytes;
     }
@@ -94,7 +90,7 @@ TEST(ActivityHistoryDlgGui, LargeFileShowsItsLastFourMebibytesFromALineStart)
     std::string history;
     for (int i = 0; history.size() < kActivityHistoryViewLimit + 1000; ++i)
         history += "[03/05/24 07:08:09] Connection GPS_" + std::to_string(i) + " connected.\n";
-    WriteHistory(history);
+    WriteFile(kActivityHistoryFile, history);
 
     CActivityHistoryDlg dialog(nullptr);
     const wxString shown = dialog.GetTextView()->GetValue();

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <wx/app.h>
@@ -18,6 +17,7 @@
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
+#include "FileContents.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
 #include "ImageResources.h"
@@ -25,14 +25,6 @@
 #include "ui/HelpViewer.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // A frame with one text field whose text-changed handler runs a filter of
 // the context on every change, as the numeric fields of the dialogs do.

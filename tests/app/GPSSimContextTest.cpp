@@ -4,7 +4,7 @@
 
 #include "ActivityHistory.h"
 #include "GPSSimContext.h"
-#include "TempDir.h"
+#include "WorkingDirectory.h"
 
 TEST(GPSSimContext, StartsWithTheProductTitleColourAndSettings)
 {
@@ -60,10 +60,7 @@ TEST(GPSSimContext, DecimalFilterNeverReportsAChange)
 
 TEST(GPSSimContext, HistoryGoesToTheWorkingDirectoryAndIgnoresEmptyText)
 {
-    TempDir dir;
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-
+    WorkingDirectory dir;
     const CGPSSimContext context;
     context.AppendActivityHistory("");
     EXPECT_FALSE(std::filesystem::exists(kActivityHistoryFile));
@@ -72,6 +69,4 @@ TEST(GPSSimContext, HistoryGoesToTheWorkingDirectoryAndIgnoresEmptyText)
     EXPECT_EQ(size, std::string("[01/01/24 00:00:00] Connection GPS_1 created.\n").size());
     context.AppendActivityHistory("");
     EXPECT_EQ(std::filesystem::file_size(kActivityHistoryFile), size);
-
-    std::filesystem::current_path(home);
 }

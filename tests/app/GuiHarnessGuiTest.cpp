@@ -1,6 +1,7 @@
 // The GUI test harness itself: working directory, dialog recording,
 // event pumping and screenshots.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +54,25 @@ TEST(GuiHarness, RecordsEveryModalDialogAndAnswersAsScripted)
     EXPECT_EQ(records[1].caption, "Probe");
     EXPECT_EQ(records[1].text, "");
     EXPECT_EQ(records[2].text, "Saved.");
+}
+
+TEST(GuiHarness, ABoxTheTestNeverLookedAtFailsIt)
+{
+    wxMessageDialog error(nullptr, "Could not open the file.", "Error", wxOK);
+    error.ShowModal();
+    EXPECT_NONFATAL_FAILURE(Dialogs().FailOnUnacknowledged(), "wxMessageDialog \"Error\": \"Could not open the file.\"");
+    EXPECT_TRUE(Dialogs().Unacknowledged().empty()) << "reported once";
+
+    // Reading the records acknowledges every box shown so far, not later ones.
+    wxMessageDialog first(nullptr, "First.", "Message", wxOK);
+    first.ShowModal();
+    EXPECT_EQ(Dialogs().Records().size(), 2u);
+    wxMessageDialog second(nullptr, "Second.", "Message", wxOK);
+    second.ShowModal();
+    ASSERT_EQ(Dialogs().Unacknowledged().size(), 1u);
+    EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "Second.");
+    EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"Second.\"");
+    EXPECT_TRUE(Dialogs().Records().empty());
 }
 
 TEST(GuiHarness, DrivesADialogThatReallyShows)

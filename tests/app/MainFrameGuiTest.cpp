@@ -54,11 +54,6 @@ MainFrameSettings QuickStart(const std::string& helpBook = DefaultHelpBookPath()
     return settings;
 }
 
-std::string Utf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-
 // One menu entry as the user sees it: "-" for a separator.
 struct MenuEntry {
     int id;
@@ -615,6 +610,10 @@ TEST_F(MainFrameGui, FloatingTreeClosedComesBackDockedAndStillPostsItsCommands)
     ASSERT_TRUE(PumpUntil([&] { return !recorder.Commands().empty(); }));
     EXPECT_EQ(recorder.Commands()[0].value, ID_TREE_MENU_NEW_CONNECTION);
     EXPECT_EQ(menuEvents.Commands().size(), 1u);
+    // The main window opens the connection dialog for it.
+    ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].className, "CConnectionDlg");
 
     floating->Close();
     PumpFor(100ms);
@@ -869,6 +868,12 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     }
     // The choice acted on the item that was current.
     EXPECT_EQ(Tree().GetCurrentItem(), CConnTreeCtrl::ItemOf(*connection));
+    // The window acted on one of them with the connection dialog, and
+    // nothing else came up.
+    std::vector<std::string> boxes;
+    for (const DialogRecord& box : Dialogs().Records())
+        boxes.push_back(box.className);
+    EXPECT_EQ(boxes, std::vector<std::string>{"CConnectionDlg"});
 }
 
 TEST_F(MainFrameGui, TreeCreatedByClassNameHasNeitherImagesNorRoot)

@@ -194,6 +194,8 @@ TEST_F(WorkspaceGui, GeneratedLinesAreShownLoggedAndHandedOnOnlyForAll)
     EXPECT_EQ(ReadFile("combined.txt"), kRmc + description);
 
     Click(workspace.m_oSendToAllCheck, true);
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Important Warning");
     const std::string vtg = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n";
     PostLine(workspace, vtg);
     ASSERT_TRUE(PumpUntil([&] { return !Posted(ID_SEND_TO_ALL_CONNECTIONS).empty(); }));
@@ -287,12 +289,12 @@ TEST_F(WorkspaceGui, ClosingDuringLoopsStopsEveryThreadAndReportsTheClose)
     ASSERT_TRUE(Send());
     EXPECT_FALSE(panel.IsTextIdle());
     EXPECT_FALSE(panel.IsFileIdle());
-    EXPECT_EQ(CountThreads(), before + 2);
+    EXPECT_EQ(ThreadCountSettledAt(before + 2), before + 2);
     ServerBytes(3000);
 
     m_workspace->Close();
     ASSERT_TRUE(PumpUntil([this] { return !m_workspace; }));
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
     EXPECT_FALSE(connection.m_bWorkspaceOpen);
     EXPECT_EQ(connection.m_pWorkspace, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !Posted(ID_WORKSPACE_CLOSED).empty(); }));
@@ -302,12 +304,10 @@ TEST_F(WorkspaceGui, ClosingDuringLoopsStopsEveryThreadAndReportsTheClose)
     EXPECT_EQ(Posted(ID_WORKSPACE_CLOSED).front().value, ID_WORKSPACE_WINDOW);
     EXPECT_EQ(Posted(ID_WORKSPACE_CLOSED).front().caption, connection.m_sCaption);
 
-    // Nothing more goes out once the window is gone.
-    m_serverBytes.clear();
+    // Nothing more goes out once the window is gone: what was sent before
+    // is all there already.
+    while (!m_server->Receive(0).empty()) {
+    }
     PumpFor(100ms);
-    m_serverBytes += m_server->Receive(0);
-    const std::size_t late = m_serverBytes.size();
-    PumpFor(100ms);
-    m_serverBytes += m_server->Receive(0);
-    EXPECT_EQ(m_serverBytes.size(), late);
+    EXPECT_EQ(m_server->Receive(0), "");
 }

@@ -5,17 +5,9 @@
 // command posted to it.
 
 #include <chrono>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <pty.h>
-#include <sstream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,10 +26,12 @@
 #include "CommandIds.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
+#include "FileContents.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
 #include "ImageResources.h"
 #include "LoopbackSockets.h"
+#include "PseudoTerminal.h"
 #include "SendTextPanel.h"
 #include "SenderOpArea.h"
 #include "TextCommandEvent.h"
@@ -52,81 +46,6 @@ struct PostedCommand {
     std::string bytes;
     int value = 0;
     std::string caption; // of the connection the command is about, if any
-};
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// size bytes that cycle through "0123456789" (no zero byte).
-inline std::string Digits(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>('0' + i % 10);
-    return bytes;
-}
-
-inline std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
-// A pseudo-terminal pair whose far end the test reads; COM<n> in the
-// working directory names its near end.
-class PtyPair {
-public:
-    explicit PtyPair(int comNumber)
-    {
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        tcgetattr(m_master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(m_master, TCSANOW, &raw);
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        std::filesystem::create_symlink(name, "COM" + std::to_string(comNumber));
-    }
-    ~PtyPair()
-    {
-        if (m_slave >= 0)
-            close(m_slave);
-        if (m_master >= 0)
-            close(m_master);
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    bool IsOpen() const { return m_master >= 0; }
-    // What has arrived so far, without waiting.
-    std::string ReadNow()
-    {
-        std::string all;
-        char buffer[1024];
-        for (;;) {
-            const ssize_t n = read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            all.append(buffer, static_cast<std::size_t>(n));
-        }
-        return all;
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
 };
 
 class WorkspaceGui : public ::testing::Test {
@@ -205,8 +124,9 @@ protected:
     // A connected COM connection on COM9, a pseudo-terminal.
     CConnection& ComPort()
     {
-        m_pty = std::make_unique<PtyPair>(9);
+        m_pty = std::make_unique<PseudoTerminal>();
         EXPECT_TRUE(m_pty->IsOpen());
+        EXPECT_TRUE(m_pty->LinkAs("COM9"));
         m_connection.m_sName = "Logger";
         m_connection.SetComSettings(9, 4800, 8, 1, 'N');
         m_connection.m_sCaption = MakeConnectionCaption(m_connection);
@@ -299,7 +219,7 @@ protected:
     std::string m_serverBytes;
     loopback::Peer m_udpPeer = loopback::Peer::Udp();
     std::vector<std::string> m_datagrams;
-    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<PseudoTerminal> m_pty;
 
     // Declared before the transports, so destroyed after them.
     CConnection m_connection;

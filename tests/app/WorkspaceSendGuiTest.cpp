@@ -3,6 +3,7 @@
 // peer on 127.0.0.1 (one datagram per text shows the pieces), and a COM
 // port on a pseudo-terminal.
 
+#include <filesystem>
 #include <thread>
 
 #include <wx/filedlg.h>
@@ -96,8 +97,13 @@ TEST_F(WorkspaceGui, LoopRepeatsAtItsIntervalUntilStop)
     EXPECT_EQ(SendLabel(), "Send");
     EXPECT_TRUE(panel.IsTextIdle());
     EXPECT_TRUE(panel.AreThreadsFinished());
-    PumpFor(50ms);
-    received = m_pty->ReadNow();
+    // Every text the loop sent reaches the line; once it has, nothing more.
+    const std::size_t sent = Count(Page(), "ping");
+    EXPECT_TRUE(PumpUntil([&] {
+        received += m_pty->ReadNow();
+        return Count(received, "ping\r") >= sent;
+    }));
+    EXPECT_EQ(Count(received, "ping\r"), sent);
     PumpFor(300ms);
     EXPECT_EQ(m_pty->ReadNow(), "") << "nothing after Stop";
 
@@ -391,6 +397,9 @@ TEST_F(WorkspaceGui, BrowseAsksForTheFileToSend)
     Dialogs().QueueAnswer(wxID_CANCEL);
     ASSERT_TRUE(ClickButton(panel, ID_SENDTEXT_BROWSE_BUTTON));
     ASSERT_NE(asked, nullptr);
+    ASSERT_EQ(Dialogs().Records().size(), 1u);
+    EXPECT_EQ(Dialogs().Records()[0].className, "wxFileDialog");
+    EXPECT_EQ(Dialogs().Records()[0].answer, wxID_CANCEL);
     EXPECT_EQ(title, "Choose the file to send");
     EXPECT_EQ(directory, ".");
     EXPECT_EQ(wildcard, "*.txt");

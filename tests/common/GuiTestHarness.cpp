@@ -19,13 +19,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
-
 std::string Utf8(const wxString& text)
 {
     const wxScopedCharBuffer bytes = text.utf8_str();
     return std::string(bytes.data(), bytes.length());
 }
+
+namespace {
 
 std::string ClassNameOf(const wxDialog& dialog)
 {
@@ -132,9 +132,34 @@ private:
 
 } // namespace
 
+const std::vector<DialogRecord>& DialogRecorder::Records()
+{
+    m_seen.assign(m_records.size(), true);
+    return m_records;
+}
+
+std::vector<DialogRecord> DialogRecorder::Unacknowledged() const
+{
+    std::vector<DialogRecord> unseen;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (!m_seen[i])
+            unseen.push_back(m_records[i]);
+    return unseen;
+}
+
+void DialogRecorder::FailOnUnacknowledged()
+{
+    for (const DialogRecord& box : Unacknowledged())
+        ADD_FAILURE() << "a box the test did not look at: " << box.className << " \"" << box.caption << "\": \""
+                      << box.text << "\"";
+    m_seen.assign(m_records.size(), true);
+}
+
 void DialogRecorder::Reset()
 {
+    FailOnUnacknowledged();
     m_records.clear();
+    m_seen.clear();
     m_answers.clear();
     m_defaultAnswer = wxID_OK;
 }
@@ -153,6 +178,7 @@ int DialogRecorder::Enter(wxDialog* dialog)
         record.answer = m_defaultAnswer;
     }
     m_records.push_back(record);
+    m_seen.push_back(record.answer == wxID_NONE); // shown for real at the test's request
     return record.answer;
 }
 

@@ -8,6 +8,11 @@
 //   - with every modal dialog and message box recorded and answered by
 //     Dialogs(): no box ever waits for a user. Windows a test leaves open
 //     are destroyed when it ends.
+//   - failing if a box was shown that the test never looked at: a test that
+//     expects boxes reads them through Dialogs().Records(), which
+//     acknowledges every box shown so far. Boxes a test shows itself with
+//     ShowModalAndDo are acknowledged already. So an error box that a
+//     regression raises fails the test even where it checks nothing else.
 
 #include <chrono>
 #include <deque>
@@ -18,7 +23,11 @@
 #include <wx/modalhook.h>
 
 class wxDialog;
+class wxString;
 class wxWindow;
+
+// The UTF-8 bytes of a text a window shows.
+std::string Utf8(const wxString& text);
 
 // One modal dialog or message box that was shown.
 struct DialogRecord {
@@ -38,9 +47,18 @@ public:
     // The answer when no answer is queued (wxID_OK unless changed).
     void SetDefaultAnswer(int answer) { m_defaultAnswer = answer; }
 
-    const std::vector<DialogRecord>& Records() const { return m_records; }
+    // Every box shown so far, oldest first; reading them acknowledges them.
+    const std::vector<DialogRecord>& Records();
 
-    // Forgets records and queued answers, restores the default answer.
+    // The boxes shown since the records were last read.
+    std::vector<DialogRecord> Unacknowledged() const;
+
+    // Fails the running test for every box it has not looked at, then
+    // acknowledges them (the GUI test main does this when a test ends).
+    void FailOnUnacknowledged();
+
+    // Forgets records and queued answers, restores the default answer. A
+    // box that was never looked at fails the running test.
     void Reset();
 
 protected:
@@ -49,12 +67,14 @@ protected:
 
 private:
     std::vector<DialogRecord> m_records;
+    std::vector<bool> m_seen; // per record: acknowledged
     std::deque<int> m_answers;
     int m_defaultAnswer = 5100; // wxID_OK
 };
 
 // The recorder that every GUI test program registers.
 DialogRecorder& Dialogs();
+
 
 // Handles window and toolkit events until done() holds or timeout passes;
 // returns done(). done() is checked before any event is handled.

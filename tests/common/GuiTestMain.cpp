@@ -15,7 +15,7 @@
 
 #include "ui/DesktopLeakSuppressions.h"
 #include "GuiTestHarness.h"
-#include "TempDir.h"
+#include "WorkingDirectory.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ public:
     void OnTestStart(const testing::TestInfo&) override
     {
         Dialogs().Reset();
-        m_home = std::filesystem::current_path();
-        m_folder = std::make_unique<TempDir>();
-        std::filesystem::current_path(m_folder->Path());
+        m_folder = std::make_unique<WorkingDirectory>();
     }
 
     void OnTestEnd(const testing::TestInfo&) override
@@ -51,13 +49,12 @@ public:
             if (!window->IsBeingDeleted())
                 window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::milliseconds(2000));
-        std::filesystem::current_path(m_home);
+        Dialogs().FailOnUnacknowledged();
         m_folder.reset();
     }
 
 private:
-    std::filesystem::path m_home;
-    std::unique_ptr<TempDir> m_folder;
+    std::unique_ptr<WorkingDirectory> m_folder;
 };
 
 } // namespace

@@ -2,6 +2,12 @@
 // Plain POSIX peers for socket tests, on 127.0.0.1 only: a TCP client, a UDP
 // peer, free ephemeral ports, and an environment that makes every server of
 // the test program bind to the loopback address.
+//
+// A port found free is free only until someone else binds it: any process's
+// connect may take it as its own local port. Code under test that binds a
+// port it is given is started through OnFreePort, which tries again on
+// another port; a test that needs a port nobody answers on holds one with
+// Peer::RefusingPort.
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -42,6 +48,20 @@ inline std::uint16_t FreePort(int type = SOCK_STREAM)
     return ntohs(a.sin_port);
 }
 
+// Calls open(port) with a port that was free a moment ago until open returns
+// true, with another port each time (five at most). Returns the port open
+// succeeded with, 0 when it never did.
+template <typename Open>
+std::uint16_t OnFreePort(Open&& open, int type = SOCK_STREAM)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::uint16_t port = FreePort(type);
+        if (open(port))
+            return port;
+    }
+    return 0;
+}
+
 inline std::string PortText(std::uint16_t port)
 {
     return std::to_string(port);
@@ -75,6 +95,16 @@ public:
         const sockaddr_in at = Address(port);
         if (::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
             p.Close();
+        return p;
+    }
+    // A TCP socket bound to 127.0.0.1 on an ephemeral port that does not
+    // listen: a connect to its port is refused, and nothing else can bind
+    // the port while it is held.
+    static Peer RefusingPort()
+    {
+        Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_in at = Address(0);
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         return p;
     }
     // A TCP socket listening on 127.0.0.1 on an ephemeral port. With a

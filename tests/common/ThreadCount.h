@@ -1,25 +1,14 @@
 #pragma once
 // The number of threads of this process, from /proc/self/task.
+//
+// A thread that has ended can stay listed for a moment after the join that
+// waited for it has returned, so a check of the count right after threads
+// started or stopped reads it through ThreadCountSettledAt().
 
 #include <chrono>
-#include <filesystem>
-#include <thread>
 
-inline int CountThreads()
-{
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer starts a helper thread of its own when the process
-    // creates its first thread; create one first so the count stays steady.
-    // An ended thread may stay listed for a moment, so let it go first.
-    static const bool warmedUp = [] {
-        std::thread([] {}).join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return true;
-    }();
-    (void)warmedUp;
-#endif
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
+int CountThreads();
+
+// Waits (at most bound) for the count to become expected and returns the
+// count it found last, for the check to compare and report.
+int ThreadCountSettledAt(int expected, std::chrono::milliseconds bound = std::chrono::seconds(10));

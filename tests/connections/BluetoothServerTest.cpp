@@ -27,6 +27,7 @@
 #include "BluetoothServer.h"
 #include "Connection.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -183,15 +184,22 @@ private:
     bool m_bConnected = false;
 };
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
+// Whether this machine has kernel Bluetooth. Without it the real backend
+// gives the dead-network result; with it a server would start for real, so
+// the dead-network cases cannot be checked.
+enum class MachineBluetooth { Missing, Present, Unknown };
+
+MachineBluetooth ProbeBluetooth()
 {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
+    const int probe = socket(AF_BLUETOOTH, SOCK_STREAM, 3 /* RFCOMM */);
+    if (probe >= 0) {
+        close(probe);
+        return MachineBluetooth::Present;
     }
-    return true;
+    if (errno == EAFNOSUPPORT)
+        return MachineBluetooth::Missing;
+    ADD_FAILURE() << "cannot tell whether this machine has Bluetooth: " << std::strerror(errno);
+    return MachineBluetooth::Unknown;
 }
 
 std::size_t OpenDescriptors()
@@ -280,10 +288,8 @@ TEST(BluetoothServerOnThisMachine, StartFindsNoBluetoothOrABadIdentifier)
 {
     // Without kernel Bluetooth the stack is a dead network; the identifier
     // is checked before the stack is touched, in either case.
-    const int probe = socket(AF_BLUETOOTH, SOCK_STREAM, 3 /* RFCOMM */);
-    const bool noBluetooth = probe < 0 && errno == EAFNOSUPPORT;
-    if (probe >= 0)
-        close(probe);
+    const bool noBluetooth = ProbeBluetooth() == MachineBluetooth::Missing;
+    bool leftOut = false;
 
     const struct {
         bool marvosk;
@@ -299,8 +305,10 @@ TEST(BluetoothServerOnThisMachine, StartFindsNoBluetoothOrABadIdentifier)
         {false, "", BLUETOOTH_ERR_GUID},
     };
     for (const auto& c : cases) {
-        if (c.result == BLUETOOTH_ERR_NETWORK_DOWN && !noBluetooth)
-            continue; // a machine with Bluetooth would start for real
+        if (c.result == BLUETOOTH_ERR_NETWORK_DOWN && !noBluetooth) {
+            leftOut = true; // a machine with Bluetooth would start for real
+            continue;
+        }
         CBluetoothServer server(nullptr, c.marvosk, c.id);
         server.Reset();
         const int result = server.Start();
@@ -314,6 +322,8 @@ TEST(BluetoothServerOnThisMachine, StartFindsNoBluetoothOrABadIdentifier)
         }
         EXPECT_EQ(server.Send("$GPRMC\r\n"), BLUETOOTH_ERR_NO_CLIENT);
     }
+    if (leftOut)
+        GTEST_SKIP() << "the dead-network cases need a machine without Bluetooth";
 }
 
 TEST_F(BluetoothServerLocal, StartPublishesTheServiceUnderItsIdentifier)
@@ -585,10 +595,8 @@ TEST(ConnectionBluetooth, WithoutAServerObjectStartGivesMinusOne)
 
 TEST(ConnectionBluetooth, OnThisMachineStartReportsTheFailingCodesText)
 {
-    const int probe = socket(AF_BLUETOOTH, SOCK_STREAM, 3 /* RFCOMM */);
-    const bool noBluetooth = probe < 0 && errno == EAFNOSUPPORT;
-    if (probe >= 0)
-        close(probe);
+    const bool noBluetooth = ProbeBluetooth() == MachineBluetooth::Missing;
+    bool leftOut = false;
 
     const struct {
         bool marvosk;
@@ -604,8 +612,10 @@ TEST(ConnectionBluetooth, OnThisMachineStartReportsTheFailingCodesText)
         {false, "{not-a-guid}", BLUETOOTH_ERR_GUID, "Invalid GUID. Please correct and retry.", false},
     };
     for (const auto& c : cases) {
-        if (c.needsNoBluetooth && !noBluetooth)
+        if (c.needsNoBluetooth && !noBluetooth) {
+            leftOut = true;
             continue;
+        }
         CConnection connection("Phone");
         connection.m_bMarvosk = c.marvosk;
         connection.m_sBluetoothUuid = c.id;
@@ -615,6 +625,8 @@ TEST(ConnectionBluetooth, OnThisMachineStartReportsTheFailingCodesText)
         EXPECT_EQ(connection.GetBluetoothStatusText(), c.status) << c.id;
         connection.SendBluetooth("$GPRMC\r\n");
     }
+    if (leftOut)
+        GTEST_SKIP() << "the dead-network cases need a machine without Bluetooth";
 }
 
 TEST_F(BluetoothServerLocal, ConnectionStartsSendsAndStops)

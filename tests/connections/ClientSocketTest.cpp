@@ -74,7 +74,8 @@ TEST(ClientConnection, TcpClientSendsReceivesAndReportsTheLostServer)
 
 TEST(ClientConnection, TcpClientToAClosedPortFails)
 {
-    ClientConnection client(CONN_TCP_CLIENT, loopback::FreePort());
+    const Peer refusing = Peer::RefusingPort();
+    ClientConnection client(CONN_TCP_CLIENT, refusing.LocalPort());
     EXPECT_FALSE(client.Connect(SOCK_STREAM));
     EXPECT_FALSE(client.socket->IsOpen());
     client.connection.SendToClients("nothing\r\n");

@@ -3,39 +3,31 @@
 // far end as a real NMEA client.
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "ComPort.h"
-#include "TempDir.h"
+#include "NmeaText.h"
+#include "PseudoTerminal.h"
+#include "RealPeers.h"
 #include "TextFormat.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
 #include "serial/SerialDevice.h"
-
-extern char** environ;
+#include "support/GpsdWatch.h"
 
 namespace {
 
@@ -116,126 +108,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_aErrors;
 };
 
-// A program run for one test, stopped (SIGTERM, then SIGKILL) when the test
-// ends. Its stdin and stdout can be piped.
-class ChildProcess {
-public:
-    ChildProcess(const std::vector<std::string>& args, bool pipes)
-    {
-        int in[2] = {-1, -1};
-        int out[2] = {-1, -1};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (pipes && pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        }
-        // Their chatter stays out of the test report.
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&m_nPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_nPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (in[0] >= 0)
-            close(in[0]);
-        if (out[1] >= 0)
-            close(out[1]);
-        m_nIn = in[1];
-        m_nOut = out[0];
-    }
-    ~ChildProcess()
-    {
-        Stop();
-        if (m_nIn >= 0)
-            close(m_nIn);
-        if (m_nOut >= 0)
-            close(m_nOut);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool Started() const { return m_nPid > 0; }
-
-    void Stop()
-    {
-        if (m_nPid <= 0)
-            return;
-        kill(m_nPid, SIGTERM);
-        const auto deadline = Clock::now() + 5s;
-        int status = 0;
-        while (waitpid(m_nPid, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(m_nPid, SIGKILL);
-                waitpid(m_nPid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        m_nPid = -1;
-    }
-
-    void Write(const std::string& text)
-    {
-        if (m_nIn >= 0 && write(m_nIn, text.data(), text.size()) < 0)
-            ADD_FAILURE() << "cannot write to the child: " << std::strerror(errno);
-    }
-
-    // Reads what the child printed until `done` holds for it or time is up.
-    std::string ReadUntil(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = Clock::now() + timeout;
-        while (m_nOut >= 0 && !done(m_sOutput) && Clock::now() < deadline) {
-            pollfd entry{m_nOut, POLLIN, 0};
-            if (poll(&entry, 1, 100) <= 0)
-                continue;
-            char buffer[4096];
-            const ssize_t count = read(m_nOut, buffer, sizeof buffer);
-            if (count <= 0)
-                break;
-            m_sOutput.append(buffer, static_cast<std::size_t>(count));
-        }
-        return m_sOutput;
-    }
-
-private:
-    pid_t m_nPid = -1;
-    int m_nIn = -1;
-    int m_nOut = -1;
-    std::string m_sOutput;
-};
-
-bool ProgramAvailable(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    dirs += ":/usr/sbin:/sbin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // Monitor threads of this process (sanitizers run threads of their own).
-std::size_t ThreadCount()
+std::size_t MonitorThreads()
 {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -246,89 +120,33 @@ std::size_t ThreadCount()
     return count;
 }
 
-std::string WithChecksum(const std::string& body)
-{
-    unsigned char sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    return "$" + body + StringFormat("*%02X\r\n", sum);
-}
-
-// A temporary working directory for one test, left again when it ends.
-class WorkingDirectory {
-public:
-    WorkingDirectory() : m_oOld(std::filesystem::current_path()) { std::filesystem::current_path(m_oDir.Path()); }
-    ~WorkingDirectory() { std::filesystem::current_path(m_oOld); }
-    std::string File(const std::string& name) const { return m_oDir.File(name); }
-
-private:
-    TempDir m_oDir;
-    std::filesystem::path m_oOld;
-};
-
-// COM5 is a pseudo-terminal whose other end (the peer) the test holds.
+// COM5 is a pseudo-terminal whose other end (the peer) the test holds; the
+// terminal keeps its settings until the port applies its own.
 class ComPortOnPty : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[256] = {};
-        int slave = -1;
-        ASSERT_EQ(openpty(&m_nPeer, &slave, name, nullptr, nullptr), 0) << std::strerror(errno);
-        close(slave);
-        std::filesystem::create_symlink(name, "COM5");
+        ASSERT_TRUE(m_oPty.IsOpen());
+        m_oPty.CloseNear();
+        ASSERT_TRUE(m_oPty.LinkAs("COM5"));
         m_oPort.SetOwner(&m_oOwner);
         m_oPort.SetName("Gps@COM5");
     }
-    void TearDown() override
-    {
-        m_oPort.ClosePort();
-        if (m_nPeer >= 0)
-            close(m_nPeer);
-    }
+    void TearDown() override { m_oPort.ClosePort(); }
 
     ComPortResult OpenCom5() { return m_oPort.OpenPort(5, 4800, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240); }
 
-    void PeerWrite(const std::string& text)
-    {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t count = write(m_nPeer, text.data() + done, text.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            ASSERT_GT(count, 0) << std::strerror(errno);
-            done += static_cast<std::size_t>(count);
-        }
-    }
-
+    void PeerWrite(const std::string& text) { ASSERT_TRUE(m_oPty.Write(text)); }
     // Reads `count` bytes from the peer, or what came before the time was up.
     std::string PeerRead(std::size_t count, std::chrono::milliseconds timeout = 10s)
     {
-        std::string text;
-        const auto deadline = Clock::now() + timeout;
-        while (text.size() < count && Clock::now() < deadline) {
-            pollfd entry{m_nPeer, POLLIN, 0};
-            if (poll(&entry, 1, 50) <= 0)
-                continue;
-            char buffer[4096];
-            const ssize_t got = read(m_nPeer, buffer, std::min(sizeof buffer, count - text.size()));
-            if (got <= 0)
-                break;
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-    // Whether the peer has anything to read within the time given.
-    bool PeerHasInput(std::chrono::milliseconds wait)
-    {
-        pollfd entry{m_nPeer, POLLIN, 0};
-        return poll(&entry, 1, static_cast<int>(wait.count())) > 0;
+        return m_oPty.Read(count, timeout);
     }
 
     WorkingDirectory m_oDir;
+    PseudoTerminal m_oPty{PseudoTerminal::Mode::AsCreated};
     SerialRecorder m_oOwner;
     CComPort m_oPort;
-    int m_nPeer = -1;
 };
 
 std::string AllByteValues()
@@ -378,7 +196,7 @@ TEST_F(ComPortOnPty, QueuedTextArrivesByteExactAtThePeer)
     const std::string got = PeerRead(big.size());
     EXPECT_EQ(got.size(), big.size());
     EXPECT_TRUE(got == big);
-    EXPECT_FALSE(PeerHasInput(50ms)) << "nothing more than was queued";
+    EXPECT_FALSE(m_oPty.HasInput(50ms)) << "nothing more than was queued";
 }
 
 TEST_F(ComPortOnPty, PeerBytesReachTheOwnerOnePerCallInOrder)
@@ -439,7 +257,7 @@ TEST_F(ComPortOnPty, QueuedTextsWaitInOrderAndAFullQueueDropsTheNewest)
     ASSERT_EQ(got.size(), CComPort::kWriteQueueLimit);
     EXPECT_EQ(got.substr(0, 13), "first,second,");
     EXPECT_EQ(got.find_first_not_of('x', 13), std::string::npos);
-    EXPECT_FALSE(PeerHasInput(50ms)) << "the dropped texts are not written";
+    EXPECT_FALSE(m_oPty.HasInput(50ms)) << "the dropped texts are not written";
 
     // Once the queue has drained, texts are taken again.
     EXPECT_TRUE(m_oPort.QueueWrite("again"));
@@ -470,7 +288,7 @@ TEST_F(ComPortOnPty, AppliesTheLineSettings)
         SCOPED_TRACE(StringFormat("%u %c %u %g", c.baud, c.parity, c.dataBits, c.stopBits));
         ASSERT_EQ(m_oPort.OpenPort(5, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), COMPORT_OK);
         termios io{};
-        ASSERT_EQ(tcgetattr(m_nPeer, &io), 0); // a master reports its terminal's settings
+        ASSERT_EQ(tcgetattr(m_oPty.Far(), &io), 0); // a master reports its terminal's settings
         EXPECT_EQ(cfgetospeed(&io), c.speed);
         EXPECT_EQ((io.c_cflag & CSTOPB) != 0, c.twoStopBits);
         EXPECT_EQ(io.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw";
@@ -528,23 +346,23 @@ TEST_F(ComPortOnPty, APortIsUsedByOneOpenerAtATime)
 TEST_F(ComPortOnPty, HaltingAndRunningAgainLeavesOneMonitor)
 {
     ASSERT_EQ(OpenCom5(), COMPORT_OK);
-    const std::size_t base = ThreadCount();
+    const std::size_t base = MonitorThreads();
     ASSERT_TRUE(m_oPort.StartMonitoring());
     ASSERT_TRUE(m_oPort.StartMonitoring());
-    EXPECT_EQ(ThreadCount(), base + 1);
+    EXPECT_EQ(MonitorThreads(), base + 1);
     PeerWrite("one,");
     ASSERT_TRUE(m_oOwner.WaitForBytes(4));
 
     ASSERT_TRUE(m_oPort.SuspendMonitoring());
     EXPECT_FALSE(m_oPort.IsMonitoring());
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
+    EXPECT_TRUE(WaitUntil([&] { return MonitorThreads() == base; }));
     PeerWrite("stale,"); // arrives while nobody listens
     ASSERT_TRUE(m_oPort.QueueWrite("kept")); // waits for the monitor
-    EXPECT_FALSE(PeerHasInput(50ms));
+    EXPECT_FALSE(m_oPty.HasInput(50ms));
 
     ASSERT_TRUE(m_oPort.StartMonitoring());
     ASSERT_TRUE(m_oPort.StartMonitoring());
-    EXPECT_EQ(ThreadCount(), base + 1);
+    EXPECT_EQ(MonitorThreads(), base + 1);
     EXPECT_EQ(PeerRead(4), "kept");
     PeerWrite("two");
     ASSERT_TRUE(m_oOwner.WaitForBytes(7));
@@ -564,12 +382,12 @@ TEST_F(ComPortOnPty, HaltingAndRunningAgainLeavesOneMonitor)
 TEST_F(ComPortOnPty, ASecondOpenEndsTheRunningMonitor)
 {
     ASSERT_EQ(OpenCom5(), COMPORT_OK);
-    const std::size_t base = ThreadCount();
+    const std::size_t base = MonitorThreads();
     ASSERT_TRUE(m_oPort.StartMonitoring());
-    ASSERT_EQ(ThreadCount(), base + 1);
+    ASSERT_EQ(MonitorThreads(), base + 1);
     ASSERT_EQ(OpenCom5(), COMPORT_OK);
     EXPECT_FALSE(m_oPort.IsMonitoring());
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; }));
+    EXPECT_TRUE(WaitUntil([&] { return MonitorThreads() == base; }));
     ASSERT_TRUE(m_oPort.StartMonitoring());
     PeerWrite("ok");
     ASSERT_TRUE(m_oOwner.WaitForBytes(2));
@@ -578,13 +396,12 @@ TEST_F(ComPortOnPty, ASecondOpenEndsTheRunningMonitor)
 
 TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
 {
-    if (!ProgramAvailable("socat"))
-        GTEST_SKIP() << "socat is not installed";
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     WorkingDirectory dir;
-    ChildProcess socat({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
-                        "pty,raw,echo=0,link=" + dir.File("COM5peer")},
-                       false);
-    ASSERT_TRUE(socat.Started());
+    ChildProcess socat;
+    ASSERT_TRUE(socat.Start({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
+                             "pty,raw,echo=0,link=" + dir.File("COM5peer")},
+                            false));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }));
 
     SerialRecorder owner;
@@ -592,14 +409,14 @@ TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
     port->SetOwner(&owner);
     port->SetName("Gps@COM5");
     ASSERT_EQ(port->OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
-    const std::size_t base = ThreadCount();
+    const std::size_t base = MonitorThreads();
     ASSERT_TRUE(port->StartMonitoring());
     ASSERT_TRUE(port->QueueWrite("hello"));
 
     socat.Stop(); // the other end goes away
     ASSERT_TRUE(owner.WaitForError());
     ASSERT_TRUE(WaitUntil([&] { return !port->IsMonitoring(); }));
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == base; })) << "the monitor has ended: no busy loop";
+    EXPECT_TRUE(WaitUntil([&] { return MonitorThreads() == base; })) << "the monitor has ended: no busy loop";
     std::this_thread::sleep_for(200ms);
     const auto errors = owner.Errors();
     ASSERT_EQ(errors.size(), 1u);
@@ -618,63 +435,37 @@ TEST(ComPortUnplugged, ReportsOneErrorAndStopsMonitoring)
 
 TEST(ComPortWithGpsd, GpsdDecodesTheQueuedSentences)
 {
-    if (!ProgramAvailable("socat") || !ProgramAvailable("gpsd") || !ProgramAvailable("ncat"))
-        GTEST_SKIP() << "socat, gpsd or ncat is not installed";
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     WorkingDirectory dir;
-    ChildProcess socat({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
-                        "pty,raw,echo=0,link=" + dir.File("COM5peer")},
-                       false);
-    ASSERT_TRUE(socat.Started());
+    ChildProcess socat;
+    ASSERT_TRUE(socat.Start({"socat", "-d", "-d", "pty,raw,echo=0,link=" + dir.File("COM5"),
+                             "pty,raw,echo=0,link=" + dir.File("COM5peer")},
+                            false));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }));
 
-    // An ephemeral port for gpsd on the loopback.
-    int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(probe);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-
-    ChildProcess gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir.File("ctl"), dir.File("COM5peer")}, false);
-    ASSERT_TRUE(gpsd.Started());
-    ASSERT_TRUE(WaitUntil([&] {
-        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(s);
-        return up;
-    }));
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start(dir.File("COM5peer")));
+    ASSERT_TRUE(gpsd.Watch());
 
     CComPort com;
     ASSERT_EQ(com.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
     ASSERT_TRUE(com.StartMonitoring());
 
-    ChildProcess ncat({"ncat", "127.0.0.1", port}, true);
-    ASSERT_TRUE(ncat.Started());
-    ncat.Write("?WATCH={\"enable\":true,\"json\":true}\n");
-
-    const std::string rmc = WithChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
-    const std::string gga = WithChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-    // A TPV line that holds the RMC course and the GGA altitude.
-    auto decoded = [](const std::string& out) {
-        std::size_t at = 0;
-        while ((at = out.find("{\"class\":\"TPV\"", at)) != std::string::npos) {
-            const std::string line = out.substr(at, out.find('\n', at) - at);
-            if (line.find("\"lat\":48.1173") != std::string::npos && line.find("\"lon\":11.51666") != std::string::npos &&
-                line.find("\"track\":84.4") != std::string::npos && line.find("\"altMSL\":545.4") != std::string::npos)
-                return true;
-            ++at;
-        }
-        return false;
+    const std::string rmc = WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
+    const std::string gga = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    // A report that holds the RMC course and the GGA altitude.
+    auto decoded = [](const std::string& line) {
+        return line.find("\"lat\":48.1173") != std::string::npos && line.find("\"lon\":11.51666") != std::string::npos &&
+               line.find("\"track\":84.4") != std::string::npos && line.find("\"altMSL\":545.4") != std::string::npos;
     };
-    std::string output;
+    std::string last;
     const auto deadline = Clock::now() + 30s;
-    while (!decoded(output) && Clock::now() < deadline) {
+    while (!decoded(last) && Clock::now() < deadline) {
         ASSERT_TRUE(com.QueueWrite(rmc));
         ASSERT_TRUE(com.QueueWrite(gga));
-        output = ncat.ReadUntil(decoded, 200ms);
+        if (const auto report = gpsd.NextReport("TPV", 200))
+            last = *report;
     }
-    EXPECT_TRUE(decoded(output)) << output;
+    EXPECT_TRUE(decoded(last)) << last;
 }

@@ -20,22 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "ConnectionConfig.h"
+#include "FileContents.h"
+#include "RealPeers.h"
 #include "TempDir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Compares two files piece by piece.
 bool SameBytes(const std::string& a, const std::string& b)
@@ -248,7 +237,7 @@ std::string Joined(const std::vector<std::string>& texts)
 ConnectionLoad LoadText(const TempDir& dir, const std::string& text, const std::string& name = kConnectionConfigFile)
 {
     const std::string path = dir.File(name);
-    WriteAll(path, text);
+    WriteFile(path, text);
     return LoadConnections(path);
 }
 
@@ -359,7 +348,7 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
     const SaveConnectionsResult save = SaveConnections(saved, Pointers(first));
     ASSERT_TRUE(save.m_bSaved) << save.m_sError;
     EXPECT_FALSE(save.m_bBackedUp);
-    EXPECT_EQ(ReadAll(saved), kSevenKinds) << "the writer's layout, byte for byte";
+    EXPECT_EQ(ReadFile(saved), kSevenKinds) << "the writer's layout, byte for byte";
 
     const ConnectionLoad second = LoadConnections(saved);
     ASSERT_EQ(second.m_lConnections.size(), first.m_lConnections.size());
@@ -367,7 +356,7 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
         EXPECT_EQ(Stored(*second.m_lConnections[i]), Stored(*first.m_lConnections[i])) << i;
     const std::string again = dir.File("again.xml");
     ASSERT_TRUE(SaveConnections(again, Pointers(second)).m_bSaved);
-    EXPECT_EQ(ReadAll(again), ReadAll(saved));
+    EXPECT_EQ(ReadFile(again), ReadFile(saved));
 }
 
 TEST(ConnectionConfig, WriterFormsEachValueByKind)
@@ -395,7 +384,7 @@ TEST(ConnectionConfig, WriterFormsEachValueByKind)
     TempDir dir;
     const std::string path = dir.File(kConnectionConfigFile);
     ASSERT_TRUE(SaveConnections(path, {&serial, &phone, &server}).m_bSaved);
-    const std::string text = ReadAll(path);
+    const std::string text = ReadFile(path);
     const struct {
         const char* element;
         const char* expected;
@@ -429,7 +418,7 @@ TEST(ConnectionConfig, WriterFormsEachValueByKind)
 
     const std::string empty = dir.File("empty.xml");
     ASSERT_TRUE(SaveConnections(empty, {}).m_bSaved);
-    EXPECT_EQ(ReadAll(empty), "<?xml version=\"1.0\" ?>\n<connections/>\n");
+    EXPECT_EQ(ReadFile(empty), "<?xml version=\"1.0\" ?>\n<connections/>\n");
     const ConnectionLoad none = LoadConnections(empty);
     EXPECT_EQ(none.m_nState, ConfigFileState::Loaded);
     EXPECT_TRUE(none.m_lConnections.empty());
@@ -532,17 +521,17 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
     };
     const Case cases[] = {
         {"missing", [](const std::string&) {}, ConfigFileState::Missing, false, 0},
-        {"an empty connections element", [](const std::string& p) { WriteAll(p, "<connections></connections>"); },
+        {"an empty connections element", [](const std::string& p) { WriteFile(p, "<connections></connections>"); },
          ConfigFileState::Loaded, false, 0},
         {"another root",
          [](const std::string& p) {
-             WriteAll(p, "<?xml version=\"1.0\" ?>\n<connection>" + SerialElement("A", 1) + "</connection>");
+             WriteFile(p, "<?xml version=\"1.0\" ?>\n<connection>" + SerialElement("A", 1) + "</connection>");
          },
          ConfigFileState::WrongRoot, true, 0},
-        {"no root element", [](const std::string& p) { WriteAll(p, "<?xml version=\"1.0\" ?>\n<!-- none -->\n"); },
+        {"no root element", [](const std::string& p) { WriteFile(p, "<?xml version=\"1.0\" ?>\n<!-- none -->\n"); },
          ConfigFileState::WrongRoot, true, 0},
-        {"an empty file", [](const std::string& p) { WriteAll(p, ""); }, ConfigFileState::Damaged, false, 1},
-        {"not XML", [](const std::string& p) { WriteAll(p, std::string("\x7f" "ELF\0\1\2<<>>&&", 14)); },
+        {"an empty file", [](const std::string& p) { WriteFile(p, ""); }, ConfigFileState::Damaged, false, 1},
+        {"not XML", [](const std::string& p) { WriteFile(p, std::string("\x7f" "ELF\0\1\2<<>>&&", 14)); },
          ConfigFileState::Damaged, false, 1},
         {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
          ConfigFileState::Unreadable, false, 1},
@@ -550,7 +539,7 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
          ConfigFileState::Unreadable, false, 1},
         {"larger than the limit",
          [](const std::string& p) {
-             WriteAll(p, "<connections>");
+             WriteFile(p, "<connections>");
              std::filesystem::resize_file(p, kMaxConfigFileSize + 1);
          },
          ConfigFileState::Unreadable, false, 1},
@@ -743,14 +732,14 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
     const Case cases[] = {
         {"no file yet", [](const std::string&) {}, false},
         {"a good file, readable by all", [](const std::string& p) {
-             WriteAll(p, Document(SerialElement("Old", 4)));
+             WriteFile(p, Document(SerialElement("Old", 4)));
              chmod(p.c_str(), 0644);
          }, false},
-        {"a damaged file", [](const std::string& p) { WriteAll(p, Document(SerialElement("1Old", 4))); }, true},
-        {"another root", [](const std::string& p) { WriteAll(p, "<settings/>"); }, true},
-        {"an empty file", [](const std::string& p) { WriteAll(p, ""); }, true},
+        {"a damaged file", [](const std::string& p) { WriteFile(p, Document(SerialElement("1Old", 4))); }, true},
+        {"another root", [](const std::string& p) { WriteFile(p, "<settings/>"); }, true},
+        {"an empty file", [](const std::string& p) { WriteFile(p, ""); }, true},
         {"a file larger than the limit", [](const std::string& p) {
-             WriteAll(p, "<connections>");
+             WriteFile(p, "<connections>");
              std::filesystem::resize_file(p, kMaxConfigFileSize + 10);
          }, true},
     };
@@ -760,7 +749,7 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
         TempDir folder;
         const std::string path = folder.File(kConnectionConfigFile);
         const std::string backup = path + ".bak";
-        WriteAll(backup, "an older backup");
+        WriteFile(backup, "an older backup");
         c.make(path);
         const std::string old = dir.File("old");
         if (std::filesystem::exists(path))
@@ -769,13 +758,13 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
         const SaveConnectionsResult result = SaveConnections(path, list);
         ASSERT_TRUE(result.m_bSaved) << result.m_sError;
         EXPECT_EQ(result.m_bBackedUp, c.backedUp);
-        EXPECT_EQ(ReadAll(path), kSevenKinds);
+        EXPECT_EQ(ReadFile(path), kSevenKinds);
         EXPECT_EQ(ModeOf(path), 0600u);
         if (c.backedUp) {
             EXPECT_TRUE(SameBytes(backup, old)) << "the old bytes, all of them";
             EXPECT_EQ(ModeOf(backup), 0600u);
         } else {
-            EXPECT_EQ(ReadAll(backup), "an older backup");
+            EXPECT_EQ(ReadFile(backup), "an older backup");
         }
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -811,9 +800,9 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
         {"a folder in its place", dir.File("folder.xml"), {&good},
          [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file"},
         {"a name that is not an element name", dir.File("digit.xml"), {&good, &digitFirst},
-         [](const std::string& p) { WriteAll(p, "before"); }, "\"1Boat\" is not a valid XML element name"},
+         [](const std::string& p) { WriteFile(p, "before"); }, "\"1Boat\" is not a valid XML element name"},
         {"an unknown kind", dir.File("kind.xml"), {&good, &unknownKind},
-         [](const std::string& p) { WriteAll(p, "before"); }, "unknown kind"},
+         [](const std::string& p) { WriteFile(p, "before"); }, "unknown kind"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -825,7 +814,7 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
             << result.m_sError;
         EXPECT_NE(result.m_sError.find(c.reason), std::string::npos) << result.m_sError;
         if (existed) {
-            EXPECT_EQ(ReadAll(c.path), "before");
+            EXPECT_EQ(ReadFile(c.path), "before");
             EXPECT_FALSE(std::filesystem::exists(c.path + ".bak")) << "nothing is written before the check";
         }
     }
@@ -836,7 +825,7 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
     TempDir dir;
     const std::string path = dir.File(kConnectionConfigFile);
     const std::string old = Document(SerialElement("Old", 4));
-    WriteAll(path, old);
+    WriteFile(path, old);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
     const std::vector<const CConnection*> list = Pointers(source);
 
@@ -862,17 +851,17 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ(ReadAll(path), old) << "the old file is whole";
+    EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
     std::string leftover;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         if (entry.path().filename().string().starts_with(std::string(kConnectionConfigFile) + "."))
             leftover = entry.path().string();
     }
     ASSERT_FALSE(leftover.empty()) << "the temporary file the crash left";
-    EXPECT_EQ(ReadAll(leftover), kSevenKinds) << "it was written whole before the rename";
+    EXPECT_EQ(ReadFile(leftover), kSevenKinds) << "it was written whole before the rename";
 
     ASSERT_TRUE(SaveConnections(path, list).m_bSaved);
-    EXPECT_EQ(ReadAll(path), kSevenKinds);
+    EXPECT_EQ(ReadFile(path), kSevenKinds);
 }
 
 TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)
@@ -880,23 +869,19 @@ TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)
     TempDir dir;
     const std::string real = dir.File("real.xml");
     const std::string link = dir.File(kConnectionConfigFile);
-    WriteAll(real, Document(SerialElement("Old", 4)));
+    WriteFile(real, Document(SerialElement("Old", 4)));
     ASSERT_EQ(symlink("real.xml", link.c_str()), 0);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
 
     ASSERT_TRUE(SaveConnections(link, Pointers(source)).m_bSaved);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadAll(real), kSevenKinds);
+    EXPECT_EQ(ReadFile(real), kSevenKinds);
 }
 
 TEST(ConnectionConfig, NumbersIgnoreTheLocale)
 {
     const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
-            FAIL() << "the de_DE.UTF-8 locale is missing";
-        GTEST_SKIP() << "de_DE.UTF-8 locale not available";
-    }
+    REQUIRE_PEER(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr, "the de_DE.UTF-8 locale");
     TempDir dir;
     const ConnectionLoad load = LoadText(dir, kSevenKinds);
     const std::string path = dir.File("saved.xml");
@@ -905,7 +890,7 @@ TEST(ConnectionConfig, NumbersIgnoreTheLocale)
     std::setlocale(LC_ALL, oldLocale.c_str());
 
     ASSERT_TRUE(saved);
-    EXPECT_EQ(ReadAll(path), kSevenKinds) << "stop bits 1.5 stay \"1.5\"";
+    EXPECT_EQ(ReadFile(path), kSevenKinds) << "stop bits 1.5 stay \"1.5\"";
     ASSERT_EQ(back.m_lConnections.size(), 8u);
     EXPECT_DOUBLE_EQ(back.m_lConnections[0]->m_dStopBits, 1.5);
 }

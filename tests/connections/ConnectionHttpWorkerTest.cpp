@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpForwardWorker.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -94,9 +95,11 @@ TEST(HttpForwardWorker, StopFinishesTheJobInProgressAndDiscardsTheRest)
     ASSERT_TRUE(worker.Enqueue(Job(1)));
     ASSERT_TRUE(handler.WaitStarted(1));
     ASSERT_TRUE(worker.Enqueue(Job(2)));
+    EXPECT_EQ(worker.Queued(), 1u);
 
+    // The job in progress is let go only once Stop has discarded the queue.
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitUntil([&] { return worker.Queued() == 0; });
         handler.Open();
     });
     worker.Stop();

@@ -15,7 +15,7 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
-#include <pty.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -24,15 +24,18 @@
 #include <gtest/gtest.h>
 
 #include "BluetoothServer.h"
-#include "support/ChildProcess.h"
+#include "ChildProcess.h"
 #include "ComPort.h"
 #include "ConnSocket.h"
 #include "ConnectionManager.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
-#include "TempDir.h"
+#include "PseudoTerminal.h"
+#include "RealPeers.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 #include "WorkerThread.h"
+#include "WorkingDirectory.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -163,15 +166,6 @@ ConnectionTransports AllTransports(ITransportOwner* owner)
     return transports;
 }
 
-// An ended thread may stay listed for a moment after its join.
-bool ThreadsSettleAt(int expected)
-{
-    const auto deadline = Clock::now() + 10s;
-    while (CountThreads() > expected && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    return CountThreads() <= expected;
-}
-
 int CountDescriptors()
 {
     int count = 0;
@@ -179,73 +173,6 @@ int CountDescriptors()
         ++count;
     return count;
 }
-
-// A peer program the test cannot run without: under CI its absence fails the
-// test, elsewhere the test is skipped.
-#define REQUIRE_PROGRAM(program)                                                   \
-    do {                                                                           \
-        if (ChildProcess::Find(program).empty()) {                                 \
-            if (std::getenv("CI"))                                                 \
-                FAIL() << program << " is not installed";                         \
-            GTEST_SKIP() << program << " is not installed";                        \
-        }                                                                          \
-    } while (false)
-
-// A temporary working directory, left again at the end.
-class WorkingDirectory {
-public:
-    WorkingDirectory() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.Path()); }
-    ~WorkingDirectory() { std::filesystem::current_path(m_old); }
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
-private:
-    TempDir m_dir;
-    std::filesystem::path m_old;
-};
-
-// COM<number> in the working directory is one end of a pseudo-terminal; the
-// test holds the other, without blocking.
-class PtyPeer {
-public:
-    explicit PtyPeer(int number)
-    {
-        char name[256] = {};
-        int near = -1;
-        if (openpty(&m_fd, &near, name, nullptr, nullptr) != 0) {
-            ADD_FAILURE() << "openpty: " << std::strerror(errno);
-            return;
-        }
-        close(near);
-        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-        std::filesystem::create_symlink(name, "COM" + std::to_string(number));
-    }
-    ~PtyPeer()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    // Writes everything, waiting while the terminal is full.
-    void Write(const std::string& bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count = write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (count > 0) {
-                done += static_cast<std::size_t>(count);
-                continue;
-            }
-            if (count < 0 && errno != EAGAIN && errno != EINTR) {
-                ADD_FAILURE() << "pty write: " << std::strerror(errno);
-                return;
-            }
-            pollfd entry{m_fd, POLLOUT, 0};
-            poll(&entry, 1, 100);
-        }
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // size bytes of NMEA-like text: numbered lines, so order and loss show.
 std::string NumberedLines(std::size_t size)
@@ -511,7 +438,9 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)
 {
     WorkingDirectory dir;
-    PtyPeer peer(7);
+    PseudoTerminal peer(PseudoTerminal::Mode::AsCreated);
+    ASSERT_TRUE(peer.LinkAs("COM7"));
+    peer.CloseNear();
     TestDispatcher gui;
     RecordingEvents events;
     CConnectionManager manager(gui, &events);
@@ -524,7 +453,7 @@ TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)
     const std::string stream = NumberedLines(23000);
     std::thread writer([&] {
         for (std::size_t at = 0; at < stream.size(); at += 115) {
-            peer.Write(stream.substr(at, 115));
+            EXPECT_TRUE(peer.Write(stream.substr(at, 115)));
             std::this_thread::sleep_for(10ms);
         }
     });
@@ -541,7 +470,9 @@ TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)
 TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
 {
     WorkingDirectory dir;
-    PtyPeer peer(7);
+    PseudoTerminal peer(PseudoTerminal::Mode::AsCreated);
+    ASSERT_TRUE(peer.LinkAs("COM7"));
+    peer.CloseNear();
     TestDispatcher gui;
     RecordingEvents events;
     CConnectionManager manager(gui, &events);
@@ -554,12 +485,8 @@ TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
     // The peer writes 4.5 MB as fast as it can while nothing runs on the GUI
     // thread.
     const std::string stream = NumberedLines(4500 * 1000);
-    peer.Write(stream);
-    const auto settled = [&] { return manager.PendingBytes() + manager.DroppedBytes(caption) >= stream.size(); };
-    const auto deadline = Clock::now() + 30s;
-    while (!settled() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(peer.Write(stream));
+    ASSERT_TRUE(WaitUntil([&] { return manager.PendingBytes() + manager.DroppedBytes(caption) >= stream.size(); }, 30s));
     const std::size_t pending = manager.PendingBytes();
     EXPECT_LE(pending, CConnectionManager::kReceiveLimitBytes);
     EXPECT_EQ(pending + manager.DroppedBytes(caption), stream.size());
@@ -573,7 +500,7 @@ TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
 
 TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
 {
-    REQUIRE_PROGRAM("socat");
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     WorkingDirectory dir;
     const int threadsBefore = CountThreads();
     const int descriptorsBefore = CountDescriptors();
@@ -581,21 +508,21 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
         ChildProcess socat;
         ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "pty,raw,echo=0,link=" + dir.File("COM7"),
                                  "pty,raw,echo=0,link=" + dir.File("COM7peer")}));
-        const auto linked = Clock::now() + 10s;
-        while ((!std::filesystem::exists(dir.File("COM7")) || !std::filesystem::exists(dir.File("COM7peer"))) &&
-               Clock::now() < linked)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(std::filesystem::exists(dir.File("COM7peer")));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return std::filesystem::exists(dir.File("COM7")) && std::filesystem::exists(dir.File("COM7peer")); }));
 
         std::atomic<bool> peersRun{true};
         std::vector<std::thread> peerThreads;
         // Every peer writes lines and reads what it is sent, until told to end
-        // or until the other side closes.
+        // or until the other side closes. A socket whose far end has gone
+        // must answer the write with an error, not a SIGPIPE that ends the
+        // test program, so sockets are written with MSG_NOSIGNAL.
         auto talk = [&peersRun](int fd) {
             const std::string line = "$GPTXT,peer*00\r\n";
             char buffer[4096];
             while (peersRun) {
-                (void)!::write(fd, line.data(), line.size());
+                if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) < 0 && errno == ENOTSOCK)
+                    (void)!::write(fd, line.data(), line.size());
                 pollfd entry{fd, POLLIN, 0};
                 if (::poll(&entry, 1, 5) > 0 && ::read(fd, buffer, sizeof buffer) <= 0)
                     break;
@@ -680,6 +607,6 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
             thread.join();
         ::close(peerPty);
     }
-    EXPECT_TRUE(ThreadsSettleAt(threadsBefore));
+    EXPECT_LE(ThreadCountSettledAt(threadsBefore), threadsBefore);
     EXPECT_EQ(CountDescriptors(), descriptorsBefore);
 }

@@ -3,10 +3,7 @@
 // box, and the state it leaves.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <pty.h>
 #include <string>
 #include <unistd.h>
 
@@ -19,7 +16,8 @@
 #include "ConnectionOperations.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
-#include "TempDir.h"
+#include "PseudoTerminal.h"
+#include "WorkingDirectory.h"
 
 using loopback::Peer;
 
@@ -29,27 +27,15 @@ namespace {
 // end of a pseudo-terminal.
 class SerialFolder {
 public:
-    SerialFolder() : m_old(std::filesystem::current_path())
+    SerialFolder()
     {
-        std::filesystem::current_path(m_dir.Path());
-        char name[256] = {};
-        int near = -1;
-        if (openpty(&m_peer, &near, name, nullptr, nullptr) == 0) {
-            close(near);
-            std::filesystem::create_symlink(name, "COM7");
-        }
-    }
-    ~SerialFolder()
-    {
-        if (m_peer >= 0)
-            close(m_peer);
-        std::filesystem::current_path(m_old);
+        m_peer.CloseNear();
+        m_peer.LinkAs("COM7");
     }
 
 private:
-    TempDir m_dir;
-    std::filesystem::path m_old;
-    int m_peer = -1;
+    WorkingDirectory m_dir;
+    PseudoTerminal m_peer{PseudoTerminal::Mode::AsCreated};
 };
 
 // A connection of the kind with its transport, as the manager wires it.

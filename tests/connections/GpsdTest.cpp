@@ -2,7 +2,6 @@
 // connection and from a UDP client connection, and its reports (read with
 // ncat) must give back the position that was sent.
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -12,7 +11,8 @@
 
 #include "Connection.h"
 #include "LoopbackSockets.h"
-#include "NmeaSentence.h"
+#include "NmeaText.h"
+#include "RealPeers.h"
 #include "support/GpsdWatch.h"
 #include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
@@ -25,27 +25,10 @@ namespace {
 constexpr double kLatitude = 51.0 + 30.1234 / 60.0;
 constexpr double kLongitude = -(7.5678 / 60.0);
 
-std::string WithChecksum(const std::string& body)
-{
-    CNmeaSentence sentence(body);
-    sentence.AppendChecksum();
-    return sentence.Text();
-}
-
 std::string Fix()
 {
     return WithChecksum("$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E") +
            WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
-}
-
-// gpsd must be there when CI is set; elsewhere a test without it is skipped.
-bool GpsdMissing()
-{
-    if (!ChildProcess::Find("gpsd").empty())
-        return false;
-    const char* ci = std::getenv("CI");
-    EXPECT_FALSE(ci && std::string(ci) == "true") << "gpsd is not installed";
-    return true;
 }
 
 // A UDP client connection to 127.0.0.1:port, connected and receiving.
@@ -84,13 +67,13 @@ std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connecti
 
 TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 {
-    if (GpsdMissing())
-        GTEST_SKIP() << "gpsd is not installed";
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     RecordingOwner owner;
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
-    const std::uint16_t port = loopback::FreePort();
-    ASSERT_TRUE(StartTcpServer(connection, owner, port));
+    const std::uint16_t port =
+        loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
+    ASSERT_NE(port, 0);
 
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
@@ -107,8 +90,7 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
 
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
-    if (GpsdMissing())
-        GTEST_SKIP() << "gpsd is not installed";
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
@@ -126,8 +108,7 @@ TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 
 TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
 {
-    if (GpsdMissing())
-        GTEST_SKIP() << "gpsd is not installed";
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     // The usual order on a test bench: the simulator sends before gpsd runs,
     // and the first datagrams come back as "port unreachable".
     const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);

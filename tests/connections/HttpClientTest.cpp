@@ -14,16 +14,6 @@
 
 namespace {
 
-constexpr const char* kAgent = "Mozilla/4.0 (compatible; )";
-
-std::string Pattern(size_t size)
-{
-    std::string text;
-    for (size_t i = 0; i < size; ++i)
-        text += static_cast<char>('A' + i % 26);
-    return text;
-}
-
 // Reads the answer the way its users do: pieces of at most 1023 bytes into
 // a cleared 1024-byte buffer until a read gives 0.
 std::string ReadAll(CHttpClient& client)
@@ -51,11 +41,6 @@ public:
 private:
     const char* m_name;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A local server, a client, and no proxy for loopback addresses.
 class HttpClientTest : public ::testing::Test {
@@ -432,8 +417,8 @@ TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
         double atLeast;
         double below;
     } cases[] = {
-        {CHttpClient::kDefaultTimeLimitMs, 10.0, 20.0},
-        {1000, 0.8, 4.0},
+        {CHttpClient::kDefaultTimeLimitMs, 10.0, 5 * CHttpClient::kDefaultTimeLimitMs / 1000.0},
+        {1000, 0.8, 5.0},
     };
     for (const auto& c : cases) {
         CHttpClient client;

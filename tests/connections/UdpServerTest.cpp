@@ -18,11 +18,16 @@ protected:
     {
         m_connection.m_nType = CONN_UDP_SERVER;
         m_connection.m_bServerMode = true;
-        m_connection.SetPortText(loopback::PortText(m_port));
-        m_connection.m_sCaption = MakeConnectionCaption(m_connection);
         m_connection.SetServerSocketOwner(&m_owner);
-        m_connection.SetServerSocketNames(m_connection.GetCaption());
-        ASSERT_TRUE(m_connection.StartServer(true));
+        m_port = loopback::OnFreePort(
+            [&](std::uint16_t port) {
+                m_connection.SetPortText(loopback::PortText(port));
+                m_connection.m_sCaption = MakeConnectionCaption(m_connection);
+                m_connection.SetServerSocketNames(m_connection.GetCaption());
+                return m_connection.StartServer(true);
+            },
+            SOCK_DGRAM);
+        ASSERT_NE(m_port, 0);
     }
     void TearDown() override { m_connection.StopServers(); }
 
@@ -32,7 +37,7 @@ protected:
         return m_owner.WaitUntil([&] { return m_owner.Texts().size() >= count; });
     }
 
-    std::uint16_t m_port = loopback::FreePort(SOCK_DGRAM);
+    std::uint16_t m_port = 0;
     RecordingOwner m_owner;
     CConnection m_connection{"Deck"};
 };

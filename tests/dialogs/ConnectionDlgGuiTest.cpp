@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <pty.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +41,8 @@
 #include "GuiTestHarness.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
+#include "PseudoTerminal.h"
+#include "RealPeers.h"
 #include "RecordingOwner.h"
 #include "ThreadCount.h"
 #include "ui/HelpViewer.h"
@@ -50,12 +51,6 @@ using namespace std::chrono_literals;
 using namespace dialog_test;
 
 namespace {
-
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
 
 int OpenDescriptors()
 {
@@ -85,17 +80,6 @@ std::vector<DialogRecord> Boxes()
     return boxes;
 }
 
-// A program the test needs: missing, the test fails under CI and is
-// skipped elsewhere.
-#define REQUIRE_PROGRAM(name)                                                                                      \
-    do {                                                                                                           \
-        if (ChildProcess::Find(name).empty()) {                                                                    \
-            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")                               \
-                FAIL() << name << " is not installed";                                                             \
-            GTEST_SKIP() << name << " is not installed";                                                           \
-        }                                                                                                          \
-    } while (false)
-
 // An owner that also keeps the bytes a COM port receives.
 class DialogOwner : public RecordingOwner {
 public:
@@ -120,33 +104,6 @@ private:
     mutable std::mutex m_serialLock;
     std::string m_serialBytes;
     std::string m_serialName;
-};
-
-// A pseudo-terminal whose slave end a test names by its device path.
-class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) == 0)
-            m_path = name;
-    }
-    ~PseudoTerminal()
-    {
-        if (m_slave >= 0)
-            close(m_slave);
-        if (m_master >= 0)
-            close(m_master);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_path;
 };
 
 // Acts on the next modal dialog once its modal loop runs it for real. The
@@ -594,7 +551,7 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
             ExpectRefused(dialog, ID_CONN_CONNECT, ConnectionMessages::kClientFailed);
             EXPECT_FALSE(dialog.m_pSocket);
             EXPECT_EQ(OpenDescriptors(), descriptors);
-            EXPECT_TRUE(PumpUntil([&] { return CountThreads() == threads; }, 2000ms));
+            EXPECT_EQ(ThreadCountSettledAt(threads), threads);
 
             dialog.m_oPortSpin->SetValue(listener.LocalPort());
             ClickButton(dialog, ID_CONN_CONNECT);
@@ -607,7 +564,7 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
 
 TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
 {
-    REQUIRE_PROGRAM("socat");
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     ChildProcess socat;
     ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM5",
                              "pty,raw,echo=0,link=COM5peer"}));
@@ -983,8 +940,8 @@ TEST_F(ConnectionDlgGui, AnEditThatWouldDuplicateANameOrAPortIsRefused)
 
 TEST_F(ConnectionDlgGui, CustomizeMapsAPseudoTerminalToAComNumberThatOpens)
 {
-    PseudoTerminal terminal;
-    ASSERT_FALSE(terminal.Path().empty());
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsCreated);
+    ASSERT_FALSE(terminal.NearPath().empty());
     wxWeakRef<CComPortCustomizeDlg> customize(new CComPortCustomizeDlg(nullptr));
     EXPECT_EQ(customize->GetTitle(), "Customize COM Port Configuration ");
     EXPECT_FALSE(customize->HasFlag(wxCLOSE_BOX));
@@ -1008,18 +965,18 @@ TEST_F(ConnectionDlgGui, CustomizeMapsAPseudoTerminalToAComNumberThatOpens)
                                    "such as /dev/ttyUSB0.");
         EXPECT_TRUE(customize->IsModal());
         EXPECT_EQ(customize->m_sPortName, "");
-        customize->m_oPortText->ChangeValue(terminal.Path());
+        customize->m_oPortText->ChangeValue(terminal.NearPath());
         ClickButton(*customize, ID_COMPORT_OK);
     });
     ASSERT_EQ(result, ID_COMPORT_OK);
     const std::string name = customize->m_sPortName;
     ASSERT_EQ(name.rfind("COM", 0), 0u) << name;
-    EXPECT_EQ(customize->m_sDevicePath, terminal.Path());
+    EXPECT_EQ(customize->m_sDevicePath, terminal.NearPath());
     EXPECT_EQ(customize->m_nBaudRate, 9600u);
     EXPECT_EQ(customize->m_nDataBits, 8);
     EXPECT_EQ(customize->m_nLoopInterval, 1000u);
     customize->Destroy();
-    EXPECT_EQ(std::filesystem::read_symlink(name), terminal.Path());
+    EXPECT_EQ(std::filesystem::read_symlink(name), terminal.NearPath());
 
     CComPort port;
     EXPECT_EQ(port.OpenPort(std::stoi(name.substr(3)), 9600, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
@@ -1072,8 +1029,8 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
 
 TEST_F(ConnectionDlgGui, AddComPortPutsTheMappedPortIntoTheSerialPageAndConnectOpensIt)
 {
-    PseudoTerminal terminal;
-    ASSERT_FALSE(terminal.Path().empty());
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsCreated);
+    ASSERT_FALSE(terminal.NearPath().empty());
     CConnectionDlg dialog(nullptr, &m_owner, {});
     std::string mapped;
     const int result = ShowModalAndDo(
@@ -1082,7 +1039,7 @@ TEST_F(ConnectionDlgGui, AddComPortPutsTheMappedPortIntoTheSerialPageAndConnectO
             dialog.m_oNameText->ChangeValue("Gps");
             OnNextDialog fill([&](wxDialog& opened) {
                 auto& customize = dynamic_cast<CComPortCustomizeDlg&>(opened);
-                customize.m_oPortText->ChangeValue(terminal.Path());
+                customize.m_oPortText->ChangeValue(terminal.NearPath());
                 customize.m_oBaudRateText->ChangeValue("4800");
                 customize.m_oDataBitsText->ChangeValue("7");
                 ClickButton(customize, ID_COMPORT_OK);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NmeaCourseSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 TEST(NmeaVTG, ParsesDescribesAndComposes)
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NmeaEquipmentSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "NmeaBearingSentences.h"
 #include "NmeaEquipmentSentences.h"
 #include "NmeaSteeringSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

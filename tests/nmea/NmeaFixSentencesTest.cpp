@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "NmeaFixSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaSamples.h"
+#include "NmeaText.h"
 
 namespace {
 
-const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
 const std::string kPosition = "Latitude 48  7.03800 North, Longitude 11 31.00000 East";
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "NmeaLocalTime.h"
 #include "NmeaSentence.h"
+#include "TextFormat.h"
 
 namespace {
 
@@ -68,15 +69,39 @@ TEST(NmeaLocalTime, StrictTimesAgreeAroundDaylightSavingChanges)
 TEST(NmeaLocalTime, StrictTimesRefuseWhatTheCalendarRefuses)
 {
     ScopedTz tz(kCentralEurope);
-    const int cases[][6] = {
-        {2016, 3, 5, 12, 0, 0},   {2016, 2, 29, 23, 59, 59}, {2015, 2, 29, 12, 0, 0}, {2020, 4, 31, 0, 0, 0},
-        {2020, 13, 1, 0, 0, 0},   {2020, 0, 1, 0, 0, 0},     {0, 1, 1, 0, 0, 0},      {1899, 12, 31, 0, 0, 0},
-        {10000, 1, 1, 0, 0, 0},   {2020, 1, 1, 24, 0, 0},    {2020, 1, 1, 0, 60, 0},  {2020, 1, 1, 0, 0, 60},
-        {2020, 1, 1, -1, 0, 0},   {2020, 1, 32, 0, 0, 0},    {2147483647, 2147483647, 2147483647, 2147483647, 0, 0},
-        {-2147483647, -2147483647, -2147483647, 0, 0, 0},
+    const struct {
+        int parts[6]; // year, month, day, hour, minute, second
+        bool valid;
+    } cases[] = {
+        {{2016, 3, 5, 12, 0, 0}, true},
+        {{2016, 2, 29, 23, 59, 59}, true},
+        {{2000, 2, 29, 0, 0, 0}, true},
+        {{2015, 2, 29, 12, 0, 0}, false},
+        {{2100, 2, 29, 12, 0, 0}, false},
+        {{2020, 4, 31, 0, 0, 0}, false},
+        {{2020, 13, 1, 0, 0, 0}, false},
+        {{2020, 0, 1, 0, 0, 0}, false},
+        {{0, 1, 1, 0, 0, 0}, false},
+        {{1899, 12, 31, 0, 0, 0}, false},
+        {{10000, 1, 1, 0, 0, 0}, false},
+        {{2020, 1, 1, 24, 0, 0}, false},
+        {{2020, 1, 1, 0, 60, 0}, false},
+        {{2020, 1, 1, 0, 0, 60}, false},
+        {{2020, 1, 1, -1, 0, 0}, false},
+        {{2020, 1, 32, 0, 0, 0}, false},
+        {{2147483647, 2147483647, 2147483647, 2147483647, 0, 0}, false},
+        {{-2147483647, -2147483647, -2147483647, 0, 0, 0}, false},
     };
-    for (const auto& c : cases)
-        ExpectStrictAgrees(c[0], c[1], c[2], c[3], c[4], c[5]);
+    for (const auto& c : cases) {
+        const int* p = c.parts;
+        const CalendarTime got = NmeaStrictLocalTime(p[0], p[1], p[2], p[3], p[4], p[5]);
+        EXPECT_EQ(got.IsValid(), c.valid) << p[0] << "-" << p[1] << "-" << p[2] << " " << p[3] << ":" << p[4];
+        if (c.valid) {
+            EXPECT_EQ(got.Format("%Y %m %d %H %M %S"),
+                      StringFormat("%04d %02d %02d %02d %02d %02d", p[0], p[1], p[2], p[3], p[4], p[5]));
+        }
+        ExpectStrictAgrees(p[0], p[1], p[2], p[3], p[4], p[5]);
+    }
 }
 
 TEST(NmeaLocalTime, FollowsAChangeOfTimeZoneAtOnce)

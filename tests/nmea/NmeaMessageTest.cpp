@@ -4,6 +4,7 @@
 
 #include "NmeaMessage.h"
 #include "NmeaPosition.h"
+#include "NmeaText.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ public:
     CNmeaPosition m_oPosition;
     int m_nCount;
 };
-
-std::string WithChecksum(const std::string& body)
-{
-    CNmeaSentence s(body);
-    s.AppendChecksum();
-    return s.GetText();
-}
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include "NmeaOutputSet.h"
 #include "NmeaParser.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

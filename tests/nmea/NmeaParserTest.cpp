@@ -8,15 +8,10 @@
 #include "NmeaParser.h"
 #include "NmeaSentenceTable.h"
 #include "NmeaTalker.h"
-#include "support/NmeaText.h"
+#include "NmeaSamples.h"
+#include "NmeaText.h"
 
 namespace {
-
-const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
-
-// The kinds that parse a sentence whatever its checksum.
-const std::set<std::string> kAnyChecksum = {"P", "ASD"};
 
 struct Outcome {
     int result;
@@ -166,7 +161,7 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
         // except by the two kinds that accept any checksum.
         std::string bad = composed.GetText();
         bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
-        const bool anyChecksum = kAnyChecksum.count(message->GetMnemonic()) != 0;
+        const bool anyChecksum = kAnyChecksumKinds.count(message->GetMnemonic()) != 0;
         EXPECT_EQ(ParseLine(parser, bad).error, anyChecksum ? "No Error" : message->GetMnemonic() + ", Invalid Checksum")
             << bad;
     }

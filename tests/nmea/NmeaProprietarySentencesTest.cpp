@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NmeaProprietarySentences.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

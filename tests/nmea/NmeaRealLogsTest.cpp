@@ -15,11 +15,12 @@
 #include "NmeaRouteSentences.h"
 #include "NmeaSatelliteSentences.h"
 #include "NmeaSentenceTable.h"
-#include "support/NmeaText.h"
+#include "NmeaSamples.h"
+#include "NmeaText.h"
 
 namespace {
 
-// The mnemonics of the parser's kinds.
+// The kinds the parser knows, from its own table.
 std::set<std::string> KnownKinds()
 {
     std::set<std::string> kinds;
@@ -27,13 +28,6 @@ std::set<std::string> KnownKinds()
         kinds.insert(make()->GetMnemonic());
     return kinds;
 }
-
-// The kinds that describe themselves.
-const std::set<std::string> kDescribed = {"AAM", "BOD", "GGA", "GLL", "GSA", "GSV", "HDM",
-                                          "HDT", "RMC", "RTE", "VTG", "WPL", "ZDA"};
-
-// The kinds that parse a sentence whatever its checksum.
-const std::set<std::string> kAnyChecksum = {"P", "ASD"};
 
 // The lines of a log with their line ends made CR LF; comment lines dropped.
 std::vector<std::string> LogLines(const std::string& name)
@@ -101,7 +95,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
             EXPECT_EQ(parser.GetError(), facts.key + " is an unknown type of sentence") << line;
             continue;
         }
-        if (!facts.checksumOk && !kAnyChecksum.count(facts.key)) {
+        if (!facts.checksumOk && !kAnyChecksumKinds.count(facts.key)) {
             EXPECT_EQ(result, 0) << line;
             EXPECT_EQ(parser.GetError(), facts.key + ", Invalid Checksum") << line;
             continue;
@@ -110,7 +104,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
         ++parsed;
         EXPECT_EQ(parser.GetError(), "No Error");
         EXPECT_EQ(parser.GetTalkerId(), line.substr(1, 2));
-        EXPECT_EQ(parser.GetPlainText().empty(), !kDescribed.count(facts.key)) << line;
+        EXPECT_EQ(parser.GetPlainText().empty(), !kDescribedKinds.count(facts.key)) << line;
 
         const CNmeaMessage* message = parser.FindMessage(facts.key);
         ASSERT_NE(message, nullptr);

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "NmeaRouteSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaSamples.h"
+#include "NmeaText.h"
 
 namespace {
 
 const std::string kRte = "$GPRTE,2,1,c,0,PAPA3,DRIVWY,32CEDR,32-29,32BKLD,32-I95,32-US1,BW-32,BW-198*69\r\n";
-const std::string kWpl = "$GPWPL,4807.038,N,01131.000,E,WPTNME*5C\r\n";
 
 } // namespace
 

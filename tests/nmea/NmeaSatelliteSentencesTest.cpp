@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "NmeaSatelliteSentences.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "NmeaParser.h"
-#include "support/NmeaText.h"
+#include "NmeaText.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "NmeaSentence.h"
+#include "NmeaSamples.h"
+#include "NmeaText.h"
 
 namespace {
 
-const std::string kWpl = "$GPWPL,4807.038,N,01131.000,E,WPTNME*5C\r\n";
 
 // The text a sentence gets from one appender call on an empty sentence.
 template <typename F>

@@ -39,12 +39,31 @@ TEST(CalendarTime, UnrepresentableTimesAreInvalidNotFatal)
 
 TEST(CalendarTime, StrictRejectsEveryPartOutOfRange)
 {
-    EXPECT_TRUE(CalendarTime::FromLocalStrict(2024, 2, 29, 23, 59, 59).IsValid());
-    const int bad[][6] = {
-        {0, 1, 1, 0, 0, 0},     {2024, 13, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0}, {2023, 2, 29, 0, 0, 0},
-        {2024, 4, 31, 0, 0, 0}, {2024, 1, 1, 99, 0, 0}, {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, -1},
+    const struct {
+        int parts[6]; // year, month, day, hour, minute, second
+        bool valid;
+    } cases[] = {
+        {{2024, 2, 29, 23, 59, 59}, true},  {{2000, 2, 29, 0, 0, 0}, true},    {{1900, 1, 1, 0, 0, 0}, true},
+        {{9999, 12, 31, 23, 59, 59}, true}, {{2024, 4, 30, 12, 0, 0}, true},   {{0, 1, 1, 0, 0, 0}, false},
+        {{1899, 12, 31, 0, 0, 0}, false},   {{10000, 1, 1, 0, 0, 0}, false},   {{2024, 13, 1, 0, 0, 0}, false},
+        {{2024, 0, 1, 0, 0, 0}, false},     {{2023, 2, 29, 0, 0, 0}, false},   {{1900, 2, 29, 0, 0, 0}, false},
+        {{2100, 2, 29, 0, 0, 0}, false},    {{2024, 4, 31, 0, 0, 0}, false},   {{2024, 1, 0, 0, 0, 0}, false},
+        {{2024, 1, 32, 0, 0, 0}, false},    {{2024, 1, 1, 24, 0, 0}, false},   {{2024, 1, 1, 99, 0, 0}, false},
+        {{2024, 1, 1, 0, 60, 0}, false},    {{2024, 1, 1, 0, 0, 60}, false},   {{2024, 1, 1, 0, 0, -1}, false},
+        {{2024, 1, 1, -1, 0, 0}, false},
     };
-    for (const auto& p : bad)
-        EXPECT_FALSE(CalendarTime::FromLocalStrict(p[0], p[1], p[2], p[3], p[4], p[5]).IsValid())
-            << p[0] << "-" << p[1] << "-" << p[2] << " " << p[3] << ":" << p[4] << ":" << p[5];
+    for (const auto& c : cases) {
+        const int* p = c.parts;
+        const CalendarTime t = CalendarTime::FromLocalStrict(p[0], p[1], p[2], p[3], p[4], p[5]);
+        EXPECT_EQ(t.IsValid(), c.valid) << p[0] << "-" << p[1] << "-" << p[2] << " " << p[3] << ":" << p[4] << ":"
+                                        << p[5];
+        if (c.valid && t.IsValid()) {
+            EXPECT_EQ(t.GetYear(), p[0]);
+            EXPECT_EQ(t.GetMonth(), p[1]);
+            EXPECT_EQ(t.GetDay(), p[2]);
+            EXPECT_EQ(t.GetHour(), p[3]);
+            EXPECT_EQ(t.GetMinute(), p[4]);
+            EXPECT_EQ(t.GetSecond(), p[5]);
+        }
+    }
 }

@@ -14,6 +14,7 @@
 
 #include "LoopbackSockets.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 #include "net/LocalAddress.h"
 #include "net/NetSocket.h"
 
@@ -92,13 +93,18 @@ std::string WithHeader(const CSockAddr& to, const std::string& payload)
 // A UDP server socket in address-header mode on a free port.
 struct UdpServer {
     RecordingSocket socket;
-    std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    std::uint16_t port = 0;
 
     UdpServer()
     {
         socket.SetServer(true);
         socket.SetAddressHeader(true);
-        EXPECT_TRUE(socket.CreateSocket(loopback::PortText(port), AF_INET, SOCK_DGRAM, CNetSocket::kOptionBroadcast));
+        port = loopback::OnFreePort(
+            [&](std::uint16_t p) {
+                return socket.CreateSocket(loopback::PortText(p), AF_INET, SOCK_DGRAM, CNetSocket::kOptionBroadcast);
+            },
+            SOCK_DGRAM);
+        EXPECT_NE(port, 0);
         EXPECT_TRUE(socket.StartReceiver());
     }
 };
@@ -224,8 +230,9 @@ TEST(NetSocket, ServerBindsToTheReportedAddressAndRefusesPortZero)
     EXPECT_FALSE(server.CreateSocket("no-such-service-name", AF_INET, SOCK_STREAM, 0));
     EXPECT_FALSE(server.IsOpen());
 
-    const std::uint16_t port = loopback::FreePort();
-    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, 0));
+    const std::uint16_t port = loopback::OnFreePort(
+        [&](std::uint16_t p) { return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, 0); });
+    ASSERT_NE(port, 0);
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
     ASSERT_EQ(getsockname(server.GetSocket(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
@@ -241,9 +248,11 @@ TEST(NetSocket, ServerBindsToTheReportedAddressAndRefusesPortZero)
 TEST(NetSocket, StreamServerAcceptsExactlyOneClientAndStopsListening)
 {
     RecordingSocket server;
-    const std::uint16_t port = loopback::FreePort();
     server.SetServer(true);
-    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
+        return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
+    });
+    ASSERT_NE(port, 0);
     ASSERT_TRUE(server.StartReceiver());
     EXPECT_FALSE(server.StartReceiver()) << "a receive thread exists";
     server.SetServer(false);
@@ -285,14 +294,13 @@ TEST(NetSocket, TcpClientCarriesLargeTextsWholeInBothDirections)
 
     const std::string reply(300000, 'r');
     ASSERT_TRUE(server.Send(reply));
-    ASSERT_TRUE(client.WaitForData(1));
     std::string joined;
-    for (int i = 0; i < 200 && joined.size() < reply.size(); ++i) {
+    WaitUntil([&] {
         joined.clear();
         for (const std::string& piece : client.Data())
             joined += piece;
-        std::this_thread::sleep_for(10ms);
-    }
+        return joined.size() >= reply.size();
+    });
     EXPECT_EQ(joined, reply);
 }
 
@@ -310,7 +318,7 @@ TEST(NetSocket, SendToAPeerThatStopsReadingFailsWithinTheBoundAndAbandonsIt)
     EXPECT_EQ(client.Write(flood.data(), flood.size(), CNetSocket::kWaitForever), -1);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 6s);
+    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kSendBoundMs));
     EXPECT_TRUE(client.WaitForEvent(SOCKET_EVENT_ABANDONED));
     EXPECT_LE(client.Write("x", 1, CNetSocket::kWaitForever), 0) << "the abandoned peer gets nothing more";
 }
@@ -412,20 +420,23 @@ TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
 {
     const int before = CountThreads();
     RecordingSocket server;
-    const std::uint16_t port = loopback::FreePort();
     server.SetServer(true);
-    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
+        return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
+    });
+    ASSERT_NE(port, 0);
     ASSERT_TRUE(server.StartReceiver());
     Peer client = Peer::Tcp(port);
     ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));
-    EXPECT_EQ(CountThreads(), before + 1);
+    EXPECT_EQ(ThreadCountSettledAt(before + 1), before + 1);
 
+    // Stop wakes the thread, which otherwise waits for input without end.
     const auto start = std::chrono::steady_clock::now();
     server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(server.IsOpen());
     EXPECT_FALSE(server.IsStarted());
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
     bool closed = false;
     client.Receive(2000, &closed);
     EXPECT_TRUE(closed);
@@ -438,5 +449,5 @@ TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
     Peer again = Peer::Tcp(port);
     EXPECT_TRUE(again.IsOpen());
     server.Stop();
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
 }

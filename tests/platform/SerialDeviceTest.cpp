@@ -1,13 +1,13 @@
 #include <filesystem>
 #include <fstream>
-#include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "PseudoTerminal.h"
+#include "WorkingDirectory.h"
 #include "serial/SerialDevice.h"
 
 TEST(BuildSerialTermios, BuildsARawLineFromTheSettings)
@@ -71,8 +71,6 @@ namespace {
 // Runs a test in a fresh temporary working directory.
 class ComPortLink : public ::testing::Test {
 protected:
-    ComPortLink() : m_oHome(std::filesystem::current_path()) { std::filesystem::current_path(m_oDir.Path()); }
-    ~ComPortLink() override { std::filesystem::current_path(m_oHome); }
 
     static std::string LinkTarget(int number)
     {
@@ -85,8 +83,7 @@ protected:
                                                       std::filesystem::directory_iterator()));
     }
 
-    std::filesystem::path m_oHome;
-    TempDir m_oDir;
+    WorkingDirectory m_oDir;
 };
 
 } // namespace
@@ -94,10 +91,9 @@ protected:
 
 TEST_F(ComPortLink, MapsACharacterDeviceToTheFirstNumberThatNamesNothing)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsCreated);
+    ASSERT_TRUE(terminal.IsOpen());
+    const std::string name = terminal.NearPath();
     std::ofstream("COM2") << "taken by a plain file";
 
     int first = 0;
@@ -122,8 +118,6 @@ TEST_F(ComPortLink, MapsACharacterDeviceToTheFirstNumberThatNamesNothing)
     ASSERT_EQ(LinkComPortDevice("mypty", second, error), ComLinkResult::Linked);
     EXPECT_GT(second, first);
     EXPECT_EQ(LinkTarget(second), (m_oDir.Path() / "mypty").string());
-    close(slave);
-    close(master);
 }
 
 TEST_F(ComPortLink, TakesOnlyACharacterDeviceOrAPathUnderDev)

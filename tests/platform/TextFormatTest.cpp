@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RealPeers.h"
 #include "TextFormat.h"
 
 namespace {
@@ -15,8 +16,7 @@ protected:
     void SetUp() override
     {
         m_old = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "de_DE.UTF-8 locale not available";
+        REQUIRE_PEER(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr, "the de_DE.UTF-8 locale");
     }
     void TearDown() override { std::setlocale(LC_ALL, m_old.c_str()); }
 

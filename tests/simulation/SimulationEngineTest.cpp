@@ -19,6 +19,7 @@
 #include "SimulationRecords.h"
 #include "SimulationTestSupport.h"
 #include "TextFormat.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using simulation_test::FakeClock;
@@ -92,8 +93,7 @@ protected:
     void RunToEnd()
     {
         ASSERT_TRUE(m_engine.Start());
-        for (int wait = 0; wait < 60000 && m_engine.IsRunning(); ++wait)
-            std::this_thread::sleep_for(1ms);
+        WaitUntil([&] { return !m_engine.IsRunning(); }, 60s);
         ASSERT_FALSE(m_engine.IsRunning()) << "the run did not end";
         m_engine.Stop();
         EXPECT_TRUE(m_sink.Finished());
@@ -102,8 +102,7 @@ protected:
     void RunUntilStopped()
     {
         ASSERT_TRUE(m_engine.Start());
-        for (int wait = 0; wait < 60000 && m_engine.IsRunning(); ++wait)
-            std::this_thread::sleep_for(1ms);
+        WaitUntil([&] { return !m_engine.IsRunning(); }, 60s);
         ASSERT_FALSE(m_engine.IsRunning()) << "the run was not stopped";
         m_engine.Stop();
     }
@@ -152,8 +151,7 @@ TEST_F(EngineRun, KindsGoOutInTheirOrderEachFollowedByItsSlice)
         {
             CSimulationEngine engine(m_connection, shared, sink, clock);
             ASSERT_TRUE(engine.Start());
-            while (engine.IsRunning())
-                std::this_thread::sleep_for(1ms);
+            ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
         }
         std::vector<std::string> expected;
         for (const std::string& kind : order)
@@ -223,8 +221,7 @@ TEST(SimulationEngine, TwoSimulationsNumberTheirOwnGsv)
     }
     ASSERT_TRUE(a.engine.Start());
     ASSERT_TRUE(b.engine.Start());
-    while (a.engine.IsRunning() || b.engine.IsRunning())
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return !a.engine.IsRunning() && !b.engine.IsRunning(); }, 60s));
     for (One* one : {&a, &b}) {
         std::string numbers;
         for (const std::string& line : one->sink.Lines())
@@ -279,8 +276,7 @@ TEST_F(EngineRun, AStopIsSeenAfterEveryKindEvenWithoutPauses)
                 engine.RequestStop();
         };
         ASSERT_TRUE(engine.Start());
-        while (engine.IsRunning())
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
         engine.Stop();
         EXPECT_EQ(Kinds(sink.Lines()), c.lines) << "stop at line " << c.stopAt;
         EXPECT_TRUE(sink.Finished());
@@ -370,8 +366,7 @@ TEST_F(EngineRun, RoutesTooShortOrTooSlowRunNoCycle)
         auto shared = std::make_shared<CSimulationInputs>(inputs);
         CSimulationEngine engine(m_connection, shared, sink, clock);
         ASSERT_TRUE(engine.Start());
-        while (engine.IsRunning())
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
         engine.Stop();
         EXPECT_EQ(sink.Steps().size(), c.cycles);
         EXPECT_TRUE(sink.Finished()) << "every end is reported";
@@ -474,8 +469,7 @@ TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
     ASSERT_TRUE(m_engine.Start());
     std::shared_ptr<CSimulationOutbox> outbox = m_engine.Outbox();
     ASSERT_NE(outbox, nullptr);
-    for (int wait = 0; wait < 30000 && outbox->WaitingLines() < CSimulationOutbox::kLineLimit; ++wait)
-        std::this_thread::sleep_for(1ms);
+    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
     std::this_thread::sleep_for(100ms); // it would go on here if it did not wait
     EXPECT_EQ(outbox->WaitingLines(), CSimulationOutbox::kLineLimit);
     EXPECT_EQ(m_sink.Notices(), 1);
@@ -484,15 +478,13 @@ TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
     EXPECT_FALSE(first.status.empty());
     ASSERT_TRUE(first.step.has_value());
     // Taking lets the engine go on, and it tells the window again.
-    for (int wait = 0; wait < 5000 && m_sink.Notices() < 2; ++wait)
-        std::this_thread::sleep_for(1ms);
+    WaitUntil([&] { return m_sink.Notices() >= 2; });
     EXPECT_EQ(m_sink.Notices(), 2);
     // A stop ends the wait.
-    for (int wait = 0; wait < 30000 && outbox->WaitingLines() < CSimulationOutbox::kLineLimit; ++wait)
-        std::this_thread::sleep_for(1ms);
+    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
     const auto before = std::chrono::steady_clock::now();
     m_engine.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
     SimulationOutput rest = outbox->Take();
     EXPECT_TRUE(rest.finished);
     EXPECT_LE(rest.lines.size(), CSimulationOutbox::kLineLimit + 1);

@@ -14,28 +14,20 @@
 #include "ComPort.h"
 #include "Connection.h"
 #include "LoopbackSockets.h"
+#include "RealPeers.h"
 #include "SimulationEngine.h"
 #include "SimulationTestSupport.h"
-#include "TempDir.h"
-#include "support/ChildProcess.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
+#include "ChildProcess.h"
 #include "support/GpsdWatch.h"
 #include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
 
 using namespace std::chrono_literals;
 using simulation_test::RecordingSink;
-using simulation_test::RunningUnderCi;
 
 namespace {
-
-// Skips (or, under CI=true, fails) a test whose peer programs are missing.
-#define REQUIRE_PROGRAMS(...)                                                                   \
-    for (const char* program : {__VA_ARGS__})                                                   \
-        if (ChildProcess::Find(program).empty()) {                                              \
-            if (RunningUnderCi())                                                               \
-                FAIL() << program << " is not installed";                                       \
-            GTEST_SKIP() << program << " is not installed";                                     \
-        }
 
 // Runs the simulation on the connection until gpsd has reported `wanted`
 // positions, and checks each lies within 1e-4 degrees of a simulated step,
@@ -74,28 +66,17 @@ void ExpectGpsdFollowsTheTrack(CConnection& connection, GpsdWatch& gpsd, std::si
     EXPECT_GE(distinct, wanted / 2) << "gpsd saw the receiver move";
 }
 
-// The test's working directory, where COM5 is looked up, for one test.
-class WorkingDirectory {
-public:
-    WorkingDirectory() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.Path()); }
-    ~WorkingDirectory() { std::filesystem::current_path(m_old); }
-    std::string File(const std::string& name) const { return m_dir.File(name); }
-
-private:
-    TempDir m_dir;
-    std::filesystem::path m_old;
-};
-
 } // namespace
 
 TEST(SimulationWithGpsd, FollowsTheTrackSentByATcpServer)
 {
-    REQUIRE_PROGRAMS("gpsd", "ncat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     RecordingOwner owner;
     CConnection connection("Track");
     ServerDriver driver(connection, owner);
-    const std::uint16_t port = loopback::FreePort();
-    ASSERT_TRUE(StartTcpServer(connection, owner, port));
+    const std::uint16_t port =
+        loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
+    ASSERT_NE(port, 0);
     connection.m_bConnected = true;
 
     GpsdWatch gpsd;
@@ -109,14 +90,14 @@ TEST(SimulationWithGpsd, FollowsTheTrackSentByATcpServer)
 
 TEST(SimulationWithGpsd, FollowsTheTrackSentOnAComPort)
 {
-    REQUIRE_PROGRAMS("gpsd", "ncat", "socat");
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     WorkingDirectory dir;
     ChildProcess socat;
     ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "pty,raw,echo=0,link=" + dir.File("COM5"),
                              "pty,raw,echo=0,link=" + dir.File("COM5peer")}));
-    for (int wait = 0; wait < 100 && !(std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer")); ++wait)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(std::filesystem::exists("COM5peer")) << "socat made no pseudo-terminals";
+    ASSERT_TRUE(WaitUntil([] { return std::filesystem::exists("COM5") && std::filesystem::exists("COM5peer"); }))
+        << "socat made no pseudo-terminals";
 
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start(dir.File("COM5peer")));

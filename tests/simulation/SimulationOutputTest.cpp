@@ -18,6 +18,7 @@
 
 #include "Connection.h"
 #include "ConnectionManager.h"
+#include "FileContents.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
 #include "NmeaFixSentences.h"
@@ -27,6 +28,7 @@
 #include "SimulationTestSupport.h"
 #include "TempDir.h"
 #include "TextFormat.h"
+#include "WaitUntil.h"
 #include "support/LocalHttpServer.h"
 #include "support/LoopbackConnections.h"
 #include "support/RecordingOwner.h"
@@ -62,21 +64,11 @@ void SelectOnly(CConnection& connection, bool rmc, bool gga, bool hdt)
 void RunThrough(CSimulationEngine& engine)
 {
     ASSERT_TRUE(engine.Start());
-    for (int wait = 0; wait < 60000 && engine.IsRunning(); ++wait)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_FALSE(engine.IsRunning());
+    ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, std::chrono::seconds(60)));
     engine.Stop();
 }
 
 using TcpClient = LoopbackTcpClient;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 } // namespace
 
@@ -291,13 +283,14 @@ TEST(SimulationOutput, SentencesParseBackAcrossTheDateLineAndOverAPole)
 
 TEST(SimulationOutput, AStopEndsARealRunPromptly)
 {
-    // The real clock and sleep: a run at a period of 1000 ms is stopped in
+    // The real clock and sleep: a run at a period of a minute is stopped in
     // the middle of its pause.
     TcpClient tcp;
     ASSERT_TRUE(tcp.server.IsOpen());
     SelectOnly(tcp.connection, true, false, false);
     SimulationInputs route = WorkedRoute();
     route.tracking = false;
+    route.periodMs = 60000;
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(route);
     CSimulationEngine engine(tcp.connection, inputs, sink);
@@ -309,7 +302,7 @@ TEST(SimulationOutput, AStopEndsARealRunPromptly)
     engine.Stop();
     const auto took = std::chrono::steady_clock::now() - before;
     std::cout << "Stop took " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
-    EXPECT_LT(took, 500ms);
+    EXPECT_LT(took, 10s);
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_TRUE(sink.Finished());
 }

@@ -193,11 +193,4 @@ inline SimulationInputs WorkedRoute()
     return inputs;
 }
 
-// Under CI=true a missing peer program fails the test instead of skipping it.
-inline bool RunningUnderCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
 } // namespace simulation_test

@@ -2,13 +2,7 @@
 // and a pseudo-terminal, and how socket events and the window's pictures
 // follow the connection.
 
-#include <fcntl.h>
-#include <filesystem>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +13,8 @@
 #include "LocalHttpServer.h"
 #include "LoopbackConnections.h"
 #include "LoopbackSockets.h"
-#include "TempDir.h"
+#include "PseudoTerminal.h"
+#include "WorkingDirectory.h"
 #include "WorkspaceLayout.h"
 
 using loopback::Peer;
@@ -27,22 +22,6 @@ using loopback::Peer;
 namespace {
 
 using TcpClient = LoopbackTcpClient;
-
-std::string ReadPty(int fd, std::size_t expected, int timeoutMs = 3000)
-{
-    std::string all;
-    while (all.size() < expected) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0)
-            break;
-        char buffer[512];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        all.append(buffer, static_cast<std::size_t>(n));
-    }
-    return all;
-}
 
 } // namespace
 
@@ -108,18 +87,10 @@ TEST(SendTextToConnection, BytesReachEachTransportUnchanged)
     EXPECT_EQ(far.Receive(), bytes);
 
     // A COM port on a pseudo-terminal, named COM<n> by a link.
-    TempDir dir;
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    std::filesystem::create_symlink(name, "COM7");
+    WorkingDirectory dir;
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    ASSERT_TRUE(pty.LinkAs("COM7"));
     {
         CComPort port;
         ASSERT_EQ(port.OpenPort(7, 9600, 'N', 8, 1, EV_RXCHAR | EV_CTS, 2240), COMPORT_OK);
@@ -129,12 +100,9 @@ TEST(SendTextToConnection, BytesReachEachTransportUnchanged)
         serial.m_pComPort = &port;
         serial.m_bConnected = true;
         EXPECT_EQ(SendTextToConnection(serial, bytes, false, false), SEND_WRITTEN);
-        EXPECT_EQ(ReadPty(master, bytes.size()), bytes);
+        EXPECT_EQ(pty.Read(bytes.size()), bytes);
         port.ClosePort();
     }
-    std::filesystem::current_path(home);
-    close(slave);
-    close(master);
 }
 
 TEST(SendTextToConnection, TypedTextGoesToTheWebPageAsNoneData)
@@ -159,41 +127,61 @@ TEST(SendTextToConnection, TypedTextGoesToTheWebPageAsNoneData)
 
 TEST(SendTextToConnection, MultiplexingFollowsTheSourceFlagAndTheRunningFlag)
 {
+    const struct {
+        bool source;
+        bool running;
+        bool multiplexed;
+    } cases[] = {
+        {false, false, false},
+        {false, true, false},
+        {true, false, false},
+        {true, true, true},
+    };
     CConnection connection("Chart");
-    for (bool source : {false, true})
-        for (bool running : {false, true}) {
-            connection.m_bMuxSource = source;
-            EXPECT_EQ(IsMultiplexed(connection, running), source && running) << source << running;
-        }
+    for (const auto& c : cases) {
+        connection.m_bMuxSource = c.source;
+        EXPECT_EQ(IsMultiplexed(connection, c.running), c.multiplexed) << c.source << c.running;
+    }
 }
 
 TEST(ApplySocketEvent, ClientConnectionsFollowTheirSocketOthersKeepTheirState)
 {
-    struct Case {
+    const struct {
         int event;
         const char* text;
-        bool clientAfter; // the client's connected flag afterwards, starting from the opposite
+    } texts[] = {
+        {0, "Connection Established.\r\n"}, {1, "Connection Failed.\r\n"},     {2, "Connection Abandonned.\r\n"},
+        {3, "Zero Length Message.\r\n"},    {7, "Unknown Socket event.\n"}, {-1, "Unknown Socket event.\n"},
     };
-    const Case cases[] = {
-        {0, "Connection Established.\r\n", true},
-        {1, "Connection Failed.\r\n", false},
-        {2, "Connection Abandonned.\r\n", false},
-        {3, "Zero Length Message.\r\n", true},
-        {7, "Unknown Socket event.\n", true},
-        {-1, "Unknown Socket event.\n", false},
+    for (const auto& t : texts) {
+        CConnection connection("Chart");
+        EXPECT_STREQ(ApplySocketEvent(connection, t.event), t.text);
+    }
+
+    // The connected flag after the event, from a connection that was not
+    // connected and from one that was.
+    const struct {
+        ConnectionType type;
+        int event;
+        bool fromOff;
+        bool fromOn;
+    } cases[] = {
+        {CONN_TCP_CLIENT, 0, true, true},   {CONN_TCP_CLIENT, 1, false, false}, {CONN_TCP_CLIENT, 2, false, false},
+        {CONN_TCP_CLIENT, 3, false, true},  {CONN_TCP_CLIENT, 7, false, true},  {CONN_TCP_CLIENT, -1, false, true},
+        {CONN_UDP_CLIENT, 0, true, true},   {CONN_UDP_CLIENT, 1, false, false}, {CONN_UDP_CLIENT, 2, false, false},
+        {CONN_UDP_CLIENT, 3, false, true},  {CONN_TCP_SERVER, 0, false, true},  {CONN_TCP_SERVER, 1, false, true},
+        {CONN_TCP_SERVER, 2, false, true},  {CONN_UDP_SERVER, 0, false, true},  {CONN_UDP_SERVER, 2, false, true},
+        {CONN_SERIAL, 0, false, true},      {CONN_SERIAL, 1, false, true},      {CONN_ANDROID, 0, false, true},
+        {CONN_ANDROID, 2, false, true},     {CONN_HTTP, 0, false, true},        {CONN_HTTP, 1, false, true},
     };
-    for (const Case& c : cases) {
-        for (ConnectionType type : {CONN_TCP_CLIENT, CONN_UDP_CLIENT, CONN_TCP_SERVER, CONN_UDP_SERVER, CONN_SERIAL}) {
-            for (bool before : {false, true}) {
-                CConnection connection("Chart");
-                connection.m_nType = type;
-                connection.m_bConnected = before;
-                EXPECT_STREQ(ApplySocketEvent(connection, c.event), c.text);
-                const bool client = type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT;
-                const bool changes = client && (c.event == 0 || c.event == 1 || c.event == 2);
-                EXPECT_EQ(connection.m_bConnected.load(), changes ? c.clientAfter : before)
-                    << "event " << c.event << " kind " << type << " before " << before;
-            }
+    for (const auto& c : cases) {
+        for (const bool before : {false, true}) {
+            CConnection connection("Chart");
+            connection.m_nType = c.type;
+            connection.m_bConnected = before;
+            ApplySocketEvent(connection, c.event);
+            EXPECT_EQ(connection.m_bConnected.load(), before ? c.fromOn : c.fromOff)
+                << "event " << c.event << " kind " << c.type << " before " << before;
         }
     }
 }

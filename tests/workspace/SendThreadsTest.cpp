@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "FileContents.h"
 #include "SendThreads.h"
 #include "TempDir.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ public:
 
     // Waits until the check holds under the recorder's lock.
     template <typename Check>
-    bool WaitFor(Check check, std::chrono::milliseconds timeout = 5000ms)
+    bool WaitFor(Check check, std::chrono::milliseconds timeout = 10s)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] { return check(); });
@@ -173,21 +175,6 @@ std::shared_ptr<CSendInputs> Inputs(SendTextMode mode, const std::string& textCr
     return inputs;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// size bytes that cycle through "0123456789" (no zero byte).
-std::string Digits(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>('0' + i % 10);
-    return bytes;
-}
-
 std::string Joined(const std::vector<std::string>& texts)
 {
     std::string all;
@@ -287,8 +274,10 @@ TEST(SendTextThread, StopEndsEveryWaitAtOnceAndLeavesNoThread)
         int interval;
         bool release; // false: the GUI never hands the text back
     };
+    // A stop that waited for the pause, or for a GUI that never answers,
+    // would take a minute or for ever; one that ends the wait takes moments.
     const Case cases[] = {
-        {"in a long pause", 2000, true},
+        {"in a long pause", 60000, true},
         {"waiting for the GUI", 0, false},
     };
     for (const Case& c : cases) {
@@ -300,14 +289,14 @@ TEST(SendTextThread, StopEndsEveryWaitAtOnceAndLeavesNoThread)
         std::this_thread::sleep_for(20ms);
         const auto start = Clock::now();
         thread->Stop();
-        EXPECT_LT(Clock::now() - start, 500ms) << c.name;
+        EXPECT_LT(Clock::now() - start, 10s) << c.name;
         EXPECT_TRUE(thread->IsFinished()) << c.name;
         EXPECT_EQ(gui.CountTexts(), 1u) << c.name;
         for (const auto& held : gui.Held())
             EXPECT_FALSE(held->IsWanted()) << "a stopped sender's text is dropped";
         thread.reset();
     }
-    EXPECT_EQ(CountThreads(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
 }
 
 TEST(SendTextThread, DestroyingTheOwnerMidLoopJoinsTheThread)
@@ -323,7 +312,7 @@ TEST(SendTextThread, DestroyingTheOwnerMidLoopJoinsTheThread)
     const std::size_t sent = gui.CountTexts();
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(gui.CountTexts(), sent) << "nothing is posted after the owner is gone";
-    EXPECT_EQ(CountThreads(), before + 1) << "only the stand-in GUI thread is left";
+    EXPECT_EQ(ThreadCountSettledAt(before + 1), before + 1) << "only the stand-in GUI thread is left";
 }
 
 TEST(FileSendThread, SendsPiecesOfAtMost256BytesEachUpToItsFirstZero)
@@ -410,11 +399,8 @@ TEST(FileSendThread, AFileGoneBeforeALaterPassEndsTheSendingWithOneError)
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(gui.WaitFor([&] { return gui.TextsLocked() == 9; }));
     std::filesystem::remove(path);
-    ASSERT_TRUE(gui.WaitFor([&] { return gui.ErrorsLocked() == 1; }, 3000ms));
-    const auto deadline = Clock::now() + 2s;
-    while (!thread.IsFinished() && Clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(thread.IsFinished());
+    ASSERT_TRUE(gui.WaitFor([&] { return gui.ErrorsLocked() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return thread.IsFinished(); }));
     EXPECT_EQ(gui.Errors(), std::vector<std::string>{"Unable to open selected file."});
     EXPECT_TRUE(gui.Finished().empty()) << "the panel keeps its Stop label until the user presses it";
     EXPECT_EQ(gui.CountTexts(), 9u);

@@ -2,13 +2,12 @@
 // its connection sends, on real files in a temporary folder.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "FileContents.h"
 #include "NmeaParser.h"
 #include "TempDir.h"
 #include "WorkspaceLog.h"
@@ -17,14 +16,6 @@ namespace {
 
 // Navika-100 receiver, gpsd regression logs (BSD-2-Clause).
 const std::string kRmc = "$GPRMC,223251.00,A,3757.92653,N,12231.94543,W,0.068,338.51,210416,0.00,E,A,V*5B\r\n";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The description the parser gives for a whole sentence.
 std::string DescriptionOf(const std::string& sentence)

@@ -4,7 +4,6 @@
 // its JSON reports on a loopback port.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,16 +16,24 @@ std::optional<double> JsonNumber(const std::string& line, const std::string& key
 
 class GpsdWatch {
 public:
-    // Starts gpsd on the source and waits until its port answers.
+    // Whether gpsd and ncat are installed.
+    static bool Installed();
+
+    // Starts gpsd on the source and connects ncat to it. gpsd is given a
+    // port that was free a moment ago; when it cannot have it (gpsd ends,
+    // or what answers on the port is not gpsd), another is tried.
     bool Start(const std::string& source);
-    // Connects ncat and asks for JSON reports.
+    // Asks for JSON reports.
     bool Watch();
+    // The next report of the given class ("TPV", ...) as its JSON line,
+    // waiting at most timeoutMs.
+    std::optional<std::string> NextReport(const std::string& reportClass, int timeoutMs);
     // The latitude and longitude of the next report that has a position.
     std::optional<std::pair<double, double>> NextPosition(int timeoutMs);
 
 private:
     TempDir m_dir;
     std::uint16_t m_port = 0;
-    std::unique_ptr<ChildProcess> m_gpsd;
+    ChildProcess m_gpsd;
     ChildProcess m_ncat;
 };

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -78,49 +71,16 @@ bool ReceivedRequest::HasHeader(std::string_view name) const
 LocalHttpServer::LocalHttpServer()
 {
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "http_test_server.py").string();
-    const std::string logDir = m_logDir.Path().string();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     // Debian's own interpreter starts fastest; a version-manager shim on PATH
     // can take seconds on a loaded machine.
-    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    const char* argv[] = {python, script.c_str(), logDir.c_str(), nullptr};
-    const int spawned = posix_spawnp(&m_pid, python, &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        m_pid = -1;
-        close(pipeFds[0]);
-        return;
-    }
-
+    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     // The first line of its output is the port; give it thirty seconds.
     std::string line;
-    pollfd waitFor{pipeFds[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&waitFor, 1, 30000) > 0) {
-        char buffer[64];
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        line.append(buffer, static_cast<size_t>(got));
-    }
-    close(pipeFds[0]);
-    if (line.find('\n') != std::string::npos)
+    if (m_server.Start({python, script, m_logDir.Path().string()}) && m_server.ReadLine(line, 30000))
         m_port = std::atoi(line.c_str());
 }
 
-LocalHttpServer::~LocalHttpServer()
-{
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-    }
-}
+LocalHttpServer::~LocalHttpServer() = default;
 
 std::string LocalHttpServer::Url(const std::string& path) const
 {
@@ -183,9 +143,6 @@ SilentServer::~SilentServer()
 int ClosedPort()
 {
     int port = 0;
-    const int fd = BoundLoopbackSocket(&port);
-    if (fd < 0)
-        return 0;
-    close(fd);
+    BoundLoopbackSocket(&port); // never closed: the port stays taken
     return port;
 }

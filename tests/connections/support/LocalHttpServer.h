@@ -6,12 +6,14 @@
 // folder, every request it received exactly as it arrived. SilentServer
 // listens but never accepts or answers.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 struct ReceivedRequest {
@@ -41,7 +43,7 @@ public:
 
 private:
     TempDir m_logDir;
-    pid_t m_pid = -1;
+    ChildProcess m_server;
     int m_port = 0;
 };
 
@@ -59,5 +61,23 @@ private:
     int m_port = 0;
 };
 
-// A port on 127.0.0.1 that nothing listens on.
+// The user agent the HTTP client sends.
+inline constexpr const char* kAgent = "Mozilla/4.0 (compatible; )";
+
+// size letters cycling through "A" to "Z", as a body to send.
+inline std::string Pattern(std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i)
+        text += static_cast<char>('A' + i % 26);
+    return text;
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A port on 127.0.0.1 that nothing listens on: bound, not listening, and
+// held for as long as the test program runs, so that no one else takes it.
 int ClosedPort();

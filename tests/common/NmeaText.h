@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for writing sentence texts in tests.
+// Small helpers for writing sentence texts in tests (of the areas that link
+// the sentence library).
 
 #include <string>
 

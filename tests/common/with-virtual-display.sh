@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a program under a virtual X server of its own (Xvfb, 1280x1024 at 24
+# bits, no TCP), which ends with it. Xvfb picks a free display number itself
+# and reports it once it is ready, so any number of these can start at the
+# same time. Exits with the program's status.
+#   with-virtual-display.sh <program> [arguments...]
+set -uo pipefail
+
+folder=$(mktemp -d "${TMPDIR:-/tmp}/quarn-display-XXXXXX")
+mkfifo "$folder/ready"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/ready" 2>"$folder/log" &
+server=$!
+finish() {
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    rm -rf "$folder"
+}
+trap finish EXIT
+
+if ! read -r -t 60 number <"$folder/ready" || [ -z "$number" ]; then
+    echo "The virtual X server did not start:" >&2
+    cat "$folder/log" >&2
+    exit 1
+fi
+DISPLAY=":$number" "$@"
