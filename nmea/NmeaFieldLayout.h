@@ -166,7 +166,7 @@ using CodeAppender = CNmeaSentence& (CNmeaSentence::*)(int);
 
 // The code of the letter of a field, compared whole and case-sensitive: the
 // letter's place in `letters` + 1, 0 for any other text.
-inline int LetterCode(std::string_view text, const char* letters)
+inline int LetterPlace(std::string_view text, const char* letters)
 {
     if (text.size() != 1 || text[0] == '\0')
         return 0;
@@ -189,7 +189,7 @@ struct CodeField {
     void Clear(C& c) const { c.*member = 0; }
     void Read(C& c, const CNmeaDataFields& f, int first) const
     {
-        c.*member = reader != nullptr ? (f.*reader)(first + field) : LetterCode(f.FieldView(first + field), letters);
+        c.*member = reader != nullptr ? (f.*reader)(first + field) : LetterPlace(f.FieldView(first + field), letters);
     }
     void Write(const C& c, CNmeaSentence& s) const
     {

@@ -1,13 +1,19 @@
 // What the sentence classes built on a field layout share: Assign copies
 // every member, Clear leaves the members its class keeps, and the checksum
 // is the field after the "*" whatever the number of fields.
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "NmeaBearingSentences.h"
+#include "NmeaEnvironmentSentences.h"
 #include "NmeaEquipmentSentences.h"
+#include "NmeaRadioNavigationSentences.h"
 #include "NmeaSteeringSentences.h"
+#include "NmeaTimeSentences.h"
+#include "NmeaVesselMotionSentences.h"
+#include "NmeaWaypointFixSentences.h"
 #include "NmeaText.h"
 
 namespace {
@@ -73,6 +79,36 @@ TEST(NmeaFieldSentences, AssignCopiesEveryMemberButNotTalkerOrError)
         {WithChecksum("$CXSFI,2,1,1,d,2,e,3,m,4,o,5,q,6,s"), AssignFrom<CNmeaSFI>},
         {WithChecksum("$GPSTN,7"), AssignFrom<CNmeaSTN>},
         {WithChecksum("$RATTM,11,1.5,45.2,T,12.5,180,T,0.2,4.5,N,FERRY,Q,REF"), AssignFrom<CNmeaTTM>},
+        {WithChecksum("$DEDCN,1,RA,12.5,A,GB,34.2,V,PC,50.1,A,A,V,A,0.2,N,3"), AssignFrom<CNmeaDCN>},
+        {WithChecksum("$LCGLC,9960,1.5,A,2.5,B,3.5,C,4.5,S,5.5,A,6.5,B"), AssignFrom<CNmeaGLC>},
+        {WithChecksum("$LCLCD,9960,1,2,3,4,5,6,7,8,9,10,11,12"), AssignFrom<CNmeaLCD>},
+        {WithChecksum("$LCGTD,1,2,3,4,5"), AssignFrom<CNmeaGTD>},
+        {WithChecksum("$TRGXA,143015,4916.45,N,12311.12,W,WPT1,12"), AssignFrom<CNmeaGXA>},
+        {WithChecksum("$OMOLN,AB,1,2,CD,3,4,EF,5,6"), AssignFrom<CNmeaOLN>},
+        {WithChecksum("$LCRMA,A,4916.45,N,12311.12,W,1.5,2.5,5.5,45.0,3.1,E"), AssignFrom<CNmeaRMA>},
+        {WithChecksum("$TRTEP,5,D"), AssignFrom<CNmeaTEP>},
+        {WithChecksum("$TRTRF,143015,210416,4916.45,N,12311.12,W,30.5,3,20,1.5,23,A"), AssignFrom<CNmeaTRF>},
+        {WithChecksum("$GPGOP,143015,4916.45,N,12311.12,W,WPT1"), AssignFrom<CNmeaGOP>},
+        {WithChecksum("$HCHCC,45"), AssignFrom<CNmeaHCC>},
+        {WithChecksum("$RAOSD,45.5,A,50.2,R,12.5,P,10.0,0.5,N"), AssignFrom<CNmeaOSD>},
+        {WithChecksum("$HEROT,-3.5,A"), AssignFrom<CNmeaROT>},
+        {WithChecksum("$ERRPM,E,2,1500.5,80,A"), AssignFrom<CNmeaRPM>},
+        {WithChecksum("$AGRSA,5.5,A,-4.5,V"), AssignFrom<CNmeaRSA>},
+        {WithChecksum("$VDVBW,12.5,0.5,A,12.0,0.2,V"), AssignFrom<CNmeaVBW>},
+        {WithChecksum("$VDVDR,45,T,40,M,1.5,N"), AssignFrom<CNmeaVDR>},
+        {WithChecksum("$VWVHW,10,T,20,M,5.5,N,10.2,K"), AssignFrom<CNmeaVHW>},
+        {WithChecksum("$VWVLW,1024.5,N,12.5,N"), AssignFrom<CNmeaVLW>},
+        {WithChecksum("$VWVPW,4.5,N,2.3,M"), AssignFrom<CNmeaVPW>},
+        {WithChecksum("$SDDPT,3.8,-0.5"), AssignFrom<CNmeaDPT>},
+        {WithChecksum("$WIMHU,65.5,12.5,8.2,C"), AssignFrom<CNmeaMHU>},
+        {WithChecksum("$WIMTA,23.5,C"), AssignFrom<CNmeaMTA>},
+        {WithChecksum("$YCMTW,-1.26,C"), AssignFrom<CNmeaMTW>},
+        {WithChecksum("$WIMWV,214.8,R,0.1,K,A"), AssignFrom<CNmeaMWV>},
+        {WithChecksum("$WIVWE,85"), AssignFrom<CNmeaVWE>},
+        {WithChecksum("$GPZTA,101500,121500,P1"), AssignFrom<CNmeaZTA>},
+        {WithChecksum("$GPZTG,101500,003000,DEST"), AssignFrom<CNmeaZTG>},
+        {WithChecksum("$GPZLZ,123456,073456,5"), AssignFrom<CNmeaZLZ>},
+        {WithChecksum("$GPZZU,235959.50"), AssignFrom<CNmeaZZU>},
     };
     for (const auto& c : cases) {
         const AssignOutcome got = c.assign(c.line);
@@ -147,4 +183,30 @@ TEST(NmeaFieldSentences, TheChecksumIsTheFieldAfterTheStar)
     EXPECT_EQ(rmb.Parse(CNmeaSentence("$GPRMB,A\r\n")), 0);
     EXPECT_EQ(rmb.GetError(), "RMB, Missing Checksum");
     EXPECT_EQ(rmb.Parse(CNmeaSentence(WithChecksum("$GPRMB,A"))), 1);
+}
+
+TEST(NmeaFieldSentences, TimeFieldsAreKeptAsTextAndAsTodaysClockTime)
+{
+    const CalendarTime now = CalendarTime::Now();
+    CNmeaZLZ zlz;
+    ASSERT_EQ(zlz.Parse(CNmeaSentence(WithChecksum("$GPZLZ,123456,073456.25,5"))), 1);
+    EXPECT_EQ(zlz.m_sLocal, "073456.25");
+    EXPECT_EQ(zlz.m_oUtc.Format("%Y%m%d %H%M%S"), now.Format("%Y%m%d") + " 123456");
+    EXPECT_EQ(zlz.m_oLocal.Format("%H%M%S"), "073456");
+
+    // A short or empty time field gives the time of parsing.
+    CNmeaZFI zfi;
+    ASSERT_EQ(zfi.Parse(CNmeaSentence(WithChecksum("$GPZFI,1234,,P1"))), 1);
+    EXPECT_EQ(zfi.m_sUtc, "1234");
+    EXPECT_LE(std::abs(zfi.m_oUtc.GetTime() - now.GetTime()), 5);
+    EXPECT_LE(std::abs(zfi.m_oSecond.GetTime() - now.GetTime()), 5);
+
+    // Only Parse sets the clock times; a failed Parse keeps them and the texts.
+    CNmeaGXA gxa;
+    ASSERT_EQ(gxa.Parse(CNmeaSentence(WithChecksum("$TRGXA,101500,4916.45,N,12311.12,W,WPT1,12"))), 1);
+    EXPECT_EQ(gxa.Parse(CNmeaSentence(WithStar("$TRGXA,111111,4916.45,N,12311.12,W,WPT2,13", "00"))), 0);
+    EXPECT_EQ(gxa.m_sTime, "101500");
+    gxa.Clear();
+    EXPECT_EQ(gxa.m_sTime, "");
+    EXPECT_EQ(gxa.m_oTime.Format("%H%M%S"), "101500");
 }

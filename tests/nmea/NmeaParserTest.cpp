@@ -113,7 +113,7 @@ TEST(NmeaParser, FailedParseKeepsTheTextsOfTheLastSuccess)
     CNmeaParser parser;
     ASSERT_EQ(ParseLine(parser, kGga).result, 1);
     const std::string described = parser.GetPlainText();
-    ASSERT_EQ(ParseLine(parser, WithChecksum("$IIMTW,12.5,C")).result, 0); // not a kind of this parser
+    ASSERT_EQ(ParseLine(parser, WithChecksum("$IIMWD,12.5,T,,,,,,")).result, 0); // not a kind of this parser
     ASSERT_EQ(ParseLine(parser, WithStar("$HEHDT,5.0,T", "00")).result, 0);
     EXPECT_EQ(parser.GetError(), "HDT, Invalid Checksum");
     EXPECT_EQ(parser.GetSentenceId(), "HDT");
@@ -141,6 +141,7 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
 {
     const auto kinds = NmeaSentenceKinds();
     std::set<std::string> mnemonics;
+    std::set<std::string> described;
     CNmeaParser parser;
     for (const NmeaMessageFactory make : kinds) {
         auto message = make();
@@ -156,6 +157,8 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
         EXPECT_EQ(got.result, 1) << composed.GetText() << got.error;
         EXPECT_EQ(got.id, message->GetMnemonic());
         EXPECT_EQ(parser.GetLastMnemonic(), message->GetMnemonic());
+        if (!parser.GetPlainText().empty())
+            described.insert(message->GetMnemonic());
 
         // The same sentence with a wrong checksum is refused by its class,
         // except by the two kinds that accept any checksum.
@@ -166,10 +169,16 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
             << bad;
     }
     EXPECT_EQ(parser.MessageCount(), mnemonics.size());
-    EXPECT_EQ(mnemonics, (std::set<std::string>{"AAM", "ALM", "APB", "ASD", "BEC", "BOD", "BWC", "BWR", "BWW",
-                                                "FSI", "GGA", "GLL", "GSA", "GSV", "HDG", "HDM", "HDT", "HSC",
-                                                "IMA", "P",   "RMB", "RMC", "RSD", "RTE", "SFI", "STN", "TTM",
-                                                "VTG", "WCV", "WDC", "WDR", "WNC", "WPL", "XTE", "XTR", "ZDA"}));
+    EXPECT_EQ(mnemonics,
+              (std::set<std::string>{"AAM", "ALM", "APB", "ASD", "BEC", "BOD", "BWC", "BWR", "BWW", "DBT", "DCN", "DPT",
+                                     "FSI", "GDA", "GDF", "GDP", "GGA", "GLA", "GLC", "GLF", "GLL", "GLP", "GOA", "GOF",
+                                     "GOP", "GSA", "GSV", "GTD", "GXA", "GXF", "GXP", "HCC", "HDG", "HDM", "HDT", "HSC",
+                                     "IMA", "LCD", "MHU", "MTA", "MTW", "MWV", "OLN", "OSD", "P",   "RMA", "RMB", "RMC",
+                                     "ROT", "RPM", "RSA", "RSD", "RTE", "SFI", "STN", "TEP", "TRF", "TTM", "VBW", "VDR",
+                                     "VHW", "VLW", "VPW", "VTG", "VWE", "WCV", "WDC", "WDR", "WNC", "WPL", "XDR", "XTE",
+                                     "XTR", "ZDA", "ZFI", "ZFO", "ZLZ", "ZPI", "ZTA", "ZTE", "ZTG", "ZTI", "ZWP", "ZZU"}));
+    EXPECT_EQ(described, kDescribedKinds);
+    EXPECT_EQ(described.size(), 29u);
 }
 
 TEST(NmeaParser, HostileLinesNeverBreakIt)

@@ -10,8 +10,9 @@ inline const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,5
 inline const std::string kWpl = "$GPWPL,4807.038,N,01131.000,E,WPTNME*5C\r\n";
 
 // The kinds that describe themselves; every other kind gives the empty text.
-inline const std::set<std::string> kDescribedKinds = {"AAM", "BOD", "GGA", "GLL", "GSA", "GSV", "HDM",
-                                                      "HDT", "RMC", "RTE", "VTG", "WPL", "ZDA"};
+inline const std::set<std::string> kDescribedKinds = {
+    "AAM", "BOD", "GDA", "GDF", "GDP", "GGA", "GLA", "GLF", "GLL", "GLP", "GOA", "GOF", "GOP", "GSA", "GSV",
+    "GXF", "GXP", "HCC", "HDM", "HDT", "MTA", "MTW", "RMC", "ROT", "RTE", "TEP", "VTG", "WPL", "ZDA"};
 
 // The kinds that parse a sentence whatever its checksum.
 inline const std::set<std::string> kAnyChecksumKinds = {"P", "ASD"};

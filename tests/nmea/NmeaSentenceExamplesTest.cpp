@@ -16,7 +16,7 @@ struct Example {
     std::string line;          // framed, with CR LF
     int result;
     const char* error;         // "No Error" after a success
-    const char* description;   // after a success
+    std::string description;   // after a success; empty after a failure
     std::string composed;      // what the kind's object composes afterwards (talker "--")
 };
 
@@ -48,7 +48,7 @@ TEST(NmeaSentenceExamples, WaypointArrivalAndBearing)
          WithChecksum("$--BOD,45.000,T,23.000,M,DEST,START")},
         {"$GPBOD,,T,,M,,*47\r\n", 1, kOk, "You are bearing  0.00 degrees true ( 0.00 degrees magnetic).",
          WithChecksum("$--BOD,0.000,T,0.000,M,,")},
-        {"$GPAAM,A,A,0.10,N,WPTNME*43\r\n", 0, "AAM, Invalid Checksum", nullptr,
+        {"$GPAAM,A,A,0.10,N,WPTNME*43\r\n", 0, "AAM, Invalid Checksum", "",
          WithChecksum("$--AAM,,,0.000,N,")},
         // Without "*" the CR LF belong to the last field.
         {"$GPAAM,A,A,0.10,N,WPTNME\r\n", 1, kOk,
@@ -59,7 +59,7 @@ TEST(NmeaSentenceExamples, WaypointArrivalAndBearing)
          "Way point arrival alarm: \nIs entered in Arrival Circle: No \nIs perpendicular: Unknown \nCircle radius: "
          "1.500000 and Waypoind ID is WP1",
          WithChecksum("$--AAM,V,,1.500,N,WP1")},
-        {"$GPAPB,A,A,0.10,R,N,V,V,011,M,DEST,011,M,011,M*82\r\n", 0, "APB, Invalid Checksum", nullptr,
+        {"$GPAPB,A,A,0.10,R,N,V,V,011,M,DEST,011,M,011,M*82\r\n", 0, "APB, Invalid Checksum", "",
          WithChecksum("$--APB,,,0.000,,,,,0.000,,,0.000,,0.000,")},
         {WithChecksum("$GPAPB,A,A,0.10,R,N,V,V,011,M,DEST,011,M,011,M"), 1, kOk, "",
          WithChecksum("$--APB,A,A,0.100,R,N,V,V,11.000,M,DEST,11.000,M,11.000,M")},
@@ -89,9 +89,9 @@ TEST(NmeaSentenceExamples, SteeringCrossTrackAndWaypointDistance)
         {"$GPXTE,V,V,1.5,l,N\r\n", 1, kOk, "", WithChecksum("$--XTE,V,V,1.500,,N\r\n")},
         {rmb + "*20\r\n", 1, kOk, "",
          WithChecksum("$--RMB,A,0.660,L,003,004,4917.2400,N,12309.5700,W,1.300,52.500,0.500,V")},
-        {rmb + "\r\n", 0, "RMB, Missing Checksum", nullptr,
+        {rmb + "\r\n", 0, "RMB, Missing Checksum", "",
          WithChecksum("$--RMB,,0.000,,,,0000.0000,,00000.0000,,0.000,0.000,0.000,")},
-        {rmb + "*21\r\n", 0, "RMB, Invalid Checksum", nullptr,
+        {rmb + "*21\r\n", 0, "RMB, Invalid Checksum", "",
          WithChecksum("$--RMB,,0.000,,,,0000.0000,,00000.0000,,0.000,0.000,0.000,")},
         // NMEA 2.3 adds a mode letter after the arrival status; a receiver without a route.
         {"$GPRMB,V,,,,,,,,,,,,A,S*0E\r\n", 1, kOk, "",
@@ -105,7 +105,7 @@ TEST(NmeaSentenceExamples, SteeringCrossTrackAndWaypointDistance)
          WithChecksum("$--WNC,200.000,N,370.400,K,TO,FROM")},
         {WithChecksum("$GPXTR,0.25,R,N"), 1, kOk, "", WithChecksum("$--XTR,0.250,R,N")},
         {WithChecksum("$GPXTR,0.25,x,N"), 1, kOk, "", WithChecksum("$--XTR,0.250,,N")},
-        {"$GPXTR,0.25,R,N*00\r\n", 0, "XTR, Invalid Checksum", nullptr, WithChecksum("$--XTR,0.000,,N")},
+        {"$GPXTR,0.25,R,N*00\r\n", 0, "XTR, Invalid Checksum", "", WithChecksum("$--XTR,0.000,,N")},
     };
     for (const Example& e : examples)
         Check(e);
@@ -118,7 +118,7 @@ TEST(NmeaSentenceExamples, EquipmentRadarAndTargets)
         {WithChecksum("$GPALM,1,1,17,1159,00,1E5F2,4E,16BE,FD5E,A10CAB,B4E5A0,5855F9,6C2B7D,032,000"), 1, kOk, "",
          WithChecksum("$--ALM,1,1,17,1159,0000,E5F2,004E,16BE,FD5E,A10CAB,B4E5A0,5855F9,6C2B7D,0032,0000")},
         {"$GPALM,1,1,17,1159,00,441D,4E,16BE,FD5E,A10CAB,B4E5A0,5855F9,6C2B7D,032,000*00\r\n", 0,
-         "ALM, Invalid Checksum", nullptr,
+         "ALM, Invalid Checksum", "",
          WithChecksum("$--ALM,0,0,0,0,0000,0000,0000,0000,0000,0000,0000,0000,0000,0000,0000")},
         {"$APASD,anything,at all*00\r\n", 1, kOk, "", WithChecksum("$--ASD")},
         {WithChecksum("$CTFSI,020230,026140,m,5"), 1, kOk, "", WithChecksum("$--FSI,20230.000,26140.000,m,5")},
@@ -163,4 +163,156 @@ TEST(NmeaSentenceExamples, ProprietarySentences)
     EXPECT_EQ(parser.GetLastMnemonic(), "P");
     EXPECT_EQ(parser.GetTalkerId(), "PG");
     EXPECT_EQ(parser.GetTalkerDescription(), "Unknown - PG");
+}
+
+TEST(NmeaSentenceExamples, RadioNavigation)
+{
+    const Example examples[] = {
+        // A fix data basis of 4 reads 0 and composes as an empty field; field 15 may hold anything.
+        {WithChecksum("$DEDCN,1,RA,12.5,A,GB,34.2,V,PC,50.1,A,A,V,A,0.2,X,4"), 1, kOk, "",
+         WithChecksum("$--DCN,1,RA,12.500,A,GB,34.200,V,PC,50.100,A,A,V,A,0.200,N,")},
+        {WithChecksum("$DEDCN,1,,,,,,,,,,,,,,,2"), 1, kOk, "",
+         WithChecksum("$--DCN,1,,0.000,,,0.000,,,0.000,,,,,0.000,N,2")},
+        // Signal status letters: "S" 4, anything else not listed 0.
+        {WithChecksum("$LCGLC,9960,1.5,A,2.5,B,3.5,C,4.5,S,5.5,s,6.5,AB"), 1, kOk, "",
+         WithChecksum("$--GLC,9960,1.500,A,2.500,B,3.500,C,4.500,S,5.500,,6.500,")},
+        {WithChecksum("$LCLCD,9960,1,2,3,4,5,6,7,8,9,10,11,12"), 1, kOk, "",
+         WithChecksum("$--LCD,9960,1,2,3,4,5,6,7,8,9,10,11,12")},
+        // Time differences stay as received, blanks included.
+        {WithChecksum("$LCGTD, 12.5 ,2,,4.0,x"), 1, kOk, "", WithChecksum("$--GTD, 12.5 ,2,,4.0,x")},
+        // The satellite number keeps its low 16 bits.
+        {WithChecksum("$TRGXA,143015,4916.45,N,12311.12,W,WPT1,70000"), 1, kOk, "",
+         WithChecksum("$--GXA,143015,4916.4500,N,12311.1200,W,WPT1,4464")},
+        // The checksum is the field after the "*": the fields a short sentence lacks read empty.
+        {WithChecksum("$OMOLN,AB,12,34"), 1, kOk, "", WithChecksum("$--OLN,AB,12,34,,0,0,,0,0")},
+        {WithChecksum("$LCRMA,A,4916.45,N,12311.12,W,1.5,2.5,5.5,45.0,3.1,E"), 1, kOk, "",
+         WithChecksum("$--RMA,A,4916.4500,N,12311.1200,W,1.500,2.500,5.500,45.000,3.100,E")},
+        {"$LCRMA,A,4916.45,N,12311.12,W,1.5,2.5,5.5,45.0,3.1,E\r\n", 0, "RMA, Missing Checksum", "",
+         WithChecksum("$--RMA,,0000.0000,,00000.0000,,0.000,0.000,0.000,0.000,0.000,")},
+        {WithChecksum("$TRTEP,5,D"), 1, kOk, "TRANSIT satellite predicted elevation is   5.00 degrees.",
+         WithChecksum("$--TEP,5.000,D")},
+        {"$TRTEP,5,D*00\r\n", 0, "TEP, Invalid Checksum", "", WithChecksum("$--TEP,0.000,D")},
+        {WithChecksum("$TRTRF,143015,210416,4916.45,N,12311.12,W,30.5,3,20,1.5,23,A"), 1, kOk, "",
+         WithChecksum("$--TRF,143015,210416,4916.4500,N,12311.1200,W,30.500,3.000,20.000,1.500,23.000,A")},
+    };
+    for (const Example& e : examples)
+        Check(e);
+}
+
+TEST(NmeaSentenceExamples, WaypointFixes)
+{
+    const std::string where = " located at Latitude 49 16.45000 North, Longitude 123 11.12000 West.";
+    const Example examples[] = {
+        {WithChecksum("$GPGLA,143015,4916.45,N,12311.12,W,WPT1"), 1, kOk,
+         "At 02:30.15 PM, you were at waypoint WPT1" + where,
+         WithChecksum("$--GLA,143015,4916.4500,N,12311.1200,W,WPT1")},
+        {WithChecksum("$GPGXF,000510,4916.45,N,12311.12,W,"), 1, kOk, "At 12:05.10 AM, you were at waypoint " + where,
+         WithChecksum("$--GXF,000510,4916.4500,N,12311.1200,W,")},
+        // Without "*" the CR LF belong to the waypoint.
+        {"$GPGDA,143015,4916.45,N,12311.12,W,WPT1\r\n", 1, kOk,
+         "At 02:30.15 PM, you were at waypoint WPT1\r\n" + where,
+         WithChecksum("$--GDA,143015,4916.4500,N,12311.1200,W,WPT1\r\n")},
+        {"$GPGLA,143015,4916.45,N,12311.12,W,WPT1*00\r\n", 0, "GLA, Invalid Checksum", "",
+         WithChecksum("$--GLA,,0000.0000,,00000.0000,,")},
+    };
+    for (const Example& e : examples)
+        Check(e);
+
+    // Every kind of the family reads the same fields and describes alike.
+    for (const char* kind : {"GDA", "GDF", "GDP", "GLA", "GLF", "GLP", "GOA", "GOF", "GOP", "GXF", "GXP"}) {
+        CNmeaParser parser;
+        parser.SetSentence(WithChecksum(std::string("$GP") + kind + ",143015,4916.45,N,12311.12,W,WPT1"));
+        ASSERT_EQ(parser.Parse(), 1) << kind;
+        EXPECT_EQ(parser.GetLastMnemonic(), kind);
+        EXPECT_EQ(parser.GetPlainText(), "At 02:30.15 PM, you were at waypoint WPT1" + where) << kind;
+    }
+}
+
+TEST(NmeaSentenceExamples, VesselMotion)
+{
+    const Example examples[] = {
+        {WithChecksum("$HCHCC,45"), 1, kOk, "The compass heading is  45.00 degrees.", WithChecksum("$--HCC,45.000")},
+        {WithChecksum("$HCHCC,359.999"), 1, kOk, "The compass heading is 360.00 degrees.",
+         WithChecksum("$--HCC,359.999")},
+        {WithChecksum("$HEROT,-3.5,A"), 1, kOk, "The bow is turning to Port at a rate of  3.5 degrees per minute.",
+         WithChecksum("$--ROT,-3.500,A")},
+        {WithChecksum("$HEROT,12.5,V"), 1, kOk,
+         "The bow is turning to Starboard at a rate of 12.5 degrees per minute. However, this data is not valid.",
+         WithChecksum("$--ROT,12.500,V")},
+        {WithChecksum("$HEROT,0,"), 1, kOk,
+         "The bow is turning to Starboard at a rate of  0.0 degrees per minute. However, this data cannot be "
+         "confirmed.",
+         WithChecksum("$--ROT,0.000,")},
+        // The status field absent: the checksum is not taken for it.
+        {WithChecksum("$HEROT,1.5"), 1, kOk,
+         "The bow is turning to Starboard at a rate of  1.5 degrees per minute. However, this data cannot be "
+         "confirmed.",
+         WithChecksum("$--ROT,1.500,")},
+        {"$HEROT,1.5,A*00\r\n", 0, "ROT, Invalid Checksum", "", WithChecksum("$--ROT,0.000,")},
+        // Reference letters: "R" reads 4, "X" 0.
+        {WithChecksum("$RAOSD,45.5,A,50.2,R,12.5,X,10.0,0.5,N"), 1, kOk, "",
+         WithChecksum("$--OSD,45.500,A,50.200,R,12.500,,10.000,0.500,N")},
+        {WithChecksum("$ERRPM,E,2,1500.5,80,A"), 1, kOk, "", WithChecksum("$--RPM,E,2,1500.500,80.000,A")},
+        {WithChecksum("$AGRSA,5.5,A,-4.5,V"), 1, kOk, "", WithChecksum("$--RSA,5.500,A,-4.500,V")},
+        {WithChecksum("$VDVBW,12.5,0.5,A,12.0,0.2,V"), 1, kOk, "",
+         WithChecksum("$--VBW,12.500,0.500,A,12.000,0.200,V")},
+        {WithChecksum("$VDVDR,45,T,40,M,1.5,N"), 1, kOk, "", WithChecksum("$--VDR,45.000,T,40.000,M,1.500,N")},
+        // The unit letters are not read; composing writes the right ones.
+        {WithChecksum("$VWVHW,10,X,20,Y,5.5,Z,10.2,Q"), 1, kOk, "",
+         WithChecksum("$--VHW,10.000,T,20.000,M,5.500,N,10.200,K")},
+        {WithChecksum("$VWVLW,1024.5,N,12.5,N"), 1, kOk, "", WithChecksum("$--VLW,1024.500,N,12.500,N")},
+        {WithChecksum("$VWVPW,"), 1, kOk, "", WithChecksum("$--VPW,0.000,N,0.000,M")},
+    };
+    for (const Example& e : examples)
+        Check(e);
+}
+
+TEST(NmeaSentenceExamples, EnvironmentAndDepth)
+{
+    const Example examples[] = {
+        {WithChecksum("$SDDBT,12.5,x,3.8,y,2.1,z"), 1, kOk, "", WithChecksum("$--DBT,12.500,f,3.800,M,2.100,F")},
+        {WithChecksum("$SDDPT,3.8,-0.5"), 1, kOk, "", WithChecksum("$--DPT,3.800,-0.500")},
+        {WithChecksum("$WIMHU,65.5,12.5,8.2,C"), 1, kOk, "", WithChecksum("$--MHU,65.500,12.500,8.200,C")},
+        {WithChecksum("$WIMTA,23.5,C"), 1, kOk, "The air temperature is 23.5 C.", WithChecksum("$--MTA,23.500,C")},
+        {WithChecksum("$WIMTA,5,C"), 1, kOk, "The air temperature is 5.0 C.", WithChecksum("$--MTA,5.000,C")},
+        {WithChecksum("$WIMTA,23.5,"), 1, kOk, "The air temperature is 23.5 .", WithChecksum("$--MTA,23.500,")},
+        {WithChecksum("$YCMTW,-1.26,C"), 1, kOk, "The water temperature is -1.3 C.",
+         WithChecksum("$--MTW,-1.260,C")},
+        {"$YCMTW,-1.26,C*00\r\n", 0, "MTW, Invalid Checksum", "", WithChecksum("$--MTW,0.000,")},
+        {WithChecksum("$WIMWV,214.8,R,0.1,K,A"), 1, kOk, "", WithChecksum("$--MWV,214.800,R,0.100,K,A")},
+        {WithChecksum("$WIVWE,85"), 1, kOk, "", WithChecksum("$--VWE,85")},
+        // XDR: groups up to the first empty value field; a type letter not listed reads 0.
+        {WithChecksum("$IIXDR,C,19.5,C,ENGINE,P,1.02,B,BARO"), 1, kOk, "",
+         WithChecksum("$--XDR,C,19.500,C,ENGINE,P,1.020,B,BARO")},
+        {WithChecksum("$IIXDR,C,,C,T1,P,1.0,B,T2"), 1, kOk, "", WithChecksum("$--XDR")},
+        {WithChecksum("$IIXDR,X,7,U,T1"), 1, kOk, "", WithChecksum("$--XDR,,7.000,U,T1")},
+        // An incomplete last group ends at the checksum.
+        {WithChecksum("$IIXDR,C,19.5,C,T1,P"), 1, kOk, "", WithChecksum("$--XDR,C,19.500,C,T1")},
+        {"$IIXDR,C,19.5,C,T1\r\n", 1, kOk, "", WithChecksum("$--XDR,C,19.500,C,T1\r\n")},
+        {"$IIXDR,C,19.5,C,T1*00\r\n", 0, "XDR, Invalid Checksum", "", WithChecksum("$--XDR")},
+    };
+    for (const Example& e : examples)
+        Check(e);
+}
+
+TEST(NmeaSentenceExamples, TimesOfDay)
+{
+    const Example examples[] = {
+        {WithChecksum("$GPZLZ,123456,073456,5"), 1, kOk, "", WithChecksum("$--ZLZ,123456,073456,5")},
+        {WithChecksum("$GPZLZ,123456,073456,+3"), 1, kOk, "", WithChecksum("$--ZLZ,123456,073456,3")},
+        {WithChecksum("$GPZLZ,123456,073456,-5"), 1, kOk, "", WithChecksum("$--ZLZ,123456,073456,-5")},
+        {WithChecksum("$GPZZU,235959.50"), 1, kOk, "", WithChecksum("$--ZZU,235959.50")},
+        {WithChecksum("$GPZZU"), 1, kOk, "", WithChecksum("$--ZZU,")},
+        {WithChecksum("$GPZFI,101500,,P1"), 1, kOk, "", WithChecksum("$--ZFI,101500,,P1")},
+        {WithChecksum("$GPZPI,101500,1234,P1"), 1, kOk, "", WithChecksum("$--ZPI,101500,1234,P1")},
+        {WithChecksum("$GPZTA,101500,121500,P1"), 1, kOk, "", WithChecksum("$--ZTA,101500,121500,P1")},
+        {WithChecksum("$GPZTE,101500,121500,P1"), 1, kOk, "", WithChecksum("$--ZTE,101500,121500,P1")},
+        {WithChecksum("$GPZTI,101500,121500,P1"), 1, kOk, "", WithChecksum("$--ZTI,101500,121500,P1")},
+        {WithChecksum("$GPZWP,101500,121500,P1"), 1, kOk, "", WithChecksum("$--ZWP,101500,121500,P1")},
+        {WithChecksum("$GPZTG,101500,003000,DEST"), 1, kOk, "", WithChecksum("$--ZTG,101500,003000,DEST")},
+        {WithChecksum("$GPZFO,101500,003000,ORIG"), 1, kOk, "", WithChecksum("$--ZFO,101500,003000,ORIG")},
+        {"$GPZLZ,123456,073456,5*00\r\n", 0, "ZLZ, Invalid Checksum", "", WithChecksum("$--ZLZ,,,0")},
+    };
+    for (const Example& e : examples)
+        Check(e);
 }
