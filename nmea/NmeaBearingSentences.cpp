@@ -16,13 +16,17 @@ constexpr auto NmeaLayout<CNmeaAAM>()
 }
 template class CNmeaFieldMessage<CNmeaAAM>;
 
-std::string CNmeaAAM::Describe() const
+void CNmeaAAM::AppendDescription(std::string& out) const
 {
     const auto answer = [](int code) { return code == 1 ? "Yes" : code == 2 ? "No" : code == 0 ? "Unknown" : ""; };
-    return StringFormat("Way point arrival alarm: \nIs entered in Arrival Circle: %s \nIs perpendicular: %s \nCircle "
-                        "radius: %lf and Waypoind ID is %s",
-                        answer(m_nArrivalCircleEntered), answer(m_nPerpendicularPassed), m_dArrivalRadius,
-                        m_sWaypoint.c_str());
+    out += "Way point arrival alarm: \nIs entered in Arrival Circle: ";
+    out += answer(m_nArrivalCircleEntered);
+    out += " \nIs perpendicular: ";
+    out += answer(m_nPerpendicularPassed);
+    out += " \nCircle radius: ";
+    AppendFixed(out, m_dArrivalRadius, 6);
+    out += " and Waypoind ID is ";
+    out += m_sWaypoint;
 }
 
 // APB ---------------------------------------------------------------------
@@ -64,8 +68,11 @@ constexpr auto NmeaLayout<CNmeaWaypointPairBearing>()
 }
 template class CNmeaFieldMessage<CNmeaWaypointPairBearing>;
 
-std::string CNmeaBOD::Describe() const
+void CNmeaBOD::AppendDescription(std::string& out) const
 {
-    return "You are bearing " + StringFormat("%5.2f", m_dBearingTrue) + " degrees true (" +
-           StringFormat("%5.2f", m_dBearingMagnetic) + " degrees magnetic).";
+    out += "You are bearing ";
+    AppendFixed(out, m_dBearingTrue, 2, 5);
+    out += " degrees true (";
+    AppendFixed(out, m_dBearingMagnetic, 2, 5);
+    out += " degrees magnetic).";
 }

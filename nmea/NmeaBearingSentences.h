@@ -22,7 +22,7 @@
 //          1 2 3   4 5
 class CNmeaAAM : public CNmeaFieldMessage<CNmeaAAM> {
 public:
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 
     int m_nArrivalCircleEntered = 0; // 1: status code
     int m_nPerpendicularPassed = 0;  // 2: status code
@@ -109,7 +109,7 @@ protected:
 class CNmeaBOD : public CNmeaWaypointPairBearing {
 public:
     CNmeaBOD() : CNmeaWaypointPairBearing("BOD") {}
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 };
 
 // Bearing from waypoint to waypoint.

@@ -35,14 +35,22 @@ constexpr auto NmeaLayout<CNmeaTemperature>()
 }
 template class CNmeaFieldMessage<CNmeaTemperature>;
 
-std::string CNmeaMTA::Describe() const
+void CNmeaMTA::AppendDescription(std::string& out) const
 {
-    return StringFormat("The air temperature is %3.1lf ", m_dTemperature) + m_sUnit + ".";
+    out += "The air temperature is ";
+    AppendFixed(out, m_dTemperature, 1, 3);
+    out += ' ';
+    out += m_sUnit;
+    out += '.';
 }
 
-std::string CNmeaMTW::Describe() const
+void CNmeaMTW::AppendDescription(std::string& out) const
 {
-    return StringFormat("The water temperature is %3.1lf ", m_dTemperature) + m_sUnit + ".";
+    out += "The water temperature is ";
+    AppendFixed(out, m_dTemperature, 1, 3);
+    out += ' ';
+    out += m_sUnit;
+    out += '.';
 }
 
 template <>

@@ -63,14 +63,14 @@ protected:
 class CNmeaMTA : public CNmeaTemperature {
 public:
     CNmeaMTA() : CNmeaTemperature("MTA") {}
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 };
 
 // Water temperature: "The water temperature is -1.3 C."
 class CNmeaMTW : public CNmeaTemperature {
 public:
     CNmeaMTW() : CNmeaTemperature("MTW") {}
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 };
 
 // Wind speed and angle.

@@ -162,12 +162,23 @@ int CNmeaPosition::Parse(int latitudeField, int northSouthField, int longitudeFi
 
 std::string CNmeaPosition::Describe() const
 {
-    std::string text = StringFormat("Latitude %d %8.5lf", m_oLatitude.m_dValue.WholeDegrees(),
-                                    m_oLatitude.m_dValue.Minutes());
-    text += m_oLatitude.m_nHemisphere == 1 ? " North, Longitude " : " South, Longitude ";
-    text += StringFormat("%d %8.5lf", m_oLongitude.m_dValue.WholeDegrees(), m_oLongitude.m_dValue.Minutes());
-    text += m_oLongitude.m_nHemisphere == 1 ? " East" : " West";
+    std::string text;
+    AppendDescription(text);
     return text;
+}
+
+void CNmeaPosition::AppendDescription(std::string& out) const
+{
+    // "Latitude %d %8.5lf North, Longitude %d %8.5lf East"
+    out += "Latitude ";
+    AppendInt(out, m_oLatitude.m_dValue.WholeDegrees());
+    out += ' ';
+    AppendFixed(out, m_oLatitude.m_dValue.Minutes(), 5, 8);
+    out += m_oLatitude.m_nHemisphere == 1 ? " North, Longitude " : " South, Longitude ";
+    AppendInt(out, m_oLongitude.m_dValue.WholeDegrees());
+    out += ' ';
+    AppendFixed(out, m_oLongitude.m_dValue.Minutes(), 5, 8);
+    out += m_oLongitude.m_nHemisphere == 1 ? " East" : " West";
 }
 
 void CNmeaPosition::Compose(CNmeaSentence& sentence) const

@@ -109,9 +109,11 @@ constexpr auto NmeaLayout<CNmeaTEP>()
 }
 template class CNmeaFieldMessage<CNmeaTEP>;
 
-std::string CNmeaTEP::Describe() const
+void CNmeaTEP::AppendDescription(std::string& out) const
 {
-    return StringFormat("TRANSIT satellite predicted elevation is %6.2lf degrees.", m_dElevation);
+    out += "TRANSIT satellite predicted elevation is ";
+    AppendFixed(out, m_dElevation, 2, 6);
+    out += " degrees.";
 }
 
 template <>

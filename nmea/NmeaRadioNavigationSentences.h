@@ -149,7 +149,7 @@ public:
 class CNmeaTEP : public CNmeaFieldMessage<CNmeaTEP> {
 public:
     // "TRANSIT satellite predicted elevation is   5.00 degrees."
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 
     double m_dElevation = 0.0; // 1: degrees (2 is "D")
 };

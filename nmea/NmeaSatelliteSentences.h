@@ -14,7 +14,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaGSA& Assign(const CNmeaGSA& other);
 
@@ -61,7 +61,7 @@ public:
     // fields leaves its slot empty, so a last message with fewer satellites
     // (or a trailing signal identifier) adds no satellite of its own.
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     // Writes as many blocks as the satellites in view, at most twelve; a
     // value of 0, and an SNR of -1, as an empty field.
     int Compose(CNmeaSentence& sentence) const override;

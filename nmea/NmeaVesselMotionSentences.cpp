@@ -12,9 +12,11 @@ constexpr auto NmeaLayout<CNmeaHCC>()
 }
 template class CNmeaFieldMessage<CNmeaHCC>;
 
-std::string CNmeaHCC::Describe() const
+void CNmeaHCC::AppendDescription(std::string& out) const
 {
-    return StringFormat("The compass heading is %6.2lf degrees.", m_dHeading);
+    out += "The compass heading is ";
+    AppendFixed(out, m_dHeading, 2, 6);
+    out += " degrees.";
 }
 
 template <>
@@ -34,19 +36,22 @@ constexpr auto NmeaLayout<CNmeaROT>()
 }
 template class CNmeaFieldMessage<CNmeaROT>;
 
-std::string CNmeaROT::Describe() const
+void CNmeaROT::AppendDescription(std::string& out) const
 {
-    std::string text = "The bow is turning to ";
+    out += "The bow is turning to ";
     // A rate that is not below 0 (0 and NaN included) turns to starboard.
-    if (!(m_dRate < 0.0))
-        text += StringFormat("Starboard at a rate of %4.1lf degrees per minute.", m_dRate);
-    else
-        text += StringFormat("Port at a rate of %4.1lf degrees per minute.", -m_dRate);
+    if (!(m_dRate < 0.0)) {
+        out += "Starboard at a rate of ";
+        AppendFixed(out, m_dRate, 1, 4);
+    } else {
+        out += "Port at a rate of ";
+        AppendFixed(out, -m_dRate, 1, 4);
+    }
+    out += " degrees per minute.";
     if (m_nStatus == 2)
-        text += " However, this data is not valid.";
+        out += " However, this data is not valid.";
     else if (m_nStatus != 1)
-        text += " However, this data cannot be confirmed.";
-    return text;
+        out += " However, this data cannot be confirmed.";
 }
 
 template <>

@@ -22,7 +22,7 @@
 class CNmeaHCC : public CNmeaFieldMessage<CNmeaHCC> {
 public:
     // "The compass heading is  45.00 degrees."
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 
     double m_dHeading = 0.0; // 1: degrees
 };
@@ -50,7 +50,7 @@ class CNmeaROT : public CNmeaFieldMessage<CNmeaROT> {
 public:
     // "The bow is turning to Port at a rate of  3.5 degrees per minute."
     // with a warning when the status is not "A".
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 
     double m_dRate = 0.0; // 1: degrees per minute, negative when the bow turns to port
     int m_nStatus = 0;    // 2: status code

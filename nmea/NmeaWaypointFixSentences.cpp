@@ -12,8 +12,13 @@ constexpr auto NmeaLayout<CNmeaWaypointFix>()
 }
 template class CNmeaFieldMessage<CNmeaWaypointFix>;
 
-std::string CNmeaWaypointFix::Describe() const
+void CNmeaWaypointFix::AppendDescription(std::string& out) const
 {
-    return "At " + NmeaTimeDescription(m_oTime, m_sTime) + ", you were at waypoint " + m_sWaypoint + " located at " +
-           m_oPosition.Describe() + ".";
+    out += "At ";
+    AppendTimeDescription(out, m_oTime, m_sTime);
+    out += ", you were at waypoint ";
+    out += m_sWaypoint;
+    out += " located at ";
+    m_oPosition.AppendDescription(out);
+    out += '.';
 }

@@ -18,7 +18,7 @@ class CNmeaWaypointFix : public CNmeaFieldMessage<CNmeaWaypointFix> {
 public:
     // "At 02:30.15 PM, you were at waypoint WPT1 located at " + the
     // position's description + ".".
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
 
     std::string m_sTime;       // 1: time at the waypoint as received
     CalendarTime m_oTime;      // 1: the same clock time on today's date

@@ -1,9 +1,13 @@
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -59,6 +63,106 @@ std::string StringFormat(const char* format, ...)
     std::string out = StringFormatV(format, args);
     va_end(args);
     return out;
+}
+
+namespace {
+
+void AppendPadded(std::string& out, const char* first, const char* last, int width)
+{
+    const auto length = static_cast<int>(last - first);
+    if (width > length)
+        out.append(static_cast<size_t>(width - length), ' ');
+    out.append(first, static_cast<size_t>(length));
+}
+
+} // namespace
+
+namespace {
+
+// The usual case of AppendFixed, without a general-purpose conversion: a
+// value below 10^9 in magnitude and at most nine decimals. The value is
+// m * 2^-shift exactly (m below 2^53); m * 10^precision fits in 128 bits,
+// and shifting it right with rounding half to even gives the digits printf
+// gives. Returns false, appending nothing, for any other case.
+bool AppendFixedExact(std::string& out, double value, int precision, int width)
+{
+    if (precision > 9 || !(std::fabs(value) < 1e9))
+        return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent); // |value| = fraction * 2^exponent
+    const auto m = static_cast<unsigned long long>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent; // at least 23, since |value| < 2^30
+    static constexpr unsigned long long kPowers[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[precision];
+    unsigned long long digits = 0; // |value| * 10^precision, rounded; below 10^18
+    if (shift < 128) {
+        const unsigned __int128 whole = scaled >> shift;
+        const unsigned __int128 rest = scaled - (whole << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        digits = static_cast<unsigned long long>(whole);
+        if (rest > half || (rest == half && (digits & 1) != 0))
+            ++digits;
+    }
+    char number[24];
+    const auto count = static_cast<int>(std::to_chars(number, number + sizeof number, digits).ptr - number);
+    char buffer[48];
+    char* p = buffer;
+    if (std::signbit(value))
+        *p++ = '-';
+    if (count > precision) {
+        p = std::copy(number, number + count - precision, p);
+    } else {
+        *p++ = '0';
+    }
+    if (precision > 0) {
+        *p++ = '.';
+        for (int i = count; i < precision; ++i)
+            *p++ = '0';
+        const int shown = count < precision ? count : precision;
+        p = std::copy(number + count - shown, number + count, p);
+    }
+    AppendPadded(out, buffer, p, width);
+    return true;
+}
+
+} // namespace
+
+void AppendFixed(std::string& out, double value, int precision, int width)
+{
+    // Enough for the 309 integer digits of the largest double, a sign, the
+    // point and the decimals asked for.
+    char buffer[360];
+    if (precision < 0 || precision > 40) {
+        out += StringFormat("%*.*f", width, precision, value);
+        return;
+    }
+    if (AppendFixedExact(out, value, precision, width))
+        return;
+    if (std::isnan(value)) {
+        // printf writes the sign of a NaN too.
+        const char* text = std::signbit(value) ? "-nan" : "nan";
+        AppendPadded(out, text, text + std::strlen(text), width);
+        return;
+    }
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) {
+        out += StringFormat("%*.*f", width, precision, value);
+        return;
+    }
+    AppendPadded(out, buffer, r.ptr, width);
+}
+
+void AppendInt(std::string& out, long long value, int width)
+{
+    if (value >= 0 && value < 10 && width <= 1) {
+        out += static_cast<char>('0' + value);
+        return;
+    }
+    char buffer[24];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendPadded(out, buffer, r.ptr, width);
 }
 
 double TextToDouble(const char* text)
