@@ -330,14 +330,11 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
         return;
     const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
     CConnTreeCtrl* tree = GetConnectionTree();
-    const wxTreeItemId item = connection ? tree->GetCurrentItem() : tree->GetRootItem();
-    const bool hasConnections = item.IsOk() && tree->GetChildrenCount(item, true) > 0;
 
     EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
     EnableMenuItem(ID_MENU_CONNECT, connection);
     if (!connection) {
-        for (int id : {ID_MENU_CONNECT_ALL, ID_MENU_DISCONNECT_ALL, ID_MENU_DELETE_ALL_CONNECTIONS})
-            EnableMenuItem(id, hasConnections);
+        UpdateConnectionListCommands();
         EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
     }
     EnableMenuItem(ID_MENU_OPEN_WORKSPACE, connection);
@@ -353,10 +350,6 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
     wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
     if (!bar)
         return;
-    if (!connection) {
-        bar->EnableTool(ID_TOOL_CONNECT_ALL, hasConnections);
-        bar->EnableTool(ID_TOOL_DISCONNECT_ALL, hasConnections);
-    }
     for (int id : {ID_TOOL_CONNECT, ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD,
                    ID_TOOL_MULTIPLEXER})
         bar->EnableTool(id, connection);
@@ -365,6 +358,20 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
         bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
     }
     bar->Refresh();
+}
+
+void CGPSSimMainFrame::UpdateConnectionListCommands()
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    const bool hasConnections = root.IsOk() && tree->GetChildrenCount(root, false) > 0;
+    for (int id : {ID_MENU_CONNECT_ALL, ID_MENU_DISCONNECT_ALL, ID_MENU_DELETE_ALL_CONNECTIONS})
+        EnableMenuItem(id, hasConnections);
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        bar->EnableTool(ID_TOOL_CONNECT_ALL, hasConnections);
+        bar->EnableTool(ID_TOOL_DISCONNECT_ALL, hasConnections);
+        bar->Refresh();
+    }
 }
 
 CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bool keepCurrent)

@@ -136,6 +136,11 @@ public:
     // CConnTreeItemData::KIND_ROOT or KIND_CONNECTION; any other kind
     // changes nothing.
     void UpdateCommandState(int kind);
+    // Enables "Connect All", "Disconnect All" and "Delete All Connections"
+    // (menus and tools) when the tree lists any connection, disables them
+    // when it lists none. UpdateCommandState does it for the root; loading
+    // and creating connections do it too, whatever is selected.
+    void UpdateConnectionListCommands();
 
     // Opens the connection's workspace window and marks the connection
     // (m_bWorkspaceOpen, m_pWorkspace). Unless keepCurrent is set, the

@@ -127,6 +127,7 @@ void CGPSSimMainFrame::CreateConnection()
             TheContext().AppendActivityHistory(history);
     }
     GetConnectionTree()->SelectConnectionItem(item);
+    UpdateConnectionListCommands();
 }
 
 void CGPSSimMainFrame::EditConnection(CConnection* connection)
@@ -331,6 +332,9 @@ void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
 {
     if (!connection)
         return;
+    // What sends to it from threads of its own stops first, then its
+    // transports.
+    m_oConnections.StopSenders(*connection);
     const ConnectionOutcome outcome = StopForDelete(*connection);
     if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP) {
         ShowConnectionState(*connection);
@@ -391,20 +395,30 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
         // A server's socket. A server that was stopped meanwhile is left so.
         const bool serving = connection->m_bConnected;
         switch (code) {
-        case SOCKET_EVENT_ESTABLISHED:
-            if (serving && !connection->StartServer(true))
+        case SOCKET_EVENT_ESTABLISHED: {
+            // The listener has handed the client to a free slot; the next
+            // free one is named for the next client. The box shows once,
+            // when the last free slot is taken, however late the events of
+            // clients that came together are handled.
+            const bool hadFreeSlot = connection->m_pListenSocket != nullptr;
+            if (serving && !connection->StartServer(true) && hadFreeSlot)
                 TheContext().ShowError(this, "Client connections exceeded the maximum number of 10. Please "
                                              "disconnect any one to connect another one.");
             TheContext().AppendActivityHistory("Connection Established for " + caption);
             break;
+        }
         case SOCKET_EVENT_FAILED:
         case SOCKET_EVENT_ABANDONED: {
             CConnSocket& socket = connection->m_aServerSockets[static_cast<std::size_t>(slot)];
             const bool wasListening = connection->m_pListenSocket == &socket;
             socket.Stop();
-            // Something must listen again: after a failed accept in the
-            // listening socket too, not only when none is left.
-            if (serving && (wasListening || !connection->m_pListenSocket))
+            // Something must listen again. A TCP server's listener reports
+            // a failed accept as the failure of the first free slot,
+            // whichever slot is named for the next client: starting the
+            // server again names a free slot and opens the listener afresh
+            // when it has ended (a listener still listening is left as it
+            // is). A UDP server's one socket starts again when it failed.
+            if (serving && (connection->m_nType == CONN_TCP_SERVER || wasListening || !connection->m_pListenSocket))
                 connection->StartServer(true);
             TheContext().AppendActivityHistory(
                 (code == SOCKET_EVENT_FAILED ? "Connection failed for " : "Connection abandoned for ") + caption);
@@ -519,6 +533,7 @@ void CGPSSimMainFrame::OpenLoadedConnections()
         connections.front()->m_pWorkspace->Activate();
         connections.front()->m_pWorkspace->SetFocus();
     }
+    UpdateConnectionListCommands();
 }
 
 bool CGPSSimMainFrame::SaveConnections()

@@ -6,7 +6,7 @@
 CHttpForwardWorker::CHttpForwardWorker(Handler handler, std::size_t capacity)
     : m_handler(std::move(handler)), m_capacity(capacity)
 {
-    m_thread = std::thread([this] { Run(); });
+    m_worker.Start([this](CWorkerThread&) { Run(); }, "http forward");
 }
 
 CHttpForwardWorker::~CHttpForwardWorker()
@@ -61,8 +61,7 @@ void CHttpForwardWorker::Stop()
         m_queue.clear();
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.Stop();
 }
 
 std::size_t CHttpForwardWorker::Queued() const

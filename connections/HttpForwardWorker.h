@@ -11,6 +11,11 @@
 // Stop (also run by the destructor) discards what is still queued, lets the
 // request in progress finish (the HTTP client bounds it to about 15 s) and
 // joins the thread.
+//
+// Threads: Enqueue, Discard, Dropped, Queued and WaitIdle may be called from
+// any thread; the handler runs on the worker's own thread, one job at a
+// time. Stop belongs to the owner's thread (from the handler it does not
+// wait for itself).
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,7 +24,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "WorkerThread.h"
 
 // One request to perform, with the connection's settings as they were when
 // it was queued.
@@ -75,5 +81,5 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::uint64_t m_dropped = 0;
-    std::thread m_thread;
+    CWorkerThread m_worker;
 };

@@ -135,11 +135,7 @@ TEST_F(WorkspaceGui, IconFollowsTheConnectionsState)
     const int page = tabs->GetPageIndex(&workspace);
     ASSERT_NE(page, wxNOT_FOUND);
     auto shows = [&](const char* name) {
-        const wxImage shown = tabs->GetPageBitmap(static_cast<size_t>(page)).ConvertToImage();
-        const wxImage expected = TheContext().GetBitmap(name).ConvertToImage();
-        return shown.IsOk() && expected.IsOk() && shown.GetSize() == expected.GetSize() &&
-               std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
-                          expected.GetData());
+        return SamePicture(tabs->GetPageBitmap(static_cast<size_t>(page)), TheContext().GetBitmap(name));
     };
     EXPECT_TRUE(shows("tcpip_16x16"));
     connection.m_bConnected = false;

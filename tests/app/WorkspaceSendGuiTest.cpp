@@ -10,20 +10,12 @@
 #include <wx/msgdlg.h>
 #include <wx/modalhook.h>
 
+#include "TextSearch.h"
 #include "WorkspaceGuiFixture.h"
 
 using namespace workspace_test;
 
 namespace {
-
-// Counts occurrences of a text.
-std::size_t Count(const std::string& all, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 // Runs an action on the next modal dialog while it is open, before the
 // test's recorder answers it.
@@ -88,7 +80,7 @@ TEST_F(WorkspaceGui, LoopRepeatsAtItsIntervalUntilStop)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil([&] {
         received += m_pty->ReadNow();
-        return Count(received, "ping\r") >= 5;
+        return CountOccurrences(received, "ping\r") >= 5;
     }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 380ms) << "four pauses of 100 ms at least";
     EXPECT_EQ(received.find_first_not_of("ping\r"), std::string::npos);
@@ -98,12 +90,12 @@ TEST_F(WorkspaceGui, LoopRepeatsAtItsIntervalUntilStop)
     EXPECT_TRUE(panel.IsTextIdle());
     EXPECT_TRUE(panel.AreThreadsFinished());
     // Every text the loop sent reaches the line; once it has, nothing more.
-    const std::size_t sent = Count(Page(), "ping");
+    const std::size_t sent = CountOccurrences(Page(), "ping");
     EXPECT_TRUE(PumpUntil([&] {
         received += m_pty->ReadNow();
-        return Count(received, "ping\r") >= sent;
+        return CountOccurrences(received, "ping\r") >= sent;
     }));
-    EXPECT_EQ(Count(received, "ping\r"), sent);
+    EXPECT_EQ(CountOccurrences(received, "ping\r"), sent);
     PumpFor(300ms);
     EXPECT_EQ(m_pty->ReadNow(), "") << "nothing after Stop";
 
@@ -308,7 +300,7 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     });
     panel.m_oTextCrCtrl->SetValue("first");
     ASSERT_TRUE(Send());
-    ASSERT_TRUE(PumpUntil([&] { return Count(Page(), "\r") == 3 || Count(Page(), "\n") == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(Page(), "\r") == 3 || CountOccurrences(Page(), "\n") == 3; }));
     ASSERT_EQ(Dialogs().Records().size(), 1u);
     EXPECT_EQ(Dialogs().Records()[0].text,
               "Error: Data forward is ON for this connection. Please deselect this connection in Data Forward "
@@ -368,7 +360,7 @@ TEST_F(WorkspaceGui, TypedTextGoesWhereTheCheckBoxesSay)
     Click(m_workspace->m_oSendToThisCheck, true);
     connection.m_bConnected = false;
     ASSERT_TRUE(Send());
-    ASSERT_TRUE(PumpUntil([&] { return Count(Page(), "abc") == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(Page(), "abc") == 4; }));
     PumpFor(100ms);
     EXPECT_EQ(m_server->Receive(0), "");
     EXPECT_EQ(Posted(ID_SEND_TO_ALL_CONNECTIONS).size(), 1u);

@@ -1,5 +1,6 @@
 #include "GuiTestHarness.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
@@ -217,6 +219,35 @@ int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& actio
     return result;
 }
 
+OnNextDialog::OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action))
+{
+    Register();
+    Dialogs().QueueAnswer(wxID_NONE);
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_dialog && m_dialog->IsModal() && m_action) {
+            m_timer.Stop();
+            auto act = std::move(m_action);
+            m_action = nullptr;
+            act(*m_dialog);
+        }
+    });
+}
+
+OnNextDialog::~OnNextDialog()
+{
+    m_timer.Stop();
+    Unregister();
+}
+
+int OnNextDialog::Enter(wxDialog* dialog)
+{
+    if (!m_dialog && m_action) {
+        m_dialog = dialog;
+        m_timer.Start(10);
+    }
+    return wxID_NONE;
+}
+
 bool ClickButton(wxWindow& window, int buttonId)
 {
     auto* button = dynamic_cast<wxButton*>(window.FindWindow(buttonId));
@@ -226,6 +257,15 @@ bool ClickButton(wxWindow& window, int buttonId)
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
     return true;
+}
+
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected)
+{
+    if (!shown.IsOk() || !expected.IsOk() || shown.GetSize() != expected.GetSize())
+        return false;
+    const wxImage a = shown.ConvertToImage();
+    const wxImage b = expected.ConvertToImage();
+    return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 bool SaveScreenshot(wxWindow* window, const std::string& path)

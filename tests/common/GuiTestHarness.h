@@ -20,8 +20,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
+class wxBitmap;
 class wxDialog;
 class wxString;
 class wxWindow;
@@ -91,9 +95,37 @@ void PumpFor(std::chrono::milliseconds duration);
 int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+// Acts on the next modal dialog that code under test opens, once its modal
+// loop runs it for real (e.g. fills its fields and clicks a button), while
+// the object lives. The action comes from a timer of the toolkit's main
+// loop, as a user's input does, not from its idle processing. Boxes the
+// dialog opens meanwhile are answered by Dialogs() as usual.
+class OnNextDialog : public wxModalDialogHook {
+public:
+    explicit OnNextDialog(std::function<void(wxDialog&)> action);
+    ~OnNextDialog() override;
+    OnNextDialog(const OnNextDialog&) = delete;
+    OnNextDialog& operator=(const OnNextDialog&) = delete;
+
+    // Whether the action has run.
+    bool Acted() const { return !m_action; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog&)> m_action;
+    wxWeakRef<wxDialog> m_dialog;
+    wxTimer m_timer;
+};
+
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.
 bool ClickButton(wxWindow& window, int buttonId);
+
+// Whether two pictures show the same pixels (colours; transparency aside).
+bool SamePicture(const wxBitmap& shown, const wxBitmap& expected);
 
 // Writes a PNG of what window shows on screen (null: the whole screen) to
 // path. False when nothing could be captured or written.

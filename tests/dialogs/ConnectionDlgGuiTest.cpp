@@ -27,7 +27,6 @@
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -58,16 +57,6 @@ int OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// Whether two pictures show the same pixels.
-bool SamePicture(const wxBitmap& shown, const wxBitmap& expected)
-{
-    if (!shown.IsOk() || !expected.IsOk() || shown.GetSize() != expected.GetSize())
-        return false;
-    const wxImage a = shown.ConvertToImage();
-    const wxImage b = expected.ConvertToImage();
-    return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 // The message boxes shown so far (the dialogs under test left out).
@@ -104,47 +93,6 @@ private:
     mutable std::mutex m_serialLock;
     std::string m_serialBytes;
     std::string m_serialName;
-};
-
-// Acts on the next modal dialog once its modal loop runs it for real. The
-// action comes from a timer of the toolkit's main loop, as a user's input
-// does, not from its idle processing.
-class OnNextDialog : public wxModalDialogHook {
-public:
-    explicit OnNextDialog(std::function<void(wxDialog&)> action) : m_action(std::move(action))
-    {
-        Register();
-        Dialogs().QueueAnswer(wxID_NONE);
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            if (m_dialog && m_dialog->IsModal() && m_action) {
-                m_timer.Stop();
-                auto action = std::move(m_action);
-                m_action = nullptr;
-                action(*m_dialog);
-            }
-        });
-    }
-    ~OnNextDialog() override
-    {
-        m_timer.Stop();
-        Unregister();
-    }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (!m_dialog) {
-            m_dialog = dialog;
-            m_timer.Start(10);
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog&)> m_action;
-    wxWeakRef<wxDialog> m_dialog;
-    wxTimer m_timer;
 };
 
 class ConnectionDlgGui : public ::testing::Test {

@@ -1,0 +1,1255 @@
+// The main window's connection operations, with the window started for real
+// in the test's working folder on a configuration file written by hand:
+// loading at start-up, connecting and disconnecting a TCP client to a
+// loopback server, a COM port on a socat pseudo-terminal pair and a TCP
+// server that gpsd reads, what the sockets report, connect and disconnect
+// all, deleting one or all (also while data flows), the connection dialog's
+// new and edited connections, and the save question at exit.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "TextSearch.h"
+#include "ActivityHistory.h"
+#include "ChildProcess.h"
+#include "CommandIds.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
+#include "Connection.h"
+#include "ConnectionConfig.h"
+#include "ConnectionDisplay.h"
+#include "ConnectionDlg.h"
+#include "ControlInput.h"
+#include "FileContents.h"
+#include "GPSSimContext.h"
+#include "GPSSimMainFrame.h"
+#include "GpsdWatch.h"
+#include "GuiTestHarness.h"
+#include "LoopbackSockets.h"
+#include "MenuIds.h"
+#include "RealPeers.h"
+#include "NmeaSentence.h"
+#include "SendTextPanel.h"
+#include "ThreadCount.h"
+#include "WorkspaceLayout.h"
+
+using namespace std::chrono_literals;
+using loopback::Peer;
+
+namespace {
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// The activity history written so far.
+std::string History()
+{
+    return ReadFile(kActivityHistoryFile);
+}
+
+// The message boxes shown so far (dialogs left out).
+std::vector<DialogRecord> Boxes()
+{
+    std::vector<DialogRecord> boxes;
+    for (const DialogRecord& record : Dialogs().Records())
+        if (record.className == "wxMessageDialog")
+            boxes.push_back(record);
+    return boxes;
+}
+
+// A fix that gpsd takes: 51 deg 30.1234 min N, 0 deg 7.5678 min W.
+constexpr double kLatitude = 51.0 + 30.1234 / 60.0;
+constexpr double kLongitude = -(7.5678 / 60.0);
+
+std::string Fix()
+{
+    std::string text;
+    for (const char* body : {"$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E",
+                             "$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,"}) {
+        CNmeaSentence sentence(body);
+        sentence.AppendChecksum();
+        text += sentence.Text();
+    }
+    return text;
+}
+
+// One connection element of the configuration file, as a user writes it.
+struct ConfigEntry {
+    std::string name;
+    std::string caption;
+    std::string type; // the text of connection_type
+    std::string port; // a COM number, a port, or "NA"
+    std::string serverIp = "127.0.0.1";
+    std::string marvosk = "NA";
+    std::string uuid;
+    std::string androidFormat = "LatLonAlt";
+    std::string baudRate = "0";
+    std::string dataBits = "0";
+    std::string stopBits = "0";
+    std::string httpServer = "127.0.0.1:9";
+    std::string httpPage = "/mypage.php";
+};
+
+ConfigEntry Entry(const std::string& name, const std::string& caption, const std::string& type,
+                  const std::string& port)
+{
+    ConfigEntry e;
+    e.name = name;
+    e.caption = caption;
+    e.type = type;
+    e.port = port;
+    return e;
+}
+
+ConfigEntry Serial(const std::string& name, unsigned com)
+{
+    ConfigEntry e = Entry(name, name + "@COM" + std::to_string(com), "Serial", std::to_string(com));
+    e.baudRate = "4800";
+    e.dataBits = "8";
+    e.stopBits = "1";
+    return e;
+}
+
+ConfigEntry Client(const std::string& name, const char* type, std::uint16_t port)
+{
+    return Entry(name, name + "@127.0.0.1:" + std::to_string(port), type, std::to_string(port));
+}
+
+ConfigEntry Server(const std::string& name, const char* type, std::uint16_t port)
+{
+    const std::string kind = type == std::string("TCPIPServer") ? "TCPIPServer@" : "UDPServer@";
+    ConfigEntry e = Entry(name, kind + name + ":" + std::to_string(port), type, std::to_string(port));
+    e.serverIp.clear();
+    return e;
+}
+
+ConfigEntry Phone(const std::string& name, const std::string& uuid)
+{
+    ConfigEntry e = Entry(name, name + "@" + (uuid.empty() ? "Marvosk" : uuid.substr(0, 4)), "Android", "NA");
+    e.marvosk = uuid.empty() ? "YES" : "NO";
+    e.uuid = uuid;
+    e.androidFormat = "NMEA";
+    return e;
+}
+
+ConfigEntry Web(const std::string& name, const std::string& server)
+{
+    ConfigEntry e = Entry(name, name + "@" + server, "Http", "");
+    e.serverIp.clear();
+    e.httpServer = server;
+    return e;
+}
+
+std::string ConfigText(const std::vector<ConfigEntry>& entries)
+{
+    std::string text = "<?xml version=\"1.0\" ?>\n<connections>\n";
+    for (const ConfigEntry& e : entries) {
+        const std::pair<const char*, std::string> children[] = {
+            {"caption", e.caption},
+            {"marvosk", e.marvosk},
+            {"bluetooth_uuid", e.uuid},
+            {"android_data_format", e.androidFormat},
+            {"connection_type", e.type},
+            {"baud_rate", e.baudRate},
+            {"data_bits", e.dataBits},
+            {"stop_bits", e.stopBits},
+            {"parity", "N"},
+            {"server_ip", e.serverIp},
+            {"port", e.port},
+            {"http_server_address", e.httpServer},
+            {"http_server_page", e.httpPage},
+            {"http_method", "GET"},
+            {"http_nmea_or_url", "URL"},
+            {"connection_state", "Connected"},
+        };
+        text += "    <" + e.name + ">\n";
+        for (const auto& [element, value] : children)
+            text += std::string("        <") + element + ">" + value + "</" + element + ">\n";
+        text += "    </" + e.name + ">\n";
+    }
+    return text + "</connections>\n";
+}
+
+// What the file keeps of a connection, for comparing two loads.
+auto Stored(const CConnection& c)
+{
+    return std::make_tuple(c.m_sName, c.m_sCaption, static_cast<int>(c.m_nType.load()), c.m_bMarvosk.load(),
+                           c.GetBluetoothUuid(), c.m_bAndroidNmea.load(), c.m_nBaudRate, c.m_nDataBits,
+                           c.m_dStopBits, c.m_cParity, c.m_sServerIp, c.m_sPort,
+                           c.m_nType == CONN_SERIAL ? c.m_nComPort : 0u, c.GetHttpServer(),
+                           c.GetHttpPage(), c.m_bHttpPost.load(), c.m_bHttpNmea.load());
+}
+
+using StoredFields = decltype(Stored(std::declval<const CConnection&>()));
+
+class MainFrameConnectionsGui : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        EXPECT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+
+    void WriteConfig(const std::vector<ConfigEntry>& entries) { WriteFile(kConnectionConfigFile, ConfigText(entries)); }
+
+    // Starts the main window in the working folder, as the program does but
+    // without the splash's waits.
+    CGPSSimMainFrame& Start()
+    {
+        MainFrameSettings settings;
+        settings.splashTime = 0ms;
+        settings.startupPause = 0ms;
+        m_frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition,
+                                       wxDefaultSize, settings);
+        m_frame->Show();
+        // Counts each connection command as it reaches the window; bound
+        // after the window's own handlers, it is asked first.
+        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+            ++m_arrived[event.GetId()];
+            event.Skip();
+        }, ID_WORKSPACE_CLOSED, ID_CONNECT_ALL);
+        EXPECT_TRUE(PumpUntil([this] { return m_frame->IsShownOnScreen(); }));
+        return *m_frame;
+    }
+
+    // Closes the window as the user's Exit does and waits until it is gone.
+    void Exit()
+    {
+        ASSERT_TRUE(m_frame);
+        wxCommandEvent exit(wxEVT_MENU, ID_MENU_EXIT);
+        m_frame->ProcessWindowEvent(exit);
+        ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+
+    CGPSSimMainFrame& Frame() { return *m_frame; }
+    CConnTreeCtrl& Tree() { return *m_frame->GetConnectionTree(); }
+    CConnection* Find(const std::string& name) { return Frame().GetConnectionManager().FindByName(name); }
+    static wxTreeItemId Item(const CConnection& connection) { return CConnTreeCtrl::ItemOf(connection); }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const CConnection* connection : Frame().GetConnections())
+            names.push_back(connection->GetName());
+        return names;
+    }
+
+    // Chooses an entry of a tree item's context menu, as a user does, and
+    // waits until the main window has handled the command the tree posts.
+    void TreeMenu(const wxTreeItemId& item, int menuId, int command)
+    {
+        Tree().SelectConnectionItem(item);
+        const int before = m_arrived[command];
+        wxCommandEvent choice(wxEVT_MENU, menuId);
+        choice.SetEventObject(&Tree());
+        Tree().GetEventHandler()->ProcessEvent(choice);
+        ASSERT_TRUE(PumpUntil([&] { return m_arrived[command] > before; })) << menuId;
+    }
+    void Toggle(const CConnection& connection)
+    {
+        TreeMenu(Item(connection), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+    }
+    void ToggleWorkspace(const CConnection& connection)
+    {
+        TreeMenu(Item(connection), ID_TREE_MENU_TOGGLE_WORKSPACE, ID_TOGGLE_WORKSPACE);
+    }
+    void Delete(const CConnection& connection)
+    {
+        TreeMenu(Item(connection), ID_TREE_MENU_DELETE_CONNECTION, ID_DELETE_CONNECTION);
+    }
+    void DeleteAll(int answer)
+    {
+        Dialogs().QueueAnswer(answer);
+        TreeMenu(Tree().GetRootItem(), ID_TREE_MENU_DELETE_ALL, ID_DELETE_ALL_CONNECTIONS);
+    }
+    // A command of the window's menus or toolbar, handled at once.
+    void Command(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        Frame().ProcessWindowEvent(command);
+    }
+
+    std::string MenuConnectLabel() { return Utf8(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->GetItemLabelText()); }
+    std::string ToolConnectLabel() { return Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetLabel()); }
+
+    // The tree item shows the connection's state: label colour and picture.
+    void ExpectShown(const CConnection& connection, bool connected)
+    {
+        SCOPED_TRACE(connection.GetName());
+        EXPECT_EQ(connection.m_bConnected.load(), connected);
+        const wxTreeItemId item = Item(connection);
+        ASSERT_TRUE(item.IsOk());
+        EXPECT_EQ(Utf8(Tree().GetItemText(item)), connection.GetCaption());
+        EXPECT_EQ(Tree().GetItemTextColour(item), connected ? *wxBLACK : *wxRED);
+        EXPECT_EQ(Tree().GetItemImage(item),
+                  ConnectionTreeImage(connection.m_nType, connected, connection.m_bMarvosk));
+    }
+    // ... and so do the File "Connect" item and the Connect tool, for the
+    // selected connection.
+    void ExpectCommandLabels(const CConnection& connection)
+    {
+        const std::string label = ToggleCommandFor(connection.m_nType, connection.m_bConnected, connection.m_bMarvosk).label;
+        EXPECT_EQ(Tree().GetCurrentItem(), Item(connection));
+        EXPECT_EQ(MenuConnectLabel(), label);
+        EXPECT_EQ(ToolConnectLabel(), label);
+    }
+    // The workspace's tab shows the picture of the connection's state.
+    void ExpectWorkspaceIcon(const CConnection& connection)
+    {
+        ASSERT_TRUE(connection.m_bWorkspaceOpen && connection.m_pWorkspace) << connection.GetName();
+        wxAuiMDIClientWindow* tabs = Frame().GetClientWindow();
+        const int page = tabs->GetPageIndex(connection.m_pWorkspace);
+        ASSERT_NE(page, wxNOT_FOUND);
+        EXPECT_TRUE(SamePicture(tabs->GetPageBitmap(static_cast<size_t>(page)),
+                                TheContext().GetBitmap(WorkspaceIconName(connection.m_nType, connection.m_bConnected,
+                                                                         connection.m_bMarvosk))))
+            << connection.GetName();
+    }
+
+    // Sends a text from the connection's workspace as the user does: the
+    // "None" input mode, the text typed into the send-text panel, Send.
+    void SendFromWorkspace(const CConnection& connection, const std::string& text, int loopMs = -1)
+    {
+        ASSERT_TRUE(connection.m_pWorkspace);
+        CConnWorkspaceFrame& workspace = *connection.m_pWorkspace;
+        Click(workspace.m_oNoneModeRadio);
+        CSendTextPanel& panel = *workspace.m_oSendTextPanel;
+        Click(panel.m_oTextRadio);
+        panel.m_oTextCtrl->SetValue(wxString::FromUTF8(text));
+        if (loopMs >= 0) {
+            Click(panel.m_oLoopCheck, true);
+            Choose(panel.m_oIntervalChoice, std::to_string(loopMs));
+        }
+        ASSERT_TRUE(ClickButton(panel, ID_SENDTEXT_SEND_BUTTON));
+    }
+
+    // Bytes at a peer, gathered while the window runs, until there are at
+    // least expected bytes.
+    static std::string Gather(Peer& peer, std::size_t expected, std::string& got)
+    {
+        PumpUntil(
+            [&] {
+                got += peer.Receive(0);
+                return got.size() >= expected;
+            },
+            10000ms);
+        return got;
+    }
+
+    // Whether the peer's connection ends (the other side closed it).
+    static bool ClosedByOtherSide(Peer& peer)
+    {
+        bool closed = false;
+        return PumpUntil([&] {
+            peer.Receive(0, &closed);
+            return closed;
+        });
+    }
+
+    wxWeakRef<CGPSSimMainFrame> m_frame;
+    std::map<int, int> m_arrived;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(MainFrameConnectionsGui, HandWrittenFileWithAllSevenKindsLoadsRedWithAWorkspaceEachTheFirstActive)
+{
+    ConfigEntry broken = Serial("Broken", 0);
+    WriteConfig({Serial("Harbour", 3), Client("Plotter", "TCPIPClient", 10110), Client("Logger", "UDPClient", 2000),
+                 Server("Chart", "TCPIPServer", 10110), broken, Server("Broadcast", "UDPServer", 10110),
+                 Phone("Deck", "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}"), Phone("Marvosk", ""),
+                 Web("Web", "127.0.0.1:8080")});
+    Start();
+    EXPECT_TRUE(Boxes().empty());
+
+    const std::vector<std::string> names = {"Harbour", "Plotter", "Logger", "Chart", "Broadcast", "Deck", "Marvosk", "Web"};
+    ASSERT_EQ(Names(), names) << "the bad entry alone is left out, the others in file order";
+    EXPECT_NE(History().find("Connection \"Broken\" in quarn_gps_simulator.xml was not loaded: its COM port \"0\" is "
+                             "not a number from 1 to 256."),
+              std::string::npos)
+        << History();
+    EXPECT_EQ(CountOccurrences(History(), "was not loaded"), 1u);
+
+    const struct {
+        const char* name;
+        ConnectionType type;
+        const char* caption;
+    } expected[] = {
+        {"Harbour", CONN_SERIAL, "Harbour@COM3"},
+        {"Plotter", CONN_TCP_CLIENT, "Plotter@127.0.0.1:10110"},
+        {"Logger", CONN_UDP_CLIENT, "Logger@127.0.0.1:2000"},
+        {"Chart", CONN_TCP_SERVER, "TCPIPServer@Chart:10110"},
+        {"Broadcast", CONN_UDP_SERVER, "UDPServer@Broadcast:10110"},
+        {"Deck", CONN_ANDROID, "Deck@{B62"},
+        {"Marvosk", CONN_ANDROID, "Marvosk@Marvosk"},
+        {"Web", CONN_HTTP, "Web@127.0.0.1:8080"},
+    };
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = Tree().GetFirstChild(Tree().GetRootItem(), cookie);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        CConnection* connection = Find(e.name);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(connection->m_nType.load(), e.type);
+        EXPECT_EQ(connection->GetCaption(), e.caption);
+        EXPECT_EQ(item, Item(*connection)) << "the tree lists them in order";
+        item = Tree().GetNextChild(Tree().GetRootItem(), cookie);
+        ExpectShown(*connection, false);
+        // Its workspace, titled with the caption; nothing opened.
+        ASSERT_TRUE(connection->m_bWorkspaceOpen);
+        ASSERT_TRUE(connection->m_pWorkspace);
+        EXPECT_EQ(Utf8(connection->m_pWorkspace->GetTitle()), e.caption);
+        ExpectWorkspaceIcon(*connection);
+        switch (e.type) {
+        case CONN_SERIAL:
+            ASSERT_TRUE(connection->m_pComPort);
+            EXPECT_FALSE(connection->m_pComPort->IsOpen());
+            break;
+        case CONN_TCP_CLIENT:
+        case CONN_UDP_CLIENT:
+            ASSERT_TRUE(connection->m_pSocket);
+            EXPECT_FALSE(connection->m_pSocket->IsOpen());
+            break;
+        case CONN_TCP_SERVER:
+        case CONN_UDP_SERVER:
+            EXPECT_TRUE(connection->m_pListenSocket);
+            EXPECT_FALSE(connection->m_bServerStarted);
+            break;
+        case CONN_ANDROID:
+            ASSERT_TRUE(connection->m_pBluetoothServer);
+            EXPECT_EQ(connection->m_pBluetoothServer->IsFixedServiceClass(), connection->GetBluetoothUuid().empty());
+            EXPECT_FALSE(connection->m_pBluetoothServer->IsStarted());
+            break;
+        case CONN_HTTP:
+            EXPECT_TRUE(connection->m_pHttpClient);
+            break;
+        }
+    }
+    EXPECT_FALSE(item.IsOk()) << "no other item";
+    EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "Available Connections");
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), names.size());
+    ASSERT_TRUE(Frame().GetActiveWorkspace());
+    EXPECT_EQ(Frame().GetActiveWorkspace()->GetConnection(), Find("Harbour")) << "the first one is active";
+    for (const int tool : {ID_TOOL_CONNECT_ALL, ID_TOOL_DISCONNECT_ALL})
+        EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(tool)) << tool;
+    EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
+    Tree().SelectConnectionItem(Tree().GetRootItem());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-loaded-connections")));
+
+    // Nothing changed: Exit asks nothing and leaves the file as it was.
+    const std::string file = ReadFile(kConnectionConfigFile);
+    Exit();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ReadFile(kConnectionConfigFile), file);
+}
+
+TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhenSaved)
+{
+    const std::string good = ConfigText({Client("Plotter", "TCPIPClient", 10110)});
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 15), {"Plotter"}},
+        {"another root", "<?xml version=\"1.0\" ?>\n<settings>\n</settings>\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs().Reset();
+        std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
+        WriteFile(kConnectionConfigFile, c.text);
+        Start();
+        std::vector<DialogRecord> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_EQ(boxes[0].text, kConfigCorruptedText);
+        EXPECT_EQ(Names(), c.loaded) << "what could be told apart is loaded";
+
+        // A new connection, saved at exit: the old file is kept first.
+        auto added = std::make_unique<CConnection>("Added");
+        added->m_nType = CONN_TCP_SERVER;
+        added->m_bServerMode = true;
+        added->SetPortText("10111");
+        added->m_sCaption = MakeConnectionCaption(*added);
+        Tree().AddConnection(Frame().AddConnectionToList(std::move(added)));
+        Dialogs().QueueAnswer(wxID_YES);
+        Exit();
+        boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, "Do you want to save changes in configured connections?");
+        EXPECT_EQ(ReadFile(std::string(kConnectionConfigFile) + ".bak"), c.text);
+
+        Dialogs().Reset();
+        Start();
+        EXPECT_TRUE(Boxes().empty()) << "the saved file reads as a whole";
+        std::vector<std::string> now = c.loaded;
+        now.push_back("Added");
+        EXPECT_EQ(Names(), now);
+        m_frame->Destroy();
+        ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+}
+
+// ---------------------------------------------------------------- connecting
+
+TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisconnectsIt)
+{
+    Peer listener = Peer::Listen();
+    const std::uint16_t closed = loopback::FreePort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", closed)});
+    Start();
+    CConnection* chart = Find("Chart");
+    CConnection* refused = Find("Closed");
+    ASSERT_TRUE(chart && refused);
+
+    Toggle(*chart);
+    EXPECT_TRUE(Boxes().empty());
+    ExpectShown(*chart, true);
+    ExpectCommandLabels(*chart);
+    EXPECT_EQ(MenuConnectLabel(), "Disconnect");
+    ExpectWorkspaceIcon(*chart);
+    EXPECT_EQ(Frame().GetActiveWorkspace(), chart->m_pWorkspace) << "its workspace comes to the front";
+    Peer server = listener.Accept();
+    ASSERT_TRUE(server.IsOpen());
+    SendFromWorkspace(*chart, "$GPHDT,274.07,T*03\r\n");
+    std::string got;
+    EXPECT_EQ(Gather(server, 20, got), "$GPHDT,274.07,T*03\r\n");
+    // With the root selected the labels show their colours.
+    Tree().SelectConnectionItem(Tree().GetRootItem());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-connected-client")));
+
+    Toggle(*chart);
+    ExpectShown(*chart, false);
+    ExpectCommandLabels(*chart);
+    EXPECT_EQ(ToolConnectLabel(), "Connect");
+    ExpectWorkspaceIcon(*chart);
+    EXPECT_TRUE(ClosedByOtherSide(server));
+
+    // A server that is not there: the error box, and the client stays red.
+    Toggle(*refused);
+    const std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
+                             "server status.");
+    ExpectShown(*refused, false);
+    ExpectCommandLabels(*refused);
+    EXPECT_FALSE(refused->m_pSocket->IsOpen());
+}
+
+TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
+{
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    ChildProcess socat;
+    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
+                             "pty,raw,echo=0,link=COM7peer"}));
+    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
+    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    const auto readPeer = [peer](std::size_t expected) {
+        std::string got;
+        PumpUntil([&] {
+            char buffer[256];
+            const ssize_t n = read(peer, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+            return got.size() >= expected;
+        });
+        return got;
+    };
+
+    WriteConfig({Serial("Gps", 7), Serial("Missing", 200)});
+    Start();
+    CConnection* gps = Find("Gps");
+    ASSERT_TRUE(gps && gps->m_pComPort);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        Toggle(*gps);
+        EXPECT_TRUE(Boxes().empty());
+        ExpectShown(*gps, true);
+        ExpectCommandLabels(*gps);
+        ExpectWorkspaceIcon(*gps);
+        EXPECT_TRUE(gps->m_pComPort->IsMonitoring());
+        SendFromWorkspace(*gps, "hello " + std::to_string(round));
+        EXPECT_EQ(readPeer(7), "hello " + std::to_string(round));
+
+        // Disconnecting halts the monitor; the port stays open for the next
+        // connect.
+        Toggle(*gps);
+        ExpectShown(*gps, false);
+        ExpectCommandLabels(*gps);
+        EXPECT_FALSE(gps->m_pComPort->IsMonitoring());
+        EXPECT_TRUE(gps->m_pComPort->IsOpen());
+    }
+
+    // A COM port with nothing behind it: the error box with the port's code.
+    Toggle(*Find("Missing"));
+    const std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
+    ExpectShown(*Find("Missing"), false);
+    close(peer);
+}
+
+TEST_F(MainFrameConnectionsGui, GpsdReadsWhatTheWorkspaceSendsOnATcpServer)
+{
+    REQUIRE_PEER(ProgramInstalled("gpsd"), "gpsd");
+    REQUIRE_PEER(ProgramInstalled("ncat"), "ncat");
+    const std::uint16_t port = loopback::FreePort();
+    WriteConfig({Server("Feed", "TCPIPServer", port)});
+    Start();
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(feed);
+    Toggle(*feed);
+    ExpectShown(*feed, true);
+    ExpectCommandLabels(*feed);
+    EXPECT_EQ(MenuConnectLabel(), "Stop Server");
+    EXPECT_NE(History().find(feed->GetStatusText()), std::string::npos) << "the server's status goes to the history";
+
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + std::to_string(port)));
+    const std::string established = "Connection Established for " + feed->GetCaption();
+    ASSERT_TRUE(PumpUntil([&] { return History().find(established) != std::string::npos; }, 10000ms))
+        << "gpsd connects";
+    EXPECT_EQ(feed->m_pListenSocket, &feed->m_aServerSockets[1]) << "the next slot takes the next client";
+    ASSERT_TRUE(gpsd.Watch());
+
+    SendFromWorkspace(*feed, Fix());
+    std::optional<std::pair<double, double>> position;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!position && std::chrono::steady_clock::now() < end) {
+        PumpFor(50ms);
+        position = gpsd.NextPosition(200);
+        if (!position) {
+            ASSERT_TRUE(ClickButton(*feed->m_pWorkspace->m_oSendTextPanel, ID_SENDTEXT_SEND_BUTTON));
+        }
+    }
+    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+    EXPECT_NEAR(position->first, kLatitude, 1e-6);
+    EXPECT_NEAR(position->second, kLongitude, 1e-6);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// ---------------------------------------------------------------- socket events
+
+TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorkspaceIsOpenOrNot)
+{
+    Peer listener = Peer::Listen();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort())});
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "workspace open" : "workspace closed");
+        Start();
+        CConnection* chart = Find("Chart");
+        ASSERT_TRUE(chart);
+        if (!open)
+            ToggleWorkspace(*chart);
+        EXPECT_EQ(chart->m_bWorkspaceOpen.load(), open);
+        Toggle(*chart);
+        ExpectShown(*chart, true);
+        // Connecting opens a closed workspace; closed again, the event finds
+        // none.
+        if (!open) {
+            ASSERT_TRUE(chart->m_bWorkspaceOpen);
+            ToggleWorkspace(*chart);
+            ASSERT_FALSE(chart->m_bWorkspaceOpen);
+        }
+
+        Peer server = listener.Accept();
+        ASSERT_TRUE(server.IsOpen());
+        server.Close();
+        ASSERT_TRUE(PumpUntil([&] { return !chart->m_bConnected; })) << "the socket reports the loss";
+        ExpectShown(*chart, false);
+        ExpectCommandLabels(*chart);
+        EXPECT_FALSE(chart->m_pSocket->IsOpen());
+        if (open) {
+            ExpectWorkspaceIcon(*chart);
+            EXPECT_NE(Utf8(chart->m_pWorkspace->m_oOutputTextCtrl->GetValue()).find("Connection Abandonned."),
+                      std::string::npos);
+        }
+
+        // It connects again once the user toggles it.
+        Toggle(*chart);
+        ExpectShown(*chart, true);
+        EXPECT_TRUE(listener.Accept().IsOpen());
+        EXPECT_TRUE(Boxes().empty());
+        m_frame->Destroy();
+        ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+}
+
+TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFreedSlotServesTheNext)
+{
+    const std::uint16_t port = loopback::FreePort();
+    WriteConfig({Server("Feed", "TCPIPServer", port)});
+    Start();
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(feed);
+    Toggle(*feed);
+    ASSERT_TRUE(feed->m_bConnected);
+    const std::string established = "Connection Established for " + feed->GetCaption();
+    const std::string limit = "Client connections exceeded the maximum number of 10. Please disconnect any one to "
+                              "connect another one.";
+
+    // Ten clients come together: all ten are served before the window
+    // handles the first of their events.
+    std::vector<Peer> clients;
+    for (int n = 0; n < 10; ++n) {
+        clients.push_back(Peer::Tcp(port));
+        ASSERT_TRUE(clients.back().IsOpen());
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!std::all_of(feed->m_aServerSockets.begin(), feed->m_aServerSockets.end(),
+                        [](const CConnSocket& socket) { return socket.IsOpen(); }) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 10; }));
+    const std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, limit);
+
+    // The eleventh is turned away at once.
+    Peer eleventh = Peer::Tcp(port);
+    EXPECT_TRUE(ClosedByOtherSide(eleventh));
+
+    // One leaves: its slot serves the next client.
+    clients[3].Close();
+    const std::string abandoned = "Connection abandoned for " + feed->GetCaption();
+    ASSERT_TRUE(PumpUntil([&] { return History().find(abandoned) != std::string::npos; }));
+    Peer next = Peer::Tcp(port);
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 11; }));
+    EXPECT_EQ(Boxes().size(), 2u) << "the tenth slot is taken again";
+    feed->SendToClients("$GPHDT,1*00\r\n");
+    std::string got;
+    EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
+    EXPECT_TRUE(feed->m_bConnected);
+}
+
+TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
+{
+    const std::uint16_t port = loopback::FreePort();
+    WriteConfig({Server("Feed", "TCPIPServer", port)});
+    Start();
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(feed);
+    Toggle(*feed);
+    const std::string established = "Connection Established for " + feed->GetCaption();
+    std::vector<Peer> clients;
+    for (std::size_t n = 1; n <= 3; ++n) {
+        clients.push_back(Peer::Tcp(port));
+        ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == n; })) << n;
+    }
+    // The first client leaves, so the first free slot is not the one named
+    // for the next client when the listener fails.
+    clients[0].Close();
+    ASSERT_TRUE(PumpUntil([&] { return History().find("Connection abandoned for") != std::string::npos; }));
+
+    // The listener ends as after a failed accept, and reports it as the
+    // failure of the first free slot.
+    feed->m_oServerListener.Stop();
+    Frame().PostSocketEvent("Connection Failed\r\n", SOCKET_EVENT_FAILED, feed->GetCaption(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return History().find("Connection failed for") != std::string::npos; }));
+
+    Peer next = Peer::Tcp(port);
+    ASSERT_TRUE(next.IsOpen()) << "the server listens again";
+    EXPECT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 4; }));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// ---------------------------------------------------------------- several at once
+
+TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLeavesConnectedOnesAlone)
+{
+    Peer listener = Peer::Listen();
+    const std::uint16_t serverPort = loopback::FreePort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", loopback::FreePort()),
+                 Server("Feed", "TCPIPServer", serverPort)});
+    Start();
+    CConnection* chart = Find("Chart");
+    CConnection* refused = Find("Closed");
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(chart && refused && feed);
+
+    // The tool of Feed's workspace, with Chart selected in the tree.
+    Tree().SelectConnectionItem(Item(*chart));
+    const int before = m_arrived[ID_TOGGLE_CONNECTION];
+    wxCommandEvent tool(wxEVT_TOOL, ID_WORKSPACE_TOGGLE_CONNECTION_TOOL);
+    feed->m_pWorkspace->ProcessWindowEvent(tool);
+    ASSERT_TRUE(PumpUntil([&] { return m_arrived[ID_TOGGLE_CONNECTION] > before; }));
+    EXPECT_EQ(Tree().GetCurrentItem(), Item(*feed)) << "its tree item is selected first";
+    ExpectShown(*feed, true);
+    ExpectCommandLabels(*feed);
+    ExpectShown(*chart, false);
+
+    Toggle(*chart);
+    Peer server = listener.Accept();
+    ASSERT_TRUE(server.IsOpen());
+    CConnSocket* socket = chart->m_pSocket;
+
+    Command(ID_TOOL_CONNECT_ALL);
+    const std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
+                             "server status. If everything is fine then try connecting individually.");
+    ExpectShown(*refused, false);
+    ExpectShown(*chart, true);
+    ExpectShown(*feed, true);
+    EXPECT_EQ(chart->m_pSocket, socket);
+    EXPECT_FALSE(listener.Accept(200).IsOpen()) << "the connected client was left as it was";
+    SendFromWorkspace(*chart, "still here");
+    std::string got;
+    EXPECT_EQ(Gather(server, 10, got), "still here");
+
+    Command(ID_TOOL_DISCONNECT_ALL);
+    for (const CConnection* connection : {chart, refused, feed}) {
+        ExpectShown(*connection, false);
+        ExpectWorkspaceIcon(*connection);
+    }
+    ExpectCommandLabels(*chart);
+    EXPECT_TRUE(ClosedByOtherSide(server));
+    EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen()) << "the server stopped";
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(MainFrameConnectionsGui, WorkspaceClosedAndOpenedFromTheFileMenu)
+{
+    WriteConfig({Client("Chart", "TCPIPClient", 10110), Client("Plotter", "TCPIPClient", 10111)});
+    Start();
+    CConnection* plotter = Find("Plotter");
+    ASSERT_TRUE(plotter);
+    Tree().SelectConnectionItem(Item(*plotter));
+    const auto enabled = [this](int id) { return Frame().GetMenuBar()->FindItem(id)->IsEnabled(); };
+
+    Command(ID_MENU_CLOSE_WORKSPACE);
+    EXPECT_FALSE(plotter->m_bWorkspaceOpen);
+    EXPECT_FALSE(plotter->m_pWorkspace);
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return m_arrived[ID_WORKSPACE_CLOSED] == 1; }));
+    EXPECT_TRUE(enabled(ID_MENU_OPEN_WORKSPACE));
+    EXPECT_FALSE(enabled(ID_MENU_CLOSE_WORKSPACE));
+
+    Command(ID_MENU_OPEN_WORKSPACE);
+    EXPECT_TRUE(plotter->m_bWorkspaceOpen);
+    ASSERT_TRUE(plotter->m_pWorkspace);
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 2u);
+    EXPECT_FALSE(enabled(ID_MENU_OPEN_WORKSPACE));
+    EXPECT_TRUE(enabled(ID_MENU_CLOSE_WORKSPACE));
+
+    // Closed by the user from its own window: the File items follow.
+    plotter->m_pWorkspace->Close();
+    ASSERT_TRUE(PumpUntil([&] { return m_arrived[ID_WORKSPACE_CLOSED] == 2; }));
+    EXPECT_FALSE(plotter->m_bWorkspaceOpen);
+    EXPECT_TRUE(enabled(ID_MENU_OPEN_WORKSPACE));
+    EXPECT_FALSE(enabled(ID_MENU_CLOSE_WORKSPACE));
+}
+
+// ---------------------------------------------------------------- deleting
+
+TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
+{
+    WriteConfig({Client("Chart", "TCPIPClient", 10110), Server("Feed", "TCPIPServer", 10111),
+                 Web("Web", "127.0.0.1:8080")});
+    Start();
+    const std::string question = "Are you sure to delete all connections? You will loose all connection "
+                                 "configurations data.";
+
+    Delete(*Find("Feed"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Chart", "Web"}));
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 2u) << "its workspace went with it";
+    EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem(), false), 2u);
+    EXPECT_TRUE(Boxes().empty()) << "deleting one asks nothing";
+
+    DeleteAll(wxID_NO);
+    std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, question);
+    EXPECT_EQ(boxes[0].caption, Utf8(TheContext().GetTitle()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Chart", "Web"})) << "No keeps them";
+
+    DeleteAll(wxID_YES);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 0u);
+    EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem(), false), 0u);
+    EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "No Connections");
+    EXPECT_FALSE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT_ALL));
+    EXPECT_FALSE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
+
+    // The last one deleted on its own names the root the same.
+    WriteConfig({Client("Chart", "TCPIPClient", 10110)});
+    m_frame->Destroy();
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    Start();
+    Delete(*Find("Chart"));
+    EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "No Connections");
+}
+
+TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
+{
+    Peer listener = Peer::Listen();
+    const std::uint16_t serverPort = loopback::FreePort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Server("Feed", "TCPIPServer", serverPort)});
+    Start();
+    CConnection* chart = Find("Chart");
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(chart && feed);
+    PumpFor(200ms);
+    const int threads = CountThreads();
+    // The two records hold descriptors of their own while they exist, idle
+    // or not (their sockets' wake-ups): deleted, they give them back.
+    int descriptors = OpenDescriptors();
+    {
+        const int before = OpenDescriptors();
+        const auto client = std::make_unique<CConnection>("Probe");
+        const auto socket = std::make_unique<CConnSocket>();
+        const auto server = std::make_unique<CConnection>("Probe");
+        descriptors -= OpenDescriptors() - before;
+    }
+
+    Toggle(*chart);
+    Toggle(*feed);
+    ASSERT_TRUE(chart->m_bConnected && feed->m_bConnected);
+    // Something that writes to Chart from a thread of its own is stopped
+    // while Chart's transport still stands.
+    class Sender : public IConnectionSender {
+    public:
+        explicit Sender(const CConnection& connection) : m_connection(connection) {}
+        void StopSending() override
+        {
+            if (!stopped) {
+                stopped = true;
+                transportOpenAtStop = m_connection.m_pSocket && m_connection.m_pSocket->IsOpen();
+            }
+        }
+        bool stopped = false;
+        bool transportOpenAtStop = false;
+
+    private:
+        const CConnection& m_connection;
+    } sender(*chart);
+    Frame().GetConnectionManager().AttachSender(*chart, sender);
+    Peer atChart = listener.Accept();
+    Peer atFeed = Peer::Tcp(serverPort);
+    ASSERT_TRUE(atChart.IsOpen() && atFeed.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return History().find("Connection Established for") != std::string::npos; }));
+    // Both workspaces send without pause; both peers read.
+    SendFromWorkspace(*chart, "$GPTXT,chart*00\r\n", 0);
+    SendFromWorkspace(*feed, "$GPTXT,feed*00\r\n", 0);
+    std::string chartBytes;
+    std::string feedBytes;
+    Gather(atChart, 10000, chartBytes);
+    Gather(atFeed, 10000, feedBytes);
+    ASSERT_GE(chartBytes.size(), 10000u);
+    ASSERT_GE(feedBytes.size(), 10000u);
+    EXPECT_GT(CountThreads(), threads);
+
+    Delete(*chart);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Feed"}));
+    EXPECT_TRUE(sender.stopped);
+    EXPECT_TRUE(sender.transportOpenAtStop) << "the sender stops before the transport";
+    EXPECT_TRUE(ClosedByOtherSide(atChart));
+    feedBytes.clear();
+    Gather(atFeed, 1000, feedBytes);
+    EXPECT_GE(feedBytes.size(), 1000u) << "the other connection goes on";
+
+    DeleteAll(wxID_YES);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(ClosedByOtherSide(atFeed));
+    atChart.Close();
+    atFeed.Close();
+    EXPECT_TRUE(PumpUntil([&] { return CountThreads() == threads; })) << CountThreads() << " threads, " << threads
+                                                                      << " before";
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen());
+    EXPECT_EQ(Boxes().size(), 1u) << "the question only";
+}
+
+// ---------------------------------------------------------------- the connection dialog
+
+TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirWorkspaces)
+{
+    Peer listener = Peer::Listen();
+    const std::uint16_t serverPort = loopback::FreePort();
+    const std::uint16_t closed = loopback::FreePort();
+    Start();
+    const struct {
+        const char* name;
+        std::function<void(CConnectionDlg&)> fill; // then the button
+        int button;
+        ConnectionType type;
+        bool connected;
+    } cases[] = {
+        {"Chart",
+         [&](CConnectionDlg& d) {
+             Click(d.m_oNetworkRadio);
+             Click(d.m_oClientRadio);
+             d.m_oPortSpin->SetValue(listener.LocalPort());
+         },
+         ID_CONN_CONNECT, CONN_TCP_CLIENT, true},
+        {"Web",
+         [&](CConnectionDlg& d) {
+             Click(d.m_oHttpRadio);
+             d.m_oHttpServerText->ChangeValue("127.0.0.1:" + std::to_string(closed));
+             d.m_oHttpPageText->ChangeValue("/in.php");
+         },
+         ID_CONN_ADD, CONN_HTTP, false},
+        {"Feed",
+         [&](CConnectionDlg& d) {
+             Click(d.m_oNetworkRadio);
+             Click(d.m_oServerRadio);
+             d.m_oPortSpin->SetValue(serverPort);
+         },
+         ID_CONN_CONNECT, CONN_TCP_SERVER, true},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnNextDialog fill([&](wxDialog& opened) {
+            auto& dialog = dynamic_cast<CConnectionDlg&>(opened);
+            dialog.m_oNameText->ChangeValue(c.name);
+            c.fill(dialog);
+            ClickButton(dialog, c.button);
+        });
+        Command(ID_MENU_NEW_CONNECTION);
+        ASSERT_TRUE(fill.Acted());
+        names.push_back(c.name);
+        ASSERT_EQ(Names(), names);
+        CConnection* connection = Find(c.name);
+        EXPECT_EQ(connection->m_nType.load(), c.type);
+        ExpectShown(*connection, c.connected);
+        EXPECT_EQ(Tree().GetCurrentItem(), Item(*connection)) << "the new one is selected";
+        ASSERT_TRUE(connection->m_bWorkspaceOpen && connection->m_pWorkspace);
+        EXPECT_EQ(Utf8(connection->m_pWorkspace->GetTitle()), connection->GetCaption());
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT_ALL));
+    EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
+    EXPECT_TRUE(listener.Accept().IsOpen()) << "Connect connected the client";
+    CConnection* feed = Find("Feed");
+    EXPECT_NE(History().find(feed->GetStatusText()), std::string::npos);
+    Peer atFeed = Peer::Tcp(serverPort);
+    EXPECT_TRUE(PumpUntil([&] { return History().find("Connection Established for " + feed->GetCaption()) != std::string::npos; }));
+
+    // Cancelled, the dialog adds nothing.
+    OnNextDialog cancel([](wxDialog& opened) { ClickButton(opened, wxID_CANCEL); });
+    Command(ID_TOOL_NEW_CONNECTION);
+    EXPECT_TRUE(cancel.Acted());
+    EXPECT_EQ(Names(), names);
+}
+
+TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServerReportsUnderItsNewCaption)
+{
+    const std::uint16_t port = loopback::FreePort();
+    const std::uint16_t newPort = loopback::FreePort();
+    WriteConfig({Server("Feed", "TCPIPServer", port)});
+    Start();
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(feed);
+    const auto edit = [&] { TreeMenu(Item(*feed), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION); };
+
+    // Each refusal, by what stands in the way.
+    const struct {
+        bool open;
+        bool connected;
+        const char* text;
+    } refusals[] = {
+        {true, true, "Please disconnect the connection and close the workspace tab to edit connection."},
+        {true, false, "Please close the workspace tab to edit connection."},
+        {false, true, "Please disconnect the connection to edit connection."},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        if (feed->m_bWorkspaceOpen != r.open)
+            ToggleWorkspace(*feed);
+        if (feed->m_bConnected != r.connected)
+            Toggle(*feed);
+        // Connecting opens the workspace again.
+        if (feed->m_bWorkspaceOpen != r.open)
+            ToggleWorkspace(*feed);
+        ASSERT_EQ(feed->m_bWorkspaceOpen.load(), r.open);
+        ASSERT_EQ(feed->m_bConnected.load(), r.connected);
+        Dialogs().Reset();
+        edit();
+        const std::vector<DialogRecord> records = Dialogs().Records();
+        ASSERT_EQ(records.size(), 1u) << "the box alone, no dialog";
+        EXPECT_EQ(records[0].caption, "Error");
+        EXPECT_EQ(records[0].text, r.text);
+    }
+
+    // Stopped, with its workspace closed: the dialog renames it.
+    Toggle(*feed);
+    ASSERT_FALSE(feed->m_bConnected);
+    if (feed->m_bWorkspaceOpen)
+        ToggleWorkspace(*feed);
+    Dialogs().Reset();
+    OnNextDialog rename([&](wxDialog& opened) {
+        auto& dialog = dynamic_cast<CConnectionDlg&>(opened);
+        dialog.m_oNameText->ChangeValue("Harbour");
+        dialog.m_oPortSpin->SetValue(newPort);
+        ClickButton(dialog, ID_CONN_CONNECT);
+    });
+    edit();
+    ASSERT_TRUE(rename.Acted());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Changes in connection saved successfully.");
+    // An edited network connection is captioned name@address:port, a
+    // server's with an empty address.
+    const std::string caption = "Harbour@:" + std::to_string(newPort);
+    EXPECT_EQ(feed->GetCaption(), caption);
+    EXPECT_EQ(Utf8(Tree().GetItemText(Item(*feed))), caption);
+
+    // Started again, it serves on the new port and its clients are reported
+    // under the new caption.
+    Toggle(*feed);
+    ASSERT_TRUE(feed->m_bConnected);
+    Peer client = Peer::Tcp(newPort);
+    ASSERT_TRUE(client.IsOpen());
+    EXPECT_TRUE(PumpUntil([&] { return History().find("Connection Established for " + caption) != std::string::npos; }))
+        << History();
+    EXPECT_FALSE(Peer::Tcp(port).IsOpen());
+
+    // Exit asks to save; Yes writes the new name and port.
+    Dialogs().QueueAnswer(wxID_YES);
+    Exit();
+    EXPECT_EQ(Boxes().back().text, "Do you want to save changes in configured connections?");
+    Start();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Harbour"}));
+    EXPECT_EQ(Find("Harbour")->GetCaption(), caption);
+}
+
+// ---------------------------------------------------------------- saving at exit
+
+TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatLoadsBackEqual)
+{
+    const std::vector<ConfigEntry> entries = {
+        Serial("Harbour", 3), Client("Plotter", "TCPIPClient", 10110), Server("Chart", "TCPIPServer", 10111),
+        Server("Broadcast", "UDPServer", 10112), Phone("Deck", "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}"),
+        Web("Web", "127.0.0.1:8080")};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int answer; // wxID_NONE: no question
+        bool written;
+    } cases[] = {
+        {"nothing changed", [] {}, wxID_NONE, false},
+        {"one deleted, Yes", [this] { Delete(*Find("Chart")); }, wxID_YES, true},
+        {"one deleted, No", [this] { Delete(*Find("Chart")); }, wxID_NO, false},
+        {"an edit that keeps the name, Yes",
+         [this] {
+             CConnection& plotter = *Find("Plotter");
+             ToggleWorkspace(plotter);
+             OnNextDialog edit([](wxDialog& opened) {
+                 auto& dialog = dynamic_cast<CConnectionDlg&>(opened);
+                 dialog.m_oPortSpin->SetValue(10120);
+                 ClickButton(dialog, ID_CONN_CONNECT);
+             });
+             TreeMenu(Item(plotter), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
+             EXPECT_TRUE(edit.Acted());
+         },
+         wxID_YES, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteConfig(entries);
+        const std::string file = ReadFile(kConnectionConfigFile);
+        Dialogs().Reset();
+        Start();
+        c.change();
+        std::vector<StoredFields> atExit;
+        for (const CConnection* connection : Frame().GetConnections())
+            atExit.push_back(Stored(*connection));
+        const std::size_t before = Boxes().size();
+        if (c.answer != wxID_NONE)
+            Dialogs().QueueAnswer(c.answer);
+        Exit();
+        const std::vector<DialogRecord> boxes = Boxes();
+        if (c.answer == wxID_NONE) {
+            EXPECT_EQ(boxes.size(), before);
+        } else {
+            ASSERT_EQ(boxes.size(), before + 1);
+            EXPECT_EQ(boxes.back().text, "Do you want to save changes in configured connections?");
+            EXPECT_EQ(boxes.back().caption, "Please confirm");
+        }
+        if (!c.written) {
+            EXPECT_EQ(ReadFile(kConnectionConfigFile), file);
+            continue;
+        }
+        struct stat info {};
+        ASSERT_EQ(stat(kConnectionConfigFile, &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        // A second main window loads what the first had.
+        Dialogs().Reset();
+        Start();
+        EXPECT_TRUE(Boxes().empty());
+        std::vector<StoredFields> loaded;
+        for (const CConnection* connection : Frame().GetConnections())
+            loaded.push_back(Stored(*connection));
+        EXPECT_EQ(loaded, atExit);
+        m_frame->Destroy();
+        ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+}
+
+TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWindowStillCloses)
+{
+    // Where the file belongs stands a folder.
+    std::filesystem::create_directory(kConnectionConfigFile);
+    Start();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(Names().empty());
+    auto added = std::make_unique<CConnection>("Added");
+    added->m_nType = CONN_TCP_SERVER;
+    added->m_bServerMode = true;
+    added->SetPortText("10111");
+    added->m_sCaption = MakeConnectionCaption(*added);
+    Tree().AddConnection(Frame().AddConnectionToList(std::move(added)));
+
+    Dialogs().QueueAnswer(wxID_YES);
+    Exit();
+    const std::vector<DialogRecord> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to save changes in configured connections?");
+    EXPECT_EQ(boxes[1].caption, "Error");
+    EXPECT_EQ(boxes[1].text.rfind("The connections could not be saved to quarn_gps_simulator.xml: ", 0), 0u)
+        << boxes[1].text;
+    EXPECT_TRUE(std::filesystem::is_directory(kConnectionConfigFile));
+}
