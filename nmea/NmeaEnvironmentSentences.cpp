@@ -35,18 +35,11 @@ constexpr auto NmeaLayout<CNmeaTemperature>()
 }
 template class CNmeaFieldMessage<CNmeaTemperature>;
 
-void CNmeaMTA::AppendDescription(std::string& out) const
+void CNmeaTemperature::AppendDescription(std::string& out) const
 {
-    out += "The air temperature is ";
-    AppendFixed(out, m_dTemperature, 1, 3);
-    out += ' ';
-    out += m_sUnit;
-    out += '.';
-}
-
-void CNmeaMTW::AppendDescription(std::string& out) const
-{
-    out += "The water temperature is ";
+    out += "The ";
+    out += m_szMedium;
+    out += " temperature is ";
     AppendFixed(out, m_dTemperature, 1, 3);
     out += ' ';
     out += m_sUnit;

@@ -47,30 +47,35 @@ public:
     double m_dDewPoint = 0.0; // 3: degrees Celsius (4 is "C")
 };
 
-// A temperature with its unit: what MTA and MTW share.
+// A temperature with its unit: what MTA and MTW share, their description
+// included ("The air temperature is 23.5 C.").
 //   $--MTA,x.x,C*hh
 //          1   2
 class CNmeaTemperature : public CNmeaFieldMessage<CNmeaTemperature> {
 public:
+    void AppendDescription(std::string& out) const override;
+
     double m_dTemperature = 0.0; // 1
     std::string m_sUnit;         // 2: as received, "C" for degrees Celsius
 
 protected:
-    explicit CNmeaTemperature(const char* mnemonic) : CNmeaFieldMessage(mnemonic) {}
+    // `medium` names what was measured: "air" or "water".
+    CNmeaTemperature(const char* mnemonic, const char* medium) : CNmeaFieldMessage(mnemonic), m_szMedium(medium) {}
+
+private:
+    const char* m_szMedium;
 };
 
-// Air temperature: "The air temperature is 23.5 C."
+// Air temperature.
 class CNmeaMTA : public CNmeaTemperature {
 public:
-    CNmeaMTA() : CNmeaTemperature("MTA") {}
-    void AppendDescription(std::string& out) const override;
+    CNmeaMTA() : CNmeaTemperature("MTA", "air") {}
 };
 
-// Water temperature: "The water temperature is -1.3 C."
+// Water temperature.
 class CNmeaMTW : public CNmeaTemperature {
 public:
-    CNmeaMTW() : CNmeaTemperature("MTW") {}
-    void AppendDescription(std::string& out) const override;
+    CNmeaMTW() : CNmeaTemperature("MTW", "water") {}
 };
 
 // Wind speed and angle.
