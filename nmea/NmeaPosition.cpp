@@ -6,16 +6,29 @@
 #include "NmeaSentence.h"
 #include "TextFormat.h"
 
+namespace {
+
+// fmod(whole, 100) of a whole number, the common case in integers: the same
+// value and sign, without the cost of the general remainder.
+double WholeMod100(double whole)
+{
+    if (!(std::fabs(whole) < 9e18))
+        return std::fmod(whole, 100.0);
+    return std::copysign(static_cast<double>(static_cast<long long>(whole) % 100), whole);
+}
+
+} // namespace
+
 double CNmeaCoordinate::Minutes() const
 {
     const double whole = std::floor(m_dValue);
-    return std::fmod(whole, 100.0) + (m_dValue - whole);
+    return WholeMod100(whole) + (m_dValue - whole);
 }
 
 double CNmeaCoordinate::DecimalDegrees() const
 {
     const double whole = std::floor(m_dValue);
-    return (whole - std::fmod(whole, 100.0)) / 100.0 + Minutes() * 0.016666666666666666;
+    return (whole - WholeMod100(whole)) / 100.0 + Minutes() * 0.016666666666666666;
 }
 
 double CNmeaCoordinate::Seconds() const

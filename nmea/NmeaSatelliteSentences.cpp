@@ -1,7 +1,7 @@
 #include "NmeaSatelliteSentences.h"
 
-#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "TextFormat.h"
 
@@ -194,16 +194,30 @@ void CNmeaGSV::AppendDescription(std::string& out) const
     // Each satellite's line is put together on the stack and appended whole.
     char line[128];
     char* const end = line + sizeof line;
-    const auto put = [](char* p, std::string_view text) { return std::copy(text.begin(), text.end(), p); };
+    const auto put = [](char* p, std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    };
+    // Numbers of up to three digits, the usual ones, digit by digit.
+    const auto number = [end](char* p, int value) {
+        if (value < 0 || value > 999)
+            return std::to_chars(p, end, value).ptr;
+        if (value >= 100)
+            *p++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *p++ = static_cast<char>('0' + value / 10 % 10);
+        *p++ = static_cast<char>('0' + value % 10);
+        return p;
+    };
     for (const auto& s : m_aSatellites) {
         char* p = put(line, "\nSatellite No:");
-        p = std::to_chars(p, end, s.m_nPrn).ptr;
+        p = number(p, s.m_nPrn);
         p = put(p, " ElevationDegrees: ");
-        p = std::to_chars(p, end, s.m_nElevation).ptr;
+        p = number(p, s.m_nElevation);
         p = put(p, " ElevationDegrees: ");
-        p = std::to_chars(p, end, s.m_nAzimuth).ptr;
+        p = number(p, s.m_nAzimuth);
         p = put(p, " ElevationDegrees: ");
-        p = std::to_chars(p, end, s.m_nSnr).ptr;
+        p = number(p, s.m_nSnr);
         out.append(line, static_cast<size_t>(p - line));
     }
     out += '\n';

@@ -1,6 +1,7 @@
 #include "TextFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -88,10 +89,12 @@ bool AppendFixedExact(std::string& out, double value, int precision, int width)
 {
     if (precision > 9 || !(std::fabs(value) < 1e9))
         return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent); // |value| = fraction * 2^exponent
-    const auto m = static_cast<unsigned long long>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent; // at least 23, since |value| < 2^30
+    // |value| = m * 2^-shift, from the bits of the double.
+    const auto bits = std::bit_cast<unsigned long long>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned long long mantissa = bits & ((1ULL << 52) - 1);
+    const unsigned long long m = biased == 0 ? mantissa : mantissa | (1ULL << 52);
+    const int shift = 1075 - (biased == 0 ? 1 : biased); // at least 22, since |value| < 2^30
     static constexpr unsigned long long kPowers[] = {1,      10,      100,      1000,      10000,
                                                      100000, 1000000, 10000000, 100000000, 1000000000};
     const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[precision];
@@ -104,25 +107,24 @@ bool AppendFixedExact(std::string& out, double value, int precision, int width)
         if (rest > half || (rest == half && (digits & 1) != 0))
             ++digits;
     }
-    char number[24];
-    const auto count = static_cast<int>(std::to_chars(number, number + sizeof number, digits).ptr - number);
+    // Written from the last decimal backwards: the decimals, the point, at
+    // least one whole digit, the sign.
     char buffer[48];
-    char* p = buffer;
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < precision; ++i) {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    if (precision > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
     if (std::signbit(value))
-        *p++ = '-';
-    if (count > precision) {
-        p = std::copy(number, number + count - precision, p);
-    } else {
-        *p++ = '0';
-    }
-    if (precision > 0) {
-        *p++ = '.';
-        for (int i = count; i < precision; ++i)
-            *p++ = '0';
-        const int shown = count < precision ? count : precision;
-        p = std::copy(number + count - shown, number + count, p);
-    }
-    AppendPadded(out, buffer, p, width);
+        *--p = '-';
+    AppendPadded(out, p, end, width);
     return true;
 }
 
@@ -156,8 +158,13 @@ void AppendFixed(std::string& out, double value, int precision, int width)
 
 void AppendInt(std::string& out, long long value, int width)
 {
-    if (value >= 0 && value < 10 && width <= 1) {
-        out += static_cast<char>('0' + value);
+    if (value >= 0 && value < 1000 && width <= 1) {
+        // The usual small numbers, digit by digit.
+        if (value >= 100)
+            out += static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            out += static_cast<char>('0' + value / 10 % 10);
+        out += static_cast<char>('0' + value % 10);
         return;
     }
     char buffer[24];
