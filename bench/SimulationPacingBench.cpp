@@ -6,22 +6,17 @@
 // periods put it (and of the 101st, half way: a drift that grows with the
 // cycles would show there).
 #include <algorithm>
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "LoopbackReader.h"
 #include "SimulationEngine.h"
 
 namespace {
@@ -64,60 +59,6 @@ private:
     std::vector<Clock::time_point> m_starts;
 };
 
-// A loopback listener whose one client is read until the end.
-class Reader {
-public:
-    Reader()
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 1);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~Reader()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_listen);
-    }
-    int Port() const { return m_port; }
-    std::uint64_t Received() const { return m_received; }
-
-private:
-    void Run()
-    {
-        int client = -1;
-        std::vector<char> buffer(1 << 16);
-        while (!m_stop) {
-            pollfd p{client >= 0 ? client : m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            if (client < 0) {
-                client = ::accept(m_listen, nullptr, nullptr);
-                continue;
-            }
-            const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                break;
-            m_received += static_cast<std::uint64_t>(n);
-        }
-        if (client >= 0)
-            ::close(client);
-    }
-
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::uint64_t> m_received{0};
-    std::thread m_thread;
-};
-
 double Ms(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -125,18 +66,13 @@ double Ms(Clock::duration duration)
 
 void BM_SimulationPacing(benchmark::State& state)
 {
-    Reader reader;
+    CLoopbackReader reader;
     CConnSocket socket;
     CConnection connection("Pacing");
-    connection.m_nType = CONN_TCP_CLIENT;
-    if (!socket.ConnectTo("127.0.0.1", std::to_string(reader.Port()), AF_INET, SOCK_STREAM)) {
+    if (!ConnectToReader(connection, socket, reader)) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    connection.m_pSocket = &socket;
-    connection.m_bConnected = true;
-    SentenceSelection& s = connection.m_oSentences;
-    s.m_bRmc = s.m_bVtg = s.m_bZda = s.m_bGga = s.m_bGll = s.m_bHdt = true;
 
     SimulationInputs route;
     route.startLatitude = 10.0;

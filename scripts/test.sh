@@ -3,7 +3,8 @@
 # in the normal build; built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and, for the test programs that need no window
 # toolkit (the libraries of sentences, transports, connections and their
-# threads), built with ThreadSanitizer. Each step reports how long it took.
+# threads), built with ThreadSanitizer. It also builds the sentence parser's
+# fuzz target. Each step reports how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,4 +54,7 @@ step "sanitizer tests" ctest --test-dir build-asan -j "$jobs"
 step "thread sanitizer configure" configure build-tsan -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
 step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
 step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$'
+# The parser's fuzz target is only built and run over its seeds here, so
+# that it keeps compiling; scripts/fuzz.sh runs it for a while.
+step "fuzz target build and seeds" env QUARN_JOBS="$jobs" scripts/fuzz.sh --seeds-only
 echo "test.sh: all done in $SECONDS s" >&2

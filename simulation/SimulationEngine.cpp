@@ -33,11 +33,7 @@ bool CSimulationEngine::Start()
     if (m_oWorker.IsRunning())
         return false;
     m_oWorker.Join(); // a run that ended by itself
-    auto outbox = std::make_shared<CSimulationOutbox>();
-    {
-        std::lock_guard<std::mutex> lock(m_oOutboxLock);
-        m_pOutbox = outbox;
-    }
+    auto outbox = m_oOutbox.Renew();
     m_nGsvMessageNumber = 0;
     return m_oWorker.Start([this, outbox](CWorkerThread& worker) { Run(worker, outbox); }, "simulation");
 }
@@ -45,9 +41,7 @@ bool CSimulationEngine::Start()
 void CSimulationEngine::RequestStop()
 {
     m_oWorker.RequestStop();
-    std::lock_guard<std::mutex> lock(m_oOutboxLock);
-    if (m_pOutbox)
-        m_pOutbox->Interrupt();
+    m_oOutbox.Interrupt();
 }
 
 void CSimulationEngine::Stop()
@@ -58,8 +52,7 @@ void CSimulationEngine::Stop()
 
 std::shared_ptr<CSimulationOutbox> CSimulationEngine::Outbox() const
 {
-    std::lock_guard<std::mutex> lock(m_oOutboxLock);
-    return m_pOutbox;
+    return m_oOutbox.Get();
 }
 
 void CSimulationEngine::Hand(const std::shared_ptr<CSimulationOutbox>& outbox, bool mustTell)

@@ -39,7 +39,6 @@
 // it is stopped (StopSending) before the connection's transports are.
 
 #include <memory>
-#include <mutex>
 
 #include "ConnectionManager.h"
 #include "SimulatedSentences.h"
@@ -106,7 +105,6 @@ private:
     // The thread's own: the sentence objects and the GSV message counter.
     CSimulatedSentences m_oSentences;
     int m_nGsvMessageNumber = 0;
-    std::shared_ptr<CSimulationOutbox> m_pOutbox;
-    mutable std::mutex m_oOutboxLock;
+    CCurrentOutbox<CSimulationOutbox> m_oOutbox;
     CWorkerThread m_oWorker;
 };

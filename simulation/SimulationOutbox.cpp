@@ -1,75 +1,44 @@
 #include "SimulationOutbox.h"
 
-bool CSimulationOutbox::Notify()
-{
-    if (m_bNotified)
-        return false;
-    m_bNotified = true;
-    return true;
-}
-
 bool CSimulationOutbox::AddLine(std::string line)
 {
-    std::lock_guard<std::mutex> lock(m_oLock);
-    m_oWaiting.lines.push_back(std::move(line));
-    return Notify();
+    return m_oBox.Put([&](SimulationOutput& out) { out.lines.push_back(std::move(line)); });
 }
 
 bool CSimulationOutbox::AddMultiplexed(std::string line)
 {
-    std::lock_guard<std::mutex> lock(m_oLock);
-    m_oWaiting.multiplexed.push_back(std::move(line));
-    return Notify();
+    return m_oBox.Put([&](SimulationOutput& out) { out.multiplexed.push_back(std::move(line)); });
 }
 
 bool CSimulationOutbox::SetStep(const SimulationStep& step, std::string status)
 {
-    std::lock_guard<std::mutex> lock(m_oLock);
-    m_oWaiting.step = step;
-    m_oWaiting.status = std::move(status);
-    return Notify();
+    return m_oBox.Put([&](SimulationOutput& out) {
+        out.step = step;
+        out.status = std::move(status);
+    });
 }
 
 bool CSimulationOutbox::Finish()
 {
-    std::lock_guard<std::mutex> lock(m_oLock);
-    m_oWaiting.finished = true;
-    return Notify();
+    return m_oBox.Put([](SimulationOutput& out) { out.finished = true; });
 }
 
 bool CSimulationOutbox::WaitForRoom()
 {
-    std::unique_lock<std::mutex> lock(m_oLock);
-    m_oTaken.wait(lock, [this] {
-        return m_bInterrupted || m_oWaiting.lines.size() + m_oWaiting.multiplexed.size() < m_nLineLimit;
-    });
-    return !m_bInterrupted;
-}
-
-std::size_t CSimulationOutbox::WaitingLines() const
-{
-    std::lock_guard<std::mutex> lock(m_oLock);
-    return m_oWaiting.lines.size() + m_oWaiting.multiplexed.size();
+    return m_oBox.WaitForRoom();
 }
 
 void CSimulationOutbox::Interrupt()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        m_bInterrupted = true;
-    }
-    m_oTaken.notify_all();
+    m_oBox.Interrupt();
 }
 
 SimulationOutput CSimulationOutbox::Take()
 {
-    SimulationOutput taken;
-    {
-        std::lock_guard<std::mutex> lock(m_oLock);
-        taken = std::move(m_oWaiting);
-        m_oWaiting = SimulationOutput();
-        m_bNotified = false;
-    }
-    m_oTaken.notify_all();
-    return taken;
+    return m_oBox.Take();
+}
+
+std::size_t CSimulationOutbox::WaitingLines() const
+{
+    return m_oBox.WaitingLines();
 }

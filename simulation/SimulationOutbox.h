@@ -12,7 +12,8 @@
 // and for the multiplexer are kept in order and never dropped: when the
 // window falls so far behind that kLineLimit of them wait, the simulation
 // waits for the window (or for its stop) before it goes on. Of the status
-// text and the current position only the latest counts.
+// text and the current position only the latest counts. The hand-over
+// itself is the shared CWindowOutbox (WindowOutbox.h).
 //
 // Threads: the Add/Set/Finish calls and WaitForRoom belong to the
 // simulation thread, Take to the window's thread, Interrupt to any thread.
@@ -21,10 +22,8 @@
 //
 // This code needs no window toolkit.
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "GreatCircle.h"
 #include "SatelliteDopSettings.h"
 #include "SimulatedSentences.h"
+#include "WindowOutbox.h"
 
 // The state of the latest step and its position texts (SetCurrentPosition).
 struct SimulationStep {
@@ -63,7 +63,7 @@ public:
     // simulation waits for the window.
     static constexpr std::size_t kLineLimit = 10000;
 
-    explicit CSimulationOutbox(std::size_t lineLimit = kLineLimit) : m_nLineLimit(lineLimit) {}
+    explicit CSimulationOutbox(std::size_t lineLimit = kLineLimit) : m_oBox(lineLimit) {}
 
     // Simulation thread. Each returns true when the window must be told:
     // nothing was waiting for it before.
@@ -84,15 +84,7 @@ public:
     std::size_t WaitingLines() const;
 
 private:
-    // With the lock held: true when this addition must tell the window.
-    bool Notify();
-
-    const std::size_t m_nLineLimit;
-    mutable std::mutex m_oLock;
-    std::condition_variable m_oTaken;
-    SimulationOutput m_oWaiting;
-    bool m_bNotified = false;
-    bool m_bInterrupted = false;
+    CWindowOutbox<SimulationOutput> m_oBox;
 };
 
 // What a simulation reports to and reads from the program; implemented by

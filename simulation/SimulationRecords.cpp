@@ -15,19 +15,6 @@ float VariationAt(const SimulationState& state)
     return MagneticVariation(static_cast<float>(state.latitude), static_cast<float>(state.longitude));
 }
 
-std::string Joined(std::initializer_list<std::string> fields)
-{
-    std::string text;
-    bool first = true;
-    for (const std::string& field : fields) {
-        if (!first)
-            text += '|';
-        first = false;
-        text += field;
-    }
-    return text;
-}
-
 std::string Degrees(double value)
 {
     return StringFormat("%4.12lf", FiniteOrZero(value));
@@ -39,6 +26,19 @@ std::string Number(double value)
 }
 
 } // namespace
+
+std::string JoinRecordFields(std::initializer_list<std::string> fields)
+{
+    std::string text;
+    bool first = true;
+    for (const std::string& field : fields) {
+        if (!first)
+            text += '|';
+        first = false;
+        text += field;
+    }
+    return text;
+}
 
 std::string UtcDateTimeText(std::time_t utc)
 {
@@ -53,19 +53,21 @@ std::string BuildStatusText(const SimulationState& s, const SimulationInputs& in
     const DmsPosition start = FormatDmsPosition(s.startLatitude, s.startLongitude);
     const DmsPosition end = FormatDmsPosition(s.endLatitude, s.endLongitude);
     const DmsPosition middle = FormatDmsPosition(s.midLatitude, s.midLongitude);
-    return Joined({UtcDateTimeText(utc), current.latitude, current.longitude,
-                   ReportedSpeedText(inputs) + " knots", Number(s.travelledMiles) + " miles", Number(s.course),
-                   StringFormat("%f %c", std::fabs(variation), variation >= 0.0f ? 'E' : 'W'), Number(s.bearing),
-                   Number(s.totalMiles), start.latitude, start.longitude, end.latitude, end.longitude,
-                   middle.latitude, middle.longitude});
+    return JoinRecordFields({UtcDateTimeText(utc), current.latitude, current.longitude,
+                             ReportedSpeedText(inputs) + " knots", Number(s.travelledMiles) + " miles",
+                             Number(s.course),
+                             StringFormat("%f %c", std::fabs(variation), variation >= 0.0f ? 'E' : 'W'),
+                             Number(s.bearing), Number(s.totalMiles), start.latitude, start.longitude, end.latitude,
+                             end.longitude, middle.latitude, middle.longitude});
 }
 
 std::string BuildHttpRecord(const SimulationState& s, const SimulationInputs& inputs, std::time_t utc)
 {
-    return Joined({UtcDateTimeText(utc), Degrees(s.latitude), Degrees(s.longitude), ReportedSpeedText(inputs),
-                   Number(s.travelledMiles), Number(s.course), Number(std::fabs(VariationAt(s))), Number(s.bearing),
-                   Number(s.totalMiles), Degrees(s.startLatitude), Degrees(s.startLongitude), Degrees(s.endLatitude),
-                   Degrees(s.endLongitude), Degrees(s.midLatitude), Degrees(s.midLongitude)});
+    return JoinRecordFields({UtcDateTimeText(utc), Degrees(s.latitude), Degrees(s.longitude),
+                             ReportedSpeedText(inputs), Number(s.travelledMiles), Number(s.course),
+                             Number(std::fabs(VariationAt(s))), Number(s.bearing), Number(s.totalMiles),
+                             Degrees(s.startLatitude), Degrees(s.startLongitude), Degrees(s.endLatitude),
+                             Degrees(s.endLongitude), Degrees(s.midLatitude), Degrees(s.midLongitude)});
 }
 
 bool SendSimulatedLine(CConnection& connection, const std::string& line,

@@ -18,12 +18,16 @@
 
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "SimulatedSentences.h"
 #include "SimulationInputs.h"
 
 class CConnection;
+
+// The fields joined by "|", as both texts are.
+std::string JoinRecordFields(std::initializer_list<std::string> fields);
 
 // "MM/DD/YYYY HH:MM:SS" of the UTC time.
 std::string UtcDateTimeText(std::time_t utc);

@@ -240,7 +240,7 @@ TEST(SimulationOutput, SentencesParseBackAcrossTheDateLineAndOverAPole)
         bool crossed = false;
         double lastLongitude = r.startLon;
         sink.onLine = [&](const std::string& line) {
-            const SimulationState state = sink.Steps().back().state;
+            const SimulationState state = sink.LastStep().state;
             ASSERT_TRUE(std::isfinite(state.latitude) && std::isfinite(state.longitude));
             ASSERT_GE(state.longitude, -180.0);
             ASSERT_LT(state.longitude, 180.0);

@@ -157,6 +157,13 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_steps;
     }
+    // The newest step, without copying them all (a check made for every
+    // line of a long run would otherwise copy the run once per line).
+    SimulationStep LastStep() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_steps.empty() ? SimulationStep{} : m_steps.back();
+    }
     bool Finished() const
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -1,0 +1,266 @@
+// Log playback: loading a large log, and the pace of a real playback.
+//
+// BM_LoadLargeLog builds a mixed log of 10^9 bytes in a temporary folder by
+// repeating the shared real receiver logs, loads and counts it (the best of
+// three loads), and in the same run times `wc -l` on the same file (the best
+// of three, the file in the page cache for both). It reports the seconds of
+// each and their ratio (goal: at most 10), the peak memory of a load (the
+// resident high-water mark, reset before it; goal: at most 300 MB plus 16
+// bytes per kept fix), the lines and the fixes. The file is deleted at the
+// end.
+//
+// BM_PlaybackInterval/rate plays a real log with the real clock at the rate
+// on a TCP client connection to a loopback peer that reads everything, and
+// reports the mean, smallest and largest interval between two played lines
+// in milliseconds (nominal 910, 460 and 10 ms for rates 1, 6 and 11; goal:
+// the mean at most 5 ms above).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Connection.h"
+#include "LogLoadThread.h"
+#include "LogPlaybackThread.h"
+#include "LoopbackReader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t kLogBytes = 1000000000;
+
+double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+std::string SharedLogs()
+{
+    return std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs";
+}
+
+// The shared logs one after the other, each ending with a line end.
+std::string SharedLogBlock()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(SharedLogs()))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::string block;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        block += text.str();
+        if (!block.empty() && block.back() != '\n')
+            block += '\n';
+    }
+    return block;
+}
+
+// Writes the block again and again until the file holds `bytes`.
+bool WriteRepeated(const std::string& path, const std::string& block, std::uint64_t bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = true;
+    for (std::uint64_t written = 0; ok && written < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - written));
+        ok = std::fwrite(block.data(), 1, n, file) == n;
+        written += n;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+// Runs `wc -l path`; the lines it counted, or -1.
+long long RunWc(const std::string& path)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::atoll(text.c_str());
+}
+
+// The resident high-water mark is reset to the present size.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The resident high-water mark, bytes.
+double PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    return 0.0;
+}
+
+void BM_LoadLargeLog(benchmark::State& state)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = folder + "/mixed.nmea";
+    if (!WriteRepeated(path, SharedLogBlock(), kLogBytes)) {
+        std::filesystem::remove_all(folder);
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+
+    double wcSeconds = 1e9;
+    long long wcLines = -1;
+    for (int run = 0; run < 4; ++run) { // the first only brings the file into the page cache
+        const Clock::time_point begin = Clock::now();
+        wcLines = RunWc(path);
+        if (run > 0)
+            wcSeconds = std::min(wcSeconds, Seconds(Clock::now() - begin));
+    }
+
+    double loadSeconds = 1e9;
+    double peak = 0.0;
+    double before = 0.0;
+    LogLoadResult result;
+    for (auto _ : state) {
+        for (int run = 0; run < 3; ++run) {
+            result = LogLoadResult();
+            ResetPeakMemory();
+            before = PeakMemory();
+            const Clock::time_point begin = Clock::now();
+            result = LoadLogFile(path);
+            const double seconds = Seconds(Clock::now() - begin);
+            loadSeconds = std::min(loadSeconds, seconds);
+            peak = std::max(peak, PeakMemory());
+        }
+        state.SetIterationTime(loadSeconds);
+    }
+    std::filesystem::remove_all(folder);
+    if (result.status != LOG_LOADED || wcLines < 0) {
+        state.SkipWithError("the load or wc failed");
+        return;
+    }
+    const double fixes = static_cast<double>(result.track.size());
+    state.counters["load_s"] = loadSeconds;
+    state.counters["wc_l_s"] = wcSeconds;
+    state.counters["ratio_to_wc"] = loadSeconds / wcSeconds;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["before_load_MB"] = before / 1e6;
+    state.counters["goal_MB"] = 300.0 + 16.0 * fixes / 1e6;
+    state.counters["fixes"] = fixes;
+    state.counters["lines"] = static_cast<double>(wcLines);
+    state.counters["counted"] = static_cast<double>(result.counters.total);
+    state.counters["MB_per_s"] = static_cast<double>(kLogBytes) / 1e6 / loadSeconds;
+}
+BENCHMARK(BM_LoadLargeLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Records when each played line was handed over, and stops the playback
+// after `wanted` of them.
+class IntervalSink final : public IPlaybackSink {
+public:
+    explicit IntervalSink(std::size_t wanted) : m_nWanted(wanted) {}
+    void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override
+    {
+        const Clock::time_point now = Clock::now();
+        const PlaybackOutput output = outbox->Take();
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (std::size_t i = 0; i < output.lines.size(); ++i)
+            m_times.push_back(now);
+        if (m_times.size() >= m_nWanted && m_pPlayback)
+            m_pPlayback->RequestStop();
+    }
+    bool MultiplexRunning() const override { return false; }
+    std::vector<Clock::time_point> Times()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_times;
+    }
+    CLogPlaybackThread* m_pPlayback = nullptr;
+
+private:
+    const std::size_t m_nWanted;
+    std::mutex m_lock;
+    std::vector<Clock::time_point> m_times;
+};
+
+void BM_PlaybackInterval(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    // About nine seconds of lines at the slow rates, two at the fastest.
+    const std::size_t intervals = rate == 1 ? 10 : rate == 6 ? 20 : 200;
+    CLoopbackReader reader;
+    CConnSocket socket;
+    CConnection connection("Playback");
+    if (!ConnectToReader(connection, socket, reader)) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = SharedLogs() + "/telit-he910.log";
+        in.rate = rate;
+    });
+
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        IntervalSink sink(intervals + 1);
+        CLogPlaybackThread playback(connection, inputs, sink);
+        sink.m_pPlayback = &playback;
+        playback.Start();
+        while (playback.IsRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        playback.Stop();
+        const std::vector<Clock::time_point> times = sink.Times();
+        if (times.size() < intervals + 1) {
+            state.SkipWithError("the playback ended early");
+            return;
+        }
+        for (std::size_t i = 1; i <= intervals; ++i)
+            gaps.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+    }
+    double sum = 0.0;
+    for (double gap : gaps)
+        sum += gap;
+    state.counters["nominal_ms"] = PlaybackPauseMs(rate);
+    state.counters["mean_ms"] = sum / static_cast<double>(gaps.size());
+    state.counters["min_ms"] = *std::min_element(gaps.begin(), gaps.end());
+    state.counters["max_ms"] = *std::max_element(gaps.begin(), gaps.end());
+    state.counters["bytes_sent"] = static_cast<double>(reader.Received());
+    socket.Stop();
+}
+BENCHMARK(BM_PlaybackInterval)->Arg(1)->Arg(6)->Arg(11)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

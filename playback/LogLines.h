@@ -1,0 +1,68 @@
+#pragma once
+// What log playback reads from a single line of an NMEA log: its kind, by
+// the exact head "$GP" + mnemonic of the eight kinds the simulator knows
+// ("$GNRMC" or "$gprmc" are no kind at all), the nine counters of a loaded
+// file, and the position of an RMC fix.
+//
+// Threads: plain functions without state; any thread.
+//
+// This code needs no window toolkit.
+
+#include <cstdint>
+#include <string_view>
+
+#include "GreatCircle.h"
+
+enum LogSentenceKind : int {
+    LOG_KIND_NONE = -1,
+    LOG_KIND_RMC,
+    LOG_KIND_HDT,
+    LOG_KIND_GLL,
+    LOG_KIND_GGA,
+    LOG_KIND_VTG,
+    LOG_KIND_ZDA,
+    LOG_KIND_GSV,
+    LOG_KIND_GSA,
+};
+
+// The kind of a line by its first six characters, compared exactly:
+// "$GPRMC", "$GPHDT", "$GPGLL", "$GPGGA", "$GPVTG", "$GPZDA", "$GPGSV",
+// "$GPGSA"; LOG_KIND_NONE for anything else, a line shorter than six
+// characters included.
+LogSentenceKind LogSentenceKindOf(std::string_view line);
+
+// The counters of a loaded log file, in the order the statistics show them.
+// total counts every line of the eight kinds and nothing else, so it is
+// always the sum of the other eight.
+struct FileNmeaCounters {
+    std::uint64_t total = 0;
+    std::uint64_t rmc = 0;
+    std::uint64_t hdt = 0;
+    std::uint64_t gll = 0;
+    std::uint64_t gga = 0;
+    std::uint64_t vtg = 0;
+    std::uint64_t zda = 0;
+    std::uint64_t gsv = 0;
+    std::uint64_t gsa = 0;
+
+    // Counts one line of the kind; LOG_KIND_NONE counts nothing.
+    void Count(LogSentenceKind kind);
+    bool operator==(const FileNmeaCounters&) const = default;
+};
+
+// An NMEA ddmm.mmmm (or dddmm.mmmm) field in decimal degrees, without sign:
+// the text before the first "." is the integer part; all of it but its last
+// two characters are the degrees, those two characters, "." and the text
+// after the first "." the minutes; each is read as strtod reads (the longest
+// leading number, 0 when there is none); the result is degrees + minutes /
+// 60. An integer part of fewer than two characters has 0 degrees. 4807.038
+// gives 48.1173; 01131.000 gives 11.516666...
+double NmeaDegMinToDegrees(std::string_view text);
+
+// The fix of an RMC line: true when the line begins with "$GPRMC" and its
+// status (field 2, the fields split at every ",") is exactly "A". The
+// latitude comes from field 3, negated when field 4 is exactly "S"; the
+// longitude from field 5, negated when field 6 is exactly "W" (a lower-case
+// "s" or "w" reads as north or east). A CR LF at the end of the line is no
+// part of its last field.
+bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix);

@@ -1,0 +1,194 @@
+#include "LogPlaybackThread.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "Connection.h"
+#include "ConnectionSend.h"
+#include "LogLineReader.h"
+#include "LogLines.h"
+#include "LogLoadThread.h"
+#include "NmeaFixSentences.h"
+#include "Restamp.h"
+#include "SimulatedSentences.h"
+#include "SimulationRecords.h"
+#include "WorkspaceLog.h"
+
+namespace {
+
+// The kinds whose lines are not played when "Real Time" cannot re-stamp them.
+bool IsRestampKind(LogSentenceKind kind)
+{
+    return kind == LOG_KIND_GGA || kind == LOG_KIND_GLL || kind == LOG_KIND_RMC || kind == LOG_KIND_ZDA;
+}
+
+} // namespace
+
+CLogPlaybackThread::CLogPlaybackThread(CConnection& connection, std::shared_ptr<const CPlaybackInputs> inputs,
+                                       IPlaybackSink& sink, ISimulationClock& clock)
+    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSink(sink), m_rClock(clock)
+{
+}
+
+CLogPlaybackThread::~CLogPlaybackThread()
+{
+    Stop();
+}
+
+bool CLogPlaybackThread::Start()
+{
+    if (m_oWorker.IsRunning())
+        return false;
+    m_oWorker.Join(); // a playback that ended by itself
+    auto outbox = m_oOutbox.Renew(kPlaybackLineLimit);
+    m_oStatusFirstFix = PlaybackFirstFix();
+    return m_oWorker.Start([this, outbox](CWorkerThread& worker) { Run(worker, outbox); }, "log playback");
+}
+
+void CLogPlaybackThread::RequestStop()
+{
+    m_oWorker.RequestStop();
+    m_oOutbox.Interrupt();
+}
+
+void CLogPlaybackThread::Stop()
+{
+    RequestStop();
+    m_oWorker.Join();
+}
+
+std::shared_ptr<CPlaybackOutbox> CLogPlaybackThread::Outbox() const
+{
+    return m_oOutbox.Get();
+}
+
+template <typename Change>
+void CLogPlaybackThread::Hand(const OutboxPtr& outbox, Change&& change)
+{
+    if (outbox->Put(std::forward<Change>(change)))
+        m_rSink.PostPlaybackOutput(outbox);
+}
+
+void CLogPlaybackThread::HandProgress(const OutboxPtr& outbox, std::uint64_t lines, std::uint64_t bytes,
+                                      std::uint64_t size)
+{
+    Hand(outbox, [&](PlaybackOutput& out) { out.progress = PlaybackProgress{lines, bytes, size}; });
+}
+
+void CLogPlaybackThread::Run(CWorkerThread& worker, const OutboxPtr& outbox)
+{
+    if (m_pInputs->Get().filePath.empty()) {
+        Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kNoLogFileText); });
+    } else {
+        // Passes follow each other in loop mode while each played a line.
+        while (PlayLogFile(worker, outbox) > 0 && !worker.StopRequested() && m_pInputs->Get().loop) {
+        }
+    }
+    Hand(outbox, [](PlaybackOutput& out) { out.finished = true; });
+}
+
+std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox)
+{
+    CLogLineReader reader;
+    if (!reader.Open(m_pInputs->Get().filePath)) {
+        Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kCannotOpenLogText); });
+        return 0;
+    }
+    const std::uint64_t size = reader.Size();
+    HandProgress(outbox, 0, 0, size);
+
+    std::uint64_t played = 0;
+    std::uint64_t rmcSeen = 0;
+    std::string_view view;
+    while (!worker.StopRequested()) {
+        const CLogLineReader::Result read = reader.Next(view);
+        if (read == CLogLineReader::END) {
+            HandProgress(outbox, played, size, size);
+            if (played == 0)
+                Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kNoPlayableSentenceText); });
+            return played;
+        }
+        if (read == CLogLineReader::FAILED) {
+            const std::string message =
+                std::string("Error: Could not read NMEA Log File: ") + std::strerror(reader.Error()) + ".";
+            Hand(outbox, [&](PlaybackOutput& out) { out.messages.push_back(message); });
+            break;
+        }
+        if (read == CLogLineReader::TOO_LONG)
+            continue;
+
+        std::string line;
+        line.reserve(view.size() + 2);
+        line.append(view);
+        line += "\r\n";
+        const PlaybackInputs inputs = m_pInputs->Get();
+        const LogSentenceKind kind = LogSentenceKindOf(line);
+        if (!AcceptSentence(kind, m_rConnection.m_oSentences, inputs.gsa, inputs.gsv))
+            continue;
+        if (kind == LOG_KIND_RMC) {
+            if (++rmcSeen < 100)
+                FeedTrackPoint(line, outbox);
+            ShowRmcInfo(line, outbox);
+        }
+        if (worker.StopRequested())
+            break;
+
+        if (!inputs.realTime || !IsRestampKind(kind)) {
+            EmitPlaybackLine(std::move(line), inputs, outbox);
+        } else {
+            std::string restamped;
+            RestampByHead(line, restamped, m_rClock.UtcNow());
+            if (!restamped.empty())
+                EmitPlaybackLine(std::move(restamped), inputs, outbox);
+        }
+
+        const auto pause = std::chrono::milliseconds(PlaybackPauseMs(inputs.rate));
+        if (!m_rClock.SleepUntil(m_rClock.Now() + pause, worker))
+            break;
+        ++played;
+        HandProgress(outbox, played, reader.Offset(), size);
+    }
+    // Stopped, or the file could not be read on.
+    HandProgress(outbox, 0, 0, size);
+    return 0;
+}
+
+void CLogPlaybackThread::ShowRmcInfo(const std::string& line, const OutboxPtr& outbox)
+{
+    m_oParser.SetSentence(line);
+    if (!m_oParser.IsFramed() || !m_oParser.Parse() || m_oParser.GetLastMnemonic() != "RMC")
+        return;
+    std::string status = BuildRmcInfoText(*m_oParser.Find<CNmeaRMC>("RMC"), m_oStatusFirstFix);
+    Hand(outbox, [&](PlaybackOutput& out) { out.status = std::move(status); });
+}
+
+void CLogPlaybackThread::FeedTrackPoint(const std::string& line, const OutboxPtr& outbox)
+{
+    GeoPoint fix;
+    if (RmcToDecimalLatLon(line, fix))
+        Hand(outbox, [&](PlaybackOutput& out) { out.trackPoints.push_back(fix); });
+}
+
+void CLogPlaybackThread::EmitPlaybackLine(std::string text, const PlaybackInputs& inputs, const OutboxPtr& outbox)
+{
+    if (m_rConnection.m_nType == CONN_ANDROID && !m_rConnection.m_bAndroidNmea) {
+        GeoPoint fix; // 0, 0 unless the line is an RMC fix
+        RmcToDecimalLatLon(text, fix);
+        text = BluetoothPositionLine(fix.latitude, fix.longitude, 0.0);
+    }
+    LogAndDescribe(m_rConnection, text);
+    Hand(outbox, [&](PlaybackOutput& out) { out.lines.push_back(text); });
+    outbox->WaitForRoom();
+    if (inputs.sendToConnection)
+        SendToConnection(text, outbox);
+}
+
+void CLogPlaybackThread::SendToConnection(const std::string& text, const OutboxPtr& outbox)
+{
+    const bool sent =
+        SendSimulatedLine(m_rConnection, text, [&] { return CheckRmcLine(text, m_oParser, m_oHttpFirstFix); });
+    if (sent && IsMultiplexed(m_rConnection, m_rSink.MultiplexRunning())) {
+        Hand(outbox, [&](PlaybackOutput& out) { out.multiplexed.push_back(text); });
+        outbox->WaitForRoom();
+    }
+}

@@ -1,0 +1,428 @@
+// Reading and loading NMEA log files: line ends, over-long lines and bytes
+// kept as they stand; the counters and fixes of a fixture and of the real
+// receiver logs; what a failed, empty or stopped load leaves; the progress;
+// and two panels' loads at once.
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogLineReader.h"
+#include "LogLines.h"
+#include "LogLoadThread.h"
+#include "NmeaPosition.h"
+#include "PlaybackTestSupport.h"
+#include "TempDir.h"
+
+using namespace std::chrono_literals;
+using playback_test::SharedLog;
+
+namespace {
+
+struct ReadOutcome {
+    std::vector<std::string> lines; // a skipped line reads "<too long>"
+    std::uint64_t offset = 0;       // at the end
+};
+
+ReadOutcome ReadAll(const std::string& path)
+{
+    CLogLineReader reader;
+    ReadOutcome outcome;
+    EXPECT_TRUE(reader.Open(path));
+    std::string_view line;
+    for (CLogLineReader::Result r; (r = reader.Next(line)) != CLogLineReader::END;) {
+        EXPECT_NE(r, CLogLineReader::FAILED);
+        if (r == CLogLineReader::FAILED)
+            break;
+        outcome.lines.push_back(r == CLogLineReader::LINE ? std::string(line) : "<too long>");
+    }
+    outcome.offset = reader.Offset();
+    return outcome;
+}
+
+// A file of many real log lines (about 70 bytes each), for loads that take
+// a while.
+std::string WriteLongLog(const TempDir& dir, int lines)
+{
+    const std::string path = dir.File("long.nmea");
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += i % 3 == 0 ? "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+                           : "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    WriteFile(path, text);
+    return path;
+}
+
+} // namespace
+
+TEST(LogLineReader, CutsLinesAtEveryLineEndAndKeepsTheirBytes)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"LF", "$GPA\n$GPB\n", {"$GPA", "$GPB"}},
+        {"CR LF", "$GPA\r\n$GPB\r\n", {"$GPA", "$GPB"}},
+        {"CR", "$GPA\r$GPB\r", {"$GPA", "$GPB"}},
+        {"mixed, with empty lines", "a\r\n\nb\r\rc\n", {"a", "", "b", "", "c"}},
+        {"LF then CR ends two lines", "a\n\rb", {"a", "", "b"}},
+        {"a last line without a line end", "a\nlast", {"a", "last"}},
+        {"NUL and bytes above 127 stay as they are", std::string("$GP\0\xB0\xFF,x\r\n", 10),
+         {std::string("$GP\0\xB0\xFF,x", 8)}},
+        {"an empty file", "", {}},
+        {"only line ends", "\r\n\r\n", {"", ""}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.File("log"), c.bytes);
+        const ReadOutcome outcome = ReadAll(dir.File("log"));
+        EXPECT_EQ(outcome.lines, c.lines);
+        EXPECT_EQ(outcome.offset, c.bytes.size());
+    }
+}
+
+TEST(LogLineReader, SkipsOnlyLinesLongerThanTheCap)
+{
+    const std::size_t cap = CLogLineReader::kMaxLineBytes;
+    const std::string longest(cap, 'k');
+    const std::string tooLong = "$GPRMC" + std::string(cap - 5, 'x');
+    const std::string huge(3 * CLogLineReader::kChunkBytes + 17, 'h'); // spans several reads
+    TempDir dir;
+    WriteFile(dir.File("log"), longest + "\r\n" + tooLong + "\n" + huge + "\rnext\r\n" + tooLong);
+    const ReadOutcome outcome = ReadAll(dir.File("log"));
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{longest, "<too long>", "<too long>", "next", "<too long>"}));
+}
+
+TEST(LogLineReader, ACrLfSplitBetweenTwoReadsIsOneLineEnd)
+{
+    // Lines of 100 bytes up to just before the first read's end, then a line
+    // whose CR is the read's last byte and whose LF begins the next read.
+    const std::size_t chunk = CLogLineReader::kChunkBytes;
+    std::string text;
+    std::vector<std::string> expected;
+    while (text.size() + 100 < chunk - 2000) {
+        expected.push_back(std::string(98, 'a' + static_cast<char>(expected.size() % 26)));
+        text += expected.back() + "\r\n";
+    }
+    expected.push_back(std::string(chunk - 1 - text.size(), 'z'));
+    text += expected.back() + "\r\n";
+    ASSERT_EQ(text.size(), chunk + 1);
+    expected.push_back("after");
+    text += "after\r\n";
+    TempDir dir;
+    WriteFile(dir.File("log"), text);
+    EXPECT_EQ(ReadAll(dir.File("log")).lines, expected);
+}
+
+TEST(LogLineReader, OpensOnlyRegularFilesAndNeverBlocks)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {dir.File("missing"), dir.Path().string(), dir.File("fifo")}) {
+        SCOPED_TRACE(path);
+        CLogLineReader reader;
+        EXPECT_FALSE(reader.Open(path));
+        EXPECT_NE(reader.Error(), 0);
+    }
+}
+
+TEST(LogLines, DegreesAndMinutesTextReadsAsDecimalDegrees)
+{
+    const struct {
+        const char* text;
+        double degrees;
+    } cases[] = {
+        {"4807.038", 48.1173},
+        {"01131.000", 11.0 + 31.0 / 60.0},
+        {"12345.6", 123.0 + 45.6 / 60.0},
+        {"4807", 48.0 + 7.0 / 60.0},
+        {"48", 48.0 / 60.0},   // the whole text is minutes
+        {"7.5", 7.5 / 60.0},   // an integer part shorter than two characters: 0 degrees
+        {".5", 0.5 / 60.0},
+        {"", 0.0},
+        {"abc", 0.0},
+        {"48x07.5", 48.0 + 7.5 / 60.0}, // each part read as far as it is a number
+        {"4807.03.8", 48.0 + 7.03 / 60.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(NmeaDegMinToDegrees(c.text), c.degrees, 1e-12) << c.text;
+}
+
+TEST(LogLines, AnRmcFixTakesItsHemispheresLiterally)
+{
+    const struct {
+        const char* line;
+        bool fix;
+        double latitude, longitude;
+    } cases[] = {
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", true, 48.1173, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W*6A", true, -48.1173, -11.0 - 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,s,01131.000,w,022.4,084.4,230394,003.1,W*6A", true, 48.1173, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,S,01131.000,W\r\n", true, -48.1173, -11.0 - 31.0 / 60},
+        {"$GPRMC,123519,A", true, 0.0, 0.0},
+        {"$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
+        {"$GPRMC,123519,a,4807.038,N,01131.000,E", false, 0, 0},
+        {"$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
+        {"$GPRMC", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        GeoPoint fix;
+        ASSERT_EQ(RmcToDecimalLatLon(c.line, fix), c.fix);
+        if (c.fix) {
+            EXPECT_NEAR(fix.latitude, c.latitude, 1e-9);
+            EXPECT_NEAR(fix.longitude, c.longitude, 1e-9);
+        }
+    }
+}
+
+TEST(LogLoad, TheFixtureGivesItsCountsAndFixes)
+{
+    const LogLoadResult result = LoadLogFile(std::string(QUARN_TESTDATA_DIR) + "/playback/counts.nmea");
+    ASSERT_EQ(result.status, LOG_LOADED) << result.message;
+    EXPECT_EQ(result.message, "");
+    FileNmeaCounters expected;
+    expected.total = 12;
+    expected.rmc = 4;
+    expected.gga = expected.gsa = expected.vtg = expected.hdt = expected.gll = expected.zda = 1;
+    expected.gsv = 2;
+    EXPECT_EQ(result.counters, expected);
+    const std::vector<std::pair<double, double>> fixes = {
+        {48.1173, 11.0 + 31.0 / 60},
+        {49.0 + 16.45 / 60, 123.0 + 11.12 / 60}, // lower-case "s" and "w" read as north and east
+        {-7.5 / 60, -(123.0 + 11.12 / 60)},      // "7.5": no whole degrees
+    };
+    ASSERT_EQ(result.track.size(), fixes.size());
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        EXPECT_NEAR(result.track[i].latitude, fixes[i].first, 1e-9) << i;
+        EXPECT_NEAR(result.track[i].longitude, fixes[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ(result.fileSize, ReadFile(std::string(QUARN_TESTDATA_DIR) + "/playback/counts.nmea").size());
+    EXPECT_STREQ(result.LoadButtonLabel(), "Unload File");
+    EXPECT_TRUE(result.GaugeFull());
+    EXPECT_FALSE(result.ClearsTrackPlot());
+}
+
+TEST(LogLoad, EveryEndButALoadLeavesNothingLoaded)
+{
+    TempDir dir;
+    const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+    WriteFile(dir.File("other-heads.nmea"), "$GNRMC,1,A,4807.038,N,01131.000,E\n$GPRMB,A\r\n$GPRM\n\n");
+    WriteFile(dir.File("too-long.nmea"), rmc + std::string(CLogLineReader::kMaxLineBytes, ',') + "\n");
+    WriteFile(dir.File("empty.nmea"), "");
+    ::mkdir(dir.File("folder.nmea").c_str(), 0700);
+    const struct {
+        const char* name;
+        std::string path;
+        LogLoadStatus status;
+        const char* message;
+        bool gaugeFull, clearsPlot;
+    } cases[] = {
+        {"only other heads", dir.File("other-heads.nmea"), LOG_EMPTY,
+         "Error: There is no sentences found in NMEA Log File.", true, true},
+        {"an over-long RMC line", dir.File("too-long.nmea"), LOG_EMPTY,
+         "Error: There is no sentences found in NMEA Log File.", true, true},
+        {"an empty file", dir.File("empty.nmea"), LOG_EMPTY, "Error: There is no sentences found in NMEA Log File.",
+         true, true},
+        {"no file chosen", "", LOG_NO_FILE, "Error: Please select NMEA Log File.", false, false},
+        {"a missing file", dir.File("missing.nmea"), LOG_OPEN_FAILED, "Error: Could not open NMEA Log File.", false,
+         false},
+        {"a folder", dir.File("folder.nmea"), LOG_OPEN_FAILED, "Error: Could not open NMEA Log File.", false, false},
+        // A regular file whose first read fails.
+        {"a read that fails", "/proc/self/mem", LOG_READ_FAILED,
+         "Error: Could not read NMEA Log File: Input/output error.", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogLoadResult result = LoadLogFile(c.path);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.counters, FileNmeaCounters());
+        EXPECT_TRUE(result.track.empty());
+        EXPECT_STREQ(result.LoadButtonLabel(), "Load File");
+        EXPECT_EQ(result.GaugeFull(), c.gaugeFull);
+        EXPECT_EQ(result.ClearsTrackPlot(), c.clearsPlot);
+    }
+}
+
+TEST(LogLoad, RealLogsGiveTheCountsAndFixesOfTheirLines)
+{
+    // Counted here line by line with plain string tests, and the fixes read
+    // with the sentence library's coordinate, for every shared log.
+    for (const std::string& name : playback_test::SharedLogNames()) {
+        SCOPED_TRACE(name);
+        FileNmeaCounters expected;
+        std::vector<GeoPoint> fixes;
+        for (const std::string& line : playback_test::SplitLines(ReadFile(SharedLog(name)))) {
+            const std::string head = line.substr(0, 6);
+            const char* heads[] = {"$GPRMC", "$GPHDT", "$GPGLL", "$GPGGA", "$GPVTG", "$GPZDA", "$GPGSV", "$GPGSA"};
+            for (int kind = 0; kind < 8; ++kind)
+                if (head == heads[kind])
+                    expected.Count(static_cast<LogSentenceKind>(kind));
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string field; std::getline(fields, field, ',');)
+                f.push_back(field);
+            if (head == "$GPRMC" && f.size() > 6 && f[2] == "A") {
+                GeoPoint fix;
+                fix.latitude = CNmeaCoordinate(std::stod(f[3])).DecimalDegrees() * (f[4] == "S" ? -1 : 1);
+                fix.longitude = CNmeaCoordinate(std::stod(f[5])).DecimalDegrees() * (f[6] == "W" ? -1 : 1);
+                fixes.push_back(fix);
+            }
+        }
+        const LogLoadResult result = LoadLogFile(SharedLog(name));
+        EXPECT_EQ(result.status, expected.total > 0 ? LOG_LOADED : LOG_EMPTY);
+        EXPECT_EQ(result.counters, expected);
+        ASSERT_EQ(result.track.size(), fixes.size());
+        for (std::size_t i = 0; i < fixes.size(); ++i) {
+            EXPECT_NEAR(result.track[i].latitude, fixes[i].latitude, 1e-9) << i;
+            EXPECT_NEAR(result.track[i].longitude, fixes[i].longitude, 1e-9) << i;
+        }
+    }
+}
+
+TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
+{
+    TempDir dir;
+    const std::string path = WriteLongLog(dir, 100000);
+    const std::uint64_t size = std::filesystem::file_size(path);
+    // The load is slowed down to about half a second by its stop test.
+    int asked = 0;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> posts;
+    const auto begin = std::chrono::steady_clock::now();
+    const LogLoadResult result = LoadLogFile(
+        path,
+        [&] {
+            if (++asked % 200 == 0)
+                std::this_thread::sleep_for(1ms);
+            return false;
+        },
+        [&](std::uint64_t done, std::uint64_t total) {
+            EXPECT_EQ(total, size);
+            posts.emplace_back(std::chrono::steady_clock::now(), done);
+        });
+    const auto took = std::chrono::steady_clock::now() - begin;
+    ASSERT_EQ(result.status, LOG_LOADED);
+    EXPECT_EQ(result.counters.total, 100000u);
+    ASSERT_GE(took, 400ms);
+    EXPECT_GE(posts.size(), 2u) << "a long load shows its progress";
+    EXPECT_LE(posts.size(), static_cast<std::size_t>(took / 100ms) + 2);
+    EXPECT_LE(posts.front().second, result.fileSize / 1000 + 200) << "the first thousandth shows at once";
+    for (std::size_t i = 1; i < posts.size(); ++i) {
+        EXPECT_GE(posts[i].first - posts[i - 1].first, 99ms);
+        EXPECT_GT(posts[i].second, posts[i - 1].second);
+        EXPECT_LE(posts[i].second, result.fileSize);
+    }
+    EXPECT_EQ(ProgressPerMille(result.fileSize / 2, result.fileSize), 500);
+    EXPECT_EQ(ProgressPerMille(0, 0), 1000);
+    EXPECT_EQ(ProgressPerMille(std::uint64_t(1) << 62, (std::uint64_t(1) << 62) * 3), 333);
+}
+
+namespace {
+
+// Keeps a loader's results; its first progress post may be held until the
+// test lets it go.
+class LoadSink final : public ILogLoadSink {
+public:
+    void PostLoadProgress(std::uint64_t, std::uint64_t) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_progress;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_hold; });
+    }
+    void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_results.push_back(std::move(result));
+        m_changed.notify_all();
+    }
+    void Hold(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_hold = hold;
+        m_changed.notify_all();
+    }
+    bool WaitForProgress()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, 30s, [this] { return m_progress > 0; });
+    }
+    std::vector<std::shared_ptr<LogLoadResult>> WaitForResults(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, 60s, [&] { return m_results.size() >= count; });
+        return m_results;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_hold = false;
+    int m_progress = 0;
+    std::vector<std::shared_ptr<LogLoadResult>> m_results;
+};
+
+} // namespace
+
+TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
+{
+    TempDir dir;
+    const std::string path = WriteLongLog(dir, 300000);
+    const LogLoadResult alone = LoadLogFile(path);
+    ASSERT_EQ(alone.status, LOG_LOADED);
+
+    // Three panels load the file at once; the third is stopped while its
+    // first progress post (after a thousandth of the file) is held, the
+    // other two go on.
+    LoadSink first, second, stopped;
+    stopped.Hold(true);
+    CLogLoadThread a(first), b(second), c(stopped);
+    ASSERT_TRUE(c.Start(path));
+    ASSERT_TRUE(a.Start(path));
+    ASSERT_TRUE(b.Start(path));
+    EXPECT_FALSE(c.Start(path)) << "one load at a time per panel";
+    ASSERT_TRUE(stopped.WaitForProgress());
+    EXPECT_TRUE(c.IsLoading());
+    c.RequestStop();
+    stopped.Hold(false);
+    const auto before = std::chrono::steady_clock::now();
+    c.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 250ms);
+    EXPECT_FALSE(c.IsLoading());
+
+    const auto cut = stopped.WaitForResults(1);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0]->status, LOG_STOPPED);
+    EXPECT_EQ(cut[0]->message, "");
+    EXPECT_EQ(cut[0]->counters, FileNmeaCounters());
+    EXPECT_TRUE(cut[0]->track.empty());
+    EXPECT_FALSE(cut[0]->GaugeFull());
+    EXPECT_TRUE(cut[0]->ClearsTrackPlot());
+
+    for (LoadSink* sink : {&first, &second}) {
+        const auto results = sink->WaitForResults(1);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0]->status, LOG_LOADED);
+        EXPECT_EQ(results[0]->counters, alone.counters);
+        EXPECT_EQ(results[0]->track.size(), alone.track.size());
+    }
+    a.Stop();
+    b.Stop();
+
+    // A finished loader loads again.
+    ASSERT_TRUE(c.Start(path));
+    const auto again = stopped.WaitForResults(2);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1]->counters, alone.counters);
+}

@@ -1,0 +1,250 @@
+// Real receiver logs played on a real TCP server connection: read by gpsd,
+// whose fixes are the logs' RMC positions, in order, none lost, and by a
+// plain client that gets every line the filter passes byte for byte;
+// re-stamped with the real clock; and stopped in the middle of a pause.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Connection.h"
+#include "LogLines.h"
+#include "LogPlaybackThread.h"
+#include "NmeaParser.h"
+#include "PlaybackTestSupport.h"
+#include "SimulatedSentences.h"
+#include "RealPeers.h"
+#include "SimulationTestSupport.h"
+#include "WaitUntil.h"
+#include "support/GpsdWatch.h"
+#include "support/LoopbackConnections.h"
+#include "support/RecordingOwner.h"
+
+using namespace std::chrono_literals;
+using loopback::Peer;
+using playback_test::RecordingSink;
+using playback_test::SharedLog;
+
+namespace {
+
+// A TCP server connection on a free loopback port, its events handled as
+// the main window would.
+struct TcpServer {
+    TcpServer()
+    {
+        port = loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
+        started = port != 0;
+        connection.m_bConnected = true;
+    }
+    ~TcpServer() { connection.StopServers(); }
+    // Waits until the server has taken its nth client.
+    bool HasClients(int count)
+    {
+        return driver.PumpUntil([&] { return driver.Handled(SOCKET_EVENT_ESTABLISHED) >= count; }, 10000);
+    }
+
+    RecordingOwner owner;
+    CConnection connection{"Replay"};
+    ServerDriver driver{connection, owner};
+    std::uint16_t port = 0;
+    bool started = false;
+};
+
+// The lines of the log the filter passes, each with CR LF.
+std::vector<std::string> Passed(const std::string& path, const CConnection& connection, bool gsa, bool gsv)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : playback_test::SplitLines(ReadFile(path)))
+        if (AcceptSentence(LogSentenceKindOf(line), connection.m_oSentences, gsa, gsv))
+            lines.push_back(line + "\r\n");
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line;
+    return all;
+}
+
+void SelectAll(CConnection& connection)
+{
+    SentenceSelection& s = connection.m_oSentences;
+    s.m_bRmc = s.m_bHdt = s.m_bGll = s.m_bGga = s.m_bVtg = s.m_bZda = true;
+}
+
+void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
+{
+    EXPECT_TRUE(WaitUntil([&] { return !playback.IsRunning(); }, limit)) << "the playback did not end";
+    playback.Stop();
+}
+
+} // namespace
+
+TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    for (const char* name : {"et-332.log", "bu353s4.log", "mt3339.log"}) {
+        SCOPED_TRACE(name);
+        TcpServer server;
+        ASSERT_TRUE(server.started);
+        GpsdWatch gpsd;
+        ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(server.port)));
+        ASSERT_TRUE(server.HasClients(1)) << "gpsd connects to the server";
+        ASSERT_TRUE(gpsd.Watch());
+        EXPECT_FALSE(gpsd.NextPosition(1000)) << "gpsd has its watch on, and nothing to report yet";
+        Peer reader = Peer::Tcp(server.port);
+        ASSERT_TRUE(reader.IsOpen());
+        ASSERT_TRUE(server.HasClients(2));
+
+        // Only RMC lines, so that every fix gpsd reports is one of them.
+        server.connection.m_oSentences.m_bRmc = true;
+        std::vector<std::pair<double, double>> fixes;
+        for (const std::string& line : Passed(SharedLog(name), server.connection, false, false)) {
+            GeoPoint fix;
+            if (RmcToDecimalLatLon(line, fix))
+                fixes.emplace_back(fix.latitude, fix.longitude);
+        }
+        ASSERT_GE(fixes.size(), 10u);
+
+        auto inputs = std::make_shared<CPlaybackInputs>();
+        inputs->Update([&](PlaybackInputs& in) {
+            in.filePath = SharedLog(name);
+            in.rate = 11;
+            in.gsa = in.gsv = false;
+        });
+        RecordingSink sink;
+        CLogPlaybackThread playback(server.connection, inputs, sink);
+        ASSERT_TRUE(playback.Start());
+        WaitForEnd(playback, 30s);
+
+        const std::string expected = Joined(Passed(SharedLog(name), server.connection, false, false));
+        EXPECT_EQ(sink.Joined(), expected);
+        EXPECT_EQ(reader.ReceiveBytes(expected.size()), expected) << "the client gets every line byte for byte";
+
+        std::vector<std::pair<double, double>> reported;
+        while (reported.size() < fixes.size())
+            if (auto position = gpsd.NextPosition(3000))
+                reported.push_back(*position);
+            else
+                break;
+        ASSERT_EQ(reported.size(), fixes.size()) << "gpsd reported every fix";
+        for (std::size_t i = 0; i < fixes.size(); ++i) {
+            EXPECT_NEAR(reported[i].first, fixes[i].first, 1e-6) << i;
+            EXPECT_NEAR(reported[i].second, fixes[i].second, 1e-6) << i;
+        }
+    }
+}
+
+TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
+{
+    // The fake clock plays without pauses; the transport is real.
+    for (const std::string& name : playback_test::SharedLogNames()) {
+        SCOPED_TRACE(name);
+        TcpServer server;
+        ASSERT_TRUE(server.started);
+        Peer reader = Peer::Tcp(server.port);
+        ASSERT_TRUE(reader.IsOpen());
+        ASSERT_TRUE(server.HasClients(1));
+        SelectAll(server.connection);
+        server.connection.m_oSentences.m_bVtg = false; // one kind left out
+        auto inputs = std::make_shared<CPlaybackInputs>();
+        inputs->Update([&](PlaybackInputs& in) {
+            in.filePath = SharedLog(name);
+            in.gsv = false;
+        });
+        simulation_test::FakeClock clock;
+        RecordingSink sink;
+        CLogPlaybackThread playback(server.connection, inputs, sink, clock);
+        ASSERT_TRUE(playback.Start());
+        WaitForEnd(playback, 30s);
+
+        const std::string expected = Joined(Passed(SharedLog(name), server.connection, true, false));
+        EXPECT_EQ(sink.Joined(), expected);
+        EXPECT_EQ(reader.ReceiveBytes(expected.size()), expected);
+        EXPECT_EQ(reader.Receive(100), "") << "and nothing more";
+    }
+}
+
+TEST(PlaybackRealTime, ReStampsRealLinesWithTodaysUtcDate)
+{
+    const std::string path = SharedLog("navika-100-fix.log"); // GGA, GLL, RMC and more, CR LF line ends
+    CConnection connection("Today");
+    SelectAll(connection);
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = path;
+        in.rate = 11;
+        in.realTime = true;
+    });
+    RecordingSink sink;
+    CLogPlaybackThread playback(connection, inputs, sink);
+    const UtcParts before = ToUtcParts(std::time(nullptr));
+    ASSERT_TRUE(playback.Start());
+    WaitForEnd(playback, 30s);
+    const UtcParts after = ToUtcParts(std::time(nullptr));
+
+    const std::vector<std::string> passed = Passed(path, connection, true, true);
+    std::size_t unchanged = 0, stamped = 0;
+    CNmeaParser parser;
+    for (const std::string& line : sink.Lines()) {
+        const LogSentenceKind kind = LogSentenceKindOf(line);
+        if (kind != LOG_KIND_GGA && kind != LOG_KIND_GLL && kind != LOG_KIND_RMC && kind != LOG_KIND_ZDA) {
+            EXPECT_NE(std::find(passed.begin(), passed.end(), line), passed.end()) << line;
+            ++unchanged;
+            continue;
+        }
+        parser.SetSentence(line);
+        ASSERT_EQ(parser.Parse(), 1) << line << parser.GetError();
+        const CNmeaSentence& sentence = parser.GetSentence();
+        const std::string time(sentence.FieldView(kind == LOG_KIND_GLL ? 5 : 1));
+        if (UtcTimeText(before) <= UtcTimeText(after)) { // not across midnight
+            EXPECT_GE(time, UtcTimeText(before)) << line;
+            EXPECT_LE(time, UtcTimeText(after)) << line;
+        }
+        if (kind == LOG_KIND_RMC) {
+            const std::string date(sentence.FieldView(9));
+            EXPECT_TRUE(date == UtcDateTextDdMmYy(before) || date == UtcDateTextDdMmYy(after)) << line;
+        }
+        ++stamped;
+    }
+    EXPECT_GT(stamped, 50u);
+    EXPECT_GT(unchanged, 50u);
+    EXPECT_EQ(sink.Lines().size(), passed.size()) << "every line of this log can be re-stamped";
+}
+
+TEST(PlaybackOverTcp, AStopEndsARealPlaybackWithin250Ms)
+{
+    TcpServer server;
+    ASSERT_TRUE(server.started);
+    Peer reader = Peer::Tcp(server.port);
+    ASSERT_TRUE(server.HasClients(1));
+    SelectAll(server.connection);
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = SharedLog("telit-he910.log");
+        in.rate = 1;
+        in.loop = true;
+    });
+    RecordingSink sink;
+    CLogPlaybackThread playback(server.connection, inputs, sink);
+    ASSERT_TRUE(playback.Start());
+    ASSERT_FALSE(reader.ReceiveBytes(5).empty());
+    std::this_thread::sleep_for(300ms); // in the middle of the 910 ms pause
+    const auto before = std::chrono::steady_clock::now();
+    playback.Stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+    std::cout << "Stop took " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
+    EXPECT_LT(took, 250ms);
+    EXPECT_FALSE(playback.IsRunning());
+    EXPECT_TRUE(sink.Finished());
+    EXPECT_EQ(sink.Progress().back().linesPlayed, 0u);
+}

@@ -1,0 +1,258 @@
+// Re-stamping with the current time, the status text and HttpRecord of a
+// played RMC sentence byte for byte, the markers of lines that are no RMC
+// fix, the filter, and the rate slider's rules.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Connection.h"
+#include "NmeaFixSentences.h"
+#include "NmeaParser.h"
+#include "NmeaSentence.h"
+#include "NmeaText.h"
+#include "PlaybackInputs.h"
+#include "PlaybackRecords.h"
+#include "PlaybackTestSupport.h"
+#include "Restamp.h"
+
+namespace {
+
+// 7 March 2026 14:05:09 UTC and 31 January 2027 23:59:59 UTC.
+constexpr std::time_t kMarchSeventh = 1772892309;
+constexpr std::time_t kJanuaryEnd = 1801439999;
+
+const std::string kRmcExampleLine = std::string(playback_test::kRmcExample) + "\r\n";
+
+const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
+{
+    parser.SetSentence(line);
+    EXPECT_EQ(parser.Parse(), 1) << line << parser.GetError();
+    return *parser.Find<CNmeaRMC>("RMC");
+}
+
+} // namespace
+
+TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTime)
+{
+    const std::string longGga = "$GPGGA,123519." + std::string(150, '0') + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,";
+    const std::string longest = longGga + std::string(255 - longGga.size() - 2, ',') + "\r\n";
+    const struct {
+        const char* name;
+        std::string line;
+        std::time_t utc;
+        std::string restamped; // empty: not re-stamped
+    } cases[] = {
+        {"the RMC example", kRmcExampleLine, kMarchSeventh,
+         "$GPRMC,140509,A,4807.0380,N,01131.0000,E,22.400,84.400,070326,3.100,W*61\r\n"},
+        {"an RMC with a fraction of a second", WithChecksum("$GPRMC,123519.55,A,4807.038,N,01131.000,E,1,2,230394,,"),
+         kMarchSeventh, WithChecksum("$GPRMC,140509,A,4807.0380,N,01131.0000,E,1.000,2.000,070326,0.000,")},
+        {"an RMC without a checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
+         kMarchSeventh, ""},
+        {"an RMC with a wrong checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n",
+         kMarchSeventh, ""},
+        {"a GGA", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", kMarchSeventh,
+         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
+        {"a GGA without a checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+         kMarchSeventh, WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
+        {"a GGA with a wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n",
+         kMarchSeventh, ""},
+        {"a GLL", WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A"), kMarchSeventh,
+         WithChecksum("$GPGLL,4916.4500,N,12311.1200,W,140509,A")},
+        {"a ZDA in March, its zone kept", WithChecksum("$GPZDA,201530.00,04,07,2002,-05,30"), kMarchSeventh,
+         WithChecksum("$GPZDA,140509,7,3,2026,-5,30")},
+        {"a ZDA in January", WithChecksum("$GPZDA,201530.00,04,07,2002,00,00"), kJanuaryEnd,
+         WithChecksum("$GPZDA,235959,31,1,2027,0,0")},
+        {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
+        {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
+         ""},
+        {"a line of 255 characters", longest, kMarchSeventh,
+         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,0.000,M,0.000,0")},
+        {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
+         ""},
+    };
+    ASSERT_EQ(longest.size(), kMaxRestampBytes);
+    CNmeaParser parser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        RestampByHead(c.line, out, c.utc);
+        EXPECT_EQ(out, c.restamped);
+        if (out.empty())
+            continue;
+        parser.SetSentence(out);
+        EXPECT_EQ(parser.Parse(), 1) << parser.GetError();
+        EXPECT_EQ(parser.GetTalkerId(), "GP");
+    }
+}
+
+TEST(Restamp, LeavesTheOutputAloneWhenItCannot)
+{
+    const std::string noChecksum = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n";
+    std::string out = "untouched";
+    RestampByHead(noChecksum, out, kMarchSeventh);
+    EXPECT_EQ(out, "untouched");
+    EXPECT_FALSE(RestampNmeaSentence(noChecksum, out, RESTAMP_RMC, kMarchSeventh));
+    EXPECT_EQ(out, "untouched");
+    EXPECT_TRUE(RestampNmeaSentence(kRmcExampleLine, out, RESTAMP_RMC, kMarchSeventh));
+    EXPECT_EQ(out.substr(0, 14), "$GPRMC,140509,");
+}
+
+TEST(PlaybackRecords, TheRmcExampleGivesItsStatusTextAndHttpRecord)
+{
+    CNmeaParser parser;
+    const CNmeaRMC& rmc = ParseRmc(parser, kRmcExampleLine);
+    PlaybackFirstFix status, http;
+    EXPECT_EQ(BuildRmcInfoText(rmc, status),
+              "23/03/94 12:35:19|48\xBA 7' 2\" N|11\xBA 31' 0\" E|22.400000|0.000000 miles|84.400000|3.100000 W|"
+              "Not Applicable|Not Applicable|48\xBA 7' 2\" N|11\xBA 31' 0\" E|Not Applicable|Not Applicable|"
+              "Not Applicable|Not Available");
+    EXPECT_EQ(BuildHttpRecordFromRmc(rmc, http),
+              "23/03/94 12:35:19|48.117300000000|11.516666666667|22.400000|0.000000|84.400000|3.100000|NA|NA|"
+              "48.117300000000|11.516666666667|NA|Not Applicable|NA|NA");
+    EXPECT_TRUE(status.seen);
+    EXPECT_EQ(status.timeOfDayMs, (12 * 3600 + 35 * 60 + 19) * 1000L);
+}
+
+TEST(PlaybackRecords, DistancesRunFromTheFirstFixAcrossMidnight)
+{
+    // 22.4 knots for 10 s: 22.4 x 1.150779 mph x 10 / 3600 = 0.071604 miles.
+    const struct {
+        const char* name;
+        const char* firstTime;
+        const char* laterTime;
+        const char* miles;
+    } cases[] = {
+        {"ten seconds later", "123519", "123529", "0.071604"},
+        {"ten seconds past midnight", "235959", "000009", "0.071604"},
+        {"an earlier fix is a day later", "000010", "000000", "618.587186"},
+        {"the same second", "123519.00", "123519.99", "0.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNmeaParser parser;
+        PlaybackFirstFix first;
+        const std::string tail = ",A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,E";
+        BuildRmcInfoText(ParseRmc(parser, WithChecksum(std::string("$GPRMC,") + c.firstTime + tail)), first);
+        const std::string later =
+            BuildRmcInfoText(ParseRmc(parser, WithChecksum("$GPRMC," + std::string(c.laterTime) +
+                                                     ",A,1000.000,N,02000.000,E,022.4,084.4,240394,003.1,E")),
+                             first);
+        EXPECT_NE(later.find(std::string("|") + c.miles + " miles|"), std::string::npos) << later;
+        // The start fields stay those of the first fix.
+        EXPECT_NE(later.find("|10\xBA 0' 0\" N|20\xBA 0' 0\" E|"), std::string::npos) << later;
+        EXPECT_NE(later.find("|48\xBA 7' 2\" S|11\xBA 31' 0\" W|Not Applicable"), std::string::npos) << later;
+        EXPECT_NE(later.find("3.100000 E"), std::string::npos) << later;
+    }
+}
+
+TEST(PlaybackRecords, MissingHemispheresReadSouthAndWest)
+{
+    CNmeaParser parser;
+    const CNmeaRMC& rmc = ParseRmc(parser, WithChecksum("$GPRMC,123519,A,4807.038,,01131.000,,,,,,"));
+    PlaybackFirstFix status, http;
+    EXPECT_EQ(BuildRmcInfoText(rmc, status),
+              "  /  /   12:35:19|48\xBA 7' 2\" S|11\xBA 31' 0\" W|0.000000|0.000000 miles|0.000000|0.000000 W|"
+              "Not Applicable|Not Applicable|48\xBA 7' 2\" S|11\xBA 31' 0\" W|Not Applicable|Not Applicable|"
+              "Not Applicable|Not Available");
+    EXPECT_EQ(BuildHttpRecordFromRmc(rmc, http).substr(0, 51),
+              "  /  /   12:35:19|-48.117300000000|-11.516666666667");
+}
+
+TEST(PlaybackRecords, LinesThatAreNoRmcFixGetTheirMarker)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        std::string record;
+    } cases[] = {
+        {"a VTG", WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"), "NOT_RMC_NMEA"},
+        {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), "NOT_RMC_NMEA"},
+        {"an RMC without its line end", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+         "INVALID_NMEA"},
+        {"an RMC with a wrong checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n",
+         "UNPARSED_NMEA"},
+        {"an RMC without a checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
+         "UNPARSED_NMEA"},
+        {"the RMC example", kRmcExampleLine,
+         "23/03/94 12:35:19|48.117300000000|11.516666666667|22.400000|0.000000|84.400000|3.100000|NA|NA|"
+         "48.117300000000|11.516666666667|NA|Not Applicable|NA|NA"},
+    };
+    CNmeaParser parser;
+    for (const auto& c : cases) {
+        PlaybackFirstFix first;
+        EXPECT_EQ(CheckRmcLine(c.line, parser, first), c.record) << c.name;
+        EXPECT_EQ(first.seen, c.record.find('|') != std::string::npos) << c.name;
+    }
+}
+
+TEST(PlaybackRecords, TheFilterFollowsTheSelectionAndTheTwoBoxes)
+{
+    SentenceSelection selection;
+    selection.m_bRmc = selection.m_bGga = selection.m_bZda = true;
+    const struct {
+        LogSentenceKind kind;
+        bool gsa, gsv, accepted;
+    } cases[] = {
+        {LOG_KIND_RMC, false, false, true},  {LOG_KIND_GGA, false, false, true}, {LOG_KIND_ZDA, false, false, true},
+        {LOG_KIND_HDT, true, true, false},   {LOG_KIND_GLL, true, true, false},  {LOG_KIND_VTG, true, true, false},
+        {LOG_KIND_GSA, true, false, true},   {LOG_KIND_GSA, false, true, false}, {LOG_KIND_GSV, false, true, true},
+        {LOG_KIND_GSV, true, false, false},  {LOG_KIND_NONE, true, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AcceptSentence(c.kind, selection, c.gsa, c.gsv), c.accepted) << c.kind << c.gsa << c.gsv;
+    EXPECT_EQ(LogSentenceKindOf("$GPGSA,A,3"), LOG_KIND_GSA);
+    EXPECT_EQ(LogSentenceKindOf("$GNGSA,A,3"), LOG_KIND_NONE);
+    EXPECT_EQ(LogSentenceKindOf("$gpgsa,A,3"), LOG_KIND_NONE);
+    EXPECT_EQ(LogSentenceKindOf("$GPGS"), LOG_KIND_NONE);
+}
+
+TEST(PlaybackInputs, TheRateSetsThePauseAndTheLabel)
+{
+    const struct {
+        int rate;
+        ConnectionType type;
+        int pauseMs;
+        const char* label;
+    } cases[] = {
+        {1, CONN_TCP_SERVER, 910, "1 NMEA per second"},
+        {6, CONN_TCP_SERVER, 460, "6 NMEA per second"},
+        {10, CONN_SERIAL, 100, "10 NMEA per second"},
+        {11, CONN_HTTP, 10, "Maximum NMEA per second"},
+        {5, CONN_ANDROID, 550, "5 NMEA per second"},
+        {6, CONN_ANDROID, 460, "Maximum NMEA per second (6)"},
+        {0, CONN_TCP_CLIENT, 910, "0 NMEA per second"}, // out of the slider's range: paced as its end
+        {12, CONN_TCP_CLIENT, 10, "12 NMEA per second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(PlaybackPauseMs(c.rate), c.pauseMs);
+        EXPECT_EQ(PlaybackRateLabel(c.rate, c.type), c.label);
+    }
+    EXPECT_EQ(PlaybackRateMaximum(CONN_ANDROID), 6);
+    EXPECT_EQ(PlaybackRateMaximum(CONN_TCP_SERVER), 11);
+}
+
+TEST(PlaybackInputs, RoutingDestinationsMayNotPlay)
+{
+    const struct {
+        bool forwardDestination, forwardRunning, muxDestination, muxRunning;
+        const char* error;
+    } cases[] = {
+        {false, false, false, false, ""},
+        {true, false, true, false, ""},
+        {false, true, false, true, ""},
+        {true, true, false, false,
+         "Error: Data forward is ON for this connection. Please deselect this connection in Data Forward Settings or "
+         "Stop Data Forward and Retry."},
+        {false, false, true, true,
+         "Error: Data Multiplexing is ON for this connection. Please deselect this connection in Data Multiplexer "
+         "Settings or Stop Data Multiplexing and Retry."},
+    };
+    for (const auto& c : cases) {
+        CConnection connection("Play");
+        connection.m_bForwardDestination = c.forwardDestination;
+        connection.m_bMuxDestination = c.muxDestination;
+        EXPECT_EQ(PlaybackStartError(connection, c.forwardRunning, c.muxRunning), c.error);
+    }
+}

@@ -1,0 +1,476 @@
+// The playback thread with a clock that moves only when the playback sleeps:
+// the pacing, the filter, the passes of loop mode and the track they feed,
+// the progress a stop or the end leaves, the re-stamping, and where played
+// lines go (the panel, the connection, the multiplexer, a phone, an HTTP
+// page, the logs, the connection manager).
+#include <chrono>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Connection.h"
+#include "ConnectionManager.h"
+#include "HttpClient.h"
+#include "LogLines.h"
+#include "LogLoadThread.h"
+#include "LogPlaybackThread.h"
+#include "NmeaParser.h"
+#include "NmeaSentence.h"
+#include "NmeaText.h"
+#include "PlaybackTestSupport.h"
+#include "SimulationTestSupport.h"
+#include "TempDir.h"
+#include "WaitUntil.h"
+#include "support/LocalHttpServer.h"
+#include "support/LoopbackConnections.h"
+#include "support/RecordingOwner.h"
+
+using namespace std::chrono_literals;
+using playback_test::RecordingSink;
+using playback_test::kRmcExample;
+using simulation_test::FakeClock;
+
+namespace {
+
+// An RMC fix at 10 N, 20 + k/1000 E, k seconds after 12:00:00.
+std::string Rmc(int k)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "$GPRMC,12%02d%02d,A,1000.000,N,020%02d.%03d,E,010.0,090.0,010124,,", k / 60 % 60,
+                  k % 60, k * 60 / 1000 % 60, k * 60 % 1000);
+    return WithChecksum(text);
+}
+
+void SelectOnly(CConnection& connection, std::initializer_list<LogSentenceKind> kinds)
+{
+    SentenceSelection& s = connection.m_oSentences;
+    s.m_bRmc = s.m_bHdt = s.m_bGll = s.m_bGga = s.m_bVtg = s.m_bZda = false;
+    for (LogSentenceKind kind : kinds) {
+        s.m_bRmc = s.m_bRmc || kind == LOG_KIND_RMC;
+        s.m_bHdt = s.m_bHdt || kind == LOG_KIND_HDT;
+        s.m_bGll = s.m_bGll || kind == LOG_KIND_GLL;
+        s.m_bGga = s.m_bGga || kind == LOG_KIND_GGA;
+        s.m_bVtg = s.m_bVtg || kind == LOG_KIND_VTG;
+        s.m_bZda = s.m_bZda || kind == LOG_KIND_ZDA;
+    }
+}
+
+const std::initializer_list<LogSentenceKind> kSixKinds = {LOG_KIND_RMC, LOG_KIND_HDT, LOG_KIND_GLL,
+                                                          LOG_KIND_GGA, LOG_KIND_VTG, LOG_KIND_ZDA};
+
+// Runs a playback until it ends by itself or a hook of the test stops it.
+void RunThrough(CLogPlaybackThread& playback)
+{
+    ASSERT_TRUE(playback.Start());
+    ASSERT_TRUE(WaitUntil([&] { return !playback.IsRunning(); }, 60s)) << "the playback did not end";
+    playback.Stop();
+}
+
+// One playback of one file on one connection with the fake clock.
+struct FakePlayback {
+    explicit FakePlayback(CConnection& connection, const std::string& path, int rate = 11)
+    {
+        PlaybackInputs values;
+        values.filePath = path;
+        values.rate = rate;
+        inputs->Update([&](PlaybackInputs& in) { in = values; });
+        sink.onLine = [this](const std::string&) { clock.CountLine(); };
+        playback = std::make_unique<CLogPlaybackThread>(connection, inputs, sink, clock);
+    }
+    void Set(const std::function<void(PlaybackInputs&)>& change) { inputs->Update(change); }
+    std::vector<long> Gaps() const
+    {
+        std::vector<long> gaps;
+        long last = 0;
+        for (const auto& sleep : clock.Sleeps()) {
+            gaps.push_back(static_cast<long>(sleep.since.count()) - last);
+            last = static_cast<long>(sleep.since.count());
+        }
+        return gaps;
+    }
+
+    std::shared_ptr<CPlaybackInputs> inputs = std::make_shared<CPlaybackInputs>();
+    FakeClock clock;
+    RecordingSink sink;
+    std::unique_ptr<CLogPlaybackThread> playback;
+};
+
+} // namespace
+
+TEST(PlaybackThread, PausesAfterEachPlayedLineByTheRate)
+{
+    // Five RMC lines between lines the filter rejects: a rejected line is
+    // skipped without a pause.
+    TempDir dir;
+    std::string log;
+    for (int k = 0; k < 5; ++k)
+        log += Rmc(k) + WithChecksum("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + WithChecksum("$GPGGA,120000,,,,,0,,,,,");
+    WriteFile(dir.File("log"), log);
+    for (const auto& [rate, pause] : {std::pair{1, 910L}, {6, 460L}, {11, 10L}}) {
+        SCOPED_TRACE(rate);
+        CConnection connection("Paced");
+        SelectOnly(connection, {LOG_KIND_RMC});
+        FakePlayback run(connection, dir.File("log"), rate);
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.Gaps(), std::vector<long>(5, pause));
+        std::vector<std::size_t> before;
+        for (const auto& sleep : run.clock.Sleeps())
+            before.push_back(sleep.linesBefore);
+        EXPECT_EQ(before, (std::vector<std::size_t>{1, 2, 3, 4, 5})) << "each pause follows its line";
+        EXPECT_EQ(run.sink.Lines().size(), 5u);
+    }
+}
+
+TEST(PlaybackThread, PlaysTheLinesTheFilterPassesByteForByte)
+{
+    const std::string path = std::string(QUARN_TESTDATA_DIR) + "/playback/counts.nmea";
+    const std::vector<std::string> lines = playback_test::SplitLines(ReadFile(path));
+    const struct {
+        const char* name;
+        std::initializer_list<LogSentenceKind> selected;
+        bool gsa, gsv;
+    } cases[] = {
+        {"RMC only", {LOG_KIND_RMC}, false, false},
+        {"the six kinds and both boxes", kSixKinds, true, true},
+        {"only the two boxes", {}, true, true},
+        {"GGA, HDT and GSV", {LOG_KIND_GGA, LOG_KIND_HDT}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConnection connection("Filtered");
+        SelectOnly(connection, c.selected);
+        std::vector<std::string> expected;
+        for (const std::string& line : lines)
+            if (AcceptSentence(LogSentenceKindOf(line), connection.m_oSentences, c.gsa, c.gsv))
+                expected.push_back(line + "\r\n");
+        ASSERT_FALSE(expected.empty());
+        FakePlayback run(connection, path);
+        run.Set([&](PlaybackInputs& in) {
+            in.gsa = c.gsa;
+            in.gsv = c.gsv;
+        });
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), expected);
+        EXPECT_EQ(run.clock.Sleeps().size(), expected.size());
+        EXPECT_TRUE(run.sink.Messages().empty());
+        EXPECT_TRUE(run.sink.Finished());
+    }
+}
+
+TEST(PlaybackThread, LoopModePlaysPassesAndTheFirst99FixesOfEachFeedTheTrack)
+{
+    TempDir dir;
+    std::string log;
+    for (int k = 0; k < 150; ++k)
+        log += Rmc(k);
+    WriteFile(dir.File("log"), log);
+    CConnection connection("Looped");
+    SelectOnly(connection, {LOG_KIND_RMC});
+    FakePlayback run(connection, dir.File("log"));
+    run.Set([](PlaybackInputs& in) { in.loop = true; });
+    // The loop box is cleared during the third pass: that pass is the last.
+    run.clock.onSleep = [&] {
+        if (run.clock.Sleeps().size() == 2 * 150 + 20)
+            run.Set([](PlaybackInputs& in) { in.loop = false; });
+    };
+    RunThrough(*run.playback);
+
+    EXPECT_EQ(run.sink.Lines().size(), 3u * 150);
+    const std::vector<GeoPoint> track = run.sink.Track();
+    ASSERT_EQ(track.size(), 3u * 99);
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        const int k = static_cast<int>(i % 99);
+        EXPECT_NEAR(track[i].latitude, 10.0, 1e-9);
+        EXPECT_NEAR(track[i].longitude, 20.0 + k / 1000.0, 1e-9) << i;
+    }
+    // Each pass starts its count at 0 and the last leaves its count and a
+    // full gauge.
+    const std::uint64_t size = log.size();
+    std::vector<std::uint64_t> starts;
+    const std::vector<PlaybackProgress> progress = run.sink.Progress();
+    for (const PlaybackProgress& p : progress)
+        if (p.linesPlayed == 0)
+            starts.push_back(p.bytes);
+    EXPECT_EQ(starts, std::vector<std::uint64_t>(3, 0));
+    EXPECT_EQ(progress.back().linesPlayed, 150u);
+    EXPECT_EQ(progress.back().bytes, size);
+    EXPECT_EQ(progress.back().fileSize, size);
+    EXPECT_TRUE(run.sink.Finished());
+}
+
+TEST(PlaybackThread, AStopSetsTheCountBackAndTheEndKeepsIt)
+{
+    TempDir dir;
+    std::string log;
+    for (int k = 0; k < 10; ++k)
+        log += Rmc(k);
+    WriteFile(dir.File("log"), log);
+    const struct {
+        const char* name;
+        bool loop;
+        std::size_t stopAfter; // sleeps; 0 for never
+        std::size_t lines;
+        PlaybackProgress last;
+    } cases[] = {
+        {"played to the end", false, 0, 10, {10, log.size(), log.size()}},
+        {"stopped in a pause", false, 4, 4, {0, 0, log.size()}},
+        {"stopped in loop mode", true, 13, 13, {0, 0, log.size()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConnection connection("Stopped");
+        SelectOnly(connection, {LOG_KIND_RMC});
+        FakePlayback run(connection, dir.File("log"));
+        run.Set([&](PlaybackInputs& in) { in.loop = c.loop; });
+        run.clock.onSleep = [&] {
+            if (run.clock.Sleeps().size() == c.stopAfter)
+                run.playback->RequestStop();
+        };
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines().size(), c.lines);
+        const PlaybackProgress last = run.sink.Progress().back();
+        EXPECT_EQ(last.linesPlayed, c.last.linesPlayed);
+        EXPECT_EQ(last.bytes, c.last.bytes);
+        EXPECT_EQ(last.fileSize, c.last.fileSize);
+        EXPECT_TRUE(run.sink.Finished());
+        EXPECT_TRUE(run.sink.Messages().empty());
+    }
+}
+
+TEST(PlaybackThread, AFileThatCannotBePlayedSaysWhy)
+{
+    TempDir dir;
+    WriteFile(dir.File("other-talkers"), WithChecksum("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + "\n\n");
+    ::mkdir(dir.File("folder").c_str(), 0700);
+    const struct {
+        const char* name;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"no file chosen", "", "Error: Please select NMEA Log File."},
+        {"a missing file", dir.File("missing"), "Error: Could not open NMEA Log File."},
+        {"a folder", dir.File("folder"), "Error: Could not open NMEA Log File."},
+        {"a read that fails", "/proc/self/mem", "Error: Could not read NMEA Log File: Input/output error."},
+        {"nothing the filter passes, in loop mode", dir.File("other-talkers"),
+         "There is no NMEA sentence found in loaded file for simulation."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConnection connection("Nothing");
+        SelectOnly(connection, kSixKinds);
+        FakePlayback run(connection, c.path);
+        run.Set([](PlaybackInputs& in) { in.loop = true; });
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Messages(), std::vector<std::string>{c.message}) << "said once, and the loop ends";
+        EXPECT_TRUE(run.sink.Lines().empty());
+        EXPECT_TRUE(run.clock.Sleeps().empty());
+        EXPECT_TRUE(run.sink.Finished());
+    }
+}
+
+TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
+{
+    // From 29 February 2024 23:59:58 UTC, 910 ms a line.
+    TempDir dir;
+    const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
+    const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" +
+                                   "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n" + vtg +
+                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n" +
+                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n" + gsv);
+    CConnection connection("Stamped");
+    SelectOnly(connection, kSixKinds);
+    FakePlayback run(connection, dir.File("log"), 1);
+    run.Set([](PlaybackInputs& in) { in.realTime = true; });
+    RunThrough(*run.playback);
+
+    EXPECT_EQ(run.sink.Lines(),
+              (std::vector<std::string>{
+                  WithChecksum("$GPRMC,235958,A,4807.0380,N,01131.0000,E,22.400,84.400,290224,3.100,W"), vtg,
+                  WithChecksum("$GPGGA,000001,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0"), gsv}));
+    EXPECT_EQ(run.clock.Sleeps().size(), 6u) << "a line not re-stamped still takes its pause";
+    // The status text shows the recorded sentence.
+    ASSERT_EQ(run.sink.Status().size(), 1u);
+    EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");
+}
+
+TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
+{
+    TempDir dir;
+    WriteFile(dir.File("log"), Rmc(0) + Rmc(1) + Rmc(2));
+    const struct {
+        const char* name;
+        bool connected, sendToThis, muxSource, muxRunning;
+        bool sent, multiplexed;
+    } cases[] = {
+        {"sent", true, true, false, false, true, false},
+        {"sent and multiplexed", true, true, true, true, true, true},
+        {"multiplexer stopped", true, true, true, false, true, false},
+        {"not connected", false, true, true, true, false, false},
+        {"not sent to this connection", true, false, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackTcpClient tcp;
+        ASSERT_TRUE(tcp.server.IsOpen());
+        tcp.connection.m_bConnected = c.connected;
+        tcp.connection.m_bMuxSource = c.muxSource;
+        SelectOnly(tcp.connection, {LOG_KIND_RMC});
+        FakePlayback run(tcp.connection, dir.File("log"));
+        run.sink.m_muxRunning = c.muxRunning;
+        run.Set([&](PlaybackInputs& in) { in.sendToConnection = c.sendToThis; });
+        RunThrough(*run.playback);
+
+        const std::vector<std::string> lines = run.sink.Lines();
+        ASSERT_EQ(lines.size(), 3u) << "every line is shown, whatever is sent";
+        const std::string all = run.sink.Joined();
+        EXPECT_EQ(tcp.server.ReceiveBytes(c.sent ? all.size() : 1, c.sent ? 5000 : 200), c.sent ? all : "");
+        EXPECT_EQ(run.sink.Multiplexed(), c.multiplexed ? lines : std::vector<std::string>{});
+    }
+}
+
+TEST(PlaybackThread, APhoneThatTakesPositionsGetsThemFromEachLine)
+{
+    TempDir dir;
+    const std::string gga = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    WriteFile(dir.File("log"), std::string(kRmcExample) + "\r\n" + gga);
+    CConnection connection("Phone");
+    connection.m_nType = CONN_ANDROID;
+    SelectOnly(connection, kSixKinds);
+    {
+        FakePlayback run(connection, dir.File("log"));
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{"lat=48.117300000000,lon=11.516666666667,alt=0.000000000000",
+                                                              "lat=0.000000000000,lon=0.000000000000,alt=0.000000000000"}));
+    }
+    connection.m_bAndroidNmea = true;
+    FakePlayback run(connection, dir.File("log"));
+    RunThrough(*run.playback);
+    EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{std::string(kRmcExample) + "\r\n", gga}));
+}
+
+TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlaybacks)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    LocalHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    RecordingOwner owner;
+    CHttpClient client;
+    CConnection connection("Web");
+    connection.m_nType = CONN_HTTP;
+    connection.m_pHttpClient = &client;
+    connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+    connection.SetHttpOwner(&owner);
+    connection.m_bConnected = true;
+    SelectOnly(connection, kSixKinds);
+
+    TempDir dir;
+    WriteFile(dir.File("first"), WithChecksum("$GPRMC,120000,A,1000.000,N,02000.000,E,010.0,090.0,010124,,") +
+                                     WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
+                                     WithChecksum("$GPRMC,120010,A,1000.000,N,02001.000,E,010.0,090.0,010124,,"));
+    WriteFile(dir.File("second"), WithChecksum("$GPRMC,130000,A,3000.000,S,04000.000,W,010.0,090.0,010124,,"));
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = dir.File("first");
+        in.rate = 11;
+    });
+    FakeClock clock;
+    RecordingSink sink;
+    CLogPlaybackThread playback(connection, inputs, sink, clock);
+    RunThrough(playback);
+    inputs->Update([&](PlaybackInputs& in) { in.filePath = dir.File("second"); });
+    RunThrough(playback);
+
+    ASSERT_TRUE(connection.WaitHttpIdle(20000));
+    std::vector<std::string> targets;
+    for (const ReceivedRequest& request : server.Requests())
+        targets.push_back(request.requestLine);
+    const auto get = [](const std::string& record) {
+        return "GET /mypage.php?" + CConnection::BuildHttpQuery(record) + " HTTP/1.0";
+    };
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{
+                  get("01/01/24 12:00:00|10.000000000000|20.000000000000|10.000000|0.000000|90.000000|0.000000|NA|NA|"
+                      "10.000000000000|20.000000000000|NA|Not Applicable|NA|NA"),
+                  "GET /mypage.php?Error:%20NMEA%20from%20Logfile%20is%20not%20a%20GPRMC%20sentence. HTTP/1.0",
+                  get("01/01/24 12:00:10|10.000000000000|20.016666666667|10.000000|0.031966|90.000000|0.000000|NA|"
+                      "NA|10.000000000000|20.000000000000|NA|Not Applicable|NA|NA"),
+                  get("01/01/24 13:00:00|-30.000000000000|-40.000000000000|10.000000|11.507790|90.000000|0.000000|"
+                      "NA|NA|10.000000000000|20.000000000000|NA|Not Applicable|NA|NA")}));
+    // The second playback's status text starts from its own first fix.
+    const std::vector<std::string> status = sink.Status();
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), "01/01/24 13:00:00|30\xBA 0' 0\" S|40\xBA 0' 0\" W|10.000000|0.000000 miles|90.000000|"
+                             "0.000000 W|Not Applicable|Not Applicable|30\xBA 0' 0\" S|40\xBA 0' 0\" W|Not Applicable|"
+                             "Not Applicable|Not Applicable|Not Available");
+}
+
+TEST(PlaybackThread, EveryPlayedLineIsLogged)
+{
+    TempDir dir;
+    WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" + WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    CConnection connection("Logged");
+    connection.SetLogPaths(dir.File("raw.txt"), dir.File("parsed.txt"), "");
+    connection.m_bLogRaw = true;
+    connection.m_bLogParsed = true;
+    SelectOnly(connection, kSixKinds);
+    FakePlayback run(connection, dir.File("log"));
+    RunThrough(*run.playback);
+    EXPECT_EQ(ReadFile(dir.File("raw.txt")), run.sink.Joined());
+    const std::string parsed = ReadFile(dir.File("parsed.txt"));
+    EXPECT_NE(parsed.find("making 22.400000 knots"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("Could not parse"), std::string::npos) << parsed;
+}
+
+TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
+{
+    struct IdleGui : IGuiDispatcher {
+        void Post(std::function<void()>) override {}
+    } gui;
+    CConnectionManager manager(gui);
+    loopback::Peer listener = loopback::Peer::Listen();
+    auto record = std::make_unique<CConnection>("Play");
+    record->m_nType = CONN_TCP_CLIENT;
+    record->SetServerIp("127.0.0.1");
+    record->SetPortText(loopback::PortText(listener.LocalPort()));
+    record->m_sCaption = MakeConnectionCaption(*record);
+    ConnectionTransports transports = manager.MakeTransports(*record);
+    CConnection* connection = manager.Add(std::move(record), std::move(transports));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->m_pSocket->ConnectTo("127.0.0.1", connection->m_sPort, AF_INET, SOCK_STREAM));
+    connection->m_bConnected = true;
+    loopback::Peer far = listener.Accept();
+    ASSERT_TRUE(far.IsOpen());
+    SelectOnly(*connection, {LOG_KIND_RMC});
+
+    TempDir dir;
+    std::string log;
+    for (int k = 0; k < 1000; ++k)
+        log += Rmc(k);
+    WriteFile(dir.File("log"), log);
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = dir.File("log");
+        in.rate = 11;
+        in.loop = true;
+    });
+    RecordingSink sink;
+    CLogPlaybackThread playback(*connection, inputs, sink);
+    manager.AttachSender(*connection, playback);
+    ASSERT_TRUE(playback.Start());
+    std::string received = far.ReceiveBytes(300);
+    ASSERT_GE(received.size(), 300u);
+
+    ASSERT_TRUE(manager.Remove(connection));
+    EXPECT_FALSE(playback.IsRunning());
+    EXPECT_TRUE(sink.Finished());
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i)
+        received += far.Receive(2000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
+}
