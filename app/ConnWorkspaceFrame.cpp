@@ -33,6 +33,8 @@ wxBEGIN_EVENT_TABLE(CConnWorkspaceFrame, wxAuiMDIChildFrame)
     EVT_MENU(ID_NMEA_OUTPUT_LINE, CConnWorkspaceFrame::OnNmeaOutputLine)
     EVT_MENU(ID_SEND_TEXT, CConnWorkspaceFrame::OnSendText)
     EVT_MENU(ID_SEND_CLEARED, CConnWorkspaceFrame::OnSendCleared)
+    EVT_MENU(ID_MAP_START_POINT, CConnWorkspaceFrame::OnMapStartPoint)
+    EVT_MENU(ID_MAP_END_POINT, CConnWorkspaceFrame::OnMapEndPoint)
     EVT_TOOL(ID_WORKSPACE_SELECT_SENTENCES_TOOL, CConnWorkspaceFrame::OnSelectNmeaSentences)
     EVT_TOOL(ID_WORKSPACE_TOGGLE_CONNECTION_TOOL, CConnWorkspaceFrame::OnToggleConnectionTool)
     EVT_TOOL(ID_WORKSPACE_OPEN_NMEA_FILE_TOOL, CConnWorkspaceFrame::OnOpenNmeaFile)
@@ -40,10 +42,11 @@ wxBEGIN_EVENT_TABLE(CConnWorkspaceFrame, wxAuiMDIChildFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection)
+CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection,
+                                         CConnectionManager* manager)
     : wxAuiMDIChildFrame(parent, ID_WORKSPACE_WINDOW, ToDisplayText(connection->m_sCaption), wxDefaultPosition,
                          wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_pConnection(connection)
+      m_pConnection(connection), m_pManager(manager)
 {
     m_oAuiManager.SetManagedWindow(this);
 
@@ -161,10 +164,11 @@ void CConnWorkspaceFrame::BuildSenderArea()
 {
     m_oSenderOpAreaScrolledWnd =
         new CSenderOpAreaScrolledWnd(this, ID_WORKSPACE_SENDER_AREA, wxDefaultPosition, m_oSenderAreaSize);
-    m_oSimulationPanel = new wxPanel(m_oSenderOpAreaScrolledWnd, wxID_ANY, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSimulationPanel = new CGPSSimulationPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+                                                 *m_pConnection, this, m_pManager);
+    m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
     m_oPlaybackPanel = new wxPanel(m_oSenderOpAreaScrolledWnd, wxID_ANY, wxDefaultPosition, m_oSenderAreaSize);
-    for (wxPanel* panel : {m_oSimulationPanel, m_oPlaybackPanel})
-        panel->SetBackgroundColour(*wxWHITE);
+    m_oPlaybackPanel->SetBackgroundColour(*wxWHITE);
     m_oSendTextPanel = new CSendTextPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize);
 
     m_oAuiManager.AddPane(m_oSenderOpAreaScrolledWnd, wxAuiPaneInfo()
@@ -249,6 +253,27 @@ void CConnWorkspaceFrame::OnNmeaOutputLine(wxCommandEvent& event)
     LogAndDescribe(line);
     if (m_oSendToAllCheck->GetValue())
         PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+}
+
+void CConnWorkspaceFrame::ShowSimulatedLines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line;
+    ShowOutput(all, false);
+    if (m_oSendToAllCheck->GetValue())
+        for (const std::string& line : lines)
+            PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+}
+
+void CConnWorkspaceFrame::OnMapStartPoint(wxCommandEvent&)
+{
+    m_oSimulationPanel->TakeMapStartPoint();
+}
+
+void CConnWorkspaceFrame::OnMapEndPoint(wxCommandEvent&)
+{
+    m_oSimulationPanel->TakeMapEndPoint();
 }
 
 void CConnWorkspaceFrame::OnSendText(wxCommandEvent& event)
@@ -379,6 +404,7 @@ void CConnWorkspaceFrame::OnInputModeNone(wxCommandEvent&)
 void CConnWorkspaceFrame::OnSendToThisToggled(wxCommandEvent&)
 {
     m_oSendToAllCheck->SetValue(false);
+    m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
 }
 
 void CConnWorkspaceFrame::OnSendToAllToggled(wxCommandEvent&)
@@ -389,11 +415,13 @@ void CConnWorkspaceFrame::OnSendToAllToggled(wxCommandEvent&)
                        "connections' is ON. This could create data sending conflict.",
                        "Important Warning", wxOK | wxICON_INFORMATION);
     m_oSendToThisCheck->SetValue(false);
+    m_oSimulationPanel->SetSendToConnection(false);
 }
 
 void CConnWorkspaceFrame::StopAll()
 {
-    // The simulation and playback panels stop here once they run anything.
+    // The playback panel stops here once it runs anything.
+    m_oSimulationPanel->StopSimulation();
     if (!m_oSendTextPanel->IsTextIdle())
         m_oSendTextPanel->StopSending();
     if (!m_oSendTextPanel->IsFileIdle())

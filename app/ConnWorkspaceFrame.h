@@ -16,11 +16,15 @@
 // the GUI thread).
 
 #include <string>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
+#include "ui/GPSSimulationPanel.h"
+
 class CConnection;
+class CConnectionManager;
 class CSenderOpAreaScrolledWnd;
 class CSendTextPanel;
 class wxCheckBox;
@@ -58,12 +62,15 @@ enum WorkspaceControlId : int {
     ID_WORKSPACE_LOGGER_TOOL = 7032,
 };
 
-class CConnWorkspaceFrame : public wxAuiMDIChildFrame {
+class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISimulationPanelHost {
 public:
     // A workspace for the connection, titled with its caption, with the id
     // ID_WORKSPACE_WINDOW. The connection is not owned and must outlive the
-    // window; the caller marks it as having an open workspace.
-    CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection);
+    // window; the caller marks it as having an open workspace. The manager
+    // (the one that holds the connection, or null) has the window's
+    // simulation attached as a sender of the connection while it lives; it
+    // must outlive the window.
+    CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection, CConnectionManager* manager = nullptr);
     ~CConnWorkspaceFrame() override;
 
     // Shows the mode's source panel and hides the other two.
@@ -120,10 +127,9 @@ public:
     wxCheckBox* m_oSendToThisCheck = nullptr;
     wxCheckBox* m_oSendToAllCheck = nullptr;
     CSenderOpAreaScrolledWnd* m_oSenderOpAreaScrolledWnd = nullptr;
-    // The simulation and playback panels are empty until their subsystems
-    // fill them.
+    // The playback panel is empty until its subsystem fills it.
     wxPanel* m_oPlaybackPanel = nullptr;
-    wxPanel* m_oSimulationPanel = nullptr;
+    CGPSSimulationPanel* m_oSimulationPanel = nullptr;
     CSendTextPanel* m_oSendTextPanel = nullptr;
 
 private:
@@ -144,12 +150,18 @@ private:
     void OnInputModeNone(wxCommandEvent& event);
     void OnSendToThisToggled(wxCommandEvent& event);
     void OnSendToAllToggled(wxCommandEvent& event);
+    void OnMapStartPoint(wxCommandEvent& event);
+    void OnMapEndPoint(wxCommandEvent& event);
+    // ISimulationPanelHost: one append to the page, and "Send to all
+    // connections" line by line.
+    void ShowSimulatedLines(const std::vector<std::string>& lines) override;
     void OnClose(wxCloseEvent& event);
 
     wxSize m_oSenderAreaSize;
     wxSize m_oResultSize;
     WorkspaceInputMode m_nInputMode = INPUT_MODE_SIMULATION;
     CConnection* m_pConnection;
+    CConnectionManager* m_pManager;
     bool m_bRefusalShown = false;
     bool m_bClosedPosted = false;
 

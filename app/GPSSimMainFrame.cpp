@@ -381,7 +381,7 @@ CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bo
 {
     if (!connection)
         return nullptr;
-    auto* workspace = new CConnWorkspaceFrame(this, connection);
+    auto* workspace = new CConnWorkspaceFrame(this, connection, &m_oConnections);
     connection->m_bWorkspaceOpen = true;
     connection->m_pWorkspace = workspace;
     if (!keepCurrent)

@@ -29,11 +29,16 @@ int CNmeaVTG::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaVTG::Describe() const
+void CNmeaVTG::AppendDescription(std::string& out) const
 {
-    return StringFormat("True cource made over ground at %lf degrees \nMagnetic cource made over ground %lf degrees "
-                        "\nat ground speed in knots %lf and in kmph %lf",
-                        m_dTrueTrack, m_dMagneticTrack, m_dSpeedKnots, m_dSpeedKmh);
+    out += "True cource made over ground at ";
+    AppendFixed(out, m_dTrueTrack, 6);
+    out += " degrees \nMagnetic cource made over ground ";
+    AppendFixed(out, m_dMagneticTrack, 6);
+    out += " degrees \nat ground speed in knots ";
+    AppendFixed(out, m_dSpeedKnots, 6);
+    out += " and in kmph ";
+    AppendFixed(out, m_dSpeedKmh, 6);
 }
 
 int CNmeaVTG::Compose(CNmeaSentence& sentence) const
@@ -80,9 +85,11 @@ int CNmeaHDT::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaHDT::Describe() const
+void CNmeaHDT::AppendDescription(std::string& out) const
 {
-    return StringFormat("Your true heading is %6.2lf degrees.", m_dHeading);
+    out += "Your true heading is ";
+    AppendFixed(out, m_dHeading, 2, 6);
+    out += " degrees.";
 }
 
 int CNmeaHDT::Compose(CNmeaSentence& sentence) const
@@ -120,9 +127,11 @@ int CNmeaHDM::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaHDM::Describe() const
+void CNmeaHDM::AppendDescription(std::string& out) const
 {
-    return "The Magnetic heading is " + StringFormat("%6.2lf degrees.", m_dHeading);
+    out += "The Magnetic heading is ";
+    AppendFixed(out, m_dHeading, 2, 6);
+    out += " degrees.";
 }
 
 int CNmeaHDM::Compose(CNmeaSentence& sentence) const

@@ -14,7 +14,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaVTG& Assign(const CNmeaVTG& other);
 
@@ -30,7 +30,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaHDT& Assign(const CNmeaHDT& other);
 
@@ -43,7 +43,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaHDM& Assign(const CNmeaHDM& other);
 

@@ -8,9 +8,14 @@
 namespace {
 
 // "At <time> UTC, you were at <position>", the opening the fix sentences share.
-std::string AtTimeAndPosition(const CalendarTime& time, const std::string& received, const CNmeaPosition& position)
+// "At 12:35.19 PM UTC, you were at " + the position's description.
+void AppendTimeAndPosition(std::string& out, const CalendarTime& time, const std::string& received,
+                           const CNmeaPosition& position)
 {
-    return "At " + NmeaTimeDescription(time, received) + " UTC, you were at " + position.Describe();
+    out += "At ";
+    AppendTimeDescription(out, time, received);
+    out += " UTC, you were at ";
+    position.AppendDescription(out);
 }
 
 } // namespace
@@ -53,13 +58,17 @@ int CNmeaGGA::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaGGA::Describe() const
+void CNmeaGGA::AppendDescription(std::string& out) const
 {
     const char* quality = m_nQuality == 1   ? "based upon a GPS fix"
                           : m_nQuality == 2 ? "based upon a differential GPS fix"
                                             : "a GPS fix was not available";
-    return AtTimeAndPosition(m_oTime, m_sTime, m_oPosition) + ", " + quality +
-           StringFormat(", %d satellites are in use.", m_nSatellites);
+    AppendTimeAndPosition(out, m_oTime, m_sTime, m_oPosition);
+    out += ", ";
+    out += quality;
+    out += ", ";
+    AppendInt(out, m_nSatellites);
+    out += " satellites are in use.";
 }
 
 int CNmeaGGA::Compose(CNmeaSentence& sentence) const
@@ -121,9 +130,10 @@ int CNmeaGLL::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaGLL::Describe() const
+void CNmeaGLL::AppendDescription(std::string& out) const
 {
-    return AtTimeAndPosition(m_oTime, m_sTime, m_oPosition) + ".";
+    AppendTimeAndPosition(out, m_oTime, m_sTime, m_oPosition);
+    out += '.';
 }
 
 int CNmeaGLL::Compose(CNmeaSentence& sentence) const
@@ -181,10 +191,14 @@ int CNmeaRMC::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaRMC::Describe() const
+void CNmeaRMC::AppendDescription(std::string& out) const
 {
-    return AtTimeAndPosition(m_oTime, m_sTime, m_oPosition) + ", making " + StringFormat("%lf", m_dSpeed) +
-           " knots, track made good " + StringFormat("%lf", m_dTrack) + " degrees true.";
+    AppendTimeAndPosition(out, m_oTime, m_sTime, m_oPosition);
+    out += ", making ";
+    AppendFixed(out, m_dSpeed, 6);
+    out += " knots, track made good ";
+    AppendFixed(out, m_dTrack, 6);
+    out += " degrees true.";
 }
 
 int CNmeaRMC::Compose(CNmeaSentence& sentence) const
@@ -256,12 +270,21 @@ int CNmeaZDA::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaZDA::Describe() const
+void CNmeaZDA::AppendDescription(std::string& out) const
 {
-    return StringFormat("UTC Date Time and Local Time Zone Offset. Time: %s UTC Date: Day %d Month %d Year %d UTC "
-                        "Local hour Deviation: %d Local Minutes Deviation: %d\n",
-                        NmeaTimeDescription(m_oTime, m_sTime).c_str(), m_nDay, m_nMonth, m_nYear, m_nZoneHours,
-                        m_nZoneMinutes);
+    out += "UTC Date Time and Local Time Zone Offset. Time: ";
+    AppendTimeDescription(out, m_oTime, m_sTime);
+    out += " UTC Date: Day ";
+    AppendInt(out, m_nDay);
+    out += " Month ";
+    AppendInt(out, m_nMonth);
+    out += " Year ";
+    AppendInt(out, m_nYear);
+    out += " UTC Local hour Deviation: ";
+    AppendInt(out, m_nZoneHours);
+    out += " Local Minutes Deviation: ";
+    AppendInt(out, m_nZoneMinutes);
+    out += '\n';
 }
 
 int CNmeaZDA::Compose(CNmeaSentence& sentence) const

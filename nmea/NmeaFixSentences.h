@@ -19,7 +19,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaGGA& Assign(const CNmeaGGA& other);
 
@@ -41,7 +41,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaGLL& Assign(const CNmeaGLL& other);
 
@@ -58,7 +58,7 @@ public:
     void Clear() override;
     // Requires the checksum: a sentence without one fails with "Missing Checksum".
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaRMC& Assign(const CNmeaRMC& other);
 
@@ -82,7 +82,7 @@ public:
     // date or clock time outside the calendar (year 0, month 13, hour 99)
     // still parses; its calendar time is then invalid.
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaZDA& Assign(const CNmeaZDA& other);
 

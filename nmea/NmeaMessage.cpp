@@ -1,5 +1,7 @@
 #include "NmeaMessage.h"
 
+#include <ctime>
+
 int CNmeaMessage::Compose(CNmeaSentence& sentence) const
 {
     sentence.AssignText("$" + m_sTalker + m_sMnemonic);
@@ -27,7 +29,27 @@ int CNmeaMessage::CheckChecksum(const CNmeaSentence& sentence, bool required)
 
 std::string NmeaTimeDescription(const CalendarTime& time, std::string_view received)
 {
-    if (!time.IsValid())
-        return std::string(received);
-    return time.Format("%I:%M.%S %p");
+    std::string text;
+    AppendTimeDescription(text, time, received);
+    return text;
+}
+
+void AppendTimeDescription(std::string& out, const CalendarTime& time, std::string_view received)
+{
+    std::tm t{};
+    if (!time.Local(t)) {
+        out += received;
+        return;
+    }
+    // "%I:%M.%S %p" in the "C" locale.
+    const auto twoDigits = [&out](int value) {
+        out += static_cast<char>('0' + value / 10 % 10);
+        out += static_cast<char>('0' + value % 10);
+    };
+    twoDigits(t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12);
+    out += ':';
+    twoDigits(t.tm_min);
+    out += '.';
+    twoDigits(t.tm_sec);
+    out += t.tm_hour < 12 ? " AM" : " PM";
 }

@@ -26,7 +26,16 @@ public:
 
     virtual void Clear() = 0;
     virtual int Parse(const CNmeaSentence& sentence) = 0;
-    virtual std::string Describe() const { return std::string(); }
+    // The plain-English description: what AppendDescription writes.
+    virtual std::string Describe() const
+    {
+        std::string text;
+        AppendDescription(text);
+        return text;
+    }
+    // Appends the description to `out`; the kinds that describe themselves
+    // override it, the others append nothing.
+    virtual void AppendDescription(std::string& out) const { (void)out; }
     virtual void SetError(const std::string& reason) { m_sError = m_sMnemonic + ", " + reason; }
     virtual void SetOwner(CNmeaParser* owner) { m_pOwner = owner; }
     virtual int Compose(CNmeaSentence& sentence) const;
@@ -56,3 +65,4 @@ private:
 // a time that could not be built (such as a date out of the calendar's
 // range) shows the time text as it was received.
 std::string NmeaTimeDescription(const CalendarTime& time, std::string_view received);
+void AppendTimeDescription(std::string& out, const CalendarTime& time, std::string_view received);

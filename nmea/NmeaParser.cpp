@@ -114,7 +114,9 @@ const std::string& CNmeaParser::GetLastMnemonic() const
 const std::string& CNmeaParser::GetPlainText() const
 {
     if (m_pToDescribe != nullptr) {
-        m_sPlainText = m_pToDescribe->Describe();
+        // Appended into the kept text, whose capacity stays from line to line.
+        m_sPlainText.clear();
+        m_pToDescribe->AppendDescription(m_sPlainText);
         m_pToDescribe = nullptr;
     }
     return m_sPlainText;

@@ -6,16 +6,29 @@
 #include "NmeaSentence.h"
 #include "TextFormat.h"
 
+namespace {
+
+// fmod(whole, 100) of a whole number, the common case in integers: the same
+// value and sign, without the cost of the general remainder.
+double WholeMod100(double whole)
+{
+    if (!(std::fabs(whole) < 9e18))
+        return std::fmod(whole, 100.0);
+    return std::copysign(static_cast<double>(static_cast<long long>(whole) % 100), whole);
+}
+
+} // namespace
+
 double CNmeaCoordinate::Minutes() const
 {
     const double whole = std::floor(m_dValue);
-    return std::fmod(whole, 100.0) + (m_dValue - whole);
+    return WholeMod100(whole) + (m_dValue - whole);
 }
 
 double CNmeaCoordinate::DecimalDegrees() const
 {
     const double whole = std::floor(m_dValue);
-    return (whole - std::fmod(whole, 100.0)) / 100.0 + Minutes() * 0.016666666666666666;
+    return (whole - WholeMod100(whole)) / 100.0 + Minutes() * 0.016666666666666666;
 }
 
 double CNmeaCoordinate::Seconds() const
@@ -162,12 +175,23 @@ int CNmeaPosition::Parse(int latitudeField, int northSouthField, int longitudeFi
 
 std::string CNmeaPosition::Describe() const
 {
-    std::string text = StringFormat("Latitude %d %8.5lf", m_oLatitude.m_dValue.WholeDegrees(),
-                                    m_oLatitude.m_dValue.Minutes());
-    text += m_oLatitude.m_nHemisphere == 1 ? " North, Longitude " : " South, Longitude ";
-    text += StringFormat("%d %8.5lf", m_oLongitude.m_dValue.WholeDegrees(), m_oLongitude.m_dValue.Minutes());
-    text += m_oLongitude.m_nHemisphere == 1 ? " East" : " West";
+    std::string text;
+    AppendDescription(text);
     return text;
+}
+
+void CNmeaPosition::AppendDescription(std::string& out) const
+{
+    // "Latitude %d %8.5lf North, Longitude %d %8.5lf East"
+    out += "Latitude ";
+    AppendInt(out, m_oLatitude.m_dValue.WholeDegrees());
+    out += ' ';
+    AppendFixed(out, m_oLatitude.m_dValue.Minutes(), 5, 8);
+    out += m_oLatitude.m_nHemisphere == 1 ? " North, Longitude " : " South, Longitude ";
+    AppendInt(out, m_oLongitude.m_dValue.WholeDegrees());
+    out += ' ';
+    AppendFixed(out, m_oLongitude.m_dValue.Minutes(), 5, 8);
+    out += m_oLongitude.m_nHemisphere == 1 ? " East" : " West";
 }
 
 void CNmeaPosition::Compose(CNmeaSentence& sentence) const

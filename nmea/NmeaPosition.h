@@ -71,6 +71,8 @@ public:
     virtual int Parse(int latitudeField, int northSouthField, int longitudeField, int eastWestField,
                       const CNmeaSentence& sentence);
     virtual std::string Describe() const;
+    // Appends what Describe gives.
+    void AppendDescription(std::string& out) const;
     virtual void Compose(CNmeaSentence& sentence) const;
     virtual CNmeaPosition& Assign(const CNmeaPosition& other);
 

@@ -34,16 +34,19 @@ int CNmeaRTE::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaRTE::Describe() const
+void CNmeaRTE::AppendDescription(std::string& out) const
 {
-    std::string waypoints;
+    out += "Routes. Total No of Messages: ";
+    AppendFixed(out, m_dTotalMessages, 6);
+    out += " Message No: ";
+    AppendFixed(out, m_dMessageNumber, 6);
+    out += " Active Route Name: ";
+    out += m_sRouteId;
+    out += " Waypoints:";
     for (const auto& name : m_asWaypoints) {
-        waypoints += ' ';
-        waypoints += name;
+        out += ' ';
+        out += name;
     }
-    return StringFormat("Routes. Total No of Messages: %lf Message No: %lf Active Route Name: ", m_dTotalMessages,
-                        m_dMessageNumber) +
-           m_sRouteId + " Waypoints:" + waypoints;
 }
 
 int CNmeaRTE::Compose(CNmeaSentence& sentence) const
@@ -82,9 +85,11 @@ int CNmeaWPL::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaWPL::Describe() const
+void CNmeaWPL::AppendDescription(std::string& out) const
 {
-    return "Way point location at " + m_oPosition.Describe() + ".";
+    out += "Way point location at ";
+    m_oPosition.AppendDescription(out);
+    out += '.';
 }
 
 int CNmeaWPL::Compose(CNmeaSentence& sentence) const

@@ -17,7 +17,7 @@ public:
     // Each parse holds only the waypoints of its own sentence: fields 5 up to
     // the last data field.
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
 
     double m_dTotalMessages;               // 1
@@ -33,7 +33,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaWPL& Assign(const CNmeaWPL& other);
 

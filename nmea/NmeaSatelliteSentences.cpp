@@ -1,5 +1,8 @@
 #include "NmeaSatelliteSentences.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "TextFormat.h"
 
 namespace {
@@ -49,21 +52,28 @@ int CNmeaGSA::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaGSA::Describe() const
+void CNmeaGSA::AppendDescription(std::string& out) const
 {
     static const char* const kModes[] = {"Unknown", "Manual", "Automatic"};
     static const char* const kFixes[] = {"Unknown", "FixUnavailable", "TwoDimensional", "ThreeDimensional"};
-    const char* mode = m_nMode >= 0 && m_nMode <= 2 ? kModes[m_nMode] : kModes[0];
-    const char* fix = m_nFix >= 0 && m_nFix <= 3 ? kFixes[m_nFix] : kFixes[0];
-    const std::string first =
-        StringFormat("GPS DOP and active sattelites. Operating mode: %s Fix Mode: %s", mode, fix);
-    const std::string second = StringFormat("\nat Position DOP: %lf Horizontal DOP: %lf Vertical DOP: %lf ", m_dPdop,
-                                            m_dHdop, m_dVdop);
-    const auto& p = m_anPrn;
-    return StringFormat("%s \nActive Satellites are: S1:%d S2:%d S3:%d S4:%d S5:%d S6:%d S7:%d S8:%d S9:%d S10:%d "
-                        "S11:%d S12:%d \n%s",
-                        first.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
-                        second.c_str());
+    out += "GPS DOP and active sattelites. Operating mode: ";
+    out += m_nMode >= 0 && m_nMode <= 2 ? kModes[m_nMode] : kModes[0];
+    out += " Fix Mode: ";
+    out += m_nFix >= 0 && m_nFix <= 3 ? kFixes[m_nFix] : kFixes[0];
+    out += " \nActive Satellites are:";
+    for (size_t i = 0; i < m_anPrn.size(); ++i) {
+        out += " S";
+        AppendInt(out, static_cast<long long>(i + 1));
+        out += ':';
+        AppendInt(out, m_anPrn[i]);
+    }
+    out += " \n\nat Position DOP: ";
+    AppendFixed(out, m_dPdop, 6);
+    out += " Horizontal DOP: ";
+    AppendFixed(out, m_dHdop, 6);
+    out += " Vertical DOP: ";
+    AppendFixed(out, m_dVdop, 6);
+    out += ' ';
 }
 
 int CNmeaGSA::Compose(CNmeaSentence& sentence) const
@@ -166,7 +176,9 @@ int CNmeaGSV::Parse(const CNmeaSentence& sentence)
     for (int block = 0; block < 4; ++block) {
         const int first = 4 + 4 * block;
         CNmeaSatelliteData& slot = m_aSatellites[static_cast<size_t>(4 * (message - 1) + block)];
-        if (f.Has(first + 3))
+        // PRN, elevation and azimuth must stand in the sentence, empty or
+        // not; an absent SNR reads -1 as an empty one does.
+        if (f.Has(first + 2))
             slot.Parse(first, f);
         else
             slot.Clear();
@@ -174,15 +186,41 @@ int CNmeaGSV::Parse(const CNmeaSentence& sentence)
     return 1;
 }
 
-std::string CNmeaGSV::Describe() const
+void CNmeaGSV::AppendDescription(std::string& out) const
 {
-    std::string text = StringFormat("GPS Sattelite in view.Total No Of Sattelites: %d", m_nSatellitesInView);
-    text += ' ';
-    for (const auto& s : m_aSatellites)
-        text += StringFormat("\nSatellite No:%d ElevationDegrees: %d ElevationDegrees: %d ElevationDegrees: %d",
-                             s.m_nPrn, s.m_nElevation, s.m_nAzimuth, s.m_nSnr);
-    text += '\n';
-    return text;
+    out += "GPS Sattelite in view.Total No Of Sattelites: ";
+    AppendInt(out, m_nSatellitesInView);
+    out += ' ';
+    // Each satellite's line is put together on the stack and appended whole.
+    char line[128];
+    char* const end = line + sizeof line;
+    const auto put = [](char* p, std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    };
+    // Numbers of up to three digits, the usual ones, digit by digit.
+    const auto number = [end](char* p, int value) {
+        if (value < 0 || value > 999)
+            return std::to_chars(p, end, value).ptr;
+        if (value >= 100)
+            *p++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *p++ = static_cast<char>('0' + value / 10 % 10);
+        *p++ = static_cast<char>('0' + value % 10);
+        return p;
+    };
+    for (const auto& s : m_aSatellites) {
+        char* p = put(line, "\nSatellite No:");
+        p = number(p, s.m_nPrn);
+        p = put(p, " ElevationDegrees: ");
+        p = number(p, s.m_nElevation);
+        p = put(p, " ElevationDegrees: ");
+        p = number(p, s.m_nAzimuth);
+        p = put(p, " ElevationDegrees: ");
+        p = number(p, s.m_nSnr);
+        out.append(line, static_cast<size_t>(p - line));
+    }
+    out += '\n';
 }
 
 int CNmeaGSV::Compose(CNmeaSentence& sentence) const

@@ -14,7 +14,7 @@ public:
 
     void Clear() override;
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaGSA& Assign(const CNmeaGSA& other);
 
@@ -55,12 +55,13 @@ public:
 
     void Clear() override;
     // Message number n of 1 to 3 stores the sentence's four blocks in slots
-    // 4(n-1) to 4(n-1)+3; any other number stores none. A block whose four
-    // fields are not all in the sentence reads as empty, so a last message
-    // with fewer satellites (or a trailing signal identifier) adds no
-    // satellite of its own.
+    // 4(n-1) to 4(n-1)+3; any other number stores none. A block is stored
+    // when its PRN, elevation and azimuth fields stand in the sentence (empty
+    // or not); its SNR may be absent and then reads -1. A block with fewer
+    // fields leaves its slot empty, so a last message with fewer satellites
+    // (or a trailing signal identifier) adds no satellite of its own.
     int Parse(const CNmeaSentence& sentence) override;
-    std::string Describe() const override;
+    void AppendDescription(std::string& out) const override;
     // Writes as many blocks as the satellites in view, at most twelve; a
     // value of 0, and an SNR of -1, as an empty field.
     int Compose(CNmeaSentence& sentence) const override;

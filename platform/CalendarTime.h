@@ -35,6 +35,9 @@ public:
     int GetSecond() const;
     int GetDayOfWeek() const; // 1 = Sunday
 
+    // All local broken-down parts at once; false for an invalid time.
+    bool Local(std::tm& out) const;
+
     // strftime of the local time in the "C" locale; empty for an invalid time.
     std::string Format(const char* format) const;
 
@@ -44,8 +47,6 @@ public:
     }
 
 private:
-    bool Local(std::tm& out) const;
-
     std::time_t m_time = 0;
     bool m_valid = false;
 };

@@ -1,9 +1,14 @@
 #include "TextFormat.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -59,6 +64,112 @@ std::string StringFormat(const char* format, ...)
     std::string out = StringFormatV(format, args);
     va_end(args);
     return out;
+}
+
+namespace {
+
+void AppendPadded(std::string& out, const char* first, const char* last, int width)
+{
+    const auto length = static_cast<int>(last - first);
+    if (width > length)
+        out.append(static_cast<size_t>(width - length), ' ');
+    out.append(first, static_cast<size_t>(length));
+}
+
+} // namespace
+
+namespace {
+
+// The usual case of AppendFixed, without a general-purpose conversion: a
+// value below 10^9 in magnitude and at most nine decimals. The value is
+// m * 2^-shift exactly (m below 2^53); m * 10^precision fits in 128 bits,
+// and shifting it right with rounding half to even gives the digits printf
+// gives. Returns false, appending nothing, for any other case.
+bool AppendFixedExact(std::string& out, double value, int precision, int width)
+{
+    if (precision > 9 || !(std::fabs(value) < 1e9))
+        return false;
+    // |value| = m * 2^-shift, from the bits of the double.
+    const auto bits = std::bit_cast<unsigned long long>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const unsigned long long mantissa = bits & ((1ULL << 52) - 1);
+    const unsigned long long m = biased == 0 ? mantissa : mantissa | (1ULL << 52);
+    const int shift = 1075 - (biased == 0 ? 1 : biased); // at least 22, since |value| < 2^30
+    static constexpr unsigned long long kPowers[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kPowers[precision];
+    unsigned long long digits = 0; // |value| * 10^precision, rounded; below 10^18
+    if (shift < 128) {
+        const unsigned __int128 whole = scaled >> shift;
+        const unsigned __int128 rest = scaled - (whole << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        digits = static_cast<unsigned long long>(whole);
+        if (rest > half || (rest == half && (digits & 1) != 0))
+            ++digits;
+    }
+    // Written from the last decimal backwards: the decimals, the point, at
+    // least one whole digit, the sign.
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < precision; ++i) {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    if (precision > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    if (std::signbit(value))
+        *--p = '-';
+    AppendPadded(out, p, end, width);
+    return true;
+}
+
+} // namespace
+
+void AppendFixed(std::string& out, double value, int precision, int width)
+{
+    // Enough for the 309 integer digits of the largest double, a sign, the
+    // point and the decimals asked for.
+    char buffer[360];
+    if (precision < 0 || precision > 40) {
+        out += StringFormat("%*.*f", width, precision, value);
+        return;
+    }
+    if (AppendFixedExact(out, value, precision, width))
+        return;
+    if (std::isnan(value)) {
+        // printf writes the sign of a NaN too.
+        const char* text = std::signbit(value) ? "-nan" : "nan";
+        AppendPadded(out, text, text + std::strlen(text), width);
+        return;
+    }
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) {
+        out += StringFormat("%*.*f", width, precision, value);
+        return;
+    }
+    AppendPadded(out, buffer, r.ptr, width);
+}
+
+void AppendInt(std::string& out, long long value, int width)
+{
+    if (value >= 0 && value < 1000 && width <= 1) {
+        // The usual small numbers, digit by digit.
+        if (value >= 100)
+            out += static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            out += static_cast<char>('0' + value / 10 % 10);
+        out += static_cast<char>('0' + value % 10);
+        return;
+    }
+    char buffer[24];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendPadded(out, buffer, r.ptr, width);
 }
 
 double TextToDouble(const char* text)

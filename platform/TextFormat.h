@@ -11,6 +11,13 @@
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string StringFormatV(const char* format, va_list args);
 
+// Appending numbers to a text without the locale machinery or a temporary
+// string: the same characters as printf's "%*.*f" (width, precision) and
+// "%d" give in the "C" locale, for every value (negative zero, NaN and the
+// infinities included). A width pads with blanks on the left.
+void AppendFixed(std::string& out, double value, int precision, int width = 0);
+void AppendInt(std::string& out, long long value, int width = 0);
+
 // Like atof: leading blanks skipped, conversion stops at the first character
 // that cannot continue a number; 0.0 when nothing can be read.
 double TextToDouble(const char* text);

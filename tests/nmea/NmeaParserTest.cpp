@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include "NmeaText.h"
 
 namespace {
-
 
 struct Outcome {
     int result;
@@ -67,8 +67,11 @@ TEST(NmeaParser, FailuresAndTheirTexts)
         {WithChecksum("$GPHDN,1"), {0, "HDN is an unknown type of sentence", "HDN"}},   // between two
         {WithChecksum("$GA,1"), {0, "GA is an unknown type of sentence", "GA"}},        // short address
         {WithChecksum("$,1"), {0, " is an unknown type of sentence", ""}},
-        // proprietary sentences have the key "P"; no class takes them here
-        {WithChecksum("$PGRME,15.0,M,45.0,M,25.0,M"), {0, "P is an unknown type of sentence", "P"}},
+        {WithStar("$GPAAM,A,A,0.10,N,WPTNME", "43"), {0, "AAM, Invalid Checksum", "AAM"}},
+        {"$GPRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V\r\n", {0, "RMB, Missing Checksum", "RMB"}},
+        // proprietary sentences have the key "P", whatever follows it
+        {WithStar("$PGRME,15.0,M,45.0,M,25.0,M", "00"), {1, "No Error", "P"}},
+        {WithChecksum("$PAAM,1"), {1, "No Error", "P"}},
     };
     for (const auto& c : cases) {
         CNmeaParser parser;
@@ -110,7 +113,7 @@ TEST(NmeaParser, FailedParseKeepsTheTextsOfTheLastSuccess)
     CNmeaParser parser;
     ASSERT_EQ(ParseLine(parser, kGga).result, 1);
     const std::string described = parser.GetPlainText();
-    ASSERT_EQ(ParseLine(parser, WithChecksum("$IIMTW,12.5,C")).result, 0); // not a kind of this parser
+    ASSERT_EQ(ParseLine(parser, WithChecksum("$IIMWD,12.5,T,,,,,,")).result, 0); // not a kind of this parser
     ASSERT_EQ(ParseLine(parser, WithStar("$HEHDT,5.0,T", "00")).result, 0);
     EXPECT_EQ(parser.GetError(), "HDT, Invalid Checksum");
     EXPECT_EQ(parser.GetSentenceId(), "HDT");
@@ -138,6 +141,7 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
 {
     const auto kinds = NmeaSentenceKinds();
     std::set<std::string> mnemonics;
+    std::set<std::string> described;
     CNmeaParser parser;
     for (const NmeaMessageFactory make : kinds) {
         auto message = make();
@@ -153,15 +157,28 @@ TEST(NmeaParser, EveryKindComposesAndParsesBack)
         EXPECT_EQ(got.result, 1) << composed.GetText() << got.error;
         EXPECT_EQ(got.id, message->GetMnemonic());
         EXPECT_EQ(parser.GetLastMnemonic(), message->GetMnemonic());
+        if (!parser.GetPlainText().empty())
+            described.insert(message->GetMnemonic());
 
-        // The same sentence with a wrong checksum is refused by its class.
+        // The same sentence with a wrong checksum is refused by its class,
+        // except by the two kinds that accept any checksum.
         std::string bad = composed.GetText();
         bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
-        EXPECT_EQ(ParseLine(parser, bad).error, message->GetMnemonic() + ", Invalid Checksum") << bad;
+        const bool anyChecksum = kAnyChecksumKinds.count(message->GetMnemonic()) != 0;
+        EXPECT_EQ(ParseLine(parser, bad).error, anyChecksum ? "No Error" : message->GetMnemonic() + ", Invalid Checksum")
+            << bad;
     }
     EXPECT_EQ(parser.MessageCount(), mnemonics.size());
-    EXPECT_EQ(mnemonics, (std::set<std::string>{"GGA", "GLL", "GSA", "GSV", "HDG", "HDM", "HDT", "RMC", "RTE", "VTG",
-                                                "WPL", "ZDA"}));
+    EXPECT_EQ(mnemonics,
+              (std::set<std::string>{"AAM", "ALM", "APB", "ASD", "BEC", "BOD", "BWC", "BWR", "BWW", "DBT", "DCN", "DPT",
+                                     "FSI", "GDA", "GDF", "GDP", "GGA", "GLA", "GLC", "GLF", "GLL", "GLP", "GOA", "GOF",
+                                     "GOP", "GSA", "GSV", "GTD", "GXA", "GXF", "GXP", "HCC", "HDG", "HDM", "HDT", "HSC",
+                                     "IMA", "LCD", "MHU", "MTA", "MTW", "MWV", "OLN", "OSD", "P",   "RMA", "RMB", "RMC",
+                                     "ROT", "RPM", "RSA", "RSD", "RTE", "SFI", "STN", "TEP", "TRF", "TTM", "VBW", "VDR",
+                                     "VHW", "VLW", "VPW", "VTG", "VWE", "WCV", "WDC", "WDR", "WNC", "WPL", "XDR", "XTE",
+                                     "XTR", "ZDA", "ZFI", "ZFO", "ZLZ", "ZPI", "ZTA", "ZTE", "ZTG", "ZTI", "ZWP", "ZZU"}));
+    EXPECT_EQ(described, kDescribedKinds);
+    EXPECT_EQ(described.size(), 29u);
 }
 
 TEST(NmeaParser, HostileLinesNeverBreakIt)
@@ -205,6 +222,45 @@ TEST(NmeaParser, HostileLinesNeverBreakIt)
     }
     parser.SetSentence(nul);
     (void)parser.Parse();
+}
+
+TEST(NmeaParser, HostileFieldsInEveryKind)
+{
+    const std::string values[] = {"1e308", "-1e308",   "99999999999999999999", "-99999999999",        "nan",
+                                  "inf",   "-0",       "0x7fffffff",           "A",                   "L",
+                                  "\x01\xff", "WPTNME", std::string(300, '9'),  std::string(300, ','), ""};
+    std::string waypoints; // a hundred waypoint names
+    for (int i = 0; i < 100; ++i)
+        waypoints += ",WPT" + std::to_string(i);
+    CNmeaParser parser;
+    for (const NmeaMessageFactory make : NmeaSentenceKinds()) {
+        const std::string mnemonic = make()->GetMnemonic();
+        const std::string address = mnemonic == "P" ? "$PGRM" : "$GP" + mnemonic;
+        std::vector<std::string> bodies;
+        for (const std::string& value : values) {
+            std::string body = address;
+            for (int i = 0; i < 200; ++i)
+                body += "," + value;
+            bodies.push_back(body);
+            bodies.push_back(address + "," + value);
+        }
+        bodies.push_back(address + waypoints);
+        for (const std::string& body : bodies) {
+            for (const std::string& line : {WithChecksum(body), body + "\r\n"}) {
+                parser.SetSentence(line);
+                const int result = parser.Parse();
+                EXPECT_EQ(parser.GetSentenceId(), mnemonic);
+                if (result != 1)
+                    continue;
+                (void)parser.GetPlainText();
+                const CNmeaMessage* message = parser.FindMessage(mnemonic);
+                ASSERT_NE(message, nullptr);
+                CNmeaSentence out;
+                ASSERT_EQ(message->Compose(out), 1);
+                EXPECT_EQ(out.ChecksumState(out.CountFields() + 1), CHECKSUM_GOOD) << out.GetText().substr(0, 80);
+            }
+        }
+    }
 }
 
 TEST(NmeaTalker, IdIsTheTwoCharactersAfterTheDollar)

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -79,4 +81,20 @@ TEST(NmeaPosition, HemisphereZeroDescribesAsSouthAndWest)
     p.m_oLatitude.Set(4807.038, "");
     p.m_oLongitude.Set(1131.0, "");
     EXPECT_EQ(p.Describe(), "Latitude 48  7.03800 South, Longitude 11 31.00000 West");
+}
+
+TEST(NmeaCoordinate, MinutesAndDegreesAsTheRemainderGivesThem)
+{
+    const double values[] = {0.0,     -0.0,   4807.038, -4807.038, 12231.94543, -100.0, 9959.99999, 17959.999995,
+                             99.5,    -0.25,  1e17,     -1e17,     1e19,        -3e20,  1e300,      4503599627370497.0,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (const double v : values) {
+        const double whole = std::floor(v);
+        const double minutes = std::fmod(whole, 100.0) + (v - whole);
+        const double degrees = (whole - std::fmod(whole, 100.0)) / 100.0 + minutes * 0.016666666666666666;
+        const CNmeaCoordinate c(v);
+        // Bit for bit, so that the sign of a zero and a NaN count too.
+        EXPECT_EQ(std::bit_cast<uint64_t>(c.Minutes()), std::bit_cast<uint64_t>(minutes)) << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(c.DecimalDegrees()), std::bit_cast<uint64_t>(degrees)) << v;
+    }
 }

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "NmeaFixSentences.h"
+#include "NmeaProprietarySentences.h"
+#include "NmeaSteeringSentences.h"
 #include "NmeaParser.h"
 #include "NmeaRouteSentences.h"
 #include "NmeaSatelliteSentences.h"
 #include "NmeaSentenceTable.h"
+#include "NmeaSamples.h"
 #include "NmeaText.h"
 
 namespace {
@@ -74,7 +77,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
 {
     const std::vector<std::string> lines = LogLines(GetParam());
     ASSERT_FALSE(lines.empty());
-    const std::set<std::string> knownKinds = KnownKinds();
+    const std::set<std::string> known = KnownKinds();
     CNmeaParser parser;
     CNmeaParser again;
     int parsed = 0;
@@ -87,12 +90,12 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
         }
         const LineFacts facts = Facts(line);
         EXPECT_EQ(parser.GetSentenceId(), facts.key) << line;
-        if (!knownKinds.count(facts.key)) {
+        if (!known.count(facts.key)) {
             EXPECT_EQ(result, 0) << line;
             EXPECT_EQ(parser.GetError(), facts.key + " is an unknown type of sentence") << line;
             continue;
         }
-        if (!facts.checksumOk) {
+        if (!facts.checksumOk && !kAnyChecksumKinds.count(facts.key)) {
             EXPECT_EQ(result, 0) << line;
             EXPECT_EQ(parser.GetError(), facts.key + ", Invalid Checksum") << line;
             continue;
@@ -101,7 +104,7 @@ TEST_P(RealLog, EveryLineParsesDescribesAndComposesBack)
         ++parsed;
         EXPECT_EQ(parser.GetError(), "No Error");
         EXPECT_EQ(parser.GetTalkerId(), line.substr(1, 2));
-        EXPECT_EQ(parser.GetPlainText().empty(), facts.key == "HDG") << line;
+        EXPECT_EQ(parser.GetPlainText().empty(), !kDescribedKinds.count(facts.key)) << line;
 
         const CNmeaMessage* message = parser.FindMessage(facts.key);
         ASSERT_NE(message, nullptr);
@@ -243,7 +246,61 @@ TEST(RealSentences, RouteTimeAndHeading)
     // AIS and proprietary sentences of the same receivers.
     parser.SetSentence("!AIVDO,1,1,,B,13`kvwO005wJnb0Lfo:@7P8F05`L,0*5B\r\n");
     EXPECT_EQ(parser.Parse(), 0);
-    parser.SetSentence("$PGRME,15.0,M,45.0,M,25.0,M*1C\r\n");
-    EXPECT_EQ(parser.Parse(), 0);
+}
+
+TEST(RealSentences, NavigationAndProprietarySentencesOfAGarmin)
+{
+    // Garmin Geko 201 in demo mode: no route, so RMB and BOD are empty.
+    CNmeaParser parser;
+    const auto parse = [&parser](const std::string& line) {
+        parser.SetSentence(line);
+        EXPECT_EQ(parser.Parse(), 1) << line << parser.GetError();
+    };
+    parse("$GPRMB,V,,,,,,,,,,,,A,S*0E\r\n");
+    const CNmeaRMB* rmb = parser.Find<CNmeaRMB>("RMB");
+    ASSERT_NE(rmb, nullptr);
+    EXPECT_EQ(rmb->m_nStatus, 2);
+    EXPECT_EQ(rmb->m_nArrivalStatus, 1);
+    EXPECT_EQ(parser.GetPlainText(), "");
+
+    parse("$GPBOD,,T,,M,,*47\r\n");
+    EXPECT_EQ(parser.GetPlainText(), "You are bearing  0.00 degrees true ( 0.00 degrees magnetic).");
+
+    parse("$PGRME,15.0,M,22.5,M,27.0,M*1A\r\n");
     EXPECT_EQ(parser.GetSentenceId(), "P");
+    EXPECT_EQ(parser.GetTalkerDescription(), "Unknown - PG");
+    const CNmeaP* p = parser.Find<CNmeaP>("P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_sCode, "GRM");
+    EXPECT_EQ(p->m_sCompany, "Garmin Corporation");
+    EXPECT_EQ(p->m_oManufacturers.Count(), 334u);
+    parse("$PGRMZ,2282,f,3*21\r\n");
+    EXPECT_EQ(p->m_sSentence, "$PGRMZ,2282,f,3*21\r\n");
+    EXPECT_EQ(parser.GetPlainText(), "");
+}
+
+TEST(RealSentences, SatelliteWhoseSnrFieldIsAbsent)
+{
+    // The sentence simply ends after the azimuth of its last satellite.
+    const struct {
+        std::string line;
+        size_t slot;
+        int prn, elevation, azimuth;
+    } cases[] = {
+        {"$GPGSV,3,3,09,25,32,097*64\r\n", 8, 25, 32, 97},
+        {"$GPGSV,1,1,02,25,32,097,40,26,10,120*5D\r\n", 1, 26, 10, 120},
+    };
+    for (const auto& c : cases) {
+        CNmeaParser parser;
+        parser.SetSentence(c.line);
+        ASSERT_EQ(parser.Parse(), 1) << c.line << parser.GetError();
+        const CNmeaGSV* gsv = parser.Find<CNmeaGSV>("GSV");
+        ASSERT_NE(gsv, nullptr);
+        const CNmeaSatelliteData& s = gsv->m_aSatellites[c.slot];
+        EXPECT_EQ(s.m_nPrn, c.prn) << c.line;
+        EXPECT_EQ(s.m_nElevation, c.elevation) << c.line;
+        EXPECT_EQ(s.m_nAzimuth, c.azimuth) << c.line;
+        EXPECT_EQ(s.m_nSnr, -1) << c.line;
+        EXPECT_EQ(gsv->m_aSatellites[c.slot + 1].m_nPrn, 0) << c.line;
+    }
 }

@@ -127,6 +127,12 @@ TEST(NmeaGSV, ShortLastMessageAddsNoPhantomSatellite)
         {WithChecksum("$GPGSV,3,3,12,08,03,037,,05,00,245,,01,17,085,,20,00,287,19,1"), {8, 3, 37, -1}, {5, 0, 245, -1}},
         // no checksum: the CR LF ends the last field, which still reads as a number
         {"$GPGSV,3,3,09,30,10,040,25\r\n", {30, 10, 40, 25}, {0, 0, 0, -1}},
+        // the SNR field absent: the sentence ends after the azimuth
+        {WithChecksum("$GPGSV,3,3,09,30,10,040"), {30, 10, 40, -1}, {0, 0, 0, -1}},
+        {WithChecksum("$GPGSV,3,3,10,30,10,040,25,31,11,041"), {30, 10, 40, 25}, {31, 11, 41, -1}},
+        // empty fields still make a block; two fields do not
+        {WithChecksum("$GPGSV,3,3,10,30,10,040,25,31,,,38"), {30, 10, 40, 25}, {31, 0, 0, 38}},
+        {WithChecksum("$GPGSV,3,3,10,30,10,040,25,31,11"), {30, 10, 40, 25}, {0, 0, 0, -1}},
     };
     for (const auto& c : cases) {
         CNmeaGSV gsv = FullGsv();

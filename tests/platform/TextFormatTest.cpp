@@ -1,5 +1,10 @@
 #include <climits>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <clocale>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -99,4 +104,64 @@ TEST(TextToHex, BehavesLikeScanfLx)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextToHex(c.text), c.value) << c.text;
+}
+
+TEST(AppendFixed, GivesWhatPrintfGives)
+{
+    const double values[] = {0.0,     -0.0,    1.5,      2.675,        -3.55,     0.125,      99.95,  -999.995,
+                             1e-7,    5e-7,    0.0000005, 123456789.987654321, 1e15, -1e20, 1e300, -1.7976931348623157e308,
+                             4.9e-324, 2.5,    3.5,      std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    const struct {
+        int precision, width;
+    } formats[] = {{6, 0}, {3, 0}, {2, 5}, {2, 6}, {1, 3}, {1, 4}, {5, 8}, {0, 0}, {0, 4}};
+    for (const double value : values) {
+        for (const auto& f : formats) {
+            std::string out = "x";
+            AppendFixed(out, value, f.precision, f.width);
+            EXPECT_EQ(out, "x" + StringFormat("%*.*f", f.width, f.precision, value))
+                << value << " %" << f.width << "." << f.precision << "f";
+        }
+    }
+}
+
+TEST(AppendFixed, GivesWhatPrintfGivesForManyValues)
+{
+    // Values of every size, halves of the last decimal (ties and near
+    // ties), and arbitrary bit patterns.
+    std::mt19937_64 random(20161221);
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(std::uniform_real_distribution<double>(-1e9, 1e9)(random));
+        values.push_back(std::uniform_real_distribution<double>(-100.0, 100.0)(random));
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(random),
+                                    std::uniform_int_distribution<int>(-80, 40)(random)));
+        const int decimals = std::uniform_int_distribution<int>(0, 9)(random);
+        values.push_back((std::uniform_int_distribution<long long>(-1000000, 1000000)(random) + 0.5) /
+                         std::pow(10.0, decimals));
+        double bits = 0.0;
+        const unsigned long long pattern = random();
+        std::memcpy(&bits, &pattern, sizeof bits);
+        values.push_back(bits);
+    }
+    for (const double value : values) {
+        for (int precision = 0; precision <= 10; ++precision) {
+            std::string out;
+            AppendFixed(out, value, precision, 7);
+            ASSERT_EQ(out, StringFormat("%7.*f", precision, value)) << std::hexfloat << value << " precision " << precision;
+        }
+    }
+}
+
+TEST(AppendInt, GivesWhatPrintfGives)
+{
+    const long long values[] = {0, 7, -5, 12345, INT_MAX, INT_MIN, LLONG_MIN, LLONG_MAX};
+    for (const long long value : values) {
+        for (const int width : {0, 3, 12}) {
+            std::string out = "x";
+            AppendInt(out, value, width);
+            EXPECT_EQ(out, "x" + StringFormat("%*lld", width, value)) << value << " width " << width;
+        }
+    }
 }

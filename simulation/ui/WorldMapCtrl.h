@@ -1,0 +1,83 @@
+#pragma once
+// The world map picker: the 483 x 239 world picture with the markers the
+// simulation panel places (markers view: start, end, the track followed so
+// far and, before the receiver moves, a line from start to end) or the
+// track of a played log (track view: the track with its first and last
+// point and the current position).
+//
+// The map never calls its owners. It posts command events (wxEVT_MENU):
+// the position under the mouse goes to its parent as ID_MAP_PICK (text
+// "latitude#longitude", integer ID_WORLD_MAP); a marker the mouse placed is
+// announced to its parent's parent as ID_MAP_END_POINT or
+// ID_MAP_START_POINT (empty text, integer -1), from where it rises to the
+// workspace window; the receivers then read the markers from the map. The
+// mouse rules and the mapping are CWorldMapState's (WorldMap.h).
+//
+// The picture and the overlay are drawn into one buffer and shown at once,
+// so a map redrawn ten times a second does not flicker.
+//
+// Threads: GUI thread only.
+
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/pen.h>
+#include <wx/window.h>
+
+#include "WorldMap.h"
+
+class wxDC;
+class wxMouseEvent;
+class wxPaintEvent;
+
+enum class WorldMapView {
+    Markers, // the simulation panel's
+    Track,   // the playback panel's
+};
+
+class CWorldMapCtrl : public wxWindow {
+public:
+    // A map of kWorldMapWidth x kWorldMapHeight pixels showing the picture
+    // (which the caller keeps; the map holds a shared copy).
+    CWorldMapCtrl(wxWindow* parent, wxWindowID id, const wxBitmap& picture, WorldMapView view);
+
+    // The markers and the track (see CWorldMapState); each redraws the map.
+    void SetStartPoint(double a, double b, bool pixels);
+    void SetEndPoint(double a, double b, bool pixels);
+    void SetCurrentPoint(double a, double b, bool pixels);
+    // The track becomes the positions (for a loaded log); the zero pick is
+    // posted as when the track restarts.
+    void SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes);
+    void ClearPoints();
+    // Empties the track and posts the zero pick (kZeroPickText).
+    void ResetTrack();
+    // The picture shown from now on.
+    void SetMapBitmap(const wxBitmap& picture);
+
+    MapPosition GetStartLatLon() const { return m_oState.GetStartLatLon(); }
+    MapPosition GetEndLatLon() const { return m_oState.GetEndLatLon(); }
+    const CWorldMapState& State() const { return m_oState; }
+    WorldMapView View() const { return m_nView; }
+
+    // Posts ID_MAP_PICK with "latitude#longitude" to the parent.
+    void PostPick(const std::string& text);
+
+    wxSize DoGetBestClientSize() const override { return wxSize(kWorldMapWidth, kWorldMapHeight); }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void DrawMarkersView(wxDC& dc) const;
+    void DrawTrackView(wxDC& dc) const;
+    // Posts a marker report to the parent's parent.
+    void PostMarker(int id);
+
+    CWorldMapState m_oState;
+    wxBitmap m_oPicture;
+    WorldMapView m_nView;
+    wxPen m_oCentrePen;
+    bool m_bPainted = false;
+    // An owner set markers or a track before the first paint: the first
+    // paint keeps them.
+    bool m_bOwnerTrack = false;
+};
