@@ -12,7 +12,9 @@
 #include "ConnectionSend.h"
 #include "Connection.h"
 #include "GPSSimContext.h"
+#include "LoggerSettingsDlg.h"
 #include "MessageLayer.h"
+#include "SelectNmeaSentencesDlg.h"
 #include "SendTextPanel.h"
 #include "SenderOpArea.h"
 #include "TextCommandEvent.h"
@@ -372,12 +374,16 @@ void CConnWorkspaceFrame::OnOpenNmeaFile(wxCommandEvent&)
 
 void CConnWorkspaceFrame::OnLoggerSettings(wxCommandEvent&)
 {
-    // The logger settings dialog opens here once it exists.
+    CLoggerSettingsDlg dialog(this, *m_pConnection);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
 }
 
 void CConnWorkspaceFrame::OnSelectNmeaSentences(wxCommandEvent&)
 {
-    // The sentence selection dialog opens here once it exists.
+    CSelectNmeaSentencesDlg dialog(this, m_pConnection->m_oSentences, m_pConnection->GetCaption());
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
 }
 
 void CConnWorkspaceFrame::OnInputModeMap(wxCommandEvent&)

@@ -24,6 +24,7 @@
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
 #include "ConnectionEvent.h"
+#include "CrcCalculatorDlg.h"
 #include "DialogHandlers.h"
 #include "GPSSimContext.h"
 #include "ImageResources.h"
@@ -87,6 +88,8 @@ void CGPSSimMainFrame::BindEvents()
         Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CGPSSimMainFrame::OnRoutingDropDown, this, tool);
     }
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSimulationInfo, this, ID_SIMULATION_INFO);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToolCrcCalculator, this, ID_TOOL_CRC_CALCULATOR);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuCrcCalculator, this, ID_MENU_CRC_CALCULATOR);
     BindConnectionEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
@@ -587,4 +590,16 @@ void CGPSSimMainFrame::OnViewMainToolBar(wxCommandEvent&)
 void CGPSSimMainFrame::OnRoutingDropDown(wxCommandEvent& event)
 {
     ShowRoutingToolMenu(event);
+}
+
+void CGPSSimMainFrame::OnToolCrcCalculator(wxCommandEvent&)
+{
+    CCrcCalculatorDlg dialog(this);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
+}
+
+void CGPSSimMainFrame::OnMenuCrcCalculator(wxCommandEvent& event)
+{
+    OnToolCrcCalculator(event);
 }

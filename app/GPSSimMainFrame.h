@@ -207,6 +207,9 @@ public:
     void OnNewConnection(wxCommandEvent& event);
     void OnEditConnection(wxCommandEvent& event);
     void OnMenuEditConnection(wxCommandEvent& event);
+    // The connection information of the selected connection (the tree's
+    // command and the Connections menu's item).
+    void OnShowConnectionInfo(wxCommandEvent& event);
     void OnToggleConnection(wxCommandEvent& event);
     void OnConnectAll(wxCommandEvent& event);
     void OnDisconnectAll(wxCommandEvent& event);
@@ -298,6 +301,9 @@ private:
     void OnViewInfoPane(wxCommandEvent& event);
     void OnViewMainToolBar(wxCommandEvent& event);
     void OnRoutingDropDown(wxCommandEvent& event);
+    // The CRC calculator (tool 7023; the Tools menu's item calls it).
+    void OnToolCrcCalculator(wxCommandEvent& event);
+    void OnMenuCrcCalculator(wxCommandEvent& event);
 
     const MainFrameSettings m_oSettings;
     wxAuiManager m_oAuiManager;

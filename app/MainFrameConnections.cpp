@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "CommandIds.h"
+#include "ConnInfoDlg.h"
 #include "ConnTreeCtrl.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
@@ -32,6 +33,8 @@ void CGPSSimMainFrame::BindConnectionEvents()
         Bind(wxEVT_MENU, &CGPSSimMainFrame::OnNewConnection, this, id);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnEditConnection, this, ID_EDIT_CONNECTION);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuEditConnection, this, ID_MENU_EDIT_CONNECTION);
+    for (int id : {int(ID_SHOW_CONNECTION_INFO), int(ID_MENU_CONNECTION_INFO)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnShowConnectionInfo, this, id);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleConnection, this, ID_TOGGLE_CONNECTION);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnConnectAll, this, ID_CONNECT_ALL);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDisconnectAll, this, ID_DISCONNECT_ALL);
@@ -176,6 +179,16 @@ void CGPSSimMainFrame::OnEditConnection(wxCommandEvent&)
 void CGPSSimMainFrame::OnMenuEditConnection(wxCommandEvent& event)
 {
     OnEditConnection(event);
+}
+
+void CGPSSimMainFrame::OnShowConnectionInfo(wxCommandEvent&)
+{
+    const CConnection* connection = SelectedConnection();
+    if (!connection)
+        return;
+    CConnInfoDlg dialog(this, *connection);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
 }
 
 bool CGPSSimMainFrame::OpenSerial(CConnection* connection)

@@ -22,12 +22,15 @@
 #include <wx/splash.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
+#include "ConnInfoDlg.h"
+#include "CrcCalculatorDlg.h"
 #include "ConnTreeCtrl.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
@@ -874,6 +877,57 @@ TEST_F(MainFrameGui, TreePostsEachCommandToTheMainWindowAndLetsTheMenuEventRise)
     for (const DialogRecord& box : Dialogs().Records())
         boxes.push_back(box.className);
     EXPECT_EQ(boxes, std::vector<std::string>{"CConnectionDlg"});
+}
+
+TEST_F(MainFrameGui, CrcCalculatorOpensFromItsToolAndItsMenuItem)
+{
+    for (int id : {int(ID_TOOL_CRC_CALCULATOR), int(ID_MENU_CRC_CALCULATOR)}) {
+        SCOPED_TRACE(id);
+        std::string result;
+        {
+            OnNextDialog crc([&](wxDialog& opened) {
+                auto& dialog = dynamic_cast<CCrcCalculatorDlg&>(opened);
+                dialog.m_oSentenceText->SetValue("abc");
+                ClickButton(dialog, ID_CRC_CALCULATE);
+                result = Utf8(dialog.m_oResultText->GetValue());
+                ClickButton(dialog, ID_CRC_CLOSE);
+            });
+            wxCommandEvent command(wxEVT_MENU, id);
+            Frame().GetEventHandler()->ProcessEvent(command);
+        }
+        EXPECT_EQ(result, "*60");
+        const std::vector<DialogRecord>& records = Dialogs().Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].caption, "CRC calculator");
+        Dialogs().Reset();
+    }
+}
+
+TEST_F(MainFrameGui, ConnectionInformationShowsTheSelectedConnection)
+{
+    AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    CConnection* selected = AddConnection("GPS_2", CONN_SERIAL, false);
+    Tree().SelectConnectionItem(CConnTreeCtrl::ItemOf(*selected));
+    PumpFor(50ms);
+
+    // The tree's command and the Connections menu's item.
+    for (int id : {int(ID_SHOW_CONNECTION_INFO), int(ID_MENU_CONNECTION_INFO)}) {
+        SCOPED_TRACE(id);
+        std::string type;
+        {
+            OnNextDialog info([&](wxDialog& opened) {
+                type = Utf8(dynamic_cast<CConnInfoDlg&>(opened).m_oTypeValue->GetLabel());
+                ClickButton(opened, ID_CONN_INFO_OK);
+            });
+            wxCommandEvent command(wxEVT_MENU, id);
+            Frame().GetEventHandler()->ProcessEvent(command);
+        }
+        EXPECT_EQ(type, "Serial Port");
+        const std::vector<DialogRecord>& records = Dialogs().Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].caption, selected->m_sCaption);
+        Dialogs().Reset();
+    }
 }
 
 TEST_F(MainFrameGui, TreeCreatedByClassNameHasNeitherImagesNorRoot)

@@ -11,6 +11,10 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 
+#include <wx/checkbox.h>
+
+#include "LoggerSettingsDlg.h"
+#include "SelectNmeaSentencesDlg.h"
 #include "ThreadCount.h"
 #include "WorkspaceGuiFixture.h"
 
@@ -259,12 +263,49 @@ TEST_F(WorkspaceGui, ToolsPostTheirCommandsByCaptionOrSwitchTheMode)
     EXPECT_TRUE(workspace.m_oPlaybackModeRadio->GetValue());
     EXPECT_TRUE(workspace.m_oPlaybackPanel->IsShown());
 
-    // The logger and sentence selection tools open nothing yet.
-    for (int id : {7032, 7024}) {
+}
+
+TEST_F(WorkspaceGui, LoggerAndSelectionToolsEditTheWorkspacesOwnConnection)
+{
+    CConnection& connection = TcpClient();
+    CConnWorkspaceFrame& workspace = Open();
+    const auto useTool = [&](int id) {
         wxCommandEvent tool(wxEVT_TOOL, id);
         workspace.m_oBBWndAuiToolBar->GetEventHandler()->ProcessEvent(tool);
+    };
+
+    // Select NMEA Sentences: the dialog starts from the connection's
+    // selection and its Ok writes it.
+    {
+        OnNextDialog select([](wxDialog& opened) {
+            auto& dialog = dynamic_cast<CSelectNmeaSentencesDlg&>(opened);
+            EXPECT_TRUE(dialog.m_aSentenceBoxes[0]->IsChecked());
+            dialog.m_aSentenceBoxes[0]->SetValue(false);
+            dialog.m_aSentenceBoxes[3]->SetValue(true);
+            ClickButton(dialog, wxID_OK);
+        });
+        useTool(7024);
     }
-    EXPECT_TRUE(Dialogs().Records().empty());
+    EXPECT_FALSE(connection.m_oSentences.m_bRmc);
+    EXPECT_TRUE(connection.m_oSentences.m_bGga);
+
+    // Logger: a file chosen with Browse is the connection's raw log at once.
+    {
+        OnNextDialog logger([&](wxDialog& opened) {
+            auto& dialog = dynamic_cast<CLoggerSettingsDlg&>(opened);
+            dialog.SetPathChooser([](wxWindow*, const LogBrowseSpec& spec) { return spec.defaultName; });
+            ClickButton(dialog, ID_LOGGER_BROWSE_RAW);
+            ClickButton(dialog, wxID_OK);
+        });
+        useTool(7032);
+    }
+    EXPECT_TRUE(connection.m_bLogRaw);
+    EXPECT_EQ(connection.m_sRawLogPath, connection.m_sCaption + "_RawNMEALog.txt");
+
+    const std::vector<DialogRecord>& records = Dialogs().Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caption, "Select NMEA Sentences");
+    EXPECT_EQ(records[1].caption, "Logger");
 }
 
 TEST_F(WorkspaceGui, ClosingDuringLoopsStopsEveryThreadAndReportsTheClose)

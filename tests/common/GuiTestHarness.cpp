@@ -292,3 +292,12 @@ std::string ScreenshotPath(const std::string& name)
     std::filesystem::create_directories(folder, ignored);
     return (folder / (name + ".png")).string();
 }
+
+std::vector<DialogRecord> MessageBoxesShown()
+{
+    std::vector<DialogRecord> boxes;
+    for (const DialogRecord& record : Dialogs().Records())
+        if (record.className == "wxMessageDialog")
+            boxes.push_back(record);
+    return boxes;
+}

@@ -95,6 +95,10 @@ void PumpFor(std::chrono::milliseconds duration);
 int ShowModalAndDo(wxDialog& dialog, const std::function<void(wxDialog&)>& action,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
+// The message boxes (wxMessageDialog) shown so far, in order; reading them
+// acknowledges every box and dialog shown so far (as Records() does).
+std::vector<DialogRecord> MessageBoxesShown();
+
 // Acts on the next modal dialog that code under test opens, once its modal
 // loop runs it for real (e.g. fills its fields and clicks a button), while
 // the object lives. The action comes from a timer of the toolkit's main

@@ -35,6 +35,7 @@
 #include "CommandIds.h"
 #include "ConnectionDlg.h"
 #include "ConnectionValidationTable.h"
+#include "DialogImages.h"
 #include "ControlInput.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
@@ -57,16 +58,6 @@ int OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// The message boxes shown so far (the dialogs under test left out).
-std::vector<DialogRecord> Boxes()
-{
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
 }
 
 // An owner that also keeps the bytes a COM port receives.
@@ -97,15 +88,7 @@ private:
 
 class ConnectionDlgGui : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static const bool loaded = [] {
-            RegisterImageSet();
-            TheContext().LoadImages();
-            return true;
-        }();
-        (void)loaded;
-    }
+    static void SetUpTestSuite() { LoadDialogImages(); }
     void SetUp() override { TheContext().m_bNetworkAvailable = true; }
     void TearDown() override
     {
@@ -151,9 +134,9 @@ protected:
     static void ExpectRefused(CConnectionDlg& dialog, int button, const std::string& text)
     {
         const ConnectionForm before = dialog.ReadForm();
-        const std::size_t boxes = Boxes().size();
+        const std::size_t boxes = MessageBoxesShown().size();
         ASSERT_TRUE(ClickButton(dialog, button));
-        const std::vector<DialogRecord> shown = Boxes();
+        const std::vector<DialogRecord> shown = MessageBoxesShown();
         ASSERT_EQ(shown.size(), boxes + 1) << text;
         EXPECT_EQ(shown.back().caption, "Error");
         EXPECT_EQ(shown.back().text, text);
@@ -382,11 +365,11 @@ TEST_F(ConnectionDlgGui, CheckNameLooksAtTheNameAsTyped)
         dialog.m_oNameText->ChangeValue(c.typed);
         // A clash of the COM port does not count.
         Choose(dialog.m_oComPortChoice, "COM3");
-        const std::size_t before = Boxes().size();
+        const std::size_t before = MessageBoxesShown().size();
         ASSERT_TRUE(ClickButton(dialog, ID_CONN_CHECK_NAME));
-        ASSERT_EQ(Boxes().size(), before + 1);
-        EXPECT_EQ(Boxes().back().text, c.text);
-        EXPECT_EQ(Boxes().back().caption, c.caption);
+        ASSERT_EQ(MessageBoxesShown().size(), before + 1);
+        EXPECT_EQ(MessageBoxesShown().back().text, c.text);
+        EXPECT_EQ(MessageBoxesShown().back().caption, c.caption);
     }
 }
 
@@ -396,7 +379,7 @@ TEST_F(ConnectionDlgGui, ConnectToAListeningLoopbackPortHandsOverTheRunningClien
     CConnectionDlg dialog(nullptr, &m_owner, {});
     const int result = ConnectChart(dialog, listener.LocalPort());
     ASSERT_EQ(result, ID_CONN_CONNECT);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     const std::string port = std::to_string(listener.LocalPort());
     EXPECT_EQ(dialog.m_nType, CONN_TCP_CLIENT);
     EXPECT_EQ(dialog.m_sName, "Chart");
@@ -836,9 +819,9 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
             ClickButton(dialog, ID_CONN_CONNECT);
         });
         ASSERT_EQ(result, ID_CONN_SAVE);
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].text, "Changes in connection saved successfully.");
-        EXPECT_EQ(Boxes()[0].caption, Utf8(TheContext().GetTitle()));
+        ASSERT_EQ(MessageBoxesShown().size(), 1u);
+        EXPECT_EQ(MessageBoxesShown()[0].text, "Changes in connection saved successfully.");
+        EXPECT_EQ(MessageBoxesShown()[0].caption, Utf8(TheContext().GetTitle()));
         EXPECT_EQ(connection.m_sName, "Renamed");
         EXPECT_EQ(connection.m_sCaption, c.caption);
         EXPECT_EQ(connection.m_nType.load(), c.before.m_nType);
@@ -907,9 +890,9 @@ TEST_F(ConnectionDlgGui, CustomizeMapsAPseudoTerminalToAComNumberThatOpens)
     const int result = ShowModalAndDo(*customize, [&](wxDialog&) {
         customize->m_oPortText->ChangeValue("/etc/passwd");
         ClickButton(*customize, ID_COMPORT_OK);
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].caption, "Error");
-        EXPECT_EQ(Boxes()[0].text, "'/etc/passwd' is not a serial device. Please enter the path of a serial device, "
+        ASSERT_EQ(MessageBoxesShown().size(), 1u);
+        EXPECT_EQ(MessageBoxesShown()[0].caption, "Error");
+        EXPECT_EQ(MessageBoxesShown()[0].text, "'/etc/passwd' is not a serial device. Please enter the path of a serial device, "
                                    "such as /dev/ttyUSB0.");
         EXPECT_TRUE(customize->IsModal());
         EXPECT_EQ(customize->m_sPortName, "");
@@ -946,7 +929,7 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
         wxUIActionSimulator().Text("a");
         EXPECT_TRUE(PumpUntil([&] { return changes >= 2; }, 2000ms)) << "typed, then filtered";
         EXPECT_EQ(customize->m_oBaudRateText->GetValue(), "9600");
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(MessageBoxesShown().empty());
 
         // A number at its bound, as any text the field is given beyond
         // what can be typed: the notice, and the field reset.
@@ -960,12 +943,12 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
             {customize->m_oLoopIntervalText, "1000000", "1000"},
         };
         for (const auto& b : bounds) {
-            const std::size_t before = Boxes().size();
+            const std::size_t before = MessageBoxesShown().size();
             b.field->SetMaxLength(0);
             b.field->SetValue(b.text);
-            ASSERT_EQ(Boxes().size(), before + 1) << b.text;
-            EXPECT_EQ(Boxes().back().text, "Please enter the valid Baudrate.");
-            EXPECT_EQ(Boxes().back().caption, "Message");
+            ASSERT_EQ(MessageBoxesShown().size(), before + 1) << b.text;
+            EXPECT_EQ(MessageBoxesShown().back().text, "Please enter the valid Baudrate.");
+            EXPECT_EQ(MessageBoxesShown().back().caption, "Message");
             EXPECT_EQ(b.field->GetValue(), b.reset);
         }
         customize->m_oBaudRateText->ChangeValue("");
@@ -1010,7 +993,7 @@ TEST_F(ConnectionDlgGui, AddComPortPutsTheMappedPortIntoTheSerialPageAndConnectO
         },
         10000ms);
     ASSERT_EQ(result, ID_CONN_CONNECT);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     EXPECT_EQ(mapped, "COM" + std::to_string(dialog.m_nComPort));
     EXPECT_EQ(dialog.m_nBaudRate, 4800u);
     EXPECT_EQ(dialog.m_nDataBits, 7u);
@@ -1047,5 +1030,5 @@ TEST_F(ConnectionDlgGui, HelpButtonsOpenTheHelpBook)
             << html->GetOpenedPage();
         EXPECT_EQ(html->GetOpenedAnchor(), c.anchor);
     }
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 }
