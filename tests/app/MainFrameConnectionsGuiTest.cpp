@@ -80,16 +80,6 @@ std::string History()
     return ReadFile(kActivityHistoryFile);
 }
 
-// The message boxes shown so far (dialogs left out).
-std::vector<DialogRecord> Boxes()
-{
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
-}
-
 // A fix that gpsd takes: 51 deg 30.1234 min N, 0 deg 7.5678 min W.
 constexpr double kLatitude = 51.0 + 30.1234 / 60.0;
 constexpr double kLongitude = -(7.5678 / 60.0);
@@ -396,7 +386,7 @@ TEST_F(MainFrameConnectionsGui, HandWrittenFileWithAllSevenKindsLoadsRedWithAWor
                  Phone("Deck", "{B62C4E8D-62CC-404b-BBBF-BF3E3BBB1374}"), Phone("Marvosk", ""),
                  Web("Web", "127.0.0.1:8080")});
     Start();
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 
     const std::vector<std::string> names = {"Harbour", "Plotter", "Logger", "Chart", "Broadcast", "Deck", "Marvosk", "Web"};
     ASSERT_EQ(Names(), names) << "the bad entry alone is left out, the others in file order";
@@ -475,7 +465,7 @@ TEST_F(MainFrameConnectionsGui, HandWrittenFileWithAllSevenKindsLoadsRedWithAWor
     // Nothing changed: Exit asks nothing and leaves the file as it was.
     const std::string file = ReadFile(kConnectionConfigFile);
     Exit();
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     EXPECT_EQ(ReadFile(kConnectionConfigFile), file);
 }
 
@@ -496,7 +486,7 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
         WriteFile(kConnectionConfigFile, c.text);
         Start();
-        std::vector<DialogRecord> boxes = Boxes();
+        std::vector<DialogRecord> boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, kConfigCorruptedText);
@@ -511,14 +501,14 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         Tree().AddConnection(Frame().AddConnectionToList(std::move(added)));
         Dialogs().QueueAnswer(wxID_YES);
         Exit();
-        boxes = Boxes();
+        boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].text, "Do you want to save changes in configured connections?");
         EXPECT_EQ(ReadFile(std::string(kConnectionConfigFile) + ".bak"), c.text);
 
         Dialogs().Reset();
         Start();
-        EXPECT_TRUE(Boxes().empty()) << "the saved file reads as a whole";
+        EXPECT_TRUE(MessageBoxesShown().empty()) << "the saved file reads as a whole";
         std::vector<std::string> now = c.loaded;
         now.push_back("Added");
         EXPECT_EQ(Names(), now);
@@ -540,7 +530,7 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
     ASSERT_TRUE(chart && refused);
 
     Toggle(*chart);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     ExpectShown(*chart, true);
     ExpectCommandLabels(*chart);
     EXPECT_EQ(MenuConnectLabel(), "Disconnect");
@@ -564,7 +554,7 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
 
     // A server that is not there: the error box, and the client stays red.
     Toggle(*refused);
-    const std::vector<DialogRecord> boxes = Boxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
@@ -603,7 +593,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         Toggle(*gps);
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(MessageBoxesShown().empty());
         ExpectShown(*gps, true);
         ExpectCommandLabels(*gps);
         ExpectWorkspaceIcon(*gps);
@@ -622,7 +612,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 
     // A COM port with nothing behind it: the error box with the port's code.
     Toggle(*Find("Missing"));
-    const std::vector<DialogRecord> boxes = Boxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
     ExpectShown(*Find("Missing"), false);
@@ -665,7 +655,7 @@ TEST_F(MainFrameConnectionsGui, GpsdReadsWhatTheWorkspaceSendsOnATcpServer)
     ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
     EXPECT_NEAR(position->first, kLatitude, 1e-6);
     EXPECT_NEAR(position->second, kLongitude, 1e-6);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
 // ---------------------------------------------------------------- socket events
@@ -709,7 +699,7 @@ TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorks
         Toggle(*chart);
         ExpectShown(*chart, true);
         EXPECT_TRUE(listener.Accept().IsOpen());
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(MessageBoxesShown().empty());
         m_frame->Destroy();
         ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     }
@@ -741,7 +731,7 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 10; }));
-    const std::vector<DialogRecord> boxes = Boxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, limit);
@@ -756,7 +746,7 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
     ASSERT_TRUE(PumpUntil([&] { return History().find(abandoned) != std::string::npos; }));
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 11; }));
-    EXPECT_EQ(Boxes().size(), 2u) << "the tenth slot is taken again";
+    EXPECT_EQ(MessageBoxesShown().size(), 2u) << "the tenth slot is taken again";
     feed->SendToClients("$GPHDT,1*00\r\n");
     std::string got;
     EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
@@ -791,7 +781,7 @@ TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(next.IsOpen()) << "the server listens again";
     EXPECT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 4; }));
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
 // ---------------------------------------------------------------- several at once
@@ -825,7 +815,7 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     CConnSocket* socket = chart->m_pSocket;
 
     Command(ID_TOOL_CONNECT_ALL);
-    const std::vector<DialogRecord> boxes = Boxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
                              "server status. If everything is fine then try connecting individually.");
@@ -846,7 +836,7 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     ExpectCommandLabels(*chart);
     EXPECT_TRUE(ClosedByOtherSide(server));
     EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen()) << "the server stopped";
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(MessageBoxesShown().size(), 1u);
 }
 
 TEST_F(MainFrameConnectionsGui, WorkspaceClosedAndOpenedFromTheFileMenu)
@@ -895,17 +885,17 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Chart", "Web"}));
     EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 2u) << "its workspace went with it";
     EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem(), false), 2u);
-    EXPECT_TRUE(Boxes().empty()) << "deleting one asks nothing";
+    EXPECT_TRUE(MessageBoxesShown().empty()) << "deleting one asks nothing";
 
     DeleteAll(wxID_NO);
-    std::vector<DialogRecord> boxes = Boxes();
+    std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question);
     EXPECT_EQ(boxes[0].caption, Utf8(TheContext().GetTitle()));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Chart", "Web"})) << "No keeps them";
 
     DeleteAll(wxID_YES);
-    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(MessageBoxesShown().size(), 2u);
     EXPECT_TRUE(Names().empty());
     EXPECT_EQ(Frame().GetClientWindow()->GetPageCount(), 0u);
     EXPECT_EQ(Tree().GetChildrenCount(Tree().GetRootItem(), false), 0u);
@@ -999,7 +989,7 @@ TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescrip
                                                                       << " before";
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen());
-    EXPECT_EQ(Boxes().size(), 1u) << "the question only";
+    EXPECT_EQ(MessageBoxesShown().size(), 1u) << "the question only";
 }
 
 // ---------------------------------------------------------------- the connection dialog
@@ -1059,7 +1049,7 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
         ASSERT_TRUE(connection->m_bWorkspaceOpen && connection->m_pWorkspace);
         EXPECT_EQ(Utf8(connection->m_pWorkspace->GetTitle()), connection->GetCaption());
     }
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT_ALL));
     EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
     EXPECT_TRUE(listener.Accept().IsOpen()) << "Connect connected the client";
@@ -1128,8 +1118,8 @@ TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServ
     });
     edit();
     ASSERT_TRUE(rename.Acted());
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text, "Changes in connection saved successfully.");
+    ASSERT_EQ(MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(MessageBoxesShown()[0].text, "Changes in connection saved successfully.");
     // An edited network connection is captioned name@address:port, a
     // server's with an empty address.
     const std::string caption = "Harbour@:" + std::to_string(newPort);
@@ -1149,7 +1139,7 @@ TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServ
     // Exit asks to save; Yes writes the new name and port.
     Dialogs().QueueAnswer(wxID_YES);
     Exit();
-    EXPECT_EQ(Boxes().back().text, "Do you want to save changes in configured connections?");
+    EXPECT_EQ(MessageBoxesShown().back().text, "Do you want to save changes in configured connections?");
     Start();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Harbour"}));
     EXPECT_EQ(Find("Harbour")->GetCaption(), caption);
@@ -1196,11 +1186,11 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
         std::vector<StoredFields> atExit;
         for (const CConnection* connection : Frame().GetConnections())
             atExit.push_back(Stored(*connection));
-        const std::size_t before = Boxes().size();
+        const std::size_t before = MessageBoxesShown().size();
         if (c.answer != wxID_NONE)
             Dialogs().QueueAnswer(c.answer);
         Exit();
-        const std::vector<DialogRecord> boxes = Boxes();
+        const std::vector<DialogRecord> boxes = MessageBoxesShown();
         if (c.answer == wxID_NONE) {
             EXPECT_EQ(boxes.size(), before);
         } else {
@@ -1219,7 +1209,7 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
         // A second main window loads what the first had.
         Dialogs().Reset();
         Start();
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(MessageBoxesShown().empty());
         std::vector<StoredFields> loaded;
         for (const CConnection* connection : Frame().GetConnections())
             loaded.push_back(Stored(*connection));
@@ -1234,7 +1224,7 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
     // Where the file belongs stands a folder.
     std::filesystem::create_directory(kConnectionConfigFile);
     Start();
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
     EXPECT_TRUE(Names().empty());
     auto added = std::make_unique<CConnection>("Added");
     added->m_nType = CONN_TCP_SERVER;
@@ -1245,7 +1235,7 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
 
     Dialogs().QueueAnswer(wxID_YES);
     Exit();
-    const std::vector<DialogRecord> boxes = Boxes();
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to save changes in configured connections?");
     EXPECT_EQ(boxes[1].caption, "Error");
