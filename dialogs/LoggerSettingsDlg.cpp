@@ -52,9 +52,9 @@ std::size_t LogIndex(LogKind kind)
     return static_cast<std::size_t>(kind);
 }
 
-std::string ShowLogFileDialog(wxWindow* parent, const LogBrowseSpec& spec)
+std::string ShowLogFileDialog(wxWindow* parent, const LogBrowseChoice& choice)
 {
-    const std::unique_ptr<wxFileDialog> dialog = NewLogFileDialog(parent, spec);
+    const std::unique_ptr<wxFileDialog> dialog = NewLogFileDialog(parent, choice);
     if (dialog->ShowModal() != wxID_OK)
         return "";
     return std::string(dialog->GetPath().fn_str());
@@ -62,10 +62,10 @@ std::string ShowLogFileDialog(wxWindow* parent, const LogBrowseSpec& spec)
 
 } // namespace
 
-std::unique_ptr<wxFileDialog> NewLogFileDialog(wxWindow* parent, const LogBrowseSpec& spec)
+std::unique_ptr<wxFileDialog> NewLogFileDialog(wxWindow* parent, const LogBrowseChoice& choice)
 {
-    return std::make_unique<wxFileDialog>(parent, wxGetTranslation(spec.message), wxGetCwd(),
-                                          ToDisplayText(spec.defaultName), spec.wildcard,
+    return std::make_unique<wxFileDialog>(parent, wxGetTranslation(choice.message), wxGetCwd(),
+                                          ToDisplayText(choice.defaultName), choice.wildcard,
                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                                           "filedlg");
 }
@@ -157,7 +157,7 @@ void CLoggerSettingsDlg::OnLogChecked(LogKind kind)
 
 void CLoggerSettingsDlg::OnBrowse(LogKind kind)
 {
-    const std::string path = m_fnChoosePath(this, LogBrowseSpecOf(kind, m_rConnection.GetCaption()));
+    const std::string path = m_fnChoosePath(this, LogBrowseChoiceOf(kind, m_rConnection.GetCaption()));
     if (path.empty())
         return;
     if (!TakeChosenLogPath(m_rConnection, kind, path)) {

@@ -45,12 +45,12 @@ enum LoggerSettingsDlgId : int {
 };
 
 // The save-file dialog of a log's "Browse" (named "filedlg", in the working
-// directory ".", with the spec's message, file name and filter).
-std::unique_ptr<wxFileDialog> NewLogFileDialog(wxWindow* parent, const LogBrowseSpec& spec);
+// directory, with the choice's message, file name and filter).
+std::unique_ptr<wxFileDialog> NewLogFileDialog(wxWindow* parent, const LogBrowseChoice& choice);
 
 // Asks for a log file: the chosen full path, or empty when the user
 // cancelled.
-using LogPathChooser = std::function<std::string(wxWindow* parent, const LogBrowseSpec& spec)>;
+using LogPathChooser = std::function<std::string(wxWindow* parent, const LogBrowseChoice& choice)>;
 
 class CLoggerSettingsDlg : public CQuarnDialog {
 public:

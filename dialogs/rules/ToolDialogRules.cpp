@@ -95,7 +95,7 @@ std::string ComputeNmeaChecksum(std::string_view sentence)
     return StringFormat("*%02X", static_cast<unsigned>(sum));
 }
 
-LogBrowseSpec LogBrowseSpecOf(LogKind kind, const std::string& caption)
+LogBrowseChoice LogBrowseChoiceOf(LogKind kind, const std::string& caption)
 {
     switch (kind) {
     case LogKind::Raw:

@@ -69,12 +69,12 @@ enum class LogKind { Raw, Parsed, Combined };
 inline constexpr std::array<LogKind, 3> kLogKinds{LogKind::Raw, LogKind::Parsed, LogKind::Combined};
 
 // What the file dialog of a log's "Browse" shows.
-struct LogBrowseSpec {
+struct LogBrowseChoice {
     std::string message;     // the file dialog's message
     std::string defaultName; // the proposed file name, with the caption
     std::string wildcard;    // the file filter
 };
-LogBrowseSpec LogBrowseSpecOf(LogKind kind, const std::string& caption);
+LogBrowseChoice LogBrowseChoiceOf(LogKind kind, const std::string& caption);
 
 // The error of checking a log's box while its path field is empty.
 const char* NoLogPathMessage(LogKind kind);

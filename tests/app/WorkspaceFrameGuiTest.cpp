@@ -293,7 +293,7 @@ TEST_F(WorkspaceGui, LoggerAndSelectionToolsEditTheWorkspacesOwnConnection)
     {
         OnNextDialog logger([&](wxDialog& opened) {
             auto& dialog = dynamic_cast<CLoggerSettingsDlg&>(opened);
-            dialog.SetPathChooser([](wxWindow*, const LogBrowseSpec& spec) { return spec.defaultName; });
+            dialog.SetPathChooser([](wxWindow*, const LogBrowseChoice& choice) { return choice.defaultName; });
             ClickButton(dialog, ID_LOGGER_BROWSE_RAW);
             ClickButton(dialog, wxID_OK);
         });

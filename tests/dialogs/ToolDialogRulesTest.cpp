@@ -163,10 +163,10 @@ TEST(LoggerRules, BrowseProposesTheCaptionsFileNames)
          "Boat@COM3_GPSLog.txt", "*.txt"},
     };
     for (const auto& c : cases) {
-        const LogBrowseSpec spec = LogBrowseSpecOf(c.kind, "Boat@COM3");
-        EXPECT_EQ(spec.message, c.message);
-        EXPECT_EQ(spec.defaultName, c.name);
-        EXPECT_EQ(spec.wildcard, c.wildcard);
+        const LogBrowseChoice choice = LogBrowseChoiceOf(c.kind, "Boat@COM3");
+        EXPECT_EQ(choice.message, c.message);
+        EXPECT_EQ(choice.defaultName, c.name);
+        EXPECT_EQ(choice.wildcard, c.wildcard);
     }
 }
 

@@ -159,11 +159,11 @@ namespace {
 // A "Browse" that answers with a path and remembers what it was asked.
 struct ScriptedChooser {
     std::string answer;
-    std::vector<LogBrowseSpec> asked;
+    std::vector<LogBrowseChoice> asked;
     LogPathChooser Chooser()
     {
-        return [this](wxWindow*, const LogBrowseSpec& spec) {
-            asked.push_back(spec);
+        return [this](wxWindow*, const LogBrowseChoice& choice) {
+            asked.push_back(choice);
             return answer;
         };
     }
@@ -294,8 +294,8 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
 
 TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirectory)
 {
-    const LogBrowseSpec spec = LogBrowseSpecOf(LogKind::Raw, "Boat@COM3");
-    std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, spec);
+    const LogBrowseChoice choice = LogBrowseChoiceOf(LogKind::Raw, "Boat@COM3");
+    std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, choice);
     EXPECT_EQ(fileDialog->GetMessage(), "Log file path for Raw NMEA sentences");
     EXPECT_EQ(fileDialog->GetFilename(), "Boat@COM3_RawNMEALog.txt");
     EXPECT_EQ(fileDialog->GetWildcard(), "NMEA and TXT files (*.NMEA;*.txt)|*.NMEA;*.txt");
