@@ -210,6 +210,28 @@ private:
     CWorkerThread m_worker;
 };
 
+// A manager with one COM port, COM7, monitored at 115200 baud on a
+// pseudo-terminal whose far end the test writes.
+struct MonitoredSerialPort {
+    WorkingDirectory dir;
+    PseudoTerminal peer{PseudoTerminal::Mode::AsCreated};
+    TestDispatcher gui;
+    RecordingEvents events;
+    CConnectionManager manager{gui, &events};
+    CConnection* serial = nullptr;
+
+    // False when the port cannot be opened and monitored.
+    bool Open()
+    {
+        if (!peer.LinkAs("COM7"))
+            return false;
+        peer.CloseNear();
+        serial = manager.Add(MakeRecord("Port", CONN_SERIAL), manager.MakeTransports(*MakeRecord("Port", CONN_SERIAL)));
+        return serial->m_pComPort->OpenPort(7, 115200, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240) == COMPORT_OK &&
+               serial->m_pComPort->StartMonitoring();
+    }
+};
+
 } // namespace
 
 TEST(ConnectionManager, KeepsTheTransportOfItsKindAndRefusesATakenName)
@@ -437,17 +459,9 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 
 TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)
 {
-    WorkingDirectory dir;
-    PseudoTerminal peer(PseudoTerminal::Mode::AsCreated);
-    ASSERT_TRUE(peer.LinkAs("COM7"));
-    peer.CloseNear();
-    TestDispatcher gui;
-    RecordingEvents events;
-    CConnectionManager manager(gui, &events);
-    CConnection* serial = manager.Add(MakeRecord("Port", CONN_SERIAL),
-                                      manager.MakeTransports(*MakeRecord("Port", CONN_SERIAL)));
-    ASSERT_EQ(serial->m_pComPort->OpenPort(7, 115200, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
-    ASSERT_TRUE(serial->m_pComPort->StartMonitoring());
+    MonitoredSerialPort port;
+    ASSERT_TRUE(port.Open());
+    auto& [dir, peer, gui, events, manager, serial] = port;
 
     // About two seconds of a receiver at 115200 baud: 115 bytes every 10 ms.
     const std::string stream = NumberedLines(23000);
@@ -469,18 +483,10 @@ TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)
 
 TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
 {
-    WorkingDirectory dir;
-    PseudoTerminal peer(PseudoTerminal::Mode::AsCreated);
-    ASSERT_TRUE(peer.LinkAs("COM7"));
-    peer.CloseNear();
-    TestDispatcher gui;
-    RecordingEvents events;
-    CConnectionManager manager(gui, &events);
-    CConnection* serial = manager.Add(MakeRecord("Port", CONN_SERIAL),
-                                      manager.MakeTransports(*MakeRecord("Port", CONN_SERIAL)));
+    MonitoredSerialPort port;
+    ASSERT_TRUE(port.Open());
+    auto& [dir, peer, gui, events, manager, serial] = port;
     const std::string caption = serial->GetCaption();
-    ASSERT_EQ(serial->m_pComPort->OpenPort(7, 115200, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
-    ASSERT_TRUE(serial->m_pComPort->StartMonitoring());
 
     // The peer writes 4.5 MB as fast as it can while nothing runs on the GUI
     // thread.
