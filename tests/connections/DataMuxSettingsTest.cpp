@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "DataMuxSettings.h"
+
+TEST(DataMuxSettings, StartsWithAnyDataOnlyAndRefusesWhatDoesNotFit)
+{
+    DataMuxSettings settings;
+    EXPECT_TRUE(settings.m_bAnyData);
+    EXPECT_FALSE(settings.m_bRunning);
+    EXPECT_FALSE(settings.m_bConfigured);
+    EXPECT_EQ(settings.m_nNameCount, 0);
+
+    const std::string longest(DataMuxSettings::kMaxNameLength, 'a');
+    const std::string tooLong(DataMuxSettings::kMaxNameLength + 1, 'a');
+    EXPECT_TRUE(SetPrimaryName(settings, longest));
+    EXPECT_FALSE(SetPrimaryName(settings, tooLong));
+    EXPECT_EQ(settings.m_szPrimaryName, longest);
+
+    EXPECT_FALSE(AddName(settings, tooLong));
+    EXPECT_EQ(settings.m_nNameCount, 0);
+    for (int i = 0; i < DataMuxSettings::kMaxNames; ++i)
+        ASSERT_TRUE(AddName(settings, "conn" + std::to_string(i)));
+    EXPECT_FALSE(AddName(settings, "one too many"));
+    EXPECT_EQ(settings.m_nNameCount, DataMuxSettings::kMaxNames);
+    EXPECT_TRUE(HasName(settings, "conn60"));
+    EXPECT_FALSE(HasName(settings, "Conn60"));
+    EXPECT_FALSE(HasName(settings, "one too many"));
+
+    ClearNames(settings);
+    EXPECT_EQ(settings.m_nNameCount, 0);
+    EXPECT_FALSE(HasName(settings, "conn0"));
+    EXPECT_FALSE(HasName(settings, ""));
+}
