@@ -31,3 +31,18 @@ TEST(DataMuxSettings, StartsWithAnyDataOnlyAndRefusesWhatDoesNotFit)
     EXPECT_FALSE(HasName(settings, "conn0"));
     EXPECT_FALSE(HasName(settings, ""));
 }
+
+#include "ForwardHistory.h"
+
+TEST(ForwardHistory, TheTextAfterAThousandAndOneIsAloneInTheEmptiedList)
+{
+    CForwardHistory history;
+    for (int i = 1; i <= 1001; ++i)
+        history.Append("text " + std::to_string(i));
+    EXPECT_EQ(history.Size(), 1001u);
+    history.Append("the 1002nd");
+    ASSERT_EQ(history.Size(), 1u);
+    EXPECT_EQ(history.Entries().front(), "the 1002nd");
+    history.Clear();
+    EXPECT_EQ(history.Size(), 0u);
+}
