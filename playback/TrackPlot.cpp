@@ -1,0 +1,56 @@
+#include "TrackPlot.h"
+
+#include <cmath>
+#include <numbers>
+
+const PlotUnitInfo& PlotUnitOf(PlotUnit unit)
+{
+    static const PlotUnitInfo units[] = {
+        {"X - Latitude", "Y - Longitude", 0.0},
+        {"X - Latitude (NM)", "Y - Longitude (NM)", 0.000539957},
+        {"X - Latitude (miles)", "Y - Longitude (miles)", 0.000621371},
+        {"X - Latitude (km)", "Y - Longitude (km)", 0.001},
+        {"X - Latitude (m)", "Y - Longitude (m)", 1.0},
+    };
+    const int index = unit >= PLOT_UNIT_LATLON && unit <= PLOT_UNIT_M ? unit : PLOT_UNIT_M;
+    return units[index];
+}
+
+double MetresPerDegreeLongitude(double phi)
+{
+    return 111415.13 * std::cos(phi) - 94.55 * std::cos(3.0 * phi) + 0.12 * std::cos(5.0 * phi);
+}
+
+double MetresPerDegreeLatitude(double phi)
+{
+    return 111132.09 - 566.05 * std::cos(2.0 * phi) + 1.2 * std::cos(4.0 * phi) - 0.002 * std::cos(6.0 * phi);
+}
+
+LocalXY LatLonToLocalXY(double latitude, double longitude, double referenceLatitude, double referenceLongitude)
+{
+    const double phi = referenceLatitude * std::numbers::pi / 180.0;
+    return {MetresPerDegreeLongitude(phi) * (longitude - referenceLongitude),
+            MetresPerDegreeLatitude(phi) * (latitude - referenceLatitude)};
+}
+
+LocalXY TrackPlotPoint(double latitude, double longitude, PlotUnit unit)
+{
+    if (unit == PLOT_UNIT_LATLON)
+        return {latitude, longitude};
+    const double factor = PlotUnitOf(unit).factor;
+    const LocalXY metres = LatLonToLocalXY(latitude, longitude, 0.0, 0.0);
+    return {metres.x * factor, metres.y * factor};
+}
+
+TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit)
+{
+    TrackPlotPoints points;
+    points.xs.reserve(track.size());
+    points.ys.reserve(track.size());
+    for (const GeoPoint& fix : track) {
+        const LocalXY point = TrackPlotPoint(fix.latitude, fix.longitude, unit);
+        points.xs.push_back(point.x);
+        points.ys.push_back(point.y);
+    }
+    return points;
+}
