@@ -44,13 +44,24 @@ LocalXY TrackPlotPoint(double latitude, double longitude, PlotUnit unit)
 
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit)
 {
+    // The reference is always latitude 0, longitude 0: the scale of a
+    // degree is the same for every fix (as TrackPlotPoint computes it).
+    double east = 1.0, north = 1.0;
+    if (unit != PLOT_UNIT_LATLON) {
+        const LocalXY degree = TrackPlotPoint(1.0, 1.0, unit);
+        east = degree.x;
+        north = degree.y;
+    }
+    const bool latitudeOnX = unit == PLOT_UNIT_LATLON;
     TrackPlotPoints points;
-    points.xs.reserve(track.size());
-    points.ys.reserve(track.size());
-    for (const GeoPoint& fix : track) {
-        const LocalXY point = TrackPlotPoint(fix.latitude, fix.longitude, unit);
-        points.xs.push_back(point.x);
-        points.ys.push_back(point.y);
+    points.xs.resize(track.size());
+    points.ys.resize(track.size());
+    double* xs = points.xs.data();
+    double* ys = points.ys.data();
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        const GeoPoint& fix = track[i];
+        xs[i] = latitudeOnX ? fix.latitude : fix.longitude * east;
+        ys[i] = latitudeOnX ? fix.longitude : fix.latitude * north;
     }
     return points;
 }

@@ -58,8 +58,19 @@ void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
         if (m_nAlign == PlotAxisAlign::Centre)
             row = std::clamp(static_cast<int>(std::lround(t.ToPixelY(0.0))), area.GetTop(), area.GetBottom());
         dc.DrawLine(area.GetLeft(), row, area.GetRight() + 1, row);
-        const double step = PlotTickStep(t.MinX(), t.MaxX(), area.width);
-        for (double value : PlotTicks(t.MinX(), t.MaxX(), area.width)) {
+        // The ticks stand at least a label and a gap apart.
+        int spacing = 60;
+        for (int round = 0; round < 3; ++round) {
+            const double step = PlotTickStep(t.MinX(), t.MaxX(), area.width, spacing);
+            int widest = 0;
+            for (double value : PlotTicks(t.MinX(), t.MaxX(), area.width, spacing))
+                widest = std::max(widest, dc.GetTextExtent(PlotTickLabel(value, step)).GetWidth());
+            if (widest + 12 <= spacing)
+                break;
+            spacing = widest + 12;
+        }
+        const double step = PlotTickStep(t.MinX(), t.MaxX(), area.width, spacing);
+        for (double value : PlotTicks(t.MinX(), t.MaxX(), area.width, spacing)) {
             const int x = static_cast<int>(std::lround(t.ToPixelX(value)));
             dc.DrawLine(x, row, x, row + kTickLength);
             const wxString label = PlotTickLabel(value, step);
@@ -67,7 +78,7 @@ void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
             dc.DrawText(label, x - extent.GetWidth() / 2, row + kTickLength + 1);
         }
         const wxSize extent = dc.GetTextExtent(m_sCaption);
-        dc.DrawText(m_sCaption, area.GetRight() - extent.GetWidth(), row + kTickLength + 2 + extent.GetHeight());
+        dc.DrawText(m_sCaption, area.GetLeft(), row + kTickLength + 2 + extent.GetHeight());
     } else {
         int column = area.GetLeft();
         if (m_nAlign == PlotAxisAlign::Centre)

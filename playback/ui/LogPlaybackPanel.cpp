@@ -105,7 +105,7 @@ void CLogPlaybackPanel::BuildControls()
 wxWindow* CLogPlaybackPanel::BuildControlsSide(wxWindow* parent)
 {
     const wxFont font = SimulationFont();
-    auto* side = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(230, 330));
+    auto* side = new wxPanel(parent, wxID_ANY);
     side->SetBackgroundColour(*wxWHITE);
     auto small = [&font](auto* control) {
         control->SetFont(font);
@@ -122,7 +122,8 @@ wxWindow* CLogPlaybackPanel::BuildControlsSide(wxWindow* parent)
     m_oPathText = small(new wxTextCtrl(side, ID_PLAYBACK_PATH_TEXT, "< Select NMEA File >", wxDefaultPosition,
                                        wxDefaultSize, wxTE_READONLY));
     pathRow->Add(m_oPathText, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_oChooseButton = small(new wxButton(side, ID_PLAYBACK_CHOOSE_BUTTON, "...", wxDefaultPosition, wxSize(30, -1)));
+    m_oChooseButton = small(
+        new wxButton(side, ID_PLAYBACK_CHOOSE_BUTTON, "...", wxDefaultPosition, wxSize(30, -1), wxBU_EXACTFIT));
     pathRow->Add(m_oChooseButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     column->Add(pathRow, 0, wxEXPAND | wxALL, 2);
 
@@ -183,14 +184,16 @@ wxWindow* CLogPlaybackPanel::BuildControlsSide(wxWindow* parent)
     m_oPlayButton = small(new wxButton(side, ID_PLAYBACK_PLAY_BUTTON, kStartPlaybackLabel));
     column->Add(m_oPlayButton, 0, wxEXPAND | wxALL, 3);
 
-    side->SetSizer(column);
+    // At least 230 x 330; wider or taller where the theme's controls need it.
+    side->SetMinSize(wxSize(230, 330));
+    side->SetSizerAndFit(column);
     return side;
 }
 
 wxWindow* CLogPlaybackPanel::BuildPlotSide(wxWindow* parent)
 {
     const wxFont font = SimulationFont();
-    auto* side = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(519, 330));
+    auto* side = new wxPanel(parent, wxID_ANY);
     side->SetBackgroundColour(*wxWHITE);
     auto* io = new wxStaticBoxSizer(wxVERTICAL, side, "I/O from World Map");
     io->GetStaticBox()->SetFont(font);
@@ -242,7 +245,8 @@ wxWindow* CLogPlaybackPanel::BuildPlotSide(wxWindow* parent)
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(io, 1, wxEXPAND | wxALL, 2);
-    side->SetSizer(column);
+    side->SetMinSize(wxSize(519, 330));
+    side->SetSizerAndFit(column);
     return side;
 }
 

@@ -167,6 +167,8 @@ TEST_F(PlaybackPanelGui, ANewPanelShowsItsStartValues)
     EXPECT_EQ(panel.m_pNoticeLayer->GetText(), "No position data loaded to plot.");
     EXPECT_FALSE(panel.IsPlotBuilt());
 
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-new")));
+
     // Statistics of nothing loaded, and Start with no file chosen.
     ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_STATISTICS_BUTTON));
     ASSERT_TRUE(Play());
@@ -177,7 +179,8 @@ TEST_F(PlaybackPanelGui, ANewPanelShowsItsStartValues)
     EXPECT_EQ(boxes[0].text, kNotLoadedText);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[1].text, kNoLogFileText);
-    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-new")));
+    PumpFor(500ms); // the button's new label drawn
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-refused-start")));
 }
 
 TEST_F(PlaybackPanelGui, TheRateLabelAt6And11ForBluetoothAndTheOtherKinds)
