@@ -338,6 +338,9 @@ void CLogPlaybackPanel::StopLoading()
 {
     TheContext().m_bLogLoading = false;
     m_pLoader->Stop();
+    // A load that ended before the stop took hold may have reported a
+    // result that still waits in the queue: it no longer counts.
+    ++m_nLoadNumber;
     m_oLoadButton->SetLabel(kLoadFileLabel);
     m_oPlayButton->Enable();
 }

@@ -15,6 +15,7 @@
 #include "ui/FileNmeaStatsDlg.h"
 #include "LogLoadThread.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 #include "WorkspaceGuiFixture.h"
 #include "ui/LogPlaybackPanel.h"
 #include "ui/PlotWindow.h"
@@ -398,5 +399,103 @@ TEST_F(PlaybackPanelGui, UnitsChangeThePlotAndDropTheMarker)
     Click(panel.m_oKmRadio);
     EXPECT_FALSE(panel.IsMarkerCreated());
     EXPECT_EQ(panel.m_oPlot->FindLayer("Current Position"), nullptr);
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+TEST_F(PlaybackPanelGui, StopLoadingUnloadsAndStatisticsNeedALoadedFile)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    panel.UseFile(ReceiverLog("telit-he910.log"));
+    // "Load File" -> "Stop Loading": the play button waits for the load.
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    EXPECT_EQ(LoadLabel(), kStopLoadingLabel);
+    EXPECT_FALSE(panel.m_oPlayButton->IsEnabled());
+    // Statistics while "Stop Loading" is shown are refused.
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_STATISTICS_BUTTON));
+    auto boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNotLoadedText);
+    // "Stop Loading" -> "Load File", nothing kept, even when the load had
+    // already ended and its result waits in the queue.
+    ASSERT_TRUE(WaitUntil([&] { return !panel.IsLoading(); }));
+    EXPECT_EQ(LoadLabel(), kStopLoadingLabel);
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    EXPECT_EQ(LoadLabel(), kLoadFileLabel);
+    EXPECT_FALSE(panel.IsLoading());
+    EXPECT_TRUE(panel.m_oPlayButton->IsEnabled());
+    PumpFor(200ms);
+    EXPECT_EQ(LoadLabel(), kLoadFileLabel);
+    EXPECT_EQ(panel.Counters(), FileNmeaCounters());
+    EXPECT_TRUE(panel.Track().empty());
+    EXPECT_FALSE(panel.IsPlotBuilt());
+    ASSERT_NE(panel.m_pNoticeLayer, nullptr);
+    EXPECT_EQ(panel.m_oLoadGauge->GetValue(), 0);
+
+    // Loaded again, then a new file chosen: unloaded.
+    Load();
+    EXPECT_EQ(LoadLabel(), kUnloadFileLabel);
+    EXPECT_FALSE(panel.Track().empty());
+    panel.UseFile(ReceiverLog("bu353s4.log"));
+    EXPECT_EQ(LoadLabel(), kLoadFileLabel);
+    EXPECT_TRUE(panel.Track().empty());
+    EXPECT_EQ(MessageBoxesShown().size(), 1u);
+}
+
+TEST_F(PlaybackPanelGui, AMapPickShowsDegreesMinutesAndSeconds)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const struct {
+        const char* pick;
+        const char* latitude;
+        const char* longitude;
+    } cases[] = {
+        {"-33.500000000000#151.250000000000", "33\xC2\xBA 30' 0\" S", "151\xC2\xBA 15' 0\" E"},
+        {"48.117300000000#-11.516666666667", "48\xC2\xBA 7' 2\" N", "11\xC2\xBA 31' 0\" W"},
+    };
+    for (const auto& c : cases) {
+        wxCommandEvent pick(wxEVT_MENU, ID_MAP_PICK);
+        pick.SetString(c.pick);
+        pick.SetInt(ID_WORLD_MAP);
+        panel.m_oWorldMap->GetEventHandler()->ProcessEvent(pick); // rises to the panel
+        EXPECT_EQ(Utf8(panel.m_oLatitudeValue->GetLabel()), c.latitude) << c.pick;
+        EXPECT_EQ(Utf8(panel.m_oLongitudeValue->GetLabel()), c.longitude) << c.pick;
+    }
+}
+
+TEST_F(PlaybackPanelGui, TheMarkerFollowsFilesOf100RmcOnly)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    struct Case {
+        int rmc;
+        bool moves;
+    };
+    for (const Case& c : {Case{100, true}, Case{101, false}}) {
+        SCOPED_TRACE(c.rmc);
+        const std::string path = "rmc" + std::to_string(c.rmc) + ".nmea";
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            for (int i = 0; i < c.rmc; ++i)
+                std::fputs("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", file);
+            std::fclose(file);
+        }
+        panel.UseFile(path);
+        Load();
+        ASSERT_EQ(panel.Counters().rmc, static_cast<std::uint64_t>(c.rmc));
+        SlideRate(panel.m_oRateSlider, 11);
+        const std::size_t mapPoints = panel.m_oWorldMap->State().Points().size();
+        ASSERT_TRUE(Play());
+        ASSERT_NE(panel.m_pMarkerLayer, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !panel.IsPlaying(); }, 10000ms));
+        PumpFor(100ms);
+        // Around 48.1173 N 11.5167 E, or still around (0, 0).
+        const wxRealPoint corner = panel.m_pMarkerLayer->Corners().at(0);
+        EXPECT_EQ(std::abs(corner.x - (48.1173 - 0.5)) < 1e-3, c.moves) << corner.x;
+        EXPECT_EQ(std::abs(corner.y - (11.516667 - 0.5)) < 1e-3, c.moves) << corner.y;
+        // The world map has the fixes either way (on the pixel of the track).
+        EXPECT_GE(panel.m_oWorldMap->State().Points().size(), mapPoints);
+        EXPECT_EQ(panel.m_oWorldMap->State().CurrentPixel(), LatLonToPixel(48.1173, 11.516667));
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON)); // unload
+    }
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
