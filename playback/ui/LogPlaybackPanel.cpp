@@ -17,11 +17,8 @@
 #include "ConnectionManager.h"
 #include "FileNmeaStatsDlg.h"
 #include "GPSSimContext.h"
-#include "GreatCircle.h"
 #include "MessageLayer.h"
-#include "TextCommandEvent.h"
 #include "ui/UiParts.h"
-#include "WorldMap.h"
 #include "ui/WorldMapCtrl.h"
 #include "ui/DisplayText.h"
 #include "ui/GPSSimulationPanel.h"
@@ -276,10 +273,7 @@ void CLogPlaybackPanel::OnShowWorldMap(wxCommandEvent&)
 
 void CLogPlaybackPanel::OnMapPick(wxCommandEvent& event)
 {
-    const MapPosition pick = ParseMapPick(Utf8Bytes(event.GetString()));
-    const DmsPosition texts = FormatDmsPosition(pick.latitude, pick.longitude);
-    m_oLatitudeValue->SetLabel(ToDisplayText(texts.latitude));
-    m_oLongitudeValue->SetLabel(ToDisplayText(texts.longitude));
+    ShowMapPick(event.GetString(), m_oLatitudeValue, m_oLongitudeValue);
 }
 
 // File and load ------------------------------------------------------------------
@@ -510,12 +504,7 @@ bool CLogPlaybackPanel::MultiplexRunning() const
 void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox)
 {
     PlaybackOutput output = outbox->Take();
-    if (!output.lines.empty() && m_pHost)
-        m_pHost->ShowSimulatedLines(output.lines);
-    for (const std::string& line : output.multiplexed)
-        PostBytesToMainFrame(ID_MULTIPLEX_DATA, line, -1);
-    if (!output.status.empty())
-        TheContext().PostConnectionEvent(ID_SIMULATION_INFO, m_rConnection.m_sCaption, output.status, -1);
+    PassOnSourceOutput(m_pHost, m_rConnection.m_sCaption, output.lines, output.multiplexed, output.status);
     for (const GeoPoint& fix : output.trackPoints) {
         if (m_oWorldMap)
             m_oWorldMap->SetCurrentPoint(fix.latitude, fix.longitude, false);
