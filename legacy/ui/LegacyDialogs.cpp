@@ -131,8 +131,8 @@ CWaypointsDlg::CWaypointsDlg(wxWindow* parent, const wxString& title)
     m_oNameText = new wxTextCtrl(this, ID_WAYPOINT_NAME, "PBRCPK", wxDefaultPosition, wxSize(80, -1),
                                  wxTE_PROCESS_TAB);
     nameRow->Add(m_oNameText, 0, wxALL, kBorder);
-    nameRow->Add(new wxButton(this, ID_WAYPOINT_ADD, "+", wxDefaultPosition, wxSize(30, -1)), 0, wxALL, kBorder);
-    nameRow->Add(new wxButton(this, ID_WAYPOINT_REMOVE, "-", wxDefaultPosition, wxSize(30, -1)), 0, wxALL,
+    nameRow->Add(new wxButton(this, ID_WAYPOINT_ADD, "+", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0, wxALL, kBorder);
+    nameRow->Add(new wxButton(this, ID_WAYPOINT_REMOVE, "-", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0, wxALL,
                  kBorder);
     sizer->Add(nameRow);
     m_oList = new wxListBox(this, ID_WAYPOINT_LIST, wxDefaultPosition, wxSize(190, 190), 0, nullptr,

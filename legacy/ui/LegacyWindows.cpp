@@ -203,12 +203,18 @@ CSampleNmeaDlg::CSampleNmeaDlg(CGPSSimView* view, const wxString& title)
     : CQuarnDialog(view, wxID_ANY, title), m_pView(view)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxGridSizer(2, wxSize(8, 2));
+    // Two columns, numbered down the first and then down the second.
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* column = nullptr;
     for (std::size_t i = 0; i < kSampleSentenceCount; ++i) {
+        if (i % (kSampleSentenceCount / 2) == 0) {
+            column = new wxBoxSizer(wxVERTICAL);
+            columns->Add(column, 0, wxRIGHT, 12);
+        }
         m_oSampleChecks[i] = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8(SampleNmeaSentences()[i]));
-        grid->Add(m_oSampleChecks[i]);
+        column->Add(m_oSampleChecks[i], 0, wxBOTTOM, 4);
     }
-    sizer->Add(grid, 0, wxALL, 8);
+    sizer->Add(columns, 0, wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ID_SAMPLE_CANCEL, "Cancel"), 0, wxALL, 5);
     buttons->Add(new wxButton(this, ID_SAMPLE_OK, "OK"), 0, wxALL, 5);

@@ -15,46 +15,9 @@
 #include "GPSSimContext.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyViewHost.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// A real top-level frame for the view to live in, destroyed with the test.
-struct LegacyViewHost {
-    LegacyViewHost()
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "Host");
-        frame->Show();
-    }
-    ~LegacyViewHost()
-    {
-        if (frame)
-            frame->Destroy();
-        PumpFor(20ms);
-    }
-
-    // The view as the class registry makes it, then created as a window.
-    CGPSSimView* CreateView()
-    {
-        LinkGPSSimView();
-        wxObject* object = wxCreateDynamicObject("CGPSSimView");
-        auto* view = wxDynamicCast(object, CGPSSimView);
-        if (view == nullptr) {
-            delete object;
-            return nullptr;
-        }
-        if (!view->Create(frame, wxID_ANY, "Legacy View")) {
-            delete view;
-            return nullptr;
-        }
-        view->Show();
-        PumpUntil([&] { return view->IsShownOnScreen(); });
-        return view;
-    }
-
-    wxWeakRef<wxFrame> frame;
-};
 
 TEST(LegacyViewWindow, RegistryCreatesTheViewWithItsControlsInTheirFirstState)
 {
