@@ -21,38 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Types the text at the end of the field one character at a time, letting
-// the field's filter act after each, as a user's typing does.
-void TypeIntoLegacyField(wxTextCtrl* field, const std::string& text)
-{
-    for (char c : text) {
-        field->SetInsertionPointEnd();
-        field->WriteText(wxString(c));
-        PumpFor(30ms);
-    }
-}
-
-// The texts of the message boxes shown since the last call in this test
-// (each with the caption "Message").
-std::vector<std::string> MessageTexts()
-{
-    static std::string s_test;
-    static std::size_t s_seen = 0;
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    if (test != s_test) {
-        s_test = test;
-        s_seen = 0;
-    }
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
-    std::vector<std::string> texts;
-    for (std::size_t i = s_seen; i < boxes.size(); ++i) {
-        EXPECT_EQ(boxes[i].caption, "Message");
-        texts.push_back(boxes[i].text);
-    }
-    s_seen = boxes.size();
-    return texts;
-}
-
 std::vector<std::string> ListItems(const wxListBox& list)
 {
     std::vector<std::string> items;
@@ -144,14 +112,14 @@ TEST(LegacyWaypoints, NamesAreAddedSortedRemovedAndStoredOnOk)
         dialog->m_oNameText->SetValue(step.name);
         ASSERT_TRUE(ClickButton(*dialog, ID_WAYPOINT_ADD));
         EXPECT_EQ(dialog->m_oNameText->GetValue(), step.name);
-        EXPECT_EQ(MessageTexts(), step.message ? std::vector<std::string>{step.message} : std::vector<std::string>{});
+        EXPECT_EQ(LegacyMessageTexts(), step.message ? std::vector<std::string>{step.message} : std::vector<std::string>{});
     }
     EXPECT_EQ(ListItems(*dialog->m_oList), (std::vector<std::string>{"alpha", "bravo", "charlie", "ListItem"}));
     Shoot(dialog, "legacy_waypoints");
 
     dialog->m_oList->SetSelection(wxNOT_FOUND);
     ASSERT_TRUE(ClickButton(*dialog, ID_WAYPOINT_REMOVE));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please select item to remove."});
+    EXPECT_EQ(LegacyMessageTexts(), std::vector<std::string>{"Please select item to remove."});
     dialog->m_oList->SetStringSelection("bravo");
     ASSERT_TRUE(ClickButton(*dialog, ID_WAYPOINT_REMOVE));
     EXPECT_EQ(ListItems(*dialog->m_oList), (std::vector<std::string>{"alpha", "charlie", "ListItem"}));
@@ -222,7 +190,7 @@ TEST(LegacySampleNmea, ChosenSamplesAreWrittenIntoTheTextToSend)
 
     // Nothing chosen: the message, and the dialog stays.
     ASSERT_TRUE(ClickButton(*dialog, ID_SAMPLE_OK));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please select any NMEA Sentence."});
+    EXPECT_EQ(LegacyMessageTexts(), std::vector<std::string>{"Please select any NMEA Sentence."});
     PumpFor(50ms);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(view->m_oTextToSend->IsEmpty());
@@ -270,7 +238,7 @@ TEST(LegacyConnectionName, EmptyNameIsRefusedAnyOtherEndsTheDialog)
         });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(dialog.m_sName, c.stored);
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please enter Connection Name"});
+        EXPECT_EQ(LegacyMessageTexts(), std::vector<std::string>{"Please enter Connection Name"});
     }
     CConnectionNameDlg closed(host.frame);
     EXPECT_EQ(ShowModalAndDo(closed, [](wxDialog& d) { d.Close(false); }), wxID_CANCEL);
@@ -322,7 +290,7 @@ TEST(LegacyMinimize, PanelsSwitchAndTheDialogDestroysItselfOnClose)
     EXPECT_EQ(dialog->m_nMode, 0);
     EXPECT_TRUE(dialog->m_oFirstPanel->IsShown());
     ASSERT_TRUE(ClickButton(*dialog, ID_MINIMIZE_BUTTON));
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"TO DO - On Minimize"});
+    EXPECT_EQ(LegacyMessageTexts(), std::vector<std::string>{"TO DO - On Minimize"});
     ASSERT_TRUE(ClickButton(*dialog, ID_MINIMIZE_CLOSE));
     EXPECT_TRUE(PumpUntil([&] { return !dialog; }));
     for (int id : {ID_MINIMIZE_CLOSE_2, ID_MINIMIZE_CLOSE_3}) {

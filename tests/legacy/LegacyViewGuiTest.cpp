@@ -122,17 +122,6 @@ TEST(LegacyViewWindow, MouseOnTheViewDoesNothingAndLeftUpReleasesOnlyItsOwnCaptu
 
 namespace {
 
-// Types the text at the end of the field one character at a time, letting
-// the field's filter and check act after each.
-void TypeIntoViewField(wxTextCtrl* field, const std::string& text)
-{
-    for (char c : text) {
-        field->SetInsertionPointEnd();
-        field->WriteText(wxString(c));
-        PumpFor(30ms);
-    }
-}
-
 TEST(LegacyViewFields, TimeTextsAreFilteredCheckedAndReset)
 {
     LegacyViewHost host;
@@ -163,20 +152,13 @@ TEST(LegacyViewFields, TimeTextsAreFilteredCheckedAndReset)
         {view->m_oPortText, "10.5", "105", {}},
         {view->m_oServerIpText, "10.0.x0.1", "10.0.0.1", {}},
     };
-    std::size_t seen = MessageBoxesShown().size();
+    LegacyMessageTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         c.field->ChangeValue("");
-        TypeIntoViewField(c.field, c.typed);
+        TypeIntoLegacyField(c.field, c.typed);
         EXPECT_EQ(Utf8(c.field->GetValue()), c.left);
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
-        std::vector<std::string> shown;
-        for (std::size_t i = seen; i < boxes.size(); ++i) {
-            EXPECT_EQ(boxes[i].caption, "Message");
-            shown.push_back(boxes[i].text);
-        }
-        seen = boxes.size();
-        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(LegacyMessageTexts(), c.messages);
     }
     view->m_oTime1HourText->SetValue("007");
     PumpFor(30ms);
@@ -184,7 +166,7 @@ TEST(LegacyViewFields, TimeTextsAreFilteredCheckedAndReset)
     // An emptied time text is accepted without a message.
     view->m_oTime1HourText->SetValue("");
     PumpFor(30ms);
-    EXPECT_EQ(MessageBoxesShown().size(), seen);
+    EXPECT_TRUE(LegacyMessageTexts().empty());
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 // and the view as the class registry makes it.
 
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include "GPSSimView.h"
@@ -48,3 +53,36 @@ struct LegacyViewHost {
     wxWeakRef<wxFrame> frame;
 };
 
+
+// Types the text at the end of the field one character at a time, letting
+// the field's filter and checks act after each, as a user's typing does.
+inline void TypeIntoLegacyField(wxTextCtrl* field, const std::string& text)
+{
+    for (char c : text) {
+        field->SetInsertionPointEnd();
+        field->WriteText(wxString(c));
+        PumpFor(std::chrono::milliseconds(30));
+    }
+}
+
+// The texts of the message boxes shown since the last call in this test
+// (each with the caption "Message").
+inline std::vector<std::string> LegacyMessageTexts()
+{
+    static std::string s_test;
+    static std::size_t s_seen = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    if (test != s_test) {
+        s_test = test;
+        s_seen = 0;
+    }
+    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    std::vector<std::string> texts;
+    for (std::size_t i = s_seen; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].caption, "Message");
+        texts.push_back(boxes[i].text);
+    }
+    s_seen = boxes.size();
+    return texts;
+}
