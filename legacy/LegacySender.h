@@ -25,17 +25,9 @@
 #include <vector>
 
 #include "LegacyLinks.h"
+#include "LegacyViewRules.h"
 #include "SharedSnapshot.h"
 #include "WorkerThread.h"
-
-// The view's send modes (the radio that selects each in brackets).
-enum ViewSendMode : int {
-    VIEW_MODE_TEXT = -1,     // typed text, or a file (6002)
-    VIEW_MODE_SENTENCES = 0, // the six-sentence set (6003)
-    VIEW_MODE_BUILDER = 1,   // the four built sentences (6001)
-    VIEW_MODE_LOG = 2,       // the lines of a loaded NMEA log (6004)
-    VIEW_MODE_RECEIVE = 3,   // receive only (6005)
-};
 
 // A typed text of up to this many characters is sent whole, a longer one in
 // pieces; a file of this many bytes or more goes to the file-piece thread.
