@@ -158,6 +158,19 @@ LegacyParsedSentence ParseLegacySentence(std::string_view sentence)
     return result;
 }
 
+std::vector<std::string> SplitComPieces(std::string_view data)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = 1; at <= data.size(); ++at) {
+        if (at == data.size() || data[at] == '$' || data[at] == '\n' || data[at - 1] == '\n') {
+            pieces.emplace_back(data.substr(start, at - start));
+            start = at;
+        }
+    }
+    return pieces;
+}
+
 CComSentenceAssembler::Outcome CComSentenceAssembler::Feed(const std::string& piece)
 {
     if (piece.empty())

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CNmeaOutputSet;
 
@@ -84,6 +85,13 @@ struct LegacyParsedSentence {
 // parse failure gives "Could not parse.Error: %s\n" with the parser's error.
 // Positions are converted from ddmm.mmmm to signed decimal degrees.
 LegacyParsedSentence ParseLegacySentence(std::string_view sentence);
+
+// Cuts one read of a COM port into the pieces that CComSentenceAssembler
+// takes: a new piece begins at every "$", at every line feed and after it
+// (a line feed is a piece of its own), so that a
+// read holding the end of one sentence and the start of the next is taken
+// as the port would have delivered it byte by byte.
+std::vector<std::string> SplitComPieces(std::string_view data);
 
 // Assembles the pieces a COM port delivers into sentences: a piece that
 // starts with "$" begins one; further pieces are appended, at most

@@ -220,3 +220,29 @@ TEST(LegacyReceive, AssemblesComPiecesFromTheDollarToTheLineFeed)
     EXPECT_EQ(assembler.Feed("\n"), Outcome::Complete);
     EXPECT_EQ(assembler.Sentence(), "$X\n");
 }
+
+TEST(LegacyReceive, CutsAPortReadAtEachDollarAndLineFeed)
+{
+    struct Case {
+        std::string read;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"*1A\r\n$GPG", {"*1A\r", "\n", "$GPG"}},
+        {"\n\n", {"\n", "\n"}},
+        {"$A$B\n", {"$A", "$B", "\n"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitComPieces(c.read), c.pieces) << c.read;
+
+    // A sentence and the start of the next in one read, then the rest.
+    CComSentenceAssembler assembler;
+    std::vector<std::string> complete;
+    for (const std::string read : {"junk$GPHDT,1", "2.0,T*00\r\n$GPH", "DT,3*00\r", "\nloose"})
+        for (const std::string& piece : SplitComPieces(read))
+            if (assembler.Feed(piece) == CComSentenceAssembler::Outcome::Complete)
+                complete.push_back(assembler.Sentence());
+    EXPECT_EQ(complete, (std::vector<std::string>{"$GPHDT,12.0,T*00\r\n", "$GPHDT,3*00\r\n"}));
+}
