@@ -216,10 +216,10 @@ public:
     }
 
     template <typename F>
-    auto Read(F f)
+    void Read(F f)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        return f(*this);
+        f(*this);
     }
 
     std::vector<Shown> shown;
