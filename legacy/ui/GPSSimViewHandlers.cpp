@@ -88,6 +88,26 @@ wxString ViewDisplay(const std::string& bytes)
     return ToDisplayText(bytes);
 }
 
+// Received bytes travel to the GUI thread in a command event's text, one
+// character per byte, and come back out unchanged.
+wxString ViewBytesAsEventText(const std::string& bytes)
+{
+    wxString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes)
+        text += wxUniChar(static_cast<unsigned char>(byte));
+    return text;
+}
+
+std::string ViewEventTextBytes(const wxString& text)
+{
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (wxUniChar c : text)
+        bytes += static_cast<char>(c.GetValue() & 0xFF);
+    return bytes;
+}
+
 } // namespace
 
 // What the links' and the send side's threads report, handed to the view's
@@ -108,13 +128,13 @@ public:
     void OnLinkTcpText(const std::string& text) override
     {
         auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_TCP_DATA);
-        command->SetString(wxString::From8BitData(text.data(), text.size()));
+        command->SetString(ViewBytesAsEventText(text));
         wxQueueEvent(&m_rView, command);
     }
     void OnLinkComData(const std::string& data) override
     {
         auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_COM_DATA);
-        command->SetString(wxString::From8BitData(data.data(), data.size()));
+        command->SetString(ViewBytesAsEventText(data));
         wxQueueEvent(&m_rView, command);
     }
     void OnLinkError(const std::string& text) override
@@ -704,11 +724,9 @@ void CGPSSimView::OnSocketEvent(wxCommandEvent& event)
 
 void CGPSSimView::OnSocketText(wxCommandEvent& event)
 {
-    const wxString received = event.GetString();
-    if (received.empty())
+    const std::string text = ViewEventTextBytes(event.GetString());
+    if (text.empty())
         return;
-    const wxScopedCharBuffer bytes = received.To8BitData();
-    const std::string text(bytes.data(), bytes.length());
     if (ViewChecked(m_oTcpToComCheck) && m_bComConnected)
         SendNow(text);
     if (text.front() == '$') {
@@ -741,8 +759,7 @@ void CGPSSimView::OnRefreshMap(wxCommandEvent&)
 
 void CGPSSimView::OnComDataReceived(wxCommandEvent& event)
 {
-    const wxScopedCharBuffer bytes = event.GetString().To8BitData();
-    const std::string data(bytes.data(), bytes.length());
+    const std::string data = ViewEventTextBytes(event.GetString());
     const bool bridge = ViewChecked(m_oComToTcpCheck);
     for (const std::string& piece : SplitComPieces(data)) {
         switch (m_oComAssembler.Feed(piece)) {
