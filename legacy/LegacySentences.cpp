@@ -20,6 +20,16 @@ void CopyBuilderText(char (&target)[N], const std::string& text)
     std::memcpy(target, text.data(), std::min(text.size(), N - 1));
 }
 
+// The position fields that every built sentence carries.
+template <typename Values>
+void SetBuilderPosition(Values& values, const NmeaAngle& latitude, const NmeaAngle& longitude)
+{
+    values.m_dLatitude = latitude.value;
+    values.m_nLatitudeHemisphere = latitude.hemisphere;
+    values.m_dLongitude = longitude.value;
+    values.m_nLongitudeHemisphere = longitude.hemisphere;
+}
+
 double LeadingDouble(const std::string& text)
 {
     return FiniteOrZero(TextToDouble(text.c_str()));
@@ -67,10 +77,7 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
     if (inputs.buildGga) {
         GgaValues gga;
         CopyBuilderText(gga.m_szTime, timeText);
-        gga.m_dLatitude = latitude.value;
-        gga.m_nLatitudeHemisphere = latitude.hemisphere;
-        gga.m_dLongitude = longitude.value;
-        gga.m_nLongitudeHemisphere = longitude.hemisphere;
+        SetBuilderPosition(gga, latitude, longitude);
         gga.m_nQuality = LeadingInt(inputs.quality);
         gga.m_nSatellites = LeadingInt(inputs.satellites);
         gga.m_dHdop = LeadingDouble(inputs.hdop);
@@ -84,10 +91,7 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
 
     GllValues gll;
     CopyBuilderText(gll.m_szTime, timeText);
-    gll.m_dLatitude = latitude.value;
-    gll.m_nLatitudeHemisphere = latitude.hemisphere;
-    gll.m_dLongitude = longitude.value;
-    gll.m_nLongitudeHemisphere = longitude.hemisphere;
+    SetBuilderPosition(gll, latitude, longitude);
     gll.m_nStatus = status;
     set.SetGll(gll);
     built.gll = set.BuildSentence(NMEA_OUTPUT_GLL);
@@ -96,10 +100,7 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
     CopyBuilderText(rmc.m_szTime, timeText);
     CopyBuilderText(rmc.m_szDate, dateText);
     rmc.m_nStatus = status;
-    rmc.m_dLatitude = latitude.value;
-    rmc.m_nLatitudeHemisphere = latitude.hemisphere;
-    rmc.m_dLongitude = longitude.value;
-    rmc.m_nLongitudeHemisphere = longitude.hemisphere;
+    SetBuilderPosition(rmc, latitude, longitude);
     rmc.m_dSpeed = LeadingDouble(inputs.speed);
     rmc.m_dTrack = LeadingDouble(inputs.course);
     const double variation = LeadingDouble(inputs.variation);
@@ -110,10 +111,7 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
 
     WplValues wpl;
     CopyBuilderText(wpl.m_szName, inputs.waypointName);
-    wpl.m_dLatitude = latitude.value;
-    wpl.m_nLatitudeHemisphere = latitude.hemisphere;
-    wpl.m_dLongitude = longitude.value;
-    wpl.m_nLongitudeHemisphere = longitude.hemisphere;
+    SetBuilderPosition(wpl, latitude, longitude);
     set.SetWpl(wpl);
     built.wpl = set.BuildSentence(NMEA_OUTPUT_WPL);
     return built;
