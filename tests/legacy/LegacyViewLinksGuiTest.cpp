@@ -194,3 +194,85 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     EXPECT_TRUE(closed) << "closing the view stops its server";
     EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
 }
+
+TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
+{
+    CGPSSimView* view = MakeLinkedView();
+    auto* hour = new wxTextCtrl(view, ID_VIEW_TIME1_HOUR);
+    auto* minute = new wxTextCtrl(view, ID_VIEW_TIME2_MINUTE);
+    auto* second = new wxTextCtrl(view, ID_VIEW_TIME1_SECOND);
+    struct Case {
+        wxTextCtrl* field;
+        const char* typed;
+        const char* left;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {hour, "0", "12", "Please enter the valid Hr!"},
+        {hour, "13", "12", "Please enter the valid Hr!"},
+        {hour, "7", "7", ""},
+        {hour, "007", "007", ""},
+        {hour, "", "", ""},
+        {minute, "60", "00", "Please enter the valid Min!"},
+        {minute, "59", "59", ""},
+        {second, "60", "00", "Please enter the valid Second!"},
+    };
+    for (const Case& c : cases) {
+        c.field->SetValue(c.typed);
+        PumpFor(20ms);
+        EXPECT_EQ(Utf8(c.field->GetValue()), c.left) << c.typed;
+        const auto boxes = MessageBoxesShown();
+        if (*c.message) {
+            ASSERT_EQ(boxes.size(), 1u) << c.typed;
+            EXPECT_EQ(boxes[0].text, c.message);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+        }
+        Dialogs().Reset();
+    }
+    view->Destroy();
+}
+
+TEST(LegacyViewFields, EnableBoxesAndModesSwitchTheSendControls)
+{
+    CGPSSimView* view = MakeLinkedView();
+    view->m_oTcpIpCheck = new wxCheckBox(view, ID_VIEW_TCPIP_CHECK, "TCP/IP");
+    view->m_oComCheck = new wxCheckBox(view, ID_VIEW_COM_CHECK, "COM");
+    auto click = [&](wxCheckBox* box, bool checked) {
+        box->SetValue(checked);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(checked);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    click(view->m_oTcpIpCheck, false);
+    EXPECT_FALSE(view->m_oSendButton->IsEnabled());
+    EXPECT_FALSE(view->m_oComToTcpCheck->IsEnabled());
+    EXPECT_FALSE(view->m_oLinkButton->IsEnabled());
+    click(view->m_oComCheck, true);
+    EXPECT_TRUE(view->m_oSendButton->IsEnabled());
+    EXPECT_TRUE(view->m_oTcpToComCheck->IsEnabled());
+    EXPECT_TRUE(view->m_oComConnectButton->IsEnabled());
+    EXPECT_FALSE(view->m_oLinkButton->IsEnabled());
+
+    struct Case {
+        int radio;
+        ViewSendMode mode;
+        bool sendEnabled;
+    };
+    // Receive only disables Send; the sentence modes leave it as it was.
+    const Case cases[] = {
+        {ID_VIEW_MODE_RECEIVE_RADIO, VIEW_MODE_RECEIVE, false},
+        {ID_VIEW_MODE_BUILDER_RADIO, VIEW_MODE_BUILDER, false},
+        {ID_VIEW_MODE_LOG_RADIO, VIEW_MODE_LOG, true},
+        {ID_VIEW_MODE_SENTENCES_RADIO, VIEW_MODE_SENTENCES, true},
+        {ID_VIEW_MODE_TEXT_RADIO, VIEW_MODE_TEXT, true},
+    };
+    for (const Case& c : cases) {
+        wxCommandEvent event(wxEVT_RADIOBUTTON, c.radio);
+        view->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(view->GetSendMode(), c.mode) << c.radio;
+        EXPECT_EQ(view->m_oSendButton->IsEnabled(), c.sendEnabled) << c.radio;
+    }
+    view->Destroy();
+}
