@@ -1,25 +1,108 @@
 // The legacy simulation view on a real display: created through the class
-// registry inside a real frame and driven through its controls.
+// registry as a child of a real frame, closed through its buttons, with a
+// screenshot of the whole view.
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
 
+#include "GPSSimContext.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyViewHost.h"
 
 namespace {
 
-TEST(LegacyViewWindow, TheRegistryCreatesTheView)
+TEST(LegacyViewWindow, RegistryCreatesTheViewWithItsControlsInTheirFirstState)
 {
-    LinkGPSSimView();
-    wxObject* object = wxCreateDynamicObject("CGPSSimView");
-    ASSERT_NE(object, nullptr);
-    auto* view = wxDynamicCast(object, CGPSSimView);
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(wxClassInfo::FindClass("CGPSSimView"), nullptr);
+    EXPECT_TRUE(wxClassInfo::FindClass("CGPSSimView")->IsKindOf(wxCLASSINFO(wxFrame)));
     EXPECT_EQ(CGPSSimView::EventTableEntryCount(), 86);
-    ASSERT_TRUE(view->Create(nullptr));
-    view->Destroy();
+
+    LegacyViewHost host;
+    CGPSSimView* view = host.CreateView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetSendMode(), VIEW_MODE_TEXT);
+    EXPECT_EQ(TheContext().m_nLegacyDisplayMode, VIEW_MODE_TEXT);
+    EXPECT_FALSE(view->IsConnected());
+    EXPECT_TRUE(view->m_aLogLines.empty());
+    EXPECT_EQ(view->m_pListenSocket, nullptr);
+
+    // Every control of the event table exists with its id.
+    for (int id : std::initializer_list<int>{ID_VIEW_CLOSE, ID_VIEW_MINIMIZE, ID_VIEW_SEND, ID_VIEW_COM_CONNECT, ID_VIEW_COM_CUSTOMIZE,
+                   ID_VIEW_CHOOSE_SEND_FILE, ID_VIEW_CHOOSE_LOG_FILE, ID_VIEW_LOAD_FILE, ID_VIEW_LINK_BUTTON,
+                   ID_VIEW_CLEAR_OUTPUT, ID_VIEW_RAW_NMEA, ID_VIEW_GSV_SATELLITES, ID_VIEW_GSA_SATELLITES,
+                   ID_VIEW_WAYPOINT_NAMES, ID_VIEW_IGNORED_BUTTON_1, ID_VIEW_IGNORED_BUTTON_2,
+                   ID_VIEW_NO_ACTION_BUTTON, ID_VIEW_OPTION_CHECK, ID_VIEW_IGNORED_CHECK_1, ID_VIEW_IGNORED_CHECK_3,
+                   ID_VIEW_TCPIP_CHECK, ID_VIEW_COM_CHECK, ID_VIEW_SERVER_REPEAT, ID_VIEW_COM_REPEAT,
+                   ID_VIEW_COM_TO_TCP, ID_VIEW_TCP_TO_COM, ID_VIEW_TIME1_CHECK, ID_VIEW_TIME2_CHECK, 6001, 6002,
+                   6003, 6004, 6005, 6006, 6007, 6008, 6019, 6020, 6029, 6030, 6032, 6033, 6034, 6035, 6036, 6037,
+                   6039, 6040, 6041, 6042, 6070, 6072, 6080, 6082, 6085, 6086, 6087, 6088, 6133, 6134}) {
+        EXPECT_NE(view->FindWindow(id), nullptr) << id;
+    }
+    // Only the typed-text panel shows; with no link enabled, no link
+    // control, no Send and no bridge can be used.
+    EXPECT_TRUE(view->m_oModePanels[PanelOfSendMode(VIEW_MODE_TEXT)]->IsShown());
+    for (ViewSendMode other : {VIEW_MODE_SENTENCES, VIEW_MODE_BUILDER, VIEW_MODE_LOG, VIEW_MODE_RECEIVE})
+        EXPECT_FALSE(view->m_oModePanels[PanelOfSendMode(other)]->IsShown()) << other;
+    for (wxWindow* control : std::initializer_list<wxWindow*>{view->m_oSendButton, view->m_oComToTcpCheck,
+                                                               view->m_oTcpToComCheck, view->m_oLinkButton,
+                                                               view->m_oComConnectButton, view->m_oComPortChoice})
+        EXPECT_FALSE(control->IsEnabled()) << control->GetName();
+    EXPECT_TRUE(view->m_oTcpIpCheck->IsEnabled());
+    EXPECT_TRUE(view->m_oComCheck->IsEnabled());
+    EXPECT_EQ(view->m_oSendButton->GetLabel(), "Send");
+    EXPECT_EQ(view->m_oLoadFileButton->GetLabel(), "Load File");
+
+    const std::string shot = ScreenshotPath("legacy_view");
+    EXPECT_TRUE(SaveScreenshot(view, shot)) << shot;
+}
+
+TEST(LegacyViewWindow, CloseButtonsAndCloseBoxDestroyTheView)
+{
+    LegacyViewHost host;
+    for (int id : std::initializer_list<int>{ID_VIEW_CLOSE, ID_VIEW_CLOSE_2, ID_VIEW_CLOSE_3, 0}) {
+        SCOPED_TRACE(id);
+        wxWeakRef<CGPSSimView> view = host.CreateView();
+        ASSERT_TRUE(view);
+        if (id == 0) {
+            EXPECT_TRUE(view->Close(false)); // the close box: never refused
+        } else {
+            wxCommandEvent click(wxEVT_BUTTON, id);
+            view->ProcessWindowEvent(click);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !view; }));
+    }
+}
+
+TEST(LegacyViewWindow, MouseOnTheViewDoesNothingAndLeftUpReleasesOnlyItsOwnCapture)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = host.CreateView();
+    ASSERT_NE(view, nullptr);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_MOTION}) {
+        wxMouseEvent mouse(type);
+        mouse.SetEventObject(view);
+        view->ProcessWindowEvent(mouse);
+        EXPECT_FALSE(mouse.GetSkipped()) << type; // consumed here
+    }
+    view->CaptureMouse();
+    ASSERT_TRUE(view->HasCapture());
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(view);
+    view->ProcessWindowEvent(up);
+    EXPECT_FALSE(view->HasCapture());
+    // Without a capture of its own, a release changes nothing.
+    view->m_oTextToSend->CaptureMouse();
+    view->ProcessWindowEvent(up);
+    EXPECT_TRUE(view->m_oTextToSend->HasCapture());
+    view->m_oTextToSend->ReleaseMouse();
 }
 
 } // namespace
