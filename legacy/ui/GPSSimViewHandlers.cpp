@@ -17,6 +17,7 @@
 #include "CommandIds.h"
 #include "ComPortCustomizeDlg.h"
 #include "GPSSimContext.h"
+#include "LegacyDialogs.h"
 #include "MessageLayer.h"
 #include "ui/SatellitesDopDlg.h"
 #include "TextFormat.h"
@@ -496,7 +497,10 @@ void CGPSSimView::OnLoadFile(wxCommandEvent&)
 
 void CGPSSimView::OnRawNmeaView(wxCommandEvent&)
 {
-    // The raw NMEA view dialog comes with the view's dialogs.
+    auto* dialog = new CRawNmeaViewDlg(this, "Real Time NMEA View");
+    dialog->CentreOnParent();
+    TheContext().m_bRawViewOpen = true;
+    dialog->Show();
 }
 
 void CGPSSimView::OnGsvSatellites(wxCommandEvent&)
@@ -515,12 +519,15 @@ void CGPSSimView::OnGsaSatellites(wxCommandEvent&)
 
 void CGPSSimView::OnWaypointNames(wxCommandEvent&)
 {
-    // The waypoint names dialog comes with the view's dialogs.
+    auto* dialog = new CWaypointsDlg(this, "Set Waypoint Names");
+    dialog->CentreOnParent();
+    dialog->Show();
 }
 
 void CGPSSimView::ShowManualLatLonDlg(wxCommandEvent&)
 {
-    // The manual position dialog comes with the view's dialogs.
+    auto* dialog = new CManualLatLonDlg(this, "Manual Lat Lon Entry");
+    dialog->Show();
 }
 
 void CGPSSimView::OnComCustomize(wxCommandEvent&)
