@@ -199,7 +199,10 @@ void CGPSSimView::InitLinks()
     // change; the event table's own handlers still run afterwards.
     auto keepCurrent = [this](wxCommandEvent& event) {
         event.Skip();
-        CallAfter([this] { UpdateSendInputs(); });
+        // Appends to the read-only output views change nothing sent.
+        const auto* text = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+        if (!text || text->IsEditable())
+            CallAfter([this] { UpdateSendInputs(); });
     };
     Bind(wxEVT_TEXT, keepCurrent);
     Bind(wxEVT_CHECKBOX, keepCurrent);

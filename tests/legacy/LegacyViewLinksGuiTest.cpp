@@ -16,6 +16,7 @@
 #include "CommandIds.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyViewHost.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
@@ -25,39 +26,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-wxChoice* LinkTestChoice(wxWindow* parent, const wxString& entry)
+// Checks or unchecks a box as a click does.
+void ClickViewBox(CGPSSimView& view, wxCheckBox* box, bool checked)
 {
-    auto* choice = new wxChoice(parent, wxID_ANY);
-    choice->Append(entry);
-    choice->SetSelection(0);
-    return choice;
+    box->SetValue(checked);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(checked);
+    view.GetEventHandler()->ProcessEvent(event);
 }
 
-// A view with the controls of its links, its typed text and its output.
-CGPSSimView* MakeLinkedView()
+// The view with both links enabled, server mode chosen, COM5 and a repeat
+// interval of 100 ms selected, as a user would set them.
+CGPSSimView* MakeLinkedView(LegacyViewHost& host)
 {
-    auto* view = new CGPSSimView();
-    EXPECT_TRUE(view->Create(nullptr));
-    view->m_oSendButton = new wxButton(view, ID_VIEW_SEND, "Send");
-    view->m_oLinkButton = new wxButton(view, ID_VIEW_LINK_BUTTON, "Start Server");
-    view->m_oComConnectButton = new wxButton(view, ID_VIEW_COM_CONNECT, "Connect");
-    view->m_oClientRadio = new wxRadioButton(view, ID_VIEW_CLIENT_RADIO, "Client", wxDefaultPosition,
-                                             wxDefaultSize, wxRB_GROUP);
-    view->m_oServerRadio = new wxRadioButton(view, ID_VIEW_SERVER_RADIO, "Server");
+    CGPSSimView* view = host.CreateView();
+    EXPECT_NE(view, nullptr);
+    ClickViewBox(*view, view->m_oTcpIpCheck, true);
+    ClickViewBox(*view, view->m_oComCheck, true);
     view->m_oServerRadio->SetValue(true);
-    view->m_oPortText = new wxTextCtrl(view, wxID_ANY);
-    view->m_oServerIpText = new wxTextCtrl(view, wxID_ANY);
-    view->m_oTextToSend = new wxTextCtrl(view, wxID_ANY);
-    view->m_oComRepeatCheck = new wxCheckBox(view, ID_VIEW_COM_REPEAT, "Repeat");
-    view->m_oComRepeatInterval = LinkTestChoice(view, "100");
-    view->m_oTcpToComCheck = new wxCheckBox(view, ID_VIEW_TCP_TO_COM, "TCP to COM");
-    view->m_oComToTcpCheck = new wxCheckBox(view, ID_VIEW_COM_TO_TCP, "COM to TCP");
-    view->m_oComPortChoice = LinkTestChoice(view, "COM5");
-    view->m_oBaudChoice = LinkTestChoice(view, "9600");
-    view->m_oDataBitsChoice = LinkTestChoice(view, "8");
-    view->m_oStopBitsChoice = LinkTestChoice(view, "1");
-    for (wxTextCtrl** text : {&view->m_oTextMainView, &view->m_oTextSentView, &view->m_oReceiveView})
-        *text = new wxTextCtrl(view, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_RICH2);
+    wxCommandEvent server(wxEVT_RADIOBUTTON, ID_VIEW_SERVER_RADIO);
+    view->GetEventHandler()->ProcessEvent(server);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Start Server");
+    EXPECT_TRUE(view->m_oComPortChoice->SetStringSelection("COM5"));
+    EXPECT_TRUE(view->m_oComRepeatInterval->SetStringSelection("100"));
     return view;
 }
 
@@ -75,7 +67,8 @@ std::uint16_t StartViewServer(CGPSSimView& view)
 
 TEST(LegacyViewLinks, SendsTypedTextToAServerClientAndTheSecondClientIsAcceptedToo)
 {
-    CGPSSimView* view = MakeLinkedView();
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
     const std::uint16_t port = StartViewServer(*view);
     ASSERT_NE(port, 0);
     EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Stop Server");
@@ -115,7 +108,8 @@ TEST(LegacyViewLinks, AssemblesComPiecesFromAPseudoTerminalIntoOneParsedSentence
     PseudoTerminal line;
     ASSERT_TRUE(line.IsOpen());
     ASSERT_TRUE(line.LinkAs("COM5"));
-    CGPSSimView* view = MakeLinkedView();
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
     ClickButton(*view, ID_VIEW_COM_CONNECT);
     ASSERT_TRUE(view->m_bComConnected);
     EXPECT_EQ(view->m_oComConnectButton->GetLabel(), "Disconnect");
@@ -147,15 +141,17 @@ TEST(LegacyViewLinks, AssemblesComPiecesFromAPseudoTerminalIntoOneParsedSentence
 
 TEST(LegacyViewLinks, ExplainsWhatIsMissing)
 {
-    CGPSSimView* view = MakeLinkedView();
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
     ClickButton(*view, ID_VIEW_SEND);
-    view->m_oComPortChoice->SetString(0, "COM77");
+    view->m_oComPortChoice->SetString(view->m_oComPortChoice->GetSelection(), "COM77");
     ClickButton(*view, ID_VIEW_COM_CONNECT);
     view->m_oComToTcpCheck->SetValue(true);
     wxCommandEvent checked(wxEVT_CHECKBOX, ID_VIEW_COM_TO_TCP);
     checked.SetEventObject(view->m_oComToTcpCheck);
     view->GetEventHandler()->ProcessEvent(checked);
     view->m_oClientRadio->SetValue(true);
+    view->m_oPortText->ChangeValue("");
     ClickButton(*view, ID_VIEW_LINK_BUTTON);
 
     const auto boxes = MessageBoxesShown();
@@ -173,8 +169,9 @@ TEST(LegacyViewLinks, ExplainsWhatIsMissing)
 
 TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
 {
+    LegacyViewHost host;
     const int threadsBefore = CountThreads();
-    CGPSSimView* view = MakeLinkedView();
+    CGPSSimView* view = MakeLinkedView(host);
     const std::uint16_t port = StartViewServer(*view);
     ASSERT_NE(port, 0);
     loopback::Peer client = loopback::Peer::Tcp(port);
@@ -197,10 +194,11 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
 
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
 {
-    CGPSSimView* view = MakeLinkedView();
-    auto* hour = new wxTextCtrl(view, ID_VIEW_TIME1_HOUR);
-    auto* minute = new wxTextCtrl(view, ID_VIEW_TIME2_MINUTE);
-    auto* second = new wxTextCtrl(view, ID_VIEW_TIME1_SECOND);
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    wxTextCtrl* hour = view->m_oTime1HourText;
+    wxTextCtrl* minute = view->m_oTime2MinuteText;
+    wxTextCtrl* second = view->m_oTime1SecondText;
     struct Case {
         wxTextCtrl* field;
         const char* typed;
@@ -235,16 +233,10 @@ TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
 
 TEST(LegacyViewFields, EnableBoxesAndModesSwitchTheSendControls)
 {
-    CGPSSimView* view = MakeLinkedView();
-    view->m_oTcpIpCheck = new wxCheckBox(view, ID_VIEW_TCPIP_CHECK, "TCP/IP");
-    view->m_oComCheck = new wxCheckBox(view, ID_VIEW_COM_CHECK, "COM");
-    auto click = [&](wxCheckBox* box, bool checked) {
-        box->SetValue(checked);
-        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(checked);
-        view->GetEventHandler()->ProcessEvent(event);
-    };
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    auto click = [&](wxCheckBox* box, bool checked) { ClickViewBox(*view, box, checked); };
+    click(view->m_oComCheck, false);
     click(view->m_oTcpIpCheck, false);
     EXPECT_FALSE(view->m_oSendButton->IsEnabled());
     EXPECT_FALSE(view->m_oComToTcpCheck->IsEnabled());
