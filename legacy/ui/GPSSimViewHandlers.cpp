@@ -200,7 +200,7 @@ void CGPSSimView::InitLinks()
     auto keepCurrent = [this](wxCommandEvent& event) {
         event.Skip();
         // Appends to the read-only output views change nothing sent.
-        const auto* text = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+        const auto* text = dynamic_cast<const wxTextCtrl*>(event.GetEventObject());
         if (!text || text->IsEditable())
             CallAfter([this] { UpdateSendInputs(); });
     };
@@ -542,7 +542,7 @@ void CGPSSimView::OnComCustomize(wxCommandEvent&)
 
 void CGPSSimView::OnFilteredText(wxCommandEvent& event)
 {
-    auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
     if (!field)
         return;
     switch (NumberFilterOf(event.GetId())) {
@@ -561,7 +561,7 @@ namespace {
 
 void ViewCheckTimeText(wxCommandEvent& event)
 {
-    auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
     const auto which = TimeFieldOf(event.GetId());
     if (!field || !which)
         return;
