@@ -380,11 +380,11 @@ void CGPSSimView::CreateControls()
         auto* gga = new wxBoxSizer(wxHORIZONTAL);
         m_oGgaQualityChoice = NewChoice(panel, {"0", "1", "2"}, 1);
         m_oGgaSatellitesChoice = NewChoice(panel, {"03", "04", "05", "06", "07", "08", "09", "10", "11", "12"}, 5);
-        m_oGgaStationText = NewNumberText(panel, ID_VIEW_GGA_STATION, "0000", 50);
-        m_oGgaHdopText = NewNumberText(panel, ID_VIEW_GGA_HDOP, "0.9", 50);
+        m_oGgaStationText = NewNumberText(panel, ID_VIEW_GGA_STATION, "0000", 64);
+        m_oGgaHdopText = NewNumberText(panel, ID_VIEW_GGA_HDOP, "0.9", 64);
         m_oGgaAltitudeText = NewNumberText(panel, ID_VIEW_GGA_ALTITUDE, "545.4", 60);
-        m_oGgaGeoidText = NewNumberText(panel, ID_VIEW_GGA_GEOID, "46.9", 50);
-        m_oGgaAgeText = NewNumberText(panel, ID_VIEW_GGA_AGE, "", 50);
+        m_oGgaGeoidText = NewNumberText(panel, ID_VIEW_GGA_GEOID, "46.9", 64);
+        m_oGgaAgeText = NewNumberText(panel, ID_VIEW_GGA_AGE, "", 64);
         AddLabelled(gga, panel, "GGA Quality:", m_oGgaQualityChoice);
         AddLabelled(gga, panel, "Sats:", m_oGgaSatellitesChoice);
         AddLabelled(gga, panel, "HDOP:", m_oGgaHdopText);
@@ -394,9 +394,9 @@ void CGPSSimView::CreateControls()
         AddLabelled(gga, panel, "Station:", m_oGgaStationText);
         sizer->Add(gga);
         auto* rmc = new wxBoxSizer(wxHORIZONTAL);
-        m_oRmcSpeedText = NewNumberText(panel, ID_VIEW_RMC_SPEED, "022.4", 50);
-        m_oRmcCourseText = NewNumberText(panel, ID_VIEW_RMC_COURSE, "084.4", 50);
-        m_oRmcVariationText = NewNumberText(panel, ID_VIEW_RMC_VARIATION, "003.1", 50);
+        m_oRmcSpeedText = NewNumberText(panel, ID_VIEW_RMC_SPEED, "022.4", 64);
+        m_oRmcCourseText = NewNumberText(panel, ID_VIEW_RMC_COURSE, "084.4", 64);
+        m_oRmcVariationText = NewNumberText(panel, ID_VIEW_RMC_VARIATION, "003.1", 64);
         m_oWplNameText = new wxTextCtrl(panel, wxID_ANY, "WPTNME", wxDefaultPosition, wxSize(80, -1));
         m_oStatusValidCheck = new wxCheckBox(panel, wxID_ANY, "Status Valid");
         m_oStatusValidCheck->SetValue(true);
@@ -425,15 +425,15 @@ void CGPSSimView::CreateControls()
         auto* times = new wxBoxSizer(wxHORIZONTAL);
         for (const TimeGroup& group : groups) {
             *group.check = new wxCheckBox(panel, group.checkId, group.label);
-            *group.hour = NewNumberText(panel, group.hourId, "12", 30);
-            *group.minute = NewNumberText(panel, group.minuteId, "00", 30);
-            *group.second = NewNumberText(panel, group.secondId, "00", 30);
+            *group.hour = NewNumberText(panel, group.hourId, "12", 42);
+            *group.minute = NewNumberText(panel, group.minuteId, "00", 42);
+            *group.second = NewNumberText(panel, group.secondId, "00", 42);
             *group.choice = NewChoice(panel, {"AM", "PM"});
             times->Add(*group.check, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
             times->Add(*group.hour, 0, wxALL, 2);
             times->Add(*group.minute, 0, wxALL, 2);
             times->Add(*group.second, 0, wxALL, 2);
-            times->Add(*group.choice, 0, wxALL | wxRIGHT, 2);
+            times->Add(*group.choice, 0, wxALL, 2);
             times->AddSpacer(10);
         }
         times->Add(new wxTextCtrl(panel, ID_VIEW_IGNORED_TEXT, "", wxDefaultPosition, wxSize(60, -1)), 0, wxALL, 2);
@@ -558,10 +558,17 @@ void CGPSSimView::CreateControls()
 
     root->SetSizer(top);
 
-    // Only the mode's panel shows; with neither link enabled, no link
+    // Every mode panel takes the room of the largest, so that switching
+    // modes never squeezes one; only the mode's panel shows. With neither
+    // link enabled, no link
     // control, no Send and no bridge is usable.
-    for (std::size_t i = 0; i < m_oModePanels.size(); ++i)
+    wxSize largest;
+    for (wxPanel* panel : m_oModePanels)
+        largest.IncTo(panel->GetBestSize());
+    for (std::size_t i = 0; i < m_oModePanels.size(); ++i) {
+        m_oModePanels[i]->SetMinSize(largest);
         m_oModePanels[i]->Show(static_cast<int>(i) == PanelOfSendMode(VIEW_MODE_TEXT));
+    }
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              m_oLinkButton, m_oClientRadio, m_oServerRadio, m_oServerIpText, m_oServerRepeatCheck,
              m_oServerRepeatInterval, m_oComPortChoice, m_oComRepeatCheck, m_oComRepeatInterval, m_oBaudChoice,

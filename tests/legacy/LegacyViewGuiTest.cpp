@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(LegacyViewWindow, RegistryCreatesTheViewWithItsControlsInTheirFirstState)
 {
     ASSERT_NE(wxClassInfo::FindClass("CGPSSimView"), nullptr);
@@ -62,6 +64,16 @@ TEST(LegacyViewWindow, RegistryCreatesTheViewWithItsControlsInTheirFirstState)
 
     const std::string shot = ScreenshotPath("legacy_view");
     EXPECT_TRUE(SaveScreenshot(view, shot)) << shot;
+    // Each mode's panel laid out in the view, for review.
+    for (ViewSendMode mode : {VIEW_MODE_SENTENCES, VIEW_MODE_BUILDER, VIEW_MODE_LOG, VIEW_MODE_RECEIVE}) {
+        for (std::size_t i = 0; i < view->m_oModePanels.size(); ++i)
+            view->m_oModePanels[i]->Show(static_cast<int>(i) == PanelOfSendMode(mode));
+        view->Layout();
+        view->m_oModePanels[PanelOfSendMode(mode)]->GetParent()->Layout();
+        PumpFor(100ms);
+        const std::string modeShot = ScreenshotPath("legacy_view_mode_" + std::to_string(PanelOfSendMode(mode)));
+        EXPECT_TRUE(SaveScreenshot(view, modeShot)) << modeShot;
+    }
 }
 
 TEST(LegacyViewWindow, CloseButtonsAndCloseBoxDestroyTheView)
