@@ -4,6 +4,7 @@
 // the controls these handlers use.
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -267,4 +268,30 @@ TEST(LegacyViewFields, EnableBoxesAndModesSwitchTheSendControls)
         EXPECT_EQ(view->m_oSendButton->IsEnabled(), c.sendEnabled) << c.radio;
     }
     view->Destroy();
+}
+
+TEST(LegacyViewLinks, ShowsTheLimitNoticeAtTheTenthClientAndListensAgainWhenOneLeaves)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    const std::uint16_t port = StartViewServer(*view);
+    ASSERT_NE(port, 0);
+    std::vector<loopback::Peer> clients;
+    for (int i = 1; i <= 10; ++i) {
+        clients.push_back(loopback::Peer::Tcp(port));
+        ASSERT_TRUE(clients.back().IsOpen()) << i;
+        ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == i && view->m_pLinks->ListenSlot() != i - 1; }))
+            << "client " << i;
+    }
+    const wxString limit = "The server has 10 clients, its limit";
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oTextMainView->GetValue().Find(limit) != wxNOT_FOUND; }))
+        << Utf8(view->m_oTextMainView->GetValue());
+    EXPECT_EQ(view->m_pLinks->ListenSlot(), CLegacyLinks::kNoSlot);
+
+    clients[6].Close();
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ListenSlot() == 6; })) << "the freed socket listens";
+    loopback::Peer again = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(again.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == 10; }));
+    view->Close(true);
 }
