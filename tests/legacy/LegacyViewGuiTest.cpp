@@ -15,6 +15,7 @@
 #include "GPSSimContext.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyFieldChecks.h"
 #include "LegacyViewHost.h"
 
 namespace {
@@ -115,6 +116,75 @@ TEST(LegacyViewWindow, MouseOnTheViewDoesNothingAndLeftUpReleasesOnlyItsOwnCaptu
     view->ProcessWindowEvent(up);
     EXPECT_TRUE(view->m_oTextToSend->HasCapture());
     view->m_oTextToSend->ReleaseMouse();
+}
+
+} // namespace
+
+namespace {
+
+// Types the text at the end of the field one character at a time, letting
+// the field's filter and check act after each.
+void TypeIntoViewField(wxTextCtrl* field, const std::string& text)
+{
+    for (char c : text) {
+        field->SetInsertionPointEnd();
+        field->WriteText(wxString(c));
+        PumpFor(30ms);
+    }
+}
+
+TEST(LegacyViewFields, TimeTextsAreFilteredCheckedAndReset)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = host.CreateView();
+    ASSERT_NE(view, nullptr);
+    // The view's time and number texts, each wired to the shared handling
+    // as the view's text handlers use it.
+    for (wxTextCtrl* field : {view->m_oTime1HourText, view->m_oTime2HourText, view->m_oTime1MinuteText,
+                              view->m_oTime2SecondText, view->m_oPortText, view->m_oServerIpText}) {
+        field->Bind(wxEVT_TEXT, [field](wxCommandEvent& e) { HandleLegacyNumberText(e.GetString(), field); });
+    }
+    struct Case {
+        wxTextCtrl* field;
+        const char* typed;
+        const char* left;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {view->m_oTime1HourText, "13", "12", {"Please enter the valid Hr!"}},
+        {view->m_oTime2HourText, "0", "12", {"Please enter the valid Hr!"}},
+        {view->m_oTime1HourText, "7", "7", {}},
+        // Typed, "0" is an hour of 0 and each later digit follows the reset
+        // "12" (120, 127); pasted whole, "007" is 7 (below).
+        {view->m_oTime1HourText, "007", "12", std::vector<std::string>(3, "Please enter the valid Hr!")},
+        {view->m_oTime1HourText, "1a2", "12", {}},
+        {view->m_oTime1MinuteText, "60", "00", {"Please enter the valid Min!"}},
+        {view->m_oTime2SecondText, "75", "00", {"Please enter the valid Second!"}},
+        {view->m_oPortText, "10.5", "105", {}},
+        {view->m_oServerIpText, "10.0.x0.1", "10.0.0.1", {}},
+    };
+    std::size_t seen = MessageBoxesShown().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->ChangeValue("");
+        TypeIntoViewField(c.field, c.typed);
+        EXPECT_EQ(Utf8(c.field->GetValue()), c.left);
+        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        std::vector<std::string> shown;
+        for (std::size_t i = seen; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].caption, "Message");
+            shown.push_back(boxes[i].text);
+        }
+        seen = boxes.size();
+        EXPECT_EQ(shown, c.messages);
+    }
+    view->m_oTime1HourText->SetValue("007");
+    PumpFor(30ms);
+    EXPECT_EQ(view->m_oTime1HourText->GetValue(), "007");
+    // An emptied time text is accepted without a message.
+    view->m_oTime1HourText->SetValue("");
+    PumpFor(30ms);
+    EXPECT_EQ(MessageBoxesShown().size(), seen);
 }
 
 } // namespace
