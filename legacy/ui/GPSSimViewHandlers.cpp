@@ -18,6 +18,7 @@
 #include "ComPortCustomizeDlg.h"
 #include "GPSSimContext.h"
 #include "LegacyDialogs.h"
+#include "LegacyFieldChecks.h"
 #include "MessageLayer.h"
 #include "ui/SatellitesDopDlg.h"
 #include "TextFormat.h"
@@ -542,52 +543,22 @@ void CGPSSimView::OnComCustomize(wxCommandEvent&)
 
 void CGPSSimView::OnFilteredText(wxCommandEvent& event)
 {
-    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
-    if (!field)
-        return;
-    switch (NumberFilterOf(event.GetId())) {
-    case NumberFilter::Digits:
-        TheContext().FilterIntegerText(event.GetString(), field);
-        break;
-    case NumberFilter::Decimal:
-        TheContext().FilterDecimalText(event.GetString(), field);
-        break;
-    default:
-        break;
-    }
+    HandleLegacyNumberText(event.GetString(), dynamic_cast<wxTextCtrl*>(event.GetEventObject()));
 }
-
-namespace {
-
-void ViewCheckTimeText(wxCommandEvent& event)
-{
-    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
-    const auto which = TimeFieldOf(event.GetId());
-    if (!field || !which)
-        return;
-    if (TheContext().FilterIntegerText(event.GetString(), field) != FILTER_UNCHANGED)
-        return;
-    if (const auto broken = CheckTimeField(*which, event.GetString().ToStdString())) {
-        ShowMessageBox(nullptr, broken->message, "Message", wxOK | wxCENTRE);
-        field->SetValue(broken->reset);
-    }
-}
-
-} // namespace
 
 void CGPSSimView::OnHourText(wxCommandEvent& event)
 {
-    ViewCheckTimeText(event);
+    OnFilteredText(event);
 }
 
 void CGPSSimView::OnMinuteText(wxCommandEvent& event)
 {
-    ViewCheckTimeText(event);
+    OnFilteredText(event);
 }
 
 void CGPSSimView::OnSecondText(wxCommandEvent& event)
 {
-    ViewCheckTimeText(event);
+    OnFilteredText(event);
 }
 
 // ---- The links ----
