@@ -121,9 +121,15 @@ CGPSSimView::CGPSSimView()
     // The socket library needs no start-up reference here: the platform's
     // sockets are always available.
     TheContext().m_nLegacyDisplayMode = VIEW_MODE_TEXT;
+    InitLinks();
 }
 
-CGPSSimView::~CGPSSimView() = default;
+CGPSSimView::~CGPSSimView()
+{
+    // The threads use the view: they end before any member goes.
+    StopSendThreads();
+    m_pLinks.reset();
+}
 
 int CGPSSimView::EventTableEntryCount()
 {
@@ -153,6 +159,8 @@ bool CGPSSimView::OnManualPosition()
 
 void CGPSSimView::OnClose(wxCloseEvent&)
 {
+    // The send threads use the links: they end first.
+    StopSendThreads();
     if (m_bServerStarted)
         StopServer();
     if (m_bClientConnected)

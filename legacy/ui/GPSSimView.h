@@ -22,11 +22,11 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
-#include "ComPort.h"
-#include "ConnSocket.h"
+#include "LegacyLinks.h"
+#include "LegacySender.h"
+#include "LegacySentences.h"
 #include "LegacyViewRules.h"
 #include "NmeaOutputSet.h"
-#include "net/NetSocket.h"
 
 class wxButton;
 class wxCheckBox;
@@ -36,6 +36,7 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 class CTrackMapPanel;
+class CGPSSimViewReporter;
 
 class CGPSSimView : public wxFrame {
 public:
@@ -90,8 +91,6 @@ public:
     wxCheckBox* m_oTcpToComCheck = nullptr;    // 6022
     bool m_bServerStarted = false;
     bool m_bClientConnected = false;
-    CConnSocket* m_pListenSocket = nullptr;
-    std::array<CConnSocket, 10> m_aServerSockets;
     std::string m_sServerPort;
     wxRadioButton* m_oClientRadio = nullptr; // 6019
     wxRadioButton* m_oServerRadio = nullptr; // 6020
@@ -99,8 +98,6 @@ public:
     wxCheckBox* m_oComCheck = nullptr;       // 6025
     wxTextCtrl* m_oServerIpText = nullptr;   // 6134
     wxTextCtrl* m_oPortText = nullptr;       // 6133
-    CConnSocket m_oClientSocket;
-    CSockAddr m_oServerAddress{};
     wxButton* m_oLinkButton = nullptr; // 6018
     wxPanel* m_oOptionPanelA = nullptr;
     wxPanel* m_oOptionPanelB = nullptr;
@@ -111,7 +108,6 @@ public:
     wxTextCtrl* m_oSentencesView = nullptr;
     wxTextCtrl* m_oLogView = nullptr;
     wxTextCtrl* m_oReceiveView = nullptr;
-    std::unique_ptr<CComPort> m_pComPort;
     bool m_bComConnected = false;
     // The sentence builder of VIEW_MODE_BUILDER.
     wxCheckBox* m_oAppendCrCheck = nullptr;
@@ -138,7 +134,8 @@ public:
     wxTextCtrl* m_oTime1SecondText = nullptr; // 6042
     wxPanel* m_oSendOptionsCtrl = nullptr;
     CNmeaOutputSet m_oOutputSet;
-    std::string m_sReceiveBuffer;
+    // Received COM text assembled into a sentence.
+    CComSentenceAssembler m_oComAssembler;
     // The six-sentence set of VIEW_MODE_SENTENCES.
     std::array<wxCheckBox*, 6> m_oSetChecks{};
     std::array<bool, 6> m_abSetReady{};
@@ -161,7 +158,34 @@ public:
     wxCheckBox* m_oMapRmcCheck = nullptr;
     wxCheckBox* m_oMapWplCheck = nullptr;
 
+    // The view's links (the client socket, the server's ten sockets and the
+    // COM port) and its send side with its threads; the reporter hands what
+    // their threads report to the GUI thread (GPSSimViewHandlers.cpp).
+    std::unique_ptr<CGPSSimViewReporter> m_pReporter;
+    std::unique_ptr<CLegacyLinks> m_pLinks;
+    std::unique_ptr<CLegacySender> m_pSender;
+
+    // The send routine: a non-empty text is the TCP/IP-to-COM bridge's.
+    void SendNow(const std::string& text);
+    // Appends to the output views: target -1 text, 0 sentences, 1 builder,
+    // 2 log; kind 0 sent text, 1 received sentence or description, 2 error
+    // line, -1 plain line.
+    bool AppendToNmeaViews(int target, int kind, const wxString& text, bool highlight = false);
+    // A sentence received on the TCP/IP link or assembled from the COM port.
+    bool OnNmeaReceived(const std::string& sentence);
+    // Ends the send threads and waits for them (closing).
+    void StopSendThreads();
+
 private:
+    // Builds the links and the send side (the constructor).
+    void InitLinks();
+    // Copies what the send threads read of the controls into their inputs.
+    void UpdateSendInputs();
+    void ShowViewMessage(const wxString& text);
+    bool OpenComPort();
+    bool ConnectToServer();
+    bool StartServer();
+
     void CreateControls();
 
     // Closing and the shared handlers (GPSSimView.cpp).

@@ -35,7 +35,7 @@ TEST(LegacyViewWindow, RegistryCreatesTheViewWithItsControlsInTheirFirstState)
     EXPECT_EQ(TheContext().m_nLegacyDisplayMode, VIEW_MODE_TEXT);
     EXPECT_FALSE(view->IsConnected());
     EXPECT_TRUE(view->m_aLogLines.empty());
-    EXPECT_EQ(view->m_pListenSocket, nullptr);
+    EXPECT_EQ(view->m_pLinks->ListenSlot(), CLegacyLinks::kNoSlot) << "no server socket listens";
 
     // Every control of the event table exists with its id.
     for (int id : std::initializer_list<int>{ID_VIEW_CLOSE, ID_VIEW_MINIMIZE, ID_VIEW_SEND, ID_VIEW_COM_CONNECT, ID_VIEW_COM_CUSTOMIZE,
