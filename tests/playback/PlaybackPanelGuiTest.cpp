@@ -238,6 +238,7 @@ TEST_F(PlaybackPanelGui, ARealLogLoadsPlotsCountsAndPlaysAtRate11ToTheClient)
     EXPECT_EQ(panel.m_pNoticeLayer, nullptr);
     PumpFor(200ms);
     EXPECT_TRUE(SaveScreenshot(panel.m_oPlot, ScreenshotPath("playback-track-plot")));
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-loaded")));
 
     // The statistics dialog shows the loader's counts.
     std::vector<wxString> shown;
