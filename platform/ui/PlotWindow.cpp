@@ -48,8 +48,8 @@ void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
     wxDC& dc = canvas.dc;
     const CPlotTransform& t = canvas.transform;
     const wxRect area = PlotArea(t);
-    // Labels may stand in the margins; nothing goes outside the window's
-    // plot area widened by the margins of this axis.
+    // The line runs along the plot area; the tick labels and the caption
+    // stand in the margins beside it.
     dc.SetFont(m_oFont);
     dc.SetPen(*wxBLACK_PEN);
     dc.SetTextForeground(*wxBLACK);

@@ -369,7 +369,7 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
     });
 }
 
-void CLogPlaybackPanel::ApplyLoadResult(const LogLoadResult& result)
+void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result)
 {
     TheContext().m_bLogLoading = false;
     m_oLoadButton->SetLabel(result.LoadButtonLabel());
@@ -377,7 +377,7 @@ void CLogPlaybackPanel::ApplyLoadResult(const LogLoadResult& result)
     m_oPlayButton->Enable();
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
-        m_aTrack = result.track;
+        m_aTrack = std::move(result.track);
         RebuildTrackPlot();
         if (m_oWorldMap) {
             std::vector<double> latitudes, longitudes;

@@ -155,7 +155,8 @@ private:
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
-    void ApplyLoadResult(const LogLoadResult& result);
+    // Takes the result's track.
+    void ApplyLoadResult(LogLoadResult& result);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
     void UnloadFile();
