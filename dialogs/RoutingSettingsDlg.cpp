@@ -13,7 +13,6 @@
 #include <wx/statbox.h>
 
 #include "CommandIds.h"
-#include "ForwardHistory.h"
 #include "GPSSimContext.h"
 #include "RoutingDialogRules.h"
 #include "ToolDialogParts.h"
@@ -155,7 +154,7 @@ void CRoutingSettingsDlg::ApplyFilterChecks()
 
 namespace {
 
-RoutingFilterChecks ReadFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
+RoutingFilterChecks ReadRoutingFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
 {
     RoutingFilterChecks checks;
     checks.anyData = anyData.IsChecked();
@@ -164,7 +163,7 @@ RoutingFilterChecks ReadFilterChecks(const wxCheckBox& anyData, const std::array
     return checks;
 }
 
-void ShowFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
+void ShowRoutingFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
                       const std::array<wxCheckBox*, 6>& boxes)
 {
     anyData.SetValue(checks.anyData);
@@ -182,16 +181,16 @@ void CRoutingSettingsDlg::OnConnectionChoice(wxCommandEvent& /*event*/)
 
 void CRoutingSettingsDlg::OnAnyData(wxCommandEvent& /*event*/)
 {
-    RoutingFilterChecks checks = ReadFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes);
+    RoutingFilterChecks checks = ReadRoutingFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes);
     AfterAnyDataClick(checks);
-    ShowFilterChecks(checks, *m_oAnyDataBox, m_aSentenceBoxes);
+    ShowRoutingFilterChecks(checks, *m_oAnyDataBox, m_aSentenceBoxes);
 }
 
 void CRoutingSettingsDlg::OnSentenceCheck(wxCommandEvent& /*event*/)
 {
-    RoutingFilterChecks checks = ReadFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes);
+    RoutingFilterChecks checks = ReadRoutingFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes);
     AfterSentenceClick(checks);
-    ShowFilterChecks(checks, *m_oAnyDataBox, m_aSentenceBoxes);
+    ShowRoutingFilterChecks(checks, *m_oAnyDataBox, m_aSentenceBoxes);
 }
 
 void CRoutingSettingsDlg::OnOk(wxCommandEvent& /*event*/)
@@ -206,7 +205,7 @@ void CRoutingSettingsDlg::OnOk(wxCommandEvent& /*event*/)
         if (m_oConnectionList->IsChecked(static_cast<unsigned>(i)))
             checked.push_back(m_aListed[i]);
     const std::string refusal = StoreRoutingSettings(
-        m_oWorking, primary, checked, ReadFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes));
+        m_oWorking, primary, checked, ReadRoutingFilterChecks(*m_oAnyDataBox, m_aSentenceBoxes));
     if (!refusal.empty()) {
         // Nothing is written; the user can uncheck entries and try again.
         TheContext().ShowError(this, ToDisplayText(refusal));

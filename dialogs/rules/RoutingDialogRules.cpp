@@ -7,10 +7,10 @@
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
+bool SameCaptionIgnoringCase(const std::string& a, const std::string& b)
 {
-    // ASCII letters only: captions are built from ASCII names.
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c); };
+    // ASCII letters only, whatever the locale: connection names are ASCII.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -23,7 +23,7 @@ int InitialPrimaryIndex(const std::vector<std::string>& captions, const DataMuxS
         return -1;
     if (working.m_bConfigured)
         for (std::size_t i = 0; i < captions.size(); ++i)
-            if (SameIgnoringCase(captions[i], working.m_szPrimaryName))
+            if (SameCaptionIgnoringCase(captions[i], working.m_szPrimaryName))
                 return static_cast<int>(i);
     return 0;
 }
