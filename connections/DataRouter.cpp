@@ -164,6 +164,33 @@ std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
     return snapshot;
 }
 
+std::string SettingsRefusalText(RoutingDirection direction, std::size_t connectionCount, bool running)
+{
+    const bool forward = direction == RoutingDirection::Forward;
+    if (connectionCount < 2)
+        return forward ? "Minimum two connections are required for Data Forwarding."
+                       : "Minimum two connections are required for Data Multiplexing.";
+    if (running)
+        return forward ? "Data Forwarding should be stopped to configure settings."
+                       : "Data Multiplexing should be stopped to configure settings.";
+    return std::string();
+}
+
+std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings& settings)
+{
+    const bool forward = direction == RoutingDirection::Forward;
+    if (!settings.m_bConfigured)
+        return forward ? "Please configure Data Forward settings." : "Please configure Data Multiplexer settings.";
+    if (settings.m_nNameCount == 0)
+        return forward ? "There is no destination connection selected for forwarding the data."
+                       : "There is no source connection selected.";
+    const std::array<bool, 6> filter = FilterFlags(settings.m_oFilter);
+    if (!settings.m_bAnyData && std::none_of(filter.begin(), filter.end(), [](bool on) { return on; }))
+        return forward ? "There is no data format selected for forwarding the data."
+                       : "There is no data format selected for multiplexing the data.";
+    return std::string();
+}
+
 void UpdateForwardFlags(const DataMuxSettings& forward, const std::vector<CConnection*>& connections)
 {
     for (CConnection* connection : connections)

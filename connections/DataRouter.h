@@ -137,6 +137,17 @@ std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
     const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
     const std::function<std::shared_ptr<CConnection>(CConnection&)>& share);
 
+// The two routing directions, for the texts in which they differ.
+enum class RoutingDirection { Forward, Multiplex };
+
+// Why the settings dialog of a routing may not open: fewer than two
+// connections, or the routing runs. Empty when it may open.
+std::string SettingsRefusalText(RoutingDirection direction, std::size_t connectionCount, bool running);
+
+// Why a routing may not start or stop: not configured, no name selected, no
+// sentence kind and no "Any data". Empty when it may.
+std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings& settings);
+
 // Sets m_bForwardDestination of every connection whose caption is one of
 // the destination names of the forwarding settings, and clears it of every
 // other. Names compare exactly. GUI thread.

@@ -58,10 +58,10 @@ std::string RmcOfLength(std::size_t length)
 struct RoutingBench {
     WorkingDirectory dir;
     TestDispatcher gui;
-    CConnectionManager manager{gui};
+    // Outlive the manager, whose threads record and show until it is gone.
     CForwardHistory history;
     std::vector<std::pair<std::string, std::string>> shown;
-    std::vector<Peer> peers; // the far ends of socket connections
+    CConnectionManager manager{gui};
 
     RoutingBench()
     {
