@@ -309,8 +309,7 @@ void CDataRouter::OnSerialData(std::string_view data, const std::string& caption
             if (std::optional<std::string> text = m_oAssembler.Feed(byte))
                 texts.push_back(std::move(*text));
     }
-    for (const std::string& text : texts)
-        ForwardSentence(*snapshot, text);
+    ForwardTexts(*snapshot, texts);
 }
 
 void CDataRouter::OnSocketData(const std::string& text, const std::string& caption)
@@ -327,8 +326,7 @@ void CDataRouter::OnSocketData(const std::string& text, const std::string& capti
         std::lock_guard<std::mutex> lock(m_oSourceLock);
         m_oSplitter.Feed(text, lines);
     }
-    for (const std::string& line : lines)
-        ForwardSentence(*snapshot, line);
+    ForwardTexts(*snapshot, lines);
 }
 
 void CDataRouter::OnSocketEvent(int event, const std::string& caption)
@@ -351,18 +349,44 @@ void CDataRouter::ForwardSentence(const std::string& text)
 
 void CDataRouter::ForwardSentence(const RoutingSnapshot& snapshot, const std::string& text)
 {
-    if (text.empty() || !PassesForwardFilter(text, snapshot.anyData, snapshot.filter))
+    ForwardTexts(snapshot, {text});
+}
+
+void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts)
+{
+    // The texts that pass, and all of them as one write for the transports
+    // that take a stream: a block of sentences costs one queued write per
+    // destination, not one per sentence. HTTP makes one request per text.
+    std::vector<const std::string*> passing;
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (text.empty() || !PassesForwardFilter(text, snapshot.anyData, snapshot.filter))
+            continue;
+        passing.push_back(&text);
+        joined += text;
+    }
+    if (passing.empty())
         return;
     CForwardHistory* history = m_pHistory.load();
     for (const RouteTarget& target : snapshot.forwardDestinations) {
         CConnection& destination = *target.connection;
-        if (!SendRoutedText(destination, text, HttpRecordMarker::kDataForward))
+        bool sent = false;
+        if (destination.m_nType == CONN_HTTP) {
+            for (const std::string* text : passing)
+                sent = SendRoutedText(destination, *text, HttpRecordMarker::kDataForward);
+        } else {
+            sent = SendRoutedText(destination, joined, HttpRecordMarker::kDataForward);
+        }
+        if (!sent)
             continue;
-        ++m_nForwarded;
-        if (history)
-            history->Append(text);
-        if (destination.m_bWorkspaceOpen)
-            QueueDisplay(target.caption, text);
+        m_nForwarded += passing.size();
+        const bool shown = destination.m_bWorkspaceOpen;
+        for (const std::string* text : passing) {
+            if (history)
+                history->Append(*text);
+            if (shown)
+                QueueDisplay(target.caption, *text);
+        }
     }
 }
 

@@ -218,6 +218,8 @@ public:
     std::uint64_t DroppedDisplayTexts() const { return m_nDisplayDropped.load(); }
 
 private:
+    // Forwards the texts that pass the filter, in order.
+    void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts);
     void QueueDisplay(const std::string& caption, const std::string& text);
     void DrainDisplay();
 
