@@ -4,6 +4,9 @@
 // and the lines sent to all connections. The routing decisions are the
 // connection manager's router (DataRouter.h); here the window gives it the
 // settings and shows what it forwards.
+#include <atomic>
+#include <optional>
+
 #include <wx/menu.h>
 
 #include "CommandIds.h"
@@ -24,6 +27,43 @@ void SetMenuLabel(wxMenuBar* bar, int id, const char* label)
     if (bar)
         if (wxMenuItem* item = bar->FindItem(id))
             item->SetItemLabel(label);
+}
+
+// Starts or stops a routing: its refusal box, or its running flag, the
+// label of its Start/Stop item, its Settings item and the context's flag.
+// Whether it runs now; none when refused.
+std::optional<bool> ToggleRouting(wxWindow* parent, wxMenuBar* bar, RoutingDirection direction,
+                                  DataMuxSettings& settings, int startId, int settingsId, std::atomic<bool>& runningFlag)
+{
+    const std::string refusal = ToggleRefusalText(direction, settings);
+    if (!refusal.empty()) {
+        TheContext().ShowError(parent, refusal);
+        return std::nullopt;
+    }
+    const bool start = !settings.m_bRunning;
+    settings.m_bRunning = start;
+    SetMenuLabel(bar, startId, start ? "Stop" : "Start");
+    if (bar)
+        if (wxMenuItem* item = bar->FindItem(settingsId))
+            item->Enable(!start);
+    runningFlag = start;
+    return start;
+}
+
+// Runs a routing's settings dialog, unless refused with a box. The dialog
+// edits the record and is given the history.
+template <typename RoutingDialog>
+void RunRoutingDialog(wxWindow* parent, RoutingDirection direction, const std::vector<std::string>& captions,
+                      DataMuxSettings& settings, CForwardHistory& history)
+{
+    const std::string refusal = SettingsRefusalText(direction, captions.size(), settings.m_bRunning);
+    if (!refusal.empty()) {
+        TheContext().ShowError(parent, refusal);
+        return;
+    }
+    RoutingDialog dialog(parent, captions, settings, history);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
 }
 
 std::vector<std::string> CaptionsOf(const std::vector<CConnection*>& connections)
@@ -83,16 +123,9 @@ void CGPSSimMainFrame::UpdateRouting()
 
 void CGPSSimMainFrame::OnToggleDataForward(wxCommandEvent&)
 {
-    const std::string refusal = ToggleRefusalText(RoutingDirection::Forward, m_oForwardSettings);
-    if (!refusal.empty()) {
-        TheContext().ShowError(this, refusal);
+    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings, ID_MENU_DATA_FORWARD_START,
+                       ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning))
         return;
-    }
-    const bool start = !m_oForwardSettings.m_bRunning;
-    m_oForwardSettings.m_bRunning = start;
-    SetMenuLabel(m_pMenuBar, ID_MENU_DATA_FORWARD_START, start ? "Stop" : "Start");
-    EnableMenuItem(ID_MENU_DATA_FORWARD_SETTINGS, !start);
-    TheContext().m_bForwardRunning = start;
     UpdateForwardFlags();
     UpdateRouting();
 }
@@ -104,18 +137,13 @@ void CGPSSimMainFrame::OnMenuDataForwardStart(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnToggleMultiplexer(wxCommandEvent&)
 {
-    const std::string refusal = ToggleRefusalText(RoutingDirection::Multiplex, m_oMuxSettings);
-    if (!refusal.empty()) {
-        TheContext().ShowError(this, refusal);
+    const std::optional<bool> running =
+        ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings, ID_MENU_MULTIPLEXER_START,
+                      ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning);
+    if (!running)
         return;
-    }
-    const bool start = !m_oMuxSettings.m_bRunning;
-    m_oMuxSettings.m_bRunning = start;
-    SetMenuLabel(m_pMenuBar, ID_MENU_MULTIPLEXER_START, start ? "Stop" : "Start");
-    EnableMenuItem(ID_MENU_MULTIPLEXER_SETTINGS, !start);
-    TheContext().m_bMuxRunning = start;
     // Stopping leaves the sources' and the destination's flags as they are.
-    if (start)
+    if (*running)
         UpdateMultiplexFlags();
     UpdateRouting();
 }
@@ -127,15 +155,8 @@ void CGPSSimMainFrame::OnMenuMultiplexerStart(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnDataForwardSettings(wxCommandEvent&)
 {
-    const std::string refusal =
-        SettingsRefusalText(RoutingDirection::Forward, m_oConnections.Count(), m_oForwardSettings.m_bRunning);
-    if (!refusal.empty()) {
-        TheContext().ShowError(this, refusal);
-        return;
-    }
-    CDataForwardDlg dialog(this, CaptionsOf(m_oConnections.Connections()), m_oForwardSettings, m_aForwardHistory);
-    dialog.Centre(wxBOTH);
-    dialog.ShowModal();
+    RunRoutingDialog<CDataForwardDlg>(this, RoutingDirection::Forward, CaptionsOf(m_oConnections.Connections()),
+                                      m_oForwardSettings, m_aForwardHistory);
     UpdateRouting();
 }
 
@@ -146,15 +167,8 @@ void CGPSSimMainFrame::OnToolDataForwardSettings(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnMultiplexerSettings(wxCommandEvent&)
 {
-    const std::string refusal =
-        SettingsRefusalText(RoutingDirection::Multiplex, m_oConnections.Count(), m_oMuxSettings.m_bRunning);
-    if (!refusal.empty()) {
-        TheContext().ShowError(this, refusal);
-        return;
-    }
-    CDataMuxSettingsDlg dialog(this, CaptionsOf(m_oConnections.Connections()), m_oMuxSettings, m_aMuxHistory);
-    dialog.Centre(wxBOTH);
-    dialog.ShowModal();
+    RunRoutingDialog<CDataMuxSettingsDlg>(this, RoutingDirection::Multiplex, CaptionsOf(m_oConnections.Connections()),
+                                          m_oMuxSettings, m_aMuxHistory);
     UpdateRouting();
 }
 

@@ -42,6 +42,7 @@
 
 #include "ConnectionManager.h"
 #include "DataRouter.h"
+#include "LoopbackReader.h"
 #include "net/LocalAddress.h"
 
 extern char** environ;
@@ -92,29 +93,6 @@ int ListenOnLoopback(std::uint16_t& port)
     ::listen(fd, 4);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
     port = ntohs(a.sin_port);
-    return fd;
-}
-
-std::uint16_t FreeLoopbackPort()
-{
-    std::uint16_t port = 0;
-    ::close(ListenOnLoopback(port));
-    return port;
-}
-
-int ConnectLoopback(std::uint16_t port, int receiveBuffer = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
     return fd;
 }
 
@@ -309,7 +287,7 @@ void BM_SocatRelay(benchmark::State& state)
     }
     int feeder = -1;
     for (int attempt = 0; attempt < 200 && feeder < 0; ++attempt) {
-        feeder = ConnectLoopback(relayPort);
+        feeder = ConnectLoopbackClient(relayPort);
         if (feeder < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -369,7 +347,7 @@ public:
         m_server = m_manager.Add(std::move(server));
         m_ok = m_ok && m_feeder >= 0 && m_server->StartServer(true);
         m_server->m_bConnected = true;
-        m_reader = ConnectLoopback(serverPort, destinationReceiveBuffer);
+        m_reader = ConnectLoopbackClient(serverPort, destinationReceiveBuffer);
         // The server socket that took the client sends to it once open.
         const auto deadline = Clock::now() + std::chrono::seconds(5);
         while (m_reader >= 0 && !m_server->m_aServerSockets[0].IsOpen() && Clock::now() < deadline)
