@@ -91,6 +91,7 @@ void CGPSSimMainFrame::BindEvents()
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToolCrcCalculator, this, ID_TOOL_CRC_CALCULATOR);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuCrcCalculator, this, ID_MENU_CRC_CALCULATOR);
     BindConnectionEvents();
+    BindRoutingEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
 

@@ -30,6 +30,8 @@
 #include "ConnectionConfig.h"
 #include "ConnectionManager.h"
 #include "ConnectionOperations.h"
+#include "DataMuxSettings.h"
+#include "ForwardHistory.h"
 #include "TransportOwner.h"
 #include "ui/HelpViewer.h"
 
@@ -227,6 +229,46 @@ public:
     void OnMenuOpenWorkspace(wxCommandEvent& event);
     void OnMenuCloseWorkspace(wxCommandEvent& event);
 
+    // Routing (MainFrameRouting.cpp) -------------------------------------------
+    // Data forwarding [IMUX] and the data multiplexer [MUX]: their settings,
+    // their start and stop, and the writes that reach other connections.
+    // What a forward source receives is forwarded on the receiving thread by
+    // the connection manager's router; the window gives it the settings and
+    // shows what it forwards.
+
+    // The settings records, the forwarded texts, and the multiplexer's list
+    // of the same kind that nothing fills.
+    DataMuxSettings& GetForwardSettings() { return m_oForwardSettings; }
+    DataMuxSettings& GetMuxSettings() { return m_oMuxSettings; }
+    CForwardHistory& GetForwardHistory() { return m_aForwardHistory; }
+    // Each connection is a forward destination when its caption is one of
+    // the forwarding's destination names.
+    void UpdateForwardFlags();
+    // Each connection is a multiplexer source or destination by the
+    // multiplexer's names.
+    void UpdateMultiplexFlags();
+    // Hands both settings to the router, over the connections as they are
+    // now; called whenever the settings, a running flag or a caption change.
+    void UpdateRouting();
+    void OnToggleDataForward(wxCommandEvent& event);
+    void OnMenuDataForwardStart(wxCommandEvent& event);
+    void OnToggleMultiplexer(wxCommandEvent& event);
+    void OnMenuMultiplexerStart(wxCommandEvent& event);
+    void OnDataForwardSettings(wxCommandEvent& event);
+    void OnToolDataForwardSettings(wxCommandEvent& event);
+    void OnMultiplexerSettings(wxCommandEvent& event);
+    void OnToolMultiplexerSettings(wxCommandEvent& event);
+    // 7116 and 7036 only clear the forwarding's running flag, 7124 and 7044
+    // the multiplexer's; no item carries them.
+    void OnClearForwardRunning(wxCommandEvent& event);
+    void OnClearMuxRunning(wxCommandEvent& event);
+    // ID_MULTIPLEX_DATA: the line a multiplexer source sent, for the
+    // multiplexer's destination.
+    void OnMultiplexedData(wxCommandEvent& event);
+    // ID_SEND_TO_ALL_CONNECTIONS: the line to every connected connection,
+    // echoed in each one's open workspace.
+    void OnSendToAllConnections(wxCommandEvent& event);
+
     // ID_SIMULATION_INFO: shows the fields of the text in the information
     // panel when the event's connection (by caption) is the active
     // workspace's; otherwise changes nothing and lets the event go on.
@@ -262,6 +304,10 @@ public:
 private:
     void BindEvents();
     void BindConnectionEvents();
+    void BindRoutingEvents();
+    // Shows a text forwarded to the connection with this caption in its
+    // open workspace.
+    void ShowForwardedText(const std::string& caption, const std::string& text);
     // The connection of the tree's current item; null for the root.
     CConnection* SelectedConnection();
     // Makes the active workspace's connection the selected one.
@@ -340,6 +386,12 @@ private:
     // The names of the connections as loaded, for the change test at close.
     ConnectionSnapshot m_oLoadedConnections;
     CWindowDispatcher m_oDispatcher{*this};
+    // The routing settings and histories; they outlive the connection
+    // manager, whose receiving threads record forwarded texts.
+    DataMuxSettings m_oForwardSettings;
+    DataMuxSettings m_oMuxSettings;
+    CForwardHistory m_aForwardHistory;
+    CForwardHistory m_aMuxHistory;
     // The connections; destroyed before the members above it, after the
     // workspaces.
     CConnectionManager m_oConnections{m_oDispatcher, this};

@@ -152,6 +152,8 @@ void CGPSSimMainFrame::EditConnection(CConnection* connection)
     }
     GetConnectionTree()->SetItemText(CConnTreeCtrl::ItemOf(*connection), ToDisplayText(connection->GetCaption()));
     m_bConnectionsEdited = true;
+    // Routing names connections by caption.
+    UpdateRouting();
 }
 
 void CGPSSimMainFrame::OnNewConnection(wxCommandEvent&)
@@ -324,6 +326,7 @@ void CGPSSimMainFrame::CloseAllWorkspaces()
         if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
             connection->m_pWorkspace->StopAll();
     }
+    m_aForwardHistory.Clear();
 }
 
 void CGPSSimMainFrame::CloseWorkspaceNow(CConnection& connection)

@@ -1,7 +1,8 @@
 #pragma once
-// For benchmarks that send on a real connection: a TCP listener on the
-// loopback address whose one client is read, and thrown away, until the
-// listener goes, and a TCP client connection joined to it.
+// For benchmarks that send on a real connection: loopback ports and
+// clients, a TCP listener on the loopback address whose one client is read,
+// and thrown away, until the listener goes, and a TCP client connection
+// joined to it.
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -15,6 +16,38 @@
 #include <vector>
 
 #include "Connection.h"
+
+// A port on the loopback address that was free a moment ago.
+inline std::uint16_t FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A TCP client connected to the loopback port (with the receive buffer
+// size, when not 0, set before the connect); -1 when refused.
+inline int ConnectLoopbackClient(std::uint16_t port, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class CLoopbackReader {
 public:

@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "LoopbackReader.h"
 #include "net/LocalAddress.h"
 
 namespace {
@@ -56,35 +57,6 @@ public:
     std::atomic<int> m_abandoned{0};
 };
 
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-int ConnectClient(std::uint16_t port, int receiveBuffer)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // A TCP server connection with ten connected clients; the first `stalled`
 // never read, each other one is read by its own thread.
 class FanOut {
@@ -92,14 +64,14 @@ public:
     explicit FanOut(int stalled) : m_stalled(stalled)
     {
         SetServerAddressOverride(INADDR_LOOPBACK);
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = FreeLoopbackPort();
         m_connection.m_nType = CONN_TCP_SERVER;
         m_connection.m_bServerMode = true;
         m_connection.SetPortText(std::to_string(port));
         m_connection.SetServerSocketOwner(&m_owner);
         m_ok = m_connection.StartServer(true);
         for (int i = 0; i < kClients && m_ok; ++i) {
-            m_clients.push_back(ConnectClient(port, i < stalled ? kStalledReceiveBuffer : 0));
+            m_clients.push_back(ConnectLoopbackClient(port, i < stalled ? kStalledReceiveBuffer : 0));
             while (m_owner.m_established < i + 1)
                 std::this_thread::yield();
             m_connection.StartServer(true); // the next free socket takes the next client, as the main frame does

@@ -1,6 +1,7 @@
 #include "ConnectionManager.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <utility>
 
 #include "BluetoothServer.h"
@@ -8,11 +9,45 @@
 #include "ConnSocket.h"
 #include "HttpClient.h"
 
+namespace {
+
+// Counts the shared handles to one connection that are held; the last one
+// let go wakes whoever waits to take the connection apart.
+class CHandleCount {
+public:
+    void Acquire()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nHeld;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_nHeld == 0)
+            m_oFree.notify_all();
+    }
+    // Returns once no handle is held. A holder only sends through the
+    // transports' bounded operations, so this never waits long.
+    void WaitUntilFree()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_oFree.wait(lock, [this] { return m_nHeld == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_oFree;
+    int m_nHeld = 0;
+};
+
+} // namespace
+
 struct CConnectionManager::Entry {
     // Declared first, freed last: the transports go before their record.
     std::unique_ptr<CConnection> record;
     ConnectionTransports transports;
     std::vector<IConnectionSender*> senders;
+    std::shared_ptr<CHandleCount> handles = std::make_shared<CHandleCount>();
 };
 
 ConnectionTransports::ConnectionTransports() = default;
@@ -81,6 +116,7 @@ CConnection* CConnectionManager::Add(std::unique_ptr<CConnection> connection, Co
     }
     entry->record = std::move(connection);
     m_lEntries.push_back(std::move(entry));
+    PublishRouting();
     return &record;
 }
 
@@ -161,11 +197,37 @@ void CConnectionManager::StopEntry(Entry& entry)
     record.StopHttpForwarding();
 }
 
+std::shared_ptr<CConnection> CConnectionManager::Share(CConnection& connection)
+{
+    const auto it = FindEntry(&connection);
+    if (it == m_lEntries.end())
+        return nullptr;
+    std::shared_ptr<CHandleCount> handles = (*it)->handles;
+    handles->Acquire();
+    return std::shared_ptr<CConnection>(&connection, [handles](CConnection*) { handles->Release(); });
+}
+
+void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux)
+{
+    m_oForwardRouting = forward;
+    m_oMuxRouting = mux;
+    PublishRouting();
+}
+
+void CConnectionManager::PublishRouting()
+{
+    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_oMuxRouting, Connections(),
+                                           [this](CConnection& connection) { return Share(connection); }));
+}
+
 bool CConnectionManager::Remove(CConnection* connection)
 {
     const auto it = FindEntry(connection);
     if (it == m_lEntries.end())
         return false;
+    // 0. Routing lets go of it: no forwarding thread writes to it any more.
+    m_oRouter.Withdraw(connection);
+    (*it)->handles->WaitUntilFree();
     StopEntry(**it);
     // 3. The record lets go of its views ...
     CConnection& record = *(*it)->record;
@@ -355,11 +417,13 @@ void CConnectionManager::OnSerialData(std::string_view data, const std::string& 
     ++m_nSerialReads;
     if (data.empty())
         return;
+    m_oRouter.OnSerialData(data, portName);
     Queue({ReportKind::Serial, portName, std::string(data)});
 }
 
 void CConnectionManager::OnSocketData(const std::string& text, bool server, const std::string& socketName)
 {
+    m_oRouter.OnSocketData(text, socketName);
     Report report{ReportKind::SocketData, socketName, text};
     report.server = server;
     Queue(std::move(report));
@@ -367,6 +431,7 @@ void CConnectionManager::OnSocketData(const std::string& text, bool server, cons
 
 void CConnectionManager::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
 {
+    m_oRouter.OnSocketEvent(event, socketName);
     Report report{ReportKind::SocketEvent, socketName, text};
     report.event = event;
     report.slot = slot;

@@ -18,8 +18,13 @@
 // are set and cleared by the manager alone. Nothing off the GUI thread reads
 // the record's workspace pointer.
 //
+// Routing. A connection being removed first leaves the routing snapshot,
+// and Remove waits until every shared handle to it (Share) is let go, so no
+// forwarding thread writes to it while its transports stop.
+//
 // Received data. The transports report on their own threads (the
-// ITransportOwner entries). Nothing is looked up there: each report is put,
+// ITransportOwner entries). There the router forwards what the forward
+// source received (DataRouter.h); nothing else is looked up there: each report is put,
 // by value, into a bounded inbox, and the inbox is handed to the GUI thread
 // through the dispatcher, with at most one hand-over outstanding. On the GUI
 // thread the reports are delivered to IConnectionEvents with the connection
@@ -50,6 +55,7 @@
 #include <vector>
 
 #include "Connection.h"
+#include "DataRouter.h"
 #include "TransportOwner.h"
 
 class CComPort;
@@ -151,6 +157,23 @@ public:
     // Removes every connection, first to last.
     void RemoveAll();
 
+    // A shared handle to the connection for the routing snapshot: while any
+    // handle to it is held, Remove waits before it stops the connection's
+    // transports. Null when the connection is not one of this manager's.
+    // GUI thread; the handle may be let go on any thread.
+    std::shared_ptr<CConnection> Share(CConnection& connection);
+
+    // Routing, GUI thread -------------------------------------------------------
+
+    // The router that the transports' receive entries feed, on their own
+    // threads, before the reports go to the GUI thread.
+    CDataRouter& Router() { return m_oRouter; }
+    // Builds the routing snapshot of the two settings records over the
+    // connections as they are now and publishes it. Call it whenever the
+    // settings or the connections (list, captions) change; Add and Remove
+    // publish on their own with the settings given last.
+    void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux);
+
     // Puts a new Bluetooth server in place of the connection's (after an
     // edit of its mode or identifier); the old one is stopped and freed.
     bool ReplaceBluetoothServer(CConnection* connection, std::unique_ptr<CBluetoothServer> server);
@@ -215,8 +238,14 @@ private:
     void Drain();
     void Deliver(const Report& report);
 
+    // Publishes the snapshot of the settings given last.
+    void PublishRouting();
+
     IGuiDispatcher& m_rDispatcher;
     IConnectionEvents* m_pEvents;
+    // The settings the routing snapshot is built from; GUI thread.
+    DataMuxSettings m_oForwardRouting;
+    DataMuxSettings m_oMuxRouting;
     std::list<std::unique_ptr<Entry>> m_lEntries;
     std::atomic<bool> m_bClosing{false};
 
@@ -230,4 +259,6 @@ private:
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.
     std::shared_ptr<std::atomic<bool>> m_pAlive;
+    // Declared last: its snapshot's handles go before the entries.
+    CDataRouter m_oRouter{m_rDispatcher};
 };

@@ -31,6 +31,8 @@
 #include <wx/aui/tabmdi.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -47,6 +49,8 @@
 #include "ConnectionConfig.h"
 #include "ConnectionDisplay.h"
 #include "ConnectionDlg.h"
+#include "ConnectionSend.h"
+#include "DataForwardDlg.h"
 #include "ControlInput.h"
 #include "FileContents.h"
 #include "GPSSimContext.h"
@@ -58,6 +62,7 @@
 #include "RealPeers.h"
 #include "NmeaSentence.h"
 #include "SendTextPanel.h"
+#include "TextCommandEvent.h"
 #include "ThreadCount.h"
 #include "WorkspaceLayout.h"
 
@@ -1242,4 +1247,224 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
     EXPECT_EQ(boxes[1].text.rfind("The connections could not be saved to quarn_gps_simulator.xml: ", 0), 0u)
         << boxes[1].text;
     EXPECT_TRUE(std::filesystem::is_directory(kConnectionConfigFile));
+}
+
+// ---------------------------------------------------------------- routing
+
+namespace {
+
+// Configures a routing in its settings dialog as a user does: the primary
+// connection in the choice, the others checked in the list, the sentence
+// boxes (none: "Any data"), Ok.
+void ConfigureRoutingDialog(wxDialog& dialog, const std::string& primary, const std::vector<std::string>& others,
+                            const std::vector<int>& sentenceBoxes)
+{
+    auto* routing = dynamic_cast<CRoutingSettingsDlg*>(&dialog);
+    ASSERT_TRUE(routing) << "a routing settings dialog";
+    Choose(routing->m_oConnectionChoice, wxString::FromUTF8(primary));
+    wxCheckListBox& list = *routing->m_oConnectionList;
+    for (const std::string& caption : others) {
+        const int index = list.FindString(wxString::FromUTF8(caption), true);
+        ASSERT_NE(index, wxNOT_FOUND) << caption;
+        list.Check(static_cast<unsigned>(index), true);
+        wxCommandEvent event(wxEVT_CHECKLISTBOX, list.GetId());
+        event.SetInt(index);
+        event.SetEventObject(&list);
+        list.GetEventHandler()->ProcessEvent(event);
+    }
+    for (int box : sentenceBoxes)
+        Click(routing->m_aSentenceBoxes[static_cast<std::size_t>(box)], true);
+    ClickButton(dialog, wxID_OK);
+}
+
+} // namespace
+
+TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleTheirLabels)
+{
+    Peer reader = Peer::Udp();
+    WriteConfig({Client("One", "UDPClient", reader.LocalPort())});
+    Start();
+    const auto lastBox = [] {
+        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        return boxes.empty() ? std::string("(none)") : boxes.back().caption + ": " + boxes.back().text;
+    };
+    // With one connection: neither settings dialog, nor a start.
+    const std::pair<int, const char*> alone[] = {
+        {ID_MENU_DATA_FORWARD_SETTINGS, "Error: Minimum two connections are required for Data Forwarding."},
+        {ID_ROUTING_MUX_SETTINGS, "Error: Minimum two connections are required for Data Multiplexing."},
+        {ID_MENU_DATA_FORWARD_START, "Error: Please configure Data Forward settings."},
+        {ID_ROUTING_MUX_TOGGLE, "Error: Please configure Data Multiplexer settings."},
+    };
+    for (const auto& [command, text] : alone) {
+        Command(command);
+        EXPECT_EQ(lastBox(), text) << command;
+    }
+
+    // Settings that cannot start: no name, then no sentence kind.
+    DataMuxSettings& forward = Frame().GetForwardSettings();
+    DataMuxSettings& mux = Frame().GetMuxSettings();
+    forward.m_bConfigured = mux.m_bConfigured = true;
+    const std::pair<int, const char*> noName[] = {
+        {ID_ROUTING_FORWARD_TOGGLE, "Error: There is no destination connection selected for forwarding the data."},
+        {ID_MENU_MULTIPLEXER_START, "Error: There is no source connection selected."},
+    };
+    for (const auto& [command, text] : noName) {
+        Command(command);
+        EXPECT_EQ(lastBox(), text) << command;
+    }
+    ASSERT_TRUE(AddName(forward, "Somebody"));
+    ASSERT_TRUE(AddName(mux, "Somebody"));
+    forward.m_bAnyData = mux.m_bAnyData = false;
+    const std::pair<int, const char*> noKind[] = {
+        {ID_MENU_DATA_FORWARD_START, "Error: There is no data format selected for forwarding the data."},
+        {ID_MENU_MULTIPLEXER_START, "Error: There is no data format selected for multiplexing the data."},
+    };
+    for (const auto& [command, text] : noKind) {
+        Command(command);
+        EXPECT_EQ(lastBox(), text) << command;
+    }
+    EXPECT_FALSE(TheContext().m_bForwardRunning || TheContext().m_bMuxRunning);
+
+    // Startable: the toggles flip the labels, the settings items and the
+    // context's flags; settings are refused while a routing runs.
+    forward.m_oFilter.m_bGga = true;
+    mux.m_bAnyData = true;
+    wxMenuBar* bar = Frame().GetMenuBar();
+    struct Routing {
+        int toggle;
+        int settings;
+        const std::atomic<bool>& running;
+        const char* refusal;
+    } routings[] = {
+        {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning,
+         "Error: Data Forwarding should be stopped to configure settings."},
+        {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning,
+         "Error: Data Multiplexing should be stopped to configure settings."},
+    };
+    Peer another = Peer::Udp();
+    Frame().AddConnectionToList(std::make_unique<CConnection>("Two"));
+    for (const Routing& r : routings) {
+        const std::size_t boxes = MessageBoxesShown().size();
+        Command(r.toggle);
+        EXPECT_EQ(MessageBoxesShown().size(), boxes) << "started without a box";
+        EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Stop");
+        EXPECT_FALSE(bar->FindItem(r.settings)->IsEnabled());
+        EXPECT_TRUE(r.running.load());
+        Command(r.settings);
+        EXPECT_EQ(lastBox(), r.refusal);
+        Command(r.toggle);
+        EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Start");
+        EXPECT_TRUE(bar->FindItem(r.settings)->IsEnabled());
+        EXPECT_FALSE(r.running.load());
+    }
+    // The ids that no item carries only clear the running flags.
+    Command(ID_MENU_DATA_FORWARD_START);
+    Command(ID_ROUTING_FORWARD_STOP);
+    EXPECT_FALSE(forward.m_bRunning);
+    EXPECT_TRUE(TheContext().m_bForwardRunning) << "nothing else changes";
+    TheContext().m_bForwardRunning = false;
+}
+
+TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnlyTheChosenKind)
+{
+    Peer listener = Peer::Listen();
+    Peer reader = Peer::Udp();
+    WriteConfig({Client("Gps", "TCPIPClient", listener.LocalPort()), Client("Chart", "UDPClient", reader.LocalPort())});
+    Start();
+    CConnection* gps = Find("Gps");
+    CConnection* chart = Find("Chart");
+    ASSERT_TRUE(gps && chart);
+    Toggle(*gps);
+    Toggle(*chart);
+    Peer feeder = listener.Accept();
+    ASSERT_TRUE(feeder.IsOpen());
+
+    {
+        OnNextDialog configure([&](wxDialog& dialog) {
+            ConfigureRoutingDialog(dialog, gps->GetCaption(), {chart->GetCaption()}, {0});
+        });
+        Command(ID_MENU_DATA_FORWARD_SETTINGS);
+    }
+    EXPECT_TRUE(Frame().GetForwardSettings().m_bConfigured);
+    Command(ID_MENU_DATA_FORWARD_START);
+    EXPECT_TRUE(chart->m_bForwardDestination);
+    EXPECT_FALSE(gps->m_bForwardDestination);
+
+    const std::string fix = Fix();
+    const std::string rmc = fix.substr(0, fix.find('\n') + 1);
+    ASSERT_TRUE(feeder.Send(fix.substr(0, 30)));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetConnectionManager().PendingBytes() == 0; }));
+    ASSERT_TRUE(feeder.Send(fix.substr(30)));
+    std::string got;
+    EXPECT_EQ(Gather(reader, rmc.size(), got), rmc) << "the RMC half of the fix, whole";
+    ASSERT_TRUE(chart->m_pWorkspace);
+    wxTextCtrl* output = chart->m_pWorkspace->m_oOutputTextCtrl;
+    EXPECT_TRUE(PumpUntil([&] { return Utf8(output->GetValue()).find("Forwarded data: " + rmc) != std::string::npos; }));
+    EXPECT_EQ(Frame().GetForwardHistory().Entries(), std::vector<std::string>{rmc});
+    Frame().Raise();
+    chart->m_pWorkspace->Activate();
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-forwarded-data")));
+
+    // Sending from the destination's own workspace is refused while it runs.
+    SendFromWorkspace(*chart, "typed\r\n");
+    std::vector<DialogRecord> boxes;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const DialogRecord& box : MessageBoxesShown())
+            boxes.push_back(box);
+        return !boxes.empty();
+    }));
+    EXPECT_EQ(boxes.back().text, kForwardRefusalText);
+    Command(ID_MENU_DATA_FORWARD_START);
+    EXPECT_FALSE(TheContext().m_bForwardRunning);
+}
+
+TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReachesEveryConnectedOne)
+{
+    Peer aReader = Peer::Udp();
+    Peer bReader = Peer::Udp();
+    Peer hubReader = Peer::Udp();
+    WriteConfig({Client("A", "UDPClient", aReader.LocalPort()), Client("B", "UDPClient", bReader.LocalPort()),
+                 Client("Hub", "UDPClient", hubReader.LocalPort())});
+    Start();
+    CConnection* a = Find("A");
+    CConnection* b = Find("B");
+    CConnection* hub = Find("Hub");
+    ASSERT_TRUE(a && b && hub);
+    for (CConnection* c : {a, b, hub})
+        Toggle(*c);
+    {
+        OnNextDialog configure([&](wxDialog& dialog) {
+            ConfigureRoutingDialog(dialog, hub->GetCaption(), {a->GetCaption(), b->GetCaption()}, {});
+        });
+        Command(ID_ROUTING_MUX_SETTINGS);
+    }
+    Command(ID_ROUTING_MUX_TOGGLE);
+    ASSERT_TRUE(TheContext().m_bMuxRunning);
+    EXPECT_TRUE(a->m_bMuxSource && b->m_bMuxSource && hub->m_bMuxDestination);
+
+    SendFromWorkspace(*a, "$GPTXT,from A*00\r\n");
+    SendFromWorkspace(*b, "$GPTXT,from B*00\r\n");
+    std::string hubGot;
+    EXPECT_EQ(Gather(hubReader, 36, hubGot), "$GPTXT,from A*00\r\n$GPTXT,from B*00\r\n");
+    std::string aGot;
+    EXPECT_EQ(Gather(aReader, 18, aGot), "$GPTXT,from A*00\r\n");
+    std::string bGot;
+    EXPECT_EQ(Gather(bReader, 18, bGot), "$GPTXT,from B*00\r\n");
+    Command(ID_ROUTING_MUX_TOGGLE);
+    EXPECT_FALSE(TheContext().m_bMuxRunning);
+    EXPECT_TRUE(hub->m_bMuxDestination) << "stopping leaves the flags";
+
+    // Send to all: every connected connection, the sender's own included,
+    // and each one's workspace echoes the line; a disconnected one is left.
+    Toggle(*b);
+    CTextCommandEvent post(ID_SEND_TO_ALL_CONNECTIONS, "$GPTXT,all*00\r\n", ID_WORKSPACE_WINDOW);
+    Frame().ProcessWindowEvent(post);
+    for (Peer* reader : {&aReader, &hubReader}) {
+        std::string got;
+        EXPECT_EQ(Gather(*reader, 15, got), "$GPTXT,all*00\r\n");
+    }
+    EXPECT_TRUE(bReader.Receive(200).empty());
+    for (CConnection* c : {a, hub})
+        EXPECT_NE(Utf8(c->m_pWorkspace->m_oOutputTextCtrl->GetValue()).find("$GPTXT,all*00"), std::string::npos)
+            << c->GetName();
 }

@@ -33,6 +33,7 @@
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
 #include "ThreadCount.h"
+#include "support/ManagerTestSupport.h"
 #include "WaitUntil.h"
 #include "WorkerThread.h"
 #include "WorkingDirectory.h"
@@ -43,65 +44,6 @@ using loopback::Peer;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Queues what the manager posts; the test runs it, as the GUI thread would.
-class TestDispatcher : public IGuiDispatcher {
-public:
-    void Post(std::function<void()> task) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_tasks.push_back(std::move(task));
-            ++m_posts;
-        }
-        m_changed.notify_all();
-    }
-
-    // Runs every task posted so far.
-    void Pump()
-    {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            tasks.swap(m_tasks);
-        }
-        for (auto& task : tasks)
-            task();
-    }
-
-    // Runs tasks as they come until done() holds or the time passes.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-    {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            Pump();
-            if (done())
-                return true;
-            if (Clock::now() > deadline)
-                return false;
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait_for(lock, 5ms, [this] { return !m_tasks.empty(); });
-        }
-    }
-
-    // Runs tasks as they come for the given time.
-    void PumpFor(std::chrono::milliseconds duration)
-    {
-        PumpUntil([] { return false; }, duration);
-    }
-
-    std::size_t Posts() const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_posts;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::function<void()>> m_tasks;
-    std::size_t m_posts = 0;
-};
 
 // Records what reaches the GUI thread. A server connection's next free
 // socket listens after each accepted client, as the main window does.
@@ -142,19 +84,6 @@ public:
     std::vector<std::string> errors;
     std::size_t deliveries = 0;
 };
-
-// A record of the kind, named and captioned as the dialogs make them.
-std::unique_ptr<CConnection> MakeRecord(const std::string& name, ConnectionType type, const std::string& port = "4000")
-{
-    auto record = std::make_unique<CConnection>(name);
-    record->m_nType = type;
-    record->m_nComPort = 7;
-    record->m_sServerIp = "127.0.0.1";
-    record->m_sPort = port;
-    record->m_bServerMode = type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
-    record->m_sCaption = MakeConnectionCaption(*record);
-    return record;
-}
 
 ConnectionTransports AllTransports(ITransportOwner* owner)
 {

@@ -1,0 +1,204 @@
+// The main window's routing commands: data forwarding [IMUX] and the data
+// multiplexer [MUX] (their settings dialogs, start and stop, the menu labels
+// and the connections' routing flags), the multiplexed lines of the senders
+// and the lines sent to all connections. The routing decisions are the
+// connection manager's router (DataRouter.h); here the window gives it the
+// settings and shows what it forwards.
+#include <atomic>
+#include <optional>
+
+#include <wx/menu.h>
+
+#include "CommandIds.h"
+#include "ConnWorkspaceFrame.h"
+#include "Connection.h"
+#include "DataForwardDlg.h"
+#include "DataMuxSettingsDlg.h"
+#include "DataRouter.h"
+#include "GPSSimContext.h"
+#include "GPSSimMainFrame.h"
+#include "MenuIds.h"
+#include "TextCommandEvent.h"
+
+namespace {
+
+void SetMenuLabel(wxMenuBar* bar, int id, const char* label)
+{
+    if (bar)
+        if (wxMenuItem* item = bar->FindItem(id))
+            item->SetItemLabel(label);
+}
+
+// Starts or stops a routing: its refusal box, or its running flag, the
+// label of its Start/Stop item, its Settings item and the context's flag.
+// Whether it runs now; none when refused.
+std::optional<bool> ToggleRouting(wxWindow* parent, wxMenuBar* bar, RoutingDirection direction,
+                                  DataMuxSettings& settings, int startId, int settingsId, std::atomic<bool>& runningFlag)
+{
+    const std::string refusal = ToggleRefusalText(direction, settings);
+    if (!refusal.empty()) {
+        TheContext().ShowError(parent, refusal);
+        return std::nullopt;
+    }
+    const bool start = !settings.m_bRunning;
+    settings.m_bRunning = start;
+    SetMenuLabel(bar, startId, start ? "Stop" : "Start");
+    if (bar)
+        if (wxMenuItem* item = bar->FindItem(settingsId))
+            item->Enable(!start);
+    runningFlag = start;
+    return start;
+}
+
+// Runs a routing's settings dialog, unless refused with a box. The dialog
+// edits the record and is given the history.
+template <typename RoutingDialog>
+void RunRoutingDialog(wxWindow* parent, RoutingDirection direction, const std::vector<std::string>& captions,
+                      DataMuxSettings& settings, CForwardHistory& history)
+{
+    const std::string refusal = SettingsRefusalText(direction, captions.size(), settings.m_bRunning);
+    if (!refusal.empty()) {
+        TheContext().ShowError(parent, refusal);
+        return;
+    }
+    RoutingDialog dialog(parent, captions, settings, history);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
+}
+
+std::vector<std::string> CaptionsOf(const std::vector<CConnection*>& connections)
+{
+    std::vector<std::string> captions;
+    captions.reserve(connections.size());
+    for (const CConnection* connection : connections)
+        captions.push_back(connection->GetCaption());
+    return captions;
+}
+
+} // namespace
+
+void CGPSSimMainFrame::BindRoutingEvents()
+{
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuDataForwardStart, this, ID_MENU_DATA_FORWARD_START);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleDataForward, this, ID_ROUTING_FORWARD_TOGGLE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnDataForwardSettings, this, ID_MENU_DATA_FORWARD_SETTINGS);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToolDataForwardSettings, this, ID_ROUTING_FORWARD_SETTINGS);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuMultiplexerStart, this, ID_MENU_MULTIPLEXER_START);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToggleMultiplexer, this, ID_ROUTING_MUX_TOGGLE);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMultiplexerSettings, this, ID_MENU_MULTIPLEXER_SETTINGS);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnToolMultiplexerSettings, this, ID_ROUTING_MUX_SETTINGS);
+    for (int id : {int(ID_MENU_DATA_FORWARD_STOP), int(ID_ROUTING_FORWARD_STOP)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnClearForwardRunning, this, id);
+    for (int id : {int(ID_MENU_MULTIPLEXER_STOP), int(ID_ROUTING_MUX_STOP)})
+        Bind(wxEVT_MENU, &CGPSSimMainFrame::OnClearMuxRunning, this, id);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMultiplexedData, this, ID_MULTIPLEX_DATA);
+    Bind(wxEVT_MENU, &CGPSSimMainFrame::OnSendToAllConnections, this, ID_SEND_TO_ALL_CONNECTIONS);
+
+    CDataRouter& router = m_oConnections.Router();
+    router.SetHistory(&m_aForwardHistory);
+    router.SetDisplay([this](const std::string& caption, const std::string& text) { ShowForwardedText(caption, text); });
+}
+
+void CGPSSimMainFrame::ShowForwardedText(const std::string& caption, const std::string& text)
+{
+    CConnection* connection = FindConnection(caption);
+    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        connection->m_pWorkspace->ShowForwardedData(text);
+}
+
+void CGPSSimMainFrame::UpdateForwardFlags()
+{
+    ::UpdateForwardFlags(m_oForwardSettings, m_oConnections.Connections());
+}
+
+void CGPSSimMainFrame::UpdateMultiplexFlags()
+{
+    ::UpdateMultiplexFlags(m_oMuxSettings, m_oConnections.Connections());
+}
+
+void CGPSSimMainFrame::UpdateRouting()
+{
+    m_oConnections.SetRoutingSettings(m_oForwardSettings, m_oMuxSettings);
+}
+
+void CGPSSimMainFrame::OnToggleDataForward(wxCommandEvent&)
+{
+    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings, ID_MENU_DATA_FORWARD_START,
+                       ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning))
+        return;
+    UpdateForwardFlags();
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnMenuDataForwardStart(wxCommandEvent& event)
+{
+    OnToggleDataForward(event);
+}
+
+void CGPSSimMainFrame::OnToggleMultiplexer(wxCommandEvent&)
+{
+    const std::optional<bool> running =
+        ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings, ID_MENU_MULTIPLEXER_START,
+                      ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning);
+    if (!running)
+        return;
+    // Stopping leaves the sources' and the destination's flags as they are.
+    if (*running)
+        UpdateMultiplexFlags();
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnMenuMultiplexerStart(wxCommandEvent& event)
+{
+    OnToggleMultiplexer(event);
+}
+
+void CGPSSimMainFrame::OnDataForwardSettings(wxCommandEvent&)
+{
+    RunRoutingDialog<CDataForwardDlg>(this, RoutingDirection::Forward, CaptionsOf(m_oConnections.Connections()),
+                                      m_oForwardSettings, m_aForwardHistory);
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnToolDataForwardSettings(wxCommandEvent& event)
+{
+    OnDataForwardSettings(event);
+}
+
+void CGPSSimMainFrame::OnMultiplexerSettings(wxCommandEvent&)
+{
+    RunRoutingDialog<CDataMuxSettingsDlg>(this, RoutingDirection::Multiplex, CaptionsOf(m_oConnections.Connections()),
+                                          m_oMuxSettings, m_aMuxHistory);
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnToolMultiplexerSettings(wxCommandEvent& event)
+{
+    OnMultiplexerSettings(event);
+}
+
+void CGPSSimMainFrame::OnClearForwardRunning(wxCommandEvent&)
+{
+    m_oForwardSettings.m_bRunning = false;
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnClearMuxRunning(wxCommandEvent&)
+{
+    m_oMuxSettings.m_bRunning = false;
+    UpdateRouting();
+}
+
+void CGPSSimMainFrame::OnMultiplexedData(wxCommandEvent& event)
+{
+    m_oConnections.Router().DeliverMultiplexed(CommandEventBytes(event));
+}
+
+void CGPSSimMainFrame::OnSendToAllConnections(wxCommandEvent& event)
+{
+    const std::string line = CommandEventBytes(event);
+    for (CConnection* connection : SendToAllConnections(m_oConnections.Connections(), line)) {
+        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+            connection->m_pWorkspace->EchoSentLine(line);
+    }
+}

@@ -1,0 +1,432 @@
+// Data forwarding from a TCP client source to a TCP server destination,
+// against socat relaying the same stream from TCP to TCP. A loopback feeder
+// writes the real receiver logs of the shared test data (every line that is
+// not a "#" comment) as fast as the source takes them; one client of the
+// destination reads. Reported per run:
+//   sentences_per_second  lines the reader received, per second of feeding
+//   source_lines_per_second  lines the feeder wrote, per second
+//   delivered_fraction    lines received of those that pass the filter; a
+//                         destination that cannot take what comes drops it
+//                         (its queue is bounded), it never slows the source
+//   p99_latency_ms        99th percentile of the time from the feeder's
+//                         write of a line to the reader's receipt of it
+//   rate_vs_socat         sentences_per_second against socat's run
+// The forwarding runs with "Any data" and with a two-kind filter (RMC,
+// GGA); the stalled run feeds three times as long while the destination's
+// one client never reads, and reports the growth of the resident memory
+// (rss_growth_kb). Goal: rate_vs_socat at least 0.5 with "Any data", and no
+// growth with the stalled client. Loopback only.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "ConnectionManager.h"
+#include "DataRouter.h"
+#include "LoopbackReader.h"
+#include "net/LocalAddress.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFeedTime = std::chrono::seconds(2);
+
+double g_socatRate = 0.0;
+
+// The lines of every shared receiver log, with CR LF ends.
+const std::vector<std::string>& AllReceiverLogLines()
+{
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> all;
+        std::vector<std::filesystem::path> logs;
+        for (const auto& entry : std::filesystem::directory_iterator(QUARN_SHARED_TESTDATA_DIR "/nmea-logs"))
+            logs.push_back(entry.path());
+        std::sort(logs.begin(), logs.end());
+        for (const auto& path : logs) {
+            std::ifstream in(path, std::ios::binary);
+            for (std::string line; std::getline(in, line);) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                    line.pop_back();
+                if (!line.empty() && line[0] != '#')
+                    all.push_back(line + "\r\n");
+            }
+        }
+        return all;
+    }();
+    return lines;
+}
+
+bool PassesTwoKinds(const std::string& line)
+{
+    return line.rfind("$GPRMC", 0) == 0 || line.rfind("$GPGGA", 0) == 0;
+}
+
+int ListenOnLoopback(std::uint16_t& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 4);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+long ResidentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs the manager's hand-overs on a thread of its own, as the GUI thread
+// would.
+class ThreadDispatcher : public IGuiDispatcher {
+public:
+    ThreadDispatcher()
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            for (;;) {
+                m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                auto task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+                lock.unlock();
+                task();
+                lock.lock();
+            }
+        });
+    }
+    ~ThreadDispatcher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void Post(std::function<void()> task) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+struct Mark {
+    Clock::time_point time;
+    std::uint64_t lines; // lines the reader should have once this write arrives
+};
+
+// Reads a socket, counting line ends, until told to stop.
+class LineReader {
+public:
+    explicit LineReader(int fd) : m_fd(fd)
+    {
+        m_thread = std::thread([this] {
+            std::vector<char> buffer(1 << 16);
+            while (!m_stop) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+                if (n <= 0)
+                    return;
+                m_count += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+                m_marks.push_back({Clock::now(), m_count});
+                m_lines = m_count;
+            }
+        });
+    }
+    ~LineReader() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::uint64_t Lines() const { return m_lines.load(); }
+    const std::vector<Mark>& Marks() const { return m_marks; }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::uint64_t m_count = 0;
+    std::atomic<std::uint64_t> m_lines{0};
+    std::vector<Mark> m_marks;
+    std::thread m_thread;
+};
+
+struct FeedResult {
+    std::uint64_t fedLines = 0;
+    std::uint64_t expectedLines = 0;
+    std::vector<Mark> sends;
+};
+
+// Writes the receiver lines to fd in blocks for the feed time; every block
+// is marked with the lines the reader should have once it arrives.
+FeedResult Feed(int fd, bool twoKinds)
+{
+    const std::vector<std::string>& lines = AllReceiverLogLines();
+    FeedResult result;
+    std::string block;
+    std::uint64_t passing = 0;
+    const auto end = Clock::now() + kFeedTime;
+    for (std::size_t i = 0; Clock::now() < end; i = (i + 1) % lines.size()) {
+        block += lines[i];
+        ++result.fedLines;
+        if (!twoKinds || PassesTwoKinds(lines[i]))
+            ++passing;
+        if (block.size() < 4096)
+            continue;
+        const auto sent = Clock::now();
+        std::size_t at = 0;
+        while (at < block.size()) {
+            const ssize_t n = ::send(fd, block.data() + at, block.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return result;
+            at += static_cast<std::size_t>(n);
+        }
+        result.sends.push_back({sent, passing});
+        block.clear();
+    }
+    result.expectedLines = passing;
+    return result;
+}
+
+// Waits until the reader has every expected line, or nothing came for a
+// while.
+void WaitForReader(const LineReader& reader, std::uint64_t expected)
+{
+    std::uint64_t last = reader.Lines();
+    auto quietSince = Clock::now();
+    while (reader.Lines() < expected && Clock::now() - quietSince < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reader.Lines() != last) {
+            last = reader.Lines();
+            quietSince = Clock::now();
+        }
+    }
+}
+
+void Report(benchmark::State& state, const FeedResult& feed, const LineReader& reader, double seconds)
+{
+    std::vector<double> latencies;
+    const std::vector<Mark>& received = reader.Marks();
+    std::size_t r = 0;
+    for (const Mark& send : feed.sends) {
+        while (r < received.size() && received[r].lines < send.lines)
+            ++r;
+        if (r == received.size())
+            break;
+        latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - send.time).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double p99 = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
+    const double rate = static_cast<double>(reader.Lines()) / seconds;
+    state.counters["sentences_per_second"] = rate;
+    state.counters["source_lines_per_second"] = static_cast<double>(feed.fedLines) / seconds;
+    state.counters["p99_latency_ms"] = p99;
+    state.counters["delivered_fraction"] =
+        feed.expectedLines ? static_cast<double>(reader.Lines()) / static_cast<double>(feed.expectedLines) : 0.0;
+    if (g_socatRate > 0.0)
+        state.counters["rate_vs_socat"] = rate / g_socatRate;
+}
+
+void BM_SocatRelay(benchmark::State& state)
+{
+    std::uint16_t readerPort = 0;
+    const int readerListen = ListenOnLoopback(readerPort);
+    const std::uint16_t relayPort = FreeLoopbackPort();
+    const std::string listen = "TCP-LISTEN:" + std::to_string(relayPort) + ",bind=127.0.0.1,reuseaddr";
+    const std::string forward = "TCP:127.0.0.1:" + std::to_string(readerPort);
+    const char* argv[] = {"socat", "-b65536", listen.c_str(), forward.c_str(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        ::close(readerListen);
+        state.SkipWithError("socat is not installed");
+        return;
+    }
+    int feeder = -1;
+    for (int attempt = 0; attempt < 200 && feeder < 0; ++attempt) {
+        feeder = ConnectLoopbackClient(relayPort);
+        if (feeder < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pollfd p{readerListen, POLLIN, 0};
+    const int readerFd = feeder >= 0 && ::poll(&p, 1, 5000) > 0 ? ::accept(readerListen, nullptr, nullptr) : -1;
+    for (auto _ : state) {
+        if (readerFd < 0) {
+            state.SkipWithError("socat did not relay");
+            break;
+        }
+        LineReader reader(readerFd);
+        const auto start = Clock::now();
+        const FeedResult feed = Feed(feeder, false);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        WaitForReader(reader, feed.expectedLines);
+        reader.Stop();
+        Report(state, feed, reader, seconds);
+        g_socatRate = state.counters["sentences_per_second"];
+    }
+    if (feeder >= 0)
+        ::close(feeder);
+    if (readerFd >= 0)
+        ::close(readerFd);
+    ::close(readerListen);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// A manager with a TCP client source joined to a feeder and a TCP server
+// destination with one client, forwarding from one to the other.
+class ForwardingRig {
+public:
+    ForwardingRig(bool anyData, int destinationReceiveBuffer)
+    {
+        SetServerAddressOverride(INADDR_LOOPBACK);
+        std::uint16_t feedPort = 0;
+        m_feedListen = ListenOnLoopback(feedPort);
+        auto source = std::make_unique<CConnection>("Gps");
+        source->m_nType = CONN_TCP_CLIENT;
+        source->SetServerIp("127.0.0.1");
+        source->SetPortText(std::to_string(feedPort));
+        source->m_sCaption = MakeConnectionCaption(*source);
+        ConnectionTransports transports = m_manager.MakeTransports(*source);
+        m_source = m_manager.Add(std::move(source), std::move(transports));
+        m_ok = m_source->m_pSocket->ConnectTo("127.0.0.1", m_source->m_sPort, AF_INET, SOCK_STREAM) &&
+               m_source->m_pSocket->StartReceiver();
+        m_source->m_bConnected = true;
+        pollfd p{m_feedListen, POLLIN, 0};
+        m_feeder = ::poll(&p, 1, 5000) > 0 ? ::accept(m_feedListen, nullptr, nullptr) : -1;
+
+        const std::uint16_t serverPort = FreeLoopbackPort();
+        auto server = std::make_unique<CConnection>("Hub");
+        server->m_nType = CONN_TCP_SERVER;
+        server->m_bServerMode = true;
+        server->SetPortText(std::to_string(serverPort));
+        server->m_sCaption = MakeConnectionCaption(*server);
+        m_server = m_manager.Add(std::move(server));
+        m_ok = m_ok && m_feeder >= 0 && m_server->StartServer(true);
+        m_server->m_bConnected = true;
+        m_reader = ConnectLoopbackClient(serverPort, destinationReceiveBuffer);
+        // The server socket that took the client sends to it once open.
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (m_reader >= 0 && !m_server->m_aServerSockets[0].IsOpen() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ok = m_ok && m_reader >= 0 && m_server->m_aServerSockets[0].IsOpen();
+
+        DataMuxSettings forward;
+        SetPrimaryName(forward, m_source->GetCaption());
+        AddName(forward, m_server->GetCaption());
+        forward.m_bAnyData = anyData;
+        forward.m_oFilter.m_bRmc = !anyData;
+        forward.m_oFilter.m_bGga = !anyData;
+        forward.m_bConfigured = true;
+        forward.m_bRunning = true;
+        m_manager.SetRoutingSettings(forward, DataMuxSettings());
+    }
+    ~ForwardingRig()
+    {
+        m_manager.RemoveAll();
+        for (int fd : {m_feeder, m_reader, m_feedListen})
+            if (fd >= 0)
+                ::close(fd);
+        SetServerAddressOverride(std::nullopt);
+    }
+    bool Ok() const { return m_ok; }
+    int Feeder() const { return m_feeder; }
+    int Reader() const { return m_reader; }
+
+private:
+    ThreadDispatcher m_dispatcher;
+    CConnectionManager m_manager{m_dispatcher};
+    CConnection* m_source = nullptr;
+    CConnection* m_server = nullptr;
+    int m_feedListen = -1;
+    int m_feeder = -1;
+    int m_reader = -1;
+    bool m_ok = false;
+};
+
+void BM_Forwarding(benchmark::State& state)
+{
+    const bool anyData = state.range(0) == 1;
+    ForwardingRig rig(anyData, 0);
+    for (auto _ : state) {
+        if (!rig.Ok()) {
+            state.SkipWithError("the forwarding connections could not be set up");
+            break;
+        }
+        LineReader reader(rig.Reader());
+        const auto start = Clock::now();
+        const FeedResult feed = Feed(rig.Feeder(), !anyData);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        WaitForReader(reader, feed.expectedLines);
+        reader.Stop();
+        Report(state, feed, reader, seconds);
+    }
+    state.SetLabel(anyData ? "any data" : "RMC and GGA");
+}
+
+void BM_ForwardingToAStalledDestination(benchmark::State& state)
+{
+    ForwardingRig rig(true, 4096);
+    for (auto _ : state) {
+        if (!rig.Ok()) {
+            state.SkipWithError("the forwarding connections could not be set up");
+            break;
+        }
+        // The first runs fill what may fill (queues, the allocator's pools);
+        // the last must not grow.
+        Feed(rig.Feeder(), false);
+        Feed(rig.Feeder(), false);
+        const long before = ResidentKb();
+        Feed(rig.Feeder(), false);
+        state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SocatRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Forwarding)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

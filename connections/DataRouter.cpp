@@ -1,0 +1,446 @@
+#include "DataRouter.h"
+
+#include <algorithm>
+
+#include "ComPort.h"
+#include "ConnectionManager.h"
+
+std::array<bool, 6> FilterFlags(const SentenceSelection& selection)
+{
+    return {selection.m_bRmc.load(), selection.m_bHdt.load(), selection.m_bGll.load(),
+            selection.m_bGga.load(), selection.m_bVtg.load(), selection.m_bZda.load()};
+}
+
+bool PassesForwardFilter(std::string_view text, bool anyData, const std::array<bool, 6>& filter)
+{
+    if (anyData)
+        return true;
+    if (text.size() < 6)
+        return false;
+    const std::string_view head = text.substr(0, 6);
+    for (std::size_t kind = 0; kind < kForwardSentenceHeads.size(); ++kind)
+        if (head == kForwardSentenceHeads[kind])
+            return filter[kind];
+    return false;
+}
+
+bool SendRoutedText(CConnection& connection, const std::string& text, const std::string& httpRecord)
+{
+    if (!connection.m_bConnected)
+        return false;
+    switch (connection.m_nType.load()) {
+    case CONN_SERIAL:
+        if (!connection.m_pComPort)
+            return false;
+        connection.m_pComPort->QueueWrite(text);
+        return true;
+    case CONN_ANDROID:
+        connection.SendBluetooth(text);
+        return true;
+    case CONN_HTTP:
+        if (httpRecord.empty())
+            return false;
+        connection.ForwardHttp(text, httpRecord);
+        return true;
+    case CONN_TCP_CLIENT:
+    case CONN_UDP_CLIENT:
+    case CONN_TCP_SERVER:
+    case CONN_UDP_SERVER:
+        connection.SendToClients(text);
+        return true;
+    }
+    return false;
+}
+
+// The COM sentence assembler ----------------------------------------------------
+
+std::optional<std::string> CSerialSentenceAssembler::Feed(char byte)
+{
+    if (byte == '\0')
+        return std::nullopt;
+    if (byte == '$') {
+        m_bSerialInSentence = true;
+        m_sSerialSentence = "$";
+        ++m_nSerialCount;
+        return std::nullopt;
+    }
+    if (!m_bSerialInSentence)
+        return std::string(1, byte);
+    if (m_nSerialCount > kCountLimit) {
+        m_bSerialInSentence = false;
+        m_nSerialCount = 0;
+        return std::nullopt;
+    }
+    m_sSerialSentence += byte;
+    if (byte == '\n') {
+        std::string sentence = std::move(m_sSerialSentence);
+        Reset();
+        return sentence;
+    }
+    ++m_nSerialCount;
+    return std::nullopt;
+}
+
+void CSerialSentenceAssembler::Reset()
+{
+    m_sSerialSentence.clear();
+    m_bSerialInSentence = false;
+    m_nSerialCount = 0;
+}
+
+// The line splitter -----------------------------------------------------------------
+
+void CLineSplitter::Feed(std::string_view text, std::vector<std::string>& lines)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            if (!m_bDiscarding)
+                m_sPending.append(text);
+            if (m_sPending.size() > kMaxLine) {
+                // Too long to be a sentence: gone, with the rest of it.
+                m_sPending.clear();
+                m_sPending.shrink_to_fit();
+                m_bDiscarding = true;
+                ++m_nDropped;
+            }
+            return;
+        }
+        const std::string_view line = text.substr(0, end + 1);
+        text.remove_prefix(end + 1);
+        if (m_bDiscarding) {
+            m_bDiscarding = false;
+            continue;
+        }
+        if (m_sPending.size() + line.size() > kMaxLine + 1) {
+            m_sPending.clear();
+            ++m_nDropped;
+            continue;
+        }
+        m_sPending.append(line);
+        lines.push_back(std::move(m_sPending));
+        m_sPending.clear();
+    }
+}
+
+void CLineSplitter::Reset()
+{
+    m_sPending.clear();
+    m_bDiscarding = false;
+}
+
+// Snapshots ---------------------------------------------------------------------------
+
+std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
+    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const std::function<std::shared_ptr<CConnection>(CConnection&)>& share)
+{
+    auto snapshot = std::make_shared<RoutingSnapshot>();
+    snapshot->forwardRunning = forward.m_bRunning;
+    snapshot->forwardSource = forward.m_szPrimaryName;
+    snapshot->anyData = forward.m_bAnyData;
+    snapshot->filter = FilterFlags(forward.m_oFilter);
+    const int count = std::clamp(forward.m_nNameCount, 0, DataMuxSettings::kMaxNames);
+    if (forward.m_bRunning) {
+        for (int slot = 0; slot < count; ++slot) {
+            const std::string& name = forward.m_aszNames[static_cast<std::size_t>(slot)];
+            const auto it = std::find_if(connections.begin(), connections.end(),
+                                         [&name](const CConnection* c) { return c->GetCaption() == name; });
+            if (it == connections.end())
+                continue;
+            if (std::shared_ptr<CConnection> handle = share(**it))
+                snapshot->forwardDestinations.push_back({name, std::move(handle)});
+        }
+    }
+    snapshot->muxRunning = mux.m_bRunning;
+    if (mux.m_bRunning) {
+        for (CConnection* connection : connections) {
+            if (connection->GetCaption() != mux.m_szPrimaryName)
+                continue;
+            if (std::shared_ptr<CConnection> handle = share(*connection))
+                snapshot->muxDestinations.push_back({mux.m_szPrimaryName, std::move(handle)});
+        }
+    }
+    return snapshot;
+}
+
+std::string SettingsRefusalText(RoutingDirection direction, std::size_t connectionCount, bool running)
+{
+    const bool forward = direction == RoutingDirection::Forward;
+    if (connectionCount < 2)
+        return forward ? "Minimum two connections are required for Data Forwarding."
+                       : "Minimum two connections are required for Data Multiplexing.";
+    if (running)
+        return forward ? "Data Forwarding should be stopped to configure settings."
+                       : "Data Multiplexing should be stopped to configure settings.";
+    return std::string();
+}
+
+std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings& settings)
+{
+    const bool forward = direction == RoutingDirection::Forward;
+    if (!settings.m_bConfigured)
+        return forward ? "Please configure Data Forward settings." : "Please configure Data Multiplexer settings.";
+    if (settings.m_nNameCount == 0)
+        return forward ? "There is no destination connection selected for forwarding the data."
+                       : "There is no source connection selected.";
+    const std::array<bool, 6> filter = FilterFlags(settings.m_oFilter);
+    if (!settings.m_bAnyData && std::none_of(filter.begin(), filter.end(), [](bool on) { return on; }))
+        return forward ? "There is no data format selected for forwarding the data."
+                       : "There is no data format selected for multiplexing the data.";
+    return std::string();
+}
+
+void UpdateForwardFlags(const DataMuxSettings& forward, const std::vector<CConnection*>& connections)
+{
+    for (CConnection* connection : connections)
+        connection->m_bForwardDestination = HasName(forward, connection->GetCaption());
+}
+
+void UpdateMultiplexFlags(const DataMuxSettings& mux, const std::vector<CConnection*>& connections)
+{
+    for (CConnection* connection : connections) {
+        connection->m_bMuxSource = false;
+        connection->m_bMuxDestination = false;
+    }
+    for (CConnection* connection : connections) {
+        const std::string caption = connection->GetCaption();
+        if (HasName(mux, caption))
+            connection->m_bMuxSource = true;
+        if (caption == mux.m_szPrimaryName)
+            connection->m_bMuxDestination = true;
+    }
+}
+
+std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& connections,
+                                               const std::string& line)
+{
+    std::vector<CConnection*> written;
+    for (CConnection* connection : connections) {
+        if (!connection->m_bConnected)
+            continue;
+        switch (connection->m_nType.load()) {
+        case CONN_SERIAL:
+            if (connection->m_pComPort)
+                connection->m_pComPort->QueueWrite(line);
+            break;
+        case CONN_ANDROID:
+            connection->SendBluetooth(line);
+            break;
+        default:
+            // HTTP has no socket: SendToClients sends it nothing.
+            connection->SendToClients(line);
+            break;
+        }
+        written.push_back(connection);
+    }
+    return written;
+}
+
+// The router ----------------------------------------------------------------------------
+
+CDataRouter::CDataRouter(IGuiDispatcher& dispatcher)
+    : m_rDispatcher(dispatcher), m_pSnapshot(std::make_shared<RoutingSnapshot>()),
+      m_pAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+CDataRouter::~CDataRouter()
+{
+    m_pAlive->store(false);
+}
+
+void CDataRouter::SetDisplay(DisplayFunction display)
+{
+    std::lock_guard<std::mutex> lock(m_oDisplayLock);
+    m_fnDisplay = std::move(display);
+}
+
+void CDataRouter::Publish(std::shared_ptr<const RoutingSnapshot> snapshot)
+{
+    if (!snapshot)
+        snapshot = std::make_shared<RoutingSnapshot>();
+    std::shared_ptr<const RoutingSnapshot> previous;
+    {
+        std::lock_guard<std::mutex> lock(m_oSnapshotLock);
+        previous = std::exchange(m_pSnapshot, std::move(snapshot));
+        const RoutingSnapshot& now = *m_pSnapshot;
+        const bool sameSource = previous->forwardRunning == now.forwardRunning &&
+                                previous->forwardSource == now.forwardSource && previous->anyData == now.anyData;
+        if (!sameSource) {
+            std::lock_guard<std::mutex> source(m_oSourceLock);
+            m_oAssembler.Reset();
+            m_oSplitter.Reset();
+        }
+    }
+    // The old snapshot's handles go here, on the GUI thread, unless a
+    // receiving thread still holds it.
+}
+
+std::shared_ptr<const RoutingSnapshot> CDataRouter::Current() const
+{
+    std::lock_guard<std::mutex> lock(m_oSnapshotLock);
+    return m_pSnapshot;
+}
+
+void CDataRouter::Withdraw(const CConnection* connection)
+{
+    auto copy = std::make_shared<RoutingSnapshot>(*Current());
+    const auto names = [connection](const RouteTarget& target) { return target.connection.get() == connection; };
+    std::erase_if(copy->forwardDestinations, names);
+    std::erase_if(copy->muxDestinations, names);
+    Publish(std::move(copy));
+}
+
+void CDataRouter::OnSerialData(std::string_view data, const std::string& caption)
+{
+    const std::shared_ptr<const RoutingSnapshot> snapshot = Current();
+    if (!snapshot->forwardRunning || caption != snapshot->forwardSource)
+        return;
+    std::vector<std::string> texts;
+    if (snapshot->anyData) {
+        // Byte by byte, each its own text; a zero byte makes no text.
+        for (char byte : data)
+            if (byte != '\0')
+                texts.emplace_back(1, byte);
+    } else {
+        std::lock_guard<std::mutex> lock(m_oSourceLock);
+        for (char byte : data)
+            if (std::optional<std::string> text = m_oAssembler.Feed(byte))
+                texts.push_back(std::move(*text));
+    }
+    ForwardTexts(*snapshot, texts);
+}
+
+void CDataRouter::OnSocketData(const std::string& text, const std::string& caption)
+{
+    const std::shared_ptr<const RoutingSnapshot> snapshot = Current();
+    if (!snapshot->forwardRunning || caption != snapshot->forwardSource)
+        return;
+    if (snapshot->anyData) {
+        ForwardSentence(*snapshot, text);
+        return;
+    }
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_oSourceLock);
+        m_oSplitter.Feed(text, lines);
+    }
+    ForwardTexts(*snapshot, lines);
+}
+
+void CDataRouter::OnSocketEvent(int event, const std::string& caption)
+{
+    const std::shared_ptr<const RoutingSnapshot> snapshot = Current();
+    if (!snapshot->forwardRunning || caption != snapshot->forwardSource)
+        return;
+    static constexpr std::array<const char*, 4> kEventTexts = {"Connection Established.\n", "Connection Failed.\n",
+                                                               "Connection Abandonned.\n", "Zero Length Message.\n"};
+    const char* text = event >= 0 && event < static_cast<int>(kEventTexts.size())
+                           ? kEventTexts[static_cast<std::size_t>(event)]
+                           : "Unknown Socket event.\n";
+    ForwardSentence(*snapshot, text);
+}
+
+void CDataRouter::ForwardSentence(const std::string& text)
+{
+    ForwardSentence(*Current(), text);
+}
+
+void CDataRouter::ForwardSentence(const RoutingSnapshot& snapshot, const std::string& text)
+{
+    ForwardTexts(snapshot, {text});
+}
+
+void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts)
+{
+    // The texts that pass, and all of them as one write for the transports
+    // that take a stream: a block of sentences costs one queued write per
+    // destination, not one per sentence. HTTP makes one request per text.
+    std::vector<const std::string*> passing;
+    std::string joined;
+    for (const std::string& text : texts) {
+        if (text.empty() || !PassesForwardFilter(text, snapshot.anyData, snapshot.filter))
+            continue;
+        passing.push_back(&text);
+        joined += text;
+    }
+    if (passing.empty())
+        return;
+    CForwardHistory* history = m_pHistory.load();
+    for (const RouteTarget& target : snapshot.forwardDestinations) {
+        CConnection& destination = *target.connection;
+        bool sent = false;
+        if (destination.m_nType == CONN_HTTP) {
+            for (const std::string* text : passing)
+                sent = SendRoutedText(destination, *text, HttpRecordMarker::kDataForward);
+        } else {
+            sent = SendRoutedText(destination, joined, HttpRecordMarker::kDataForward);
+        }
+        if (!sent)
+            continue;
+        m_nForwarded += passing.size();
+        const bool shown = destination.m_bWorkspaceOpen;
+        for (const std::string* text : passing) {
+            if (history)
+                history->Append(*text);
+            if (shown)
+                QueueDisplay(target.caption, *text);
+        }
+    }
+}
+
+void CDataRouter::DeliverMultiplexed(const std::string& line)
+{
+    const std::shared_ptr<const RoutingSnapshot> snapshot = Current();
+    if (!snapshot->muxRunning)
+        return;
+    for (const RouteTarget& target : snapshot->muxDestinations)
+        SendRoutedText(*target.connection, line, HttpRecordMarker::kDataMultiplexing);
+}
+
+std::uint64_t CDataRouter::DroppedLongLines() const
+{
+    std::lock_guard<std::mutex> lock(m_oSourceLock);
+    return m_oSplitter.DroppedLines();
+}
+
+void CDataRouter::QueueDisplay(const std::string& caption, const std::string& text)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_oDisplayLock);
+        if (!m_fnDisplay)
+            return;
+        if (m_aDisplay.size() >= kDisplayLimitItems) {
+            ++m_nDisplayDropped;
+            return;
+        }
+        m_aDisplay.emplace_back(caption, text);
+        if (!m_bDisplayPosted) {
+            m_bDisplayPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        m_rDispatcher.Post([this, alive = m_pAlive] {
+            if (alive->load())
+                DrainDisplay();
+        });
+}
+
+void CDataRouter::DrainDisplay()
+{
+    std::deque<std::pair<std::string, std::string>> batch;
+    DisplayFunction display;
+    {
+        std::lock_guard<std::mutex> lock(m_oDisplayLock);
+        batch.swap(m_aDisplay);
+        m_bDisplayPosted = false;
+        display = m_fnDisplay;
+    }
+    if (!display)
+        return;
+    for (const auto& [caption, text] : batch)
+        display(caption, text);
+}

@@ -1,0 +1,246 @@
+#pragma once
+// The routing between connections: data forwarding (what one source
+// connection receives goes to many destinations, filtered by sentence kind)
+// and the multiplexer (what several sources send goes to one destination),
+// plus the write of one line to every connected connection.
+//
+// The router works from an immutable routing snapshot: which connection is
+// the forward source, the filter, and the destination connections, each held
+// through a shared handle (CConnectionManager::Share) that keeps the
+// connection from being taken apart while a send to it is under way. The GUI
+// thread builds a new snapshot whenever the settings or the connections
+// change and publishes it; a connection being deleted leaves the snapshot,
+// and every handle to it is let go, before its transports stop.
+//
+// Forwarding runs on the thread that received the data (a COM port's monitor
+// thread, a socket's receive thread) and writes through the transports'
+// bounded, thread-safe sends, so a slow destination never holds up the GUI
+// thread. What is shown in windows ("Forwarded data: ...") goes to the GUI
+// thread by value through a bounded queue; what does not fit is dropped and
+// counted.
+//
+// Threads: Publish, SetDisplay and DeliverMultiplexed belong to the GUI
+// thread. OnSerialData, OnSocketData, OnSocketEvent and ForwardSentence may
+// be called from any receiving thread, also from several at once. The
+// counters may be read from any thread.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Connection.h"
+#include "DataMuxSettings.h"
+#include "ForwardHistory.h"
+
+class IGuiDispatcher;
+
+// The six sentence kinds that forwarding can select, in the order of
+// SentenceSelection: RMC, HDT, GLL, GGA, VTG, ZDA.
+inline constexpr std::array<const char*, 6> kForwardSentenceHeads = {"$GPRMC", "$GPHDT", "$GPGLL",
+                                                                     "$GPGGA", "$GPVTG", "$GPZDA"};
+
+// The filter flags of a selection as plain values, in the order above.
+std::array<bool, 6> FilterFlags(const SentenceSelection& selection);
+
+// Whether forwarding passes the text: always with anyData, otherwise only
+// when its first six characters are exactly the head of a selected kind.
+bool PassesForwardFilter(std::string_view text, bool anyData, const std::array<bool, 6>& filter);
+
+// Writes the text to the connection by its kind: the COM port's write queue,
+// the Bluetooth phone, HTTP forwarding with httpRecord (empty: HTTP gets
+// nothing), or the sockets of the four socket kinds. Nothing when the
+// connection is not connected. True when the text was handed to a
+// transport. Any thread.
+bool SendRoutedText(CConnection& connection, const std::string& text, const std::string& httpRecord);
+
+// The COM sentence assembler of the forward source: bytes in, texts to
+// forward out.
+//   - a zero byte is ignored;
+//   - "$" starts a sentence ("$") and counts 1; the count is not reset by a
+//     second "$" within a sentence;
+//   - another byte outside a sentence comes out alone;
+//   - inside a sentence, a byte arriving with the count above 100 ends the
+//     sentence unforwarded (the byte is dropped); otherwise it is appended,
+//     a line feed gives the sentence and starts afresh, any other byte adds
+//     1 to the count.
+// So a sentence of at most 101 characters from "$" to the line feed comes
+// out whole, and a longer one never.
+class CSerialSentenceAssembler {
+public:
+    static constexpr int kCountLimit = 100;
+
+    std::optional<std::string> Feed(char byte);
+    void Reset();
+
+private:
+    std::string m_sSerialSentence;
+    bool m_bSerialInSentence = false;
+    int m_nSerialCount = 0;
+};
+
+// Splits the text of one source into lines, each with its line feed, and
+// joins a line that arrives over several receive blocks. A line that grows
+// beyond kMaxLine bytes without a line feed is dropped, up to and including
+// its line feed, and counted.
+class CLineSplitter {
+public:
+    static constexpr std::size_t kMaxLine = 4096;
+
+    // Appends the complete lines of text to lines.
+    void Feed(std::string_view text, std::vector<std::string>& lines);
+    void Reset();
+    std::uint64_t DroppedLines() const { return m_nDropped; }
+    std::size_t PendingBytes() const { return m_sPending.size(); }
+
+private:
+    std::string m_sPending;
+    bool m_bDiscarding = false;
+    std::uint64_t m_nDropped = 0;
+};
+
+// A connection that routing writes to: the shared handle keeps it from
+// being taken apart while it is held.
+struct RouteTarget {
+    std::string caption;
+    std::shared_ptr<CConnection> connection;
+};
+
+// What the router works from. Built on the GUI thread, never changed after.
+struct RoutingSnapshot {
+    // Data forwarding: runs, its source's caption, its filter, and the
+    // destination connections in slot order (a slot naming no connection is
+    // left out; one naming a connection twice is there twice).
+    bool forwardRunning = false;
+    std::string forwardSource;
+    bool anyData = true;
+    std::array<bool, 6> filter{};
+    std::vector<RouteTarget> forwardDestinations;
+    // The multiplexer: runs, and every connection whose caption is its
+    // destination name.
+    bool muxRunning = false;
+    std::vector<RouteTarget> muxDestinations;
+};
+
+// Builds the snapshot of two settings records. share gives the shared
+// handle of a connection; connections are in list order.
+std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
+    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const std::function<std::shared_ptr<CConnection>(CConnection&)>& share);
+
+// The two routing directions, for the texts in which they differ.
+enum class RoutingDirection { Forward, Multiplex };
+
+// Why the settings dialog of a routing may not open: fewer than two
+// connections, or the routing runs. Empty when it may open.
+std::string SettingsRefusalText(RoutingDirection direction, std::size_t connectionCount, bool running);
+
+// Why a routing may not start or stop: not configured, no name selected, no
+// sentence kind and no "Any data". Empty when it may.
+std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings& settings);
+
+// Sets m_bForwardDestination of every connection whose caption is one of
+// the destination names of the forwarding settings, and clears it of every
+// other. Names compare exactly. GUI thread.
+void UpdateForwardFlags(const DataMuxSettings& forward, const std::vector<CConnection*>& connections);
+
+// Sets m_bMuxSource of every connection whose caption is one of the source
+// names of the multiplexer settings and m_bMuxDestination of the one named
+// as its destination; clears both of every other. GUI thread.
+void UpdateMultiplexFlags(const DataMuxSettings& mux, const std::vector<CConnection*>& connections);
+
+// Writes the line to every connected connection, in list order: COM ports,
+// Bluetooth phones and every socket kind (an HTTP connection has no socket
+// and gets nothing). Returns the connections written to. GUI thread.
+std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& connections,
+                                               const std::string& line);
+
+class CDataRouter {
+public:
+    // Texts for windows that may wait for the GUI thread.
+    static constexpr std::size_t kDisplayLimitItems = 2048;
+
+    // Shows a forwarded text in the window of the destination with this
+    // caption; runs on the GUI thread.
+    using DisplayFunction = std::function<void(const std::string& caption, const std::string& text)>;
+
+    explicit CDataRouter(IGuiDispatcher& dispatcher);
+    ~CDataRouter();
+    CDataRouter(const CDataRouter&) = delete;
+    CDataRouter& operator=(const CDataRouter&) = delete;
+
+    // Where forwarded texts are recorded (null: nowhere) and shown (empty:
+    // nowhere). Set before forwarding starts; GUI thread.
+    void SetHistory(CForwardHistory* history) { m_pHistory.store(history); }
+    void SetDisplay(DisplayFunction display);
+
+    // Makes the snapshot the current one. A change of the forward source or
+    // of its filter mode forgets the text half-assembled from the source.
+    void Publish(std::shared_ptr<const RoutingSnapshot> snapshot);
+    // The current snapshot; never null.
+    std::shared_ptr<const RoutingSnapshot> Current() const;
+    // Publishes a copy of the current snapshot without the connection; the
+    // handles to it that the router held are let go. GUI thread.
+    void Withdraw(const CConnection* connection);
+
+    // The receive entries, on the receiving thread. Only the forward
+    // source's data is forwarded, and only while forwarding runs: a COM
+    // port's bytes one by one with "Any data", else through the sentence
+    // assembler; a socket's blocks as they come with "Any data", else line
+    // by line.
+    void OnSerialData(std::string_view data, const std::string& caption);
+    void OnSocketData(const std::string& text, const std::string& caption);
+    // A socket state change of the forward source is forwarded as its text
+    // ("Connection Established.\n", ...), which only "Any data" lets pass.
+    void OnSocketEvent(int event, const std::string& caption);
+
+    // Forwards the text through the filter to every connected destination
+    // of the snapshot, recording and showing it once per destination.
+    void ForwardSentence(const std::string& text);
+    void ForwardSentence(const RoutingSnapshot& snapshot, const std::string& text);
+
+    // Sends the line to the multiplexer's destination when multiplexing
+    // runs (HTTP with the "DATA_MULTIPLEXING" marker); no filter. GUI thread.
+    void DeliverMultiplexed(const std::string& line);
+
+    // Counters, any thread.
+    std::uint64_t ForwardedTexts() const { return m_nForwarded.load(); }
+    std::uint64_t DroppedLongLines() const;
+    std::uint64_t DroppedDisplayTexts() const { return m_nDisplayDropped.load(); }
+
+private:
+    // Forwards the texts that pass the filter, in order.
+    void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts);
+    void QueueDisplay(const std::string& caption, const std::string& text);
+    void DrainDisplay();
+
+    IGuiDispatcher& m_rDispatcher;
+    mutable std::mutex m_oSnapshotLock;
+    std::shared_ptr<const RoutingSnapshot> m_pSnapshot;
+
+    // The state of the forward source's text, for one source at a time.
+    mutable std::mutex m_oSourceLock;
+    CSerialSentenceAssembler m_oAssembler;
+    CLineSplitter m_oSplitter;
+
+    std::atomic<CForwardHistory*> m_pHistory{nullptr};
+    std::atomic<std::uint64_t> m_nForwarded{0};
+
+    std::mutex m_oDisplayLock;
+    DisplayFunction m_fnDisplay;
+    std::deque<std::pair<std::string, std::string>> m_aDisplay;
+    bool m_bDisplayPosted = false;
+    std::atomic<std::uint64_t> m_nDisplayDropped{0};
+    // Cleared by the destructor, so that a hand-over still queued on the GUI
+    // thread does nothing.
+    std::shared_ptr<std::atomic<bool>> m_pAlive;
+};

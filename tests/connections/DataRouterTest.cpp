@@ -1,0 +1,504 @@
+// Data forwarding and multiplexing with real transports: a TCP client
+// connection fed by a loopback server, or a COM port on a pseudo-terminal
+// written byte by byte, forwards through the connection manager to UDP,
+// TCP server and COM destinations; the filter, the COM sentence assembler,
+// the line splitting of socket text, the history, and the deletion of a
+// destination while data flows. The test's own thread plays the GUI thread.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ComPort.h"
+#include "ConnectionManager.h"
+#include "ConnectionSend.h"
+#include "DataRouter.h"
+#include "LoopbackSockets.h"
+#include "NmeaText.h"
+#include "PseudoTerminal.h"
+#include "RealPeers.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
+#include "support/GpsdWatch.h"
+#include "support/ManagerTestSupport.h"
+
+using namespace std::chrono_literals;
+using loopback::Peer;
+
+namespace {
+
+enum RoutedKind { kRoutedRmc = 0, kRoutedHdt, kRoutedGll, kRoutedGga, kRoutedVtg, kRoutedZda };
+
+std::string RoutedRmc(int n)
+{
+    return WithChecksum("$GPRMC,1015" + std::to_string(10 + n % 50) +
+                        ".00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E");
+}
+
+std::string RoutedGga(int n)
+{
+    return WithChecksum("$GPGGA,1015" + std::to_string(10 + n % 50) +
+                        ".00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+}
+
+// A sentence of exactly length characters from "$" to the line feed.
+std::string RmcOfLength(std::size_t length)
+{
+    std::string sentence = "$GPRMC,";
+    sentence.append(length - sentence.size() - 2, '9');
+    return sentence + "\r\n";
+}
+
+// A connection manager whose router records into a history and shows what
+// it would show in windows; connections of every kind the tests route.
+struct RoutingBench {
+    WorkingDirectory dir;
+    TestDispatcher gui;
+    // Outlive the manager, whose threads record and show until it is gone.
+    CForwardHistory history;
+    std::vector<std::pair<std::string, std::string>> shown;
+    CConnectionManager manager{gui};
+
+    RoutingBench()
+    {
+        manager.Router().SetHistory(&history);
+        manager.Router().SetDisplay(
+            [this](const std::string& caption, const std::string& text) { shown.emplace_back(caption, text); });
+    }
+
+    // A TCP client connection, receiving, joined to a loopback server whose
+    // end is returned.
+    std::pair<CConnection*, Peer> TcpClientSource(const std::string& name)
+    {
+        Peer listener = Peer::Listen();
+        auto record = MakeRecord(name, CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
+        ConnectionTransports transports = manager.MakeTransports(*record);
+        CConnection* source = manager.Add(std::move(record), std::move(transports));
+        EXPECT_TRUE(source->m_pSocket->ConnectTo("127.0.0.1", source->m_sPort, AF_INET, SOCK_STREAM));
+        EXPECT_TRUE(source->m_pSocket->StartReceiver());
+        source->m_bConnected = true;
+        return {source, listener.Accept()};
+    }
+
+    // A connected UDP client connection sending to the reader's port.
+    CConnection* UdpDestination(const std::string& name, const Peer& reader, bool connected = true)
+    {
+        auto record = MakeRecord(name, CONN_UDP_CLIENT, loopback::PortText(reader.LocalPort()));
+        ConnectionTransports transports = manager.MakeTransports(*record);
+        CConnection* destination = manager.Add(std::move(record), std::move(transports));
+        EXPECT_TRUE(destination->m_pSocket->ConnectTo("127.0.0.1", destination->m_sPort, AF_INET, SOCK_DGRAM));
+        destination->m_bConnected = connected;
+        return destination;
+    }
+
+    // A COM port connection, monitored, on the pseudo-terminal linked as
+    // COM<number> in the working directory.
+    CConnection* ComPort(const std::string& name, unsigned number, PseudoTerminal& line)
+    {
+        const std::string link = "COM" + std::to_string(number);
+        EXPECT_TRUE(line.LinkAs(link));
+        line.CloseNear();
+        auto record = MakeRecord(name, CONN_SERIAL);
+        record->m_nComPort = number;
+        record->m_sCaption = MakeConnectionCaption(*record);
+        ConnectionTransports transports = manager.MakeTransports(*record);
+        CConnection* port = manager.Add(std::move(record), std::move(transports));
+        EXPECT_EQ(port->m_pComPort->OpenPort(number, 115200, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
+        EXPECT_TRUE(port->m_pComPort->StartMonitoring());
+        port->m_bConnected = true;
+        return port;
+    }
+
+    // Starts forwarding from the source to the destinations (captions).
+    void Forward(const CConnection& source, const std::vector<std::string>& destinations, bool anyData,
+                 std::initializer_list<RoutedKind> kinds = {})
+    {
+        DataMuxSettings forward;
+        ASSERT_TRUE(SetPrimaryName(forward, source.GetCaption()));
+        for (const std::string& caption : destinations)
+            ASSERT_TRUE(AddName(forward, caption));
+        forward.m_bAnyData = anyData;
+        std::atomic<bool>* flags[] = {&forward.m_oFilter.m_bRmc, &forward.m_oFilter.m_bHdt, &forward.m_oFilter.m_bGll,
+                                      &forward.m_oFilter.m_bGga, &forward.m_oFilter.m_bVtg, &forward.m_oFilter.m_bZda};
+        for (RoutedKind kind : kinds)
+            *flags[kind] = true;
+        forward.m_bConfigured = true;
+        forward.m_bRunning = true;
+        manager.SetRoutingSettings(forward, DataMuxSettings());
+    }
+};
+
+// Every datagram that arrives until nothing came for the quiet time.
+std::vector<std::string> DatagramsUntilQuiet(Peer& reader, int quietMs = 300)
+{
+    std::vector<std::string> datagrams;
+    for (std::string d = reader.Receive(5000); !d.empty(); d = reader.Receive(quietMs))
+        datagrams.push_back(d);
+    return datagrams;
+}
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string all;
+    for (const std::string& part : parts)
+        all += part;
+    return all;
+}
+
+} // namespace
+
+// The decisions without transports -------------------------------------------------
+
+TEST(DataRouting, TheFilterPassesOnlyTheSelectedKindsByTheirFirstSixCharacters)
+{
+    const std::array<bool, 6> rmcOnly{true, false, false, false, false, false};
+    const std::array<bool, 6> none{};
+    const std::array<bool, 6> all{true, true, true, true, true, true};
+    struct Case {
+        const char* text;
+        bool anyData;
+        std::array<bool, 6> filter;
+        bool passes;
+    } cases[] = {
+        {"$GPRMC,1,2,3*00\r\n", false, rmcOnly, true},
+        {"$GPRMC", false, rmcOnly, true},
+        {"$GPGGA,1,2,3*00\r\n", false, rmcOnly, false},
+        {"$GNRMC,1,2,3*00\r\n", false, rmcOnly, false}, // another talker
+        {"$gprmc,1,2,3*00\r\n", false, rmcOnly, false}, // lower case
+        {" $GPRMC,1*00\r\n", false, all, false},
+        {"$GPRM", false, all, false},
+        {"$GPZDA,1*00\r\n", false, all, true},
+        {"$GPHDT,1*00\r\n", false, none, false},
+        {"Connection Established.\n", false, all, false},
+        {"Connection Established.\n", true, none, true},
+        {"x", true, none, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PassesForwardFilter(c.text, c.anyData, c.filter), c.passes) << c.text << " any " << c.anyData;
+}
+
+TEST(DataRouting, TheComAssemblerForwardsSentencesOfAtMost101Characters)
+{
+    const std::string sentence101 = RmcOfLength(101);
+    const std::string sentence102 = RmcOfLength(102);
+    ASSERT_EQ(sentence101.size(), 101u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> out;
+    } cases[] = {
+        {"whole sentences", "$GPRMC,1*00\r\n$GPGGA,2*00\r\n", {"$GPRMC,1*00\r\n", "$GPGGA,2*00\r\n"}},
+        {"101 characters", sentence101, {sentence101}},
+        {"102 characters are dropped", sentence102 + "$GPRMC,2*00\r\n", {"$GPRMC,2*00\r\n"}},
+        {"bytes outside a sentence come alone", "ab$GPRMC*00\n", {"a", "b", "$GPRMC*00\n"}},
+        {"zero bytes make no text", std::string("\0$GP\0RMC\n", 9), {"$GPRMC\n"}},
+        // A second "$" restarts the text but not the count: 60 + 1 + 40
+        // characters overflow although the text from the last "$" is short;
+        // the bytes after the overflow are outside a sentence.
+        {"a second $ keeps counting",
+         "$" + std::string(59, 'a') + "$GPRMC," + std::string(38, '9') + "\r\n" + "$GPRMC,3*00\n",
+         {"9", "9", "9", "\r", "\n", "$GPRMC,3*00\n"}},
+        {"a second $ restarts the text", "$GPGGA,$GPRMC,1*00\n", {"$GPRMC,1*00\n"}},
+    };
+    for (const Case& c : cases) {
+        CSerialSentenceAssembler assembler;
+        std::vector<std::string> out;
+        for (char byte : c.bytes)
+            if (auto text = assembler.Feed(byte))
+                out.push_back(*text);
+        EXPECT_EQ(out, c.out) << c.what;
+    }
+}
+
+TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted)
+{
+    const std::string longest(CLineSplitter::kMaxLine, 'x');
+    struct Case {
+        const char* what;
+        std::vector<std::string> blocks;
+        std::vector<std::string> lines;
+        std::uint64_t dropped;
+    } cases[] = {
+        {"lines of one block", {"$GPRMC,1\r\n$GPGGA,2\r\n$GP"}, {"$GPRMC,1\r\n", "$GPGGA,2\r\n"}, 0},
+        {"a line over three blocks", {"$GPR", "MC,1", "\r\n$GPGGA,2\n"}, {"$GPRMC,1\r\n", "$GPGGA,2\n"}, 0},
+        {"4 KiB and its line end pass", {longest.substr(0, 100), longest.substr(100) + "\n"}, {longest + "\n"}, 0},
+        {"over 4 KiB in one block", {longest + "y\n$GPRMC,1\n"}, {"$GPRMC,1\n"}, 1},
+        {"over 4 KiB over blocks, its rest too",
+         {longest, "yyyy", "zzzz", "zz\n$GPRMC,1\n"},
+         {"$GPRMC,1\n"},
+         1},
+    };
+    for (const Case& c : cases) {
+        CLineSplitter splitter;
+        std::vector<std::string> lines;
+        for (const std::string& block : c.blocks)
+            splitter.Feed(block, lines);
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(splitter.DroppedLines(), c.dropped) << c.what;
+        EXPECT_LE(splitter.PendingBytes(), CLineSplitter::kMaxLine) << c.what;
+    }
+}
+
+// Forwarding with real transports -----------------------------------------------------
+
+TEST(DataRouting, ATcpSourceForwardsOnlyTheFilteredKindsToAUdpDestinationEvenWhenSplit)
+{
+    struct Case {
+        bool anyData;
+        bool rmcOnly;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anyData ? "any data" : "RMC only");
+        RoutingBench bench;
+        auto [source, feeder] = bench.TcpClientSource("Gps");
+        ASSERT_TRUE(feeder.IsOpen());
+        Peer reader = Peer::Udp();
+        CConnection* destination = bench.UdpDestination("Chart", reader);
+        destination->m_bWorkspaceOpen = true;
+        bench.Forward(*source, {destination->GetCaption()}, c.anyData, {kRoutedRmc});
+
+        // Every sentence arrives in two receive blocks: the second half is
+        // written once the source has taken the first.
+        std::string stream;
+        std::vector<std::string> rmc;
+        for (int n = 0; n < 20; ++n) {
+            const std::string sentence = n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n);
+            if (n % 2 == 0)
+                rmc.push_back(sentence);
+            for (const std::string& half : {sentence.substr(0, 17 + n), sentence.substr(17 + n)}) {
+                ASSERT_TRUE(feeder.Send(half));
+                stream += half;
+                ASSERT_TRUE(WaitUntil([&] { return bench.manager.PendingBytes() == stream.size(); }));
+            }
+        }
+        const std::vector<std::string> datagrams = DatagramsUntilQuiet(reader);
+        if (c.rmcOnly) {
+            EXPECT_EQ(datagrams, rmc) << "every RMC, whole, one datagram each, and nothing else";
+            EXPECT_EQ(bench.history.Entries(), rmc);
+        } else {
+            EXPECT_EQ(Joined(datagrams), stream) << "both kinds, block by block";
+            EXPECT_EQ(datagrams.size(), 40u);
+        }
+        // What windows show goes to the GUI thread, one text per forward.
+        bench.gui.Pump();
+        ASSERT_EQ(bench.shown.size(), datagrams.size());
+        EXPECT_EQ(bench.shown.front(), std::make_pair(destination->GetCaption(), datagrams.front()));
+    }
+}
+
+TEST(DataRouting, AComSourceWrittenByteByByteForwardsTo101CharactersToAComDestination)
+{
+    struct Case {
+        bool anyData;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anyData ? "any data" : "RMC only");
+        RoutingBench bench;
+        PseudoTerminal sourceLine;
+        PseudoTerminal destinationLine;
+        CConnection* source = bench.ComPort("Gps", 5, sourceLine);
+        CConnection* destination = bench.ComPort("Plotter", 6, destinationLine);
+        bench.Forward(*source, {destination->GetCaption()}, c.anyData, {kRoutedRmc});
+
+        const std::string fits = RmcOfLength(101);
+        const std::string tooLong = RmcOfLength(102);
+        const std::string last = RoutedRmc(1);
+        const std::string stream = "noise" + fits + tooLong + last;
+        for (char byte : stream)
+            ASSERT_TRUE(sourceLine.Write(std::string(1, byte)));
+
+        const std::string expected = c.anyData ? stream : fits + last;
+        const std::string received = destinationLine.Read(expected.size());
+        EXPECT_EQ(received, expected);
+        EXPECT_FALSE(destinationLine.HasInput(200ms)) << "nothing more";
+        // With any data every byte is a text of its own.
+        EXPECT_EQ(bench.history.Size(), c.anyData ? stream.size() : 2u);
+    }
+}
+
+TEST(DataRouting, GpsdReadsTheForwardedPositionFromATcpServerDestination)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    RoutingBench bench;
+    auto [source, feeder] = bench.TcpClientSource("Gps");
+    ASSERT_TRUE(feeder.IsOpen());
+    CConnection* server = nullptr;
+    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
+        if (server)
+            bench.manager.Remove(server);
+        server = bench.manager.Add(MakeRecord("Hub", CONN_TCP_SERVER, loopback::PortText(p)));
+        return server->StartServer(true);
+    });
+    ASSERT_NE(port, 0);
+    server->m_bConnected = true;
+    bench.Forward(*source, {server->GetCaption()}, false, {kRoutedRmc, kRoutedGga});
+
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
+    ASSERT_TRUE(gpsd.Watch());
+    std::optional<std::pair<double, double>> position;
+    for (int n = 0; n < 100 && !position; ++n) {
+        ASSERT_TRUE(feeder.Send(RoutedRmc(n) + "$GPTXT,not forwarded\r\n" + RoutedGga(n)));
+        position = gpsd.NextPosition(200);
+    }
+    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+    EXPECT_NEAR(position->first, 51.0 + 30.1234 / 60.0, 1e-6);
+    EXPECT_NEAR(position->second, -(7.5678 / 60.0), 1e-6);
+}
+
+TEST(DataRouting, OnlyConnectedDestinationsThatExistGetTextsAndHistory)
+{
+    RoutingBench bench;
+    auto [source, feeder] = bench.TcpClientSource("Gps");
+    Peer first = Peer::Udp();
+    Peer second = Peer::Udp();
+    Peer idle = Peer::Udp();
+    CConnection* one = bench.UdpDestination("One", first);
+    CConnection* two = bench.UdpDestination("Two", second);
+    CConnection* off = bench.UdpDestination("Off", idle, false);
+    bench.Forward(*source, {one->GetCaption(), "Nobody@127.0.0.1:1", off->GetCaption(), two->GetCaption()}, true);
+
+    // Texts given to the forwarding directly, as a receiving thread gives
+    // them, one history entry per destination that got one: the 1002nd
+    // entry empties the history first.
+    for (int n = 0; n < 501; ++n)
+        bench.manager.Router().ForwardSentence(RoutedRmc(n));
+    EXPECT_EQ(first.Receive(), RoutedRmc(0));
+    EXPECT_EQ(second.Receive(), RoutedRmc(0));
+    EXPECT_EQ(bench.history.Entries(), std::vector<std::string>{RoutedRmc(500)});
+    EXPECT_TRUE(idle.Receive(200).empty()) << "not connected";
+    bench.manager.Router().ForwardSentence("last");
+    EXPECT_EQ(bench.history.Entries(), (std::vector<std::string>{RoutedRmc(500), "last", "last"}));
+    EXPECT_TRUE(bench.shown.empty()) << "no window open, nothing for the GUI thread";
+    EXPECT_EQ(bench.gui.Posts(), 0u);
+
+    // Socket state changes of the source pass as texts only with any data.
+    for (bool anyData : {true, false}) {
+        bench.Forward(*source, {one->GetCaption()}, anyData, {kRoutedRmc, kRoutedHdt, kRoutedGll, kRoutedGga, kRoutedVtg, kRoutedZda});
+        while (!first.Receive(100).empty()) {
+        }
+        bench.manager.PostSocketEvent("x", SOCKET_EVENT_ABANDONED, source->GetCaption(), -1);
+        EXPECT_EQ(first.Receive(anyData ? 2000 : 200), anyData ? "Connection Abandonned.\n" : "");
+    }
+}
+
+TEST(DataRouting, DeletingDestinationsWhileDataFlowsIsClean)
+{
+    RoutingBench bench;
+    auto [source, feeder] = bench.TcpClientSource("Gps");
+    Peer keptReader = Peer::Udp();
+    std::vector<Peer> goneReaders;
+    CConnection* kept = bench.UdpDestination("Kept", keptReader);
+    std::vector<CConnection*> gone;
+    for (int i = 0; i < 3; ++i) {
+        goneReaders.push_back(Peer::Udp());
+        gone.push_back(bench.UdpDestination("Gone" + std::to_string(i), goneReaders.back()));
+    }
+    PseudoTerminal comLine;
+    gone.push_back(bench.ComPort("Port", 4, comLine));
+    std::vector<std::string> captions{kept->GetCaption()};
+    for (CConnection* c : gone)
+        captions.push_back(c->GetCaption());
+    bench.Forward(*source, captions, false, {kRoutedRmc});
+
+    std::atomic<bool> feeding{true};
+    std::thread feed([&] {
+        for (int n = 0; feeding; ++n)
+            if (!feeder.Send(RoutedRmc(n) + RoutedGga(n)))
+                break;
+    });
+    ASSERT_FALSE(keptReader.Receive().empty());
+    ASSERT_FALSE(comLine.Read(10).empty());
+    for (CConnection* c : gone) {
+        bench.gui.Pump();
+        EXPECT_TRUE(bench.manager.Remove(c));
+    }
+    // The kept destination still gets whole sentences after the deletions.
+    std::vector<std::string> after;
+    for (int i = 0; i < 20; ++i)
+        after.push_back(keptReader.Receive());
+    feeding = false;
+    feed.join();
+    for (const std::string& datagram : after)
+        EXPECT_EQ(datagram.rfind("$GPRMC,", 0), 0u) << datagram;
+    EXPECT_EQ(bench.manager.Router().Current()->forwardDestinations.size(), 1u);
+}
+
+TEST(DataRouting, TheMultiplexerDestinationGetsTheLinesOfAllItsSources)
+{
+    RoutingBench bench;
+    Peer hubReader = Peer::Udp();
+    Peer aReader = Peer::Udp();
+    Peer bReader = Peer::Udp();
+    CConnection* hub = bench.UdpDestination("Hub", hubReader);
+    CConnection* a = bench.UdpDestination("A", aReader);
+    CConnection* b = bench.UdpDestination("B", bReader);
+    DataMuxSettings mux;
+    ASSERT_TRUE(SetPrimaryName(mux, hub->GetCaption()));
+    ASSERT_TRUE(AddName(mux, a->GetCaption()));
+    ASSERT_TRUE(AddName(mux, b->GetCaption()));
+    mux.m_bConfigured = true;
+    const std::vector<CConnection*> all = bench.manager.Connections();
+    UpdateMultiplexFlags(mux, all);
+    EXPECT_TRUE(a->m_bMuxSource && b->m_bMuxSource && hub->m_bMuxDestination);
+    EXPECT_FALSE(hub->m_bMuxSource || a->m_bMuxDestination);
+
+    // What each source sends also goes to the hub while multiplexing runs,
+    // as the senders pass it on; not before.
+    for (bool running : {false, true}) {
+        mux.m_bRunning = running;
+        bench.manager.SetRoutingSettings(DataMuxSettings(), mux);
+        for (CConnection* sender : {a, b, hub}) {
+            const std::string line = "$GPTXT," + sender->GetName() + "*00\r\n";
+            ASSERT_EQ(SendTextToConnection(*sender, line, false, running), running && sender == hub
+                                                                                 ? SEND_REFUSED_MUX
+                                                                                 : SEND_WRITTEN);
+            if (IsMultiplexed(*sender, running))
+                bench.manager.Router().DeliverMultiplexed(line);
+        }
+    }
+    EXPECT_EQ(DatagramsUntilQuiet(hubReader), (std::vector<std::string>{"$GPTXT,Hub*00\r\n", "$GPTXT,A*00\r\n",
+                                                                         "$GPTXT,B*00\r\n"}));
+    EXPECT_EQ(DatagramsUntilQuiet(aReader).size(), 2u);
+}
+
+TEST(DataRouting, SendToAllWritesEveryConnectedConnectionOnce)
+{
+    RoutingBench bench;
+    Peer aReader = Peer::Udp();
+    Peer bReader = Peer::Udp();
+    Peer offReader = Peer::Udp();
+    CConnection* a = bench.UdpDestination("A", aReader);
+    CConnection* off = bench.UdpDestination("Off", offReader, false);
+    CConnection* b = bench.UdpDestination("B", bReader);
+    CConnection* web = bench.manager.Add(MakeRecord("Web", CONN_HTTP), {});
+    web->m_bConnected = true;
+
+    const std::vector<CConnection*> written = SendToAllConnections(bench.manager.Connections(), "$GPTXT,all*00\r\n");
+    EXPECT_EQ(written, (std::vector<CConnection*>{a, b, web})) << "in list order; HTTP gets nothing but counts";
+    EXPECT_EQ(aReader.Receive(), "$GPTXT,all*00\r\n");
+    EXPECT_EQ(bReader.Receive(), "$GPTXT,all*00\r\n");
+    EXPECT_TRUE(offReader.Receive(200).empty());
+    (void)off;
+}
+
+TEST(DataRouting, TheForwardFlagsFollowTheDestinationNamesExactly)
+{
+    TestDispatcher gui;
+    CConnectionManager manager(gui);
+    CConnection* a = manager.Add(MakeRecord("A", CONN_UDP_CLIENT));
+    CConnection* b = manager.Add(MakeRecord("B", CONN_UDP_CLIENT));
+    CConnection* c = manager.Add(MakeRecord("c", CONN_UDP_CLIENT));
+    DataMuxSettings forward;
+    ASSERT_TRUE(AddName(forward, a->GetCaption()));
+    ASSERT_TRUE(AddName(forward, "C@127.0.0.1:4000")); // case differs
+    b->m_bForwardDestination = true;
+    UpdateForwardFlags(forward, manager.Connections());
+    EXPECT_TRUE(a->m_bForwardDestination);
+    EXPECT_FALSE(b->m_bForwardDestination);
+    EXPECT_FALSE(c->m_bForwardDestination);
+}
