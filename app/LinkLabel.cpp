@@ -145,6 +145,7 @@ void CLinkLabel::RunAction()
 
 void CLinkLabel::ShowSplash()
 {
+    RegisterImageSet();
     const wxBitmap picture =
         wxXmlResource::Get()->LoadBitmap(wxString(kImageResourcePrefix) + wxString(kLinkSplashImage));
     if (!picture.IsOk())
