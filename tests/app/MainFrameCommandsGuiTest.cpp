@@ -287,7 +287,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
     }
 }
 
-TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsEndsEveryThread)
+TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWithoutABox)
 {
     WriteFile(kConnectionConfigFile, ThreeServersFile());
     Start();
