@@ -168,8 +168,9 @@ void CConnWorkspaceFrame::BuildSenderArea()
     m_oSimulationPanel = new CGPSSimulationPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
                                                  *m_pConnection, this, m_pManager);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oPlaybackPanel = new wxPanel(m_oSenderOpAreaScrolledWnd, wxID_ANY, wxDefaultPosition, m_oSenderAreaSize);
-    m_oPlaybackPanel->SetBackgroundColour(*wxWHITE);
+    m_oPlaybackPanel = new CLogPlaybackPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+                                             *m_pConnection, this, m_pManager);
+    m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
     m_oSendTextPanel = new CSendTextPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize);
 
     m_oAuiManager.AddPane(m_oSenderOpAreaScrolledWnd, wxAuiPaneInfo()
@@ -370,7 +371,7 @@ void CConnWorkspaceFrame::OnOpenNmeaFile(wxCommandEvent&)
     if (m_nInputMode != INPUT_MODE_PLAYBACK)
         SetInputMode(INPUT_MODE_PLAYBACK);
     m_oPlaybackModeRadio->SetValue(true);
-    // The playback panel's file choice joins here once that panel exists.
+    m_oPlaybackPanel->ChooseFile();
 }
 
 void CConnWorkspaceFrame::OnLoggerSettings(wxCommandEvent&)
@@ -406,6 +407,7 @@ void CConnWorkspaceFrame::OnSendToThisToggled(wxCommandEvent&)
 {
     m_oSendToAllCheck->SetValue(false);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
+    m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
 }
 
 void CConnWorkspaceFrame::OnSendToAllToggled(wxCommandEvent&)
@@ -417,12 +419,15 @@ void CConnWorkspaceFrame::OnSendToAllToggled(wxCommandEvent&)
                        "Important Warning", wxOK | wxICON_INFORMATION);
     m_oSendToThisCheck->SetValue(false);
     m_oSimulationPanel->SetSendToConnection(false);
+    m_oPlaybackPanel->SetSendToConnection(false);
 }
 
 void CConnWorkspaceFrame::StopAll()
 {
-    // The playback panel stops here once it runs anything.
     m_oSimulationPanel->StopSimulation();
+    m_oPlaybackPanel->StopPlayback();
+    if (m_oPlaybackPanel->IsLoading())
+        m_oPlaybackPanel->StopLoading();
     if (!m_oSendTextPanel->IsTextIdle())
         m_oSendTextPanel->StopSending();
     if (!m_oSendTextPanel->IsFileIdle())

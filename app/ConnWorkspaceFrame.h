@@ -22,13 +22,13 @@
 #include <wx/aui/tabmdi.h>
 
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
 
 class CConnection;
 class CConnectionManager;
 class CSenderOpAreaScrolledWnd;
 class CSendTextPanel;
 class wxCheckBox;
-class wxPanel;
 class wxRadioButton;
 class wxTextCtrl;
 
@@ -116,7 +116,8 @@ public:
     // connection's workspace closed and posts ID_WORKSPACE_CLOSED (the
     // caption, ID_WORKSPACE_WINDOW) to the main window, once.
     void StopAll();
-    // Tool "Open NMEA File": switches to the playback mode.
+    // Tool "Open NMEA File": switches to the playback mode and asks for the
+    // log file there.
     void OnOpenNmeaFile(wxCommandEvent& event);
 
 #ifdef __WXGTK__
@@ -137,8 +138,7 @@ public:
     wxCheckBox* m_oSendToThisCheck = nullptr;
     wxCheckBox* m_oSendToAllCheck = nullptr;
     CSenderOpAreaScrolledWnd* m_oSenderOpAreaScrolledWnd = nullptr;
-    // The playback panel is empty until its subsystem fills it.
-    wxPanel* m_oPlaybackPanel = nullptr;
+    CLogPlaybackPanel* m_oPlaybackPanel = nullptr;
     CGPSSimulationPanel* m_oSimulationPanel = nullptr;
     CSendTextPanel* m_oSendTextPanel = nullptr;
 

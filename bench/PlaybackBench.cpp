@@ -14,6 +14,13 @@
 // reports the mean, smallest and largest interval between two played lines
 // in milliseconds (nominal 910, 460 and 10 ms for rates 1, 6 and 11; goal:
 // the mean at most 5 ms above).
+//
+// BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
+// of the shared real receiver logs, repeated, makes its plot points in
+// kilometres as a rebuild of the track plot does (reported once, as
+// rebuild_ms), and times what a repaint of the 483 x 239 plot does with
+// them: the view fitted to the points and the line reduced to the plot
+// area's pixel columns (goal: at most 100 ms).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +42,8 @@
 #include "LogLoadThread.h"
 #include "LogPlaybackThread.h"
 #include "LoopbackReader.h"
+#include "PlotScale.h"
+#include "TrackPlot.h"
 
 namespace {
 
@@ -261,6 +270,48 @@ void BM_PlaybackInterval(benchmark::State& state)
     state.counters["bytes_sent"] = static_cast<double>(reader.Received());
     socket.Stop();
 }
+void BM_TrackRepaint(benchmark::State& state)
+{
+    constexpr std::size_t kFixes = 10000000;
+    std::vector<GeoPoint> fixes;
+    for (const auto& entry : std::filesystem::directory_iterator(SharedLogs())) {
+        const LogLoadResult loaded = LoadLogFile(entry.path().string());
+        fixes.insert(fixes.end(), loaded.track.begin(), loaded.track.end());
+    }
+    if (fixes.empty()) {
+        state.SkipWithError("no fixes in the shared logs");
+        return;
+    }
+    std::vector<GeoPoint> track;
+    track.reserve(kFixes);
+    while (track.size() < kFixes)
+        track.push_back(fixes[track.size() % fixes.size()]);
+
+    const Clock::time_point begin = Clock::now();
+    const TrackPlotPoints points = MakeTrackPlotPoints(track, PLOT_UNIT_KM);
+    const double pointsMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    PlotBounds bounds;
+    for (std::size_t i = 0; i < points.xs.size(); ++i)
+        bounds.Include(points.xs[i], points.ys[i]);
+    const double rebuildMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+
+    const PlotMargins margins{30, 30, 50, 100};
+    std::size_t strokes = 0;
+    for (auto _ : state) {
+        const CPlotTransform transform = CPlotTransform::Fit(bounds, 483, 239, margins);
+        const PlotLineDrawing drawing =
+            MakeLineDrawing(points.xs.data(), points.ys.data(), points.xs.size(), transform);
+        strokes = drawing.exact ? drawing.pixels.size() : drawing.columns.size();
+        benchmark::DoNotOptimize(strokes);
+    }
+    state.counters["fixes"] = static_cast<double>(points.xs.size());
+    state.counters["strokes"] = static_cast<double>(strokes);
+    state.counters["rebuild_ms"] = rebuildMs;
+    state.counters["points_ms"] = pointsMs;
+    state.counters["goal_ms"] = 100.0;
+}
+BENCHMARK(BM_TrackRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_PlaybackInterval)->Arg(1)->Arg(6)->Arg(11)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -51,6 +51,25 @@ wxStaticText* ValueLabel(wxWindow* parent, const wxString& text, const wxString&
 
 } // namespace
 
+void PassOnSourceOutput(ISimulationPanelHost* host, const std::string& caption, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& multiplexed, const std::string& status)
+{
+    if (!lines.empty() && host)
+        host->ShowSimulatedLines(lines);
+    for (const std::string& line : multiplexed)
+        PostBytesToMainFrame(ID_MULTIPLEX_DATA, line, -1);
+    if (!status.empty())
+        TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, status, -1);
+}
+
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude)
+{
+    const MapPosition position = ParseMapPick(Utf8Bytes(pick));
+    const DmsPosition texts = FormatDmsPosition(position.latitude, position.longitude);
+    latitude->SetLabel(ToDisplayText(texts.latitude));
+    longitude->SetLabel(ToDisplayText(texts.longitude));
+}
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(CGPSSimulationPanel, wxPanel)
     EVT_RADIOBUTTON(ID_SIM_SATELLITE_MAP_RADIO, CGPSSimulationPanel::OnSatelliteMap)
@@ -305,12 +324,7 @@ bool CGPSSimulationPanel::MultiplexRunning() const
 void CGPSSimulationPanel::TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox)
 {
     SimulationOutput output = outbox->Take();
-    if (!output.lines.empty() && m_pHost)
-        m_pHost->ShowSimulatedLines(output.lines);
-    for (const std::string& line : output.multiplexed)
-        PostBytesToMainFrame(ID_MULTIPLEX_DATA, line, -1);
-    if (!output.status.empty())
-        TheContext().PostConnectionEvent(ID_SIMULATION_INFO, m_rConnection.m_sCaption, output.status, -1);
+    PassOnSourceOutput(m_pHost, m_rConnection.m_sCaption, output.lines, output.multiplexed, output.status);
     if (output.step)
         ShowStep(*output.step);
     // A run stopped and started again may still report the end of the
@@ -410,10 +424,7 @@ void CGPSSimulationPanel::OnSetPositions(wxCommandEvent&)
 
 void CGPSSimulationPanel::OnMapPick(wxCommandEvent& event)
 {
-    const MapPosition pick = ParseMapPick(Utf8Bytes(event.GetString()));
-    const DmsPosition texts = FormatDmsPosition(pick.latitude, pick.longitude);
-    m_oLatitudeValue->SetLabel(ToDisplayText(texts.latitude));
-    m_oLongitudeValue->SetLabel(ToDisplayText(texts.longitude));
+    ShowMapPick(event.GetString(), m_oLatitudeValue, m_oLongitudeValue);
 }
 
 void CGPSSimulationPanel::OnSatelliteMap(wxCommandEvent&)

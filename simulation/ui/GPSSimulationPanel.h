@@ -59,6 +59,17 @@ public:
     virtual void ShowSimulatedLines(const std::vector<std::string>& lines) = 0;
 };
 
+// What a source panel passes on of the lines it generated or played: the
+// lines to the host (may be null), the multiplexed lines to the main window
+// (ID_MULTIPLEX_DATA) and a non-empty status text to the main window
+// (ID_SIMULATION_INFO with the connection's caption). GUI thread.
+void PassOnSourceOutput(ISimulationPanelHost* host, const std::string& caption, const std::vector<std::string>& lines,
+                        const std::vector<std::string>& multiplexed, const std::string& status);
+
+// Shows the position of a map pick ("latitude#longitude") in the two
+// read-outs, in degrees, minutes and seconds. GUI thread.
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude);
+
 enum SimulationPanelId : int {
     ID_SIM_MANUAL_SPEED_TEXT = 2002,
     ID_SIM_SPEED_SLIDER = 6149,

@@ -262,7 +262,10 @@ TEST_F(WorkspaceGui, ToolsPostTheirCommandsByCaptionOrSwitchTheMode)
     EXPECT_EQ(workspace.GetInputMode(), INPUT_MODE_PLAYBACK);
     EXPECT_TRUE(workspace.m_oPlaybackModeRadio->GetValue());
     EXPECT_TRUE(workspace.m_oPlaybackPanel->IsShown());
-
+    // ... and asks the playback panel's question for the log file.
+    const std::vector<DialogRecord>& asked = Dialogs().Records();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].className, "wxFileDialog");
 }
 
 TEST_F(WorkspaceGui, LoggerAndSelectionToolsEditTheWorkspacesOwnConnection)

@@ -15,33 +15,6 @@
 
 using namespace workspace_test;
 
-namespace {
-
-// Runs an action on the next modal dialog while it is open, before the
-// test's recorder answers it.
-class WhileDialogOpen : public wxModalDialogHook {
-public:
-    explicit WhileDialogOpen(std::function<void(wxDialog&)> action) : m_action(std::move(action)) { Register(); }
-    ~WhileDialogOpen() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (m_action) {
-            auto action = std::move(m_action);
-            m_action = nullptr;
-            action(*dialog);
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog&)> m_action;
-};
-
-} // namespace
-
 TEST_F(WorkspaceGui, TypedTextWithCrReachesTheServerThePageAndTheRawLog)
 {
     TcpClient();

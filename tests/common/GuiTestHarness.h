@@ -124,6 +124,32 @@ private:
     wxTimer m_timer;
 };
 
+// Runs an action on the next modal dialog while it is open, before the
+// test's recorder answers it (e.g. sets the path of a file dialog), while
+// the object lives.
+class WhileDialogOpen : public wxModalDialogHook {
+public:
+    explicit WhileDialogOpen(std::function<void(wxDialog&)> action) : m_action(std::move(action)) { Register(); }
+    ~WhileDialogOpen() override { Unregister(); }
+    WhileDialogOpen(const WhileDialogOpen&) = delete;
+    WhileDialogOpen& operator=(const WhileDialogOpen&) = delete;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (m_action) {
+            auto action = std::move(m_action);
+            m_action = nullptr;
+            action(*dialog);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog&)> m_action;
+};
+
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.
 bool ClickButton(wxWindow& window, int buttonId);

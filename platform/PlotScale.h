@@ -1,0 +1,120 @@
+#pragma once
+// The arithmetic of a small x-y plot window (ui/PlotWindow.h): the world
+// rectangle fitted into the plot area inside the window's margins, the
+// mapping between world values and pixels, the choice of the axis ticks and
+// their labels, and the reduction of a line through many points to what the
+// plot area's pixels can show.
+//
+// A line of up to kExactLinePixels distinct consecutive pixels is drawn as
+// it is (consecutive points on one pixel given once). A longer one is drawn
+// as the pixel columns it covers: in each column of the plot area one
+// vertical stroke from the highest to the lowest point of the line in that
+// column. So a repaint costs one pass over the points and at most one stroke
+// per column, however many points there are.
+//
+// Threads: plain values and functions.
+//
+// This code needs no window toolkit.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct PlotMargins {
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int left = 0;
+};
+
+// The smallest rectangle holding some points; empty until one is included.
+struct PlotBounds {
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    bool empty = true;
+
+    void Include(double x, double y);
+    void Include(const PlotBounds& other);
+};
+
+// The world rectangle shown in the plot area of a window, and the mapping
+// between the two. x grows to the right, y upwards (pixel rows grow
+// downwards).
+class CPlotTransform {
+public:
+    CPlotTransform() = default;
+
+    // The bounds fill the plot area (width x height less the margins) on
+    // both axes, each scaled on its own. A range of zero width is widened
+    // by 1 on either side; empty bounds show -1 to 1. A plot area of less
+    // than one pixel counts as one pixel.
+    static CPlotTransform Fit(const PlotBounds& bounds, int width, int height, const PlotMargins& margins);
+
+    double ToPixelX(double x) const { return m_dAreaLeft + (x - m_dMinX) * m_dScaleX; }
+    double ToPixelY(double y) const { return m_dAreaTop + (m_dMaxY - y) * m_dScaleY; }
+    double ToWorldX(double pixelX) const { return m_dMinX + (pixelX - m_dAreaLeft) / m_dScaleX; }
+    double ToWorldY(double pixelY) const { return m_dMaxY - (pixelY - m_dAreaTop) / m_dScaleY; }
+
+    // The plot area in pixels: columns AreaLeft() to AreaRight() - 1, rows
+    // AreaTop() to AreaBottom() - 1.
+    int AreaLeft() const { return static_cast<int>(m_dAreaLeft); }
+    int AreaTop() const { return static_cast<int>(m_dAreaTop); }
+    int AreaRight() const { return static_cast<int>(m_dAreaLeft + m_dAreaWidth); }
+    int AreaBottom() const { return static_cast<int>(m_dAreaTop + m_dAreaHeight); }
+
+    double MinX() const { return m_dMinX; }
+    double MaxX() const { return m_dMaxX; }
+    double MinY() const { return m_dMinY; }
+    double MaxY() const { return m_dMaxY; }
+
+private:
+    double m_dMinX = -1.0, m_dMaxX = 1.0, m_dMinY = -1.0, m_dMaxY = 1.0;
+    double m_dAreaLeft = 0.0, m_dAreaTop = 0.0, m_dAreaWidth = 1.0, m_dAreaHeight = 1.0;
+    double m_dScaleX = 0.5, m_dScaleY = 0.5;
+};
+
+// The tick values of an axis that shows min to max on the given pixels: the
+// multiples of a step of 1, 2 or 5 times a power of ten that lie in the
+// range, the step the smallest that leaves at least minSpacing pixels
+// between two ticks. None for an empty or reversed range.
+std::vector<double> PlotTicks(double min, double max, int pixels, int minSpacing = 60);
+
+// The step between the ticks that PlotTicks gives (0 when it gives none).
+double PlotTickStep(double min, double max, int pixels, int minSpacing = 60);
+
+// A tick's label: the value with as many decimals as the step needs (none
+// for a step of 1 or more), and no minus sign on zero.
+std::string PlotTickLabel(double value, double step);
+
+// A pixel of the window, rounded; values far outside are held at +-1e6.
+struct PlotPixel {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PlotPixel&) const = default;
+};
+PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y);
+
+// One column of a long line: from row top to row bottom (top <= bottom).
+struct PlotColumnStroke {
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const PlotColumnStroke&) const = default;
+};
+
+// A line drawn through the points: either its pixels in order (exact), or
+// the strokes of the plot area's columns it covers, left to right.
+struct PlotLineDrawing {
+    bool exact = true;
+    std::vector<PlotPixel> pixels;
+    std::vector<PlotColumnStroke> columns;
+};
+
+inline constexpr std::size_t kExactLinePixels = 20000;
+
+// The drawing of the line through the first count points of xs and ys.
+// Points that are not finite are left out.
+PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
+                                const CPlotTransform& transform, std::size_t exactLimit = kExactLinePixels);

@@ -1,0 +1,299 @@
+#include "PlotWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+
+#include "TextFormat.h"
+
+namespace {
+
+// The plot area as a rectangle of the window.
+wxRect PlotArea(const CPlotTransform& transform)
+{
+    return wxRect(transform.AreaLeft(), transform.AreaTop(),
+                  std::max(1, transform.AreaRight() - transform.AreaLeft()),
+                  std::max(1, transform.AreaBottom() - transform.AreaTop()));
+}
+
+constexpr int kTickLength = 4;
+
+} // namespace
+
+// Text ------------------------------------------------------------------------
+
+CPlotTextLayer::CPlotTextLayer(const wxString& text, int xPercent, int yPercent)
+    : m_sText(text), m_nXPercent(xPercent), m_nYPercent(yPercent)
+{
+}
+
+void CPlotTextLayer::Draw(const PlotCanvas& canvas)
+{
+    const wxRect area = PlotArea(canvas.transform);
+    canvas.dc.SetTextForeground(*wxBLACK);
+    canvas.dc.DrawText(m_sText, area.x + area.width * m_nXPercent / 100, area.y + area.height * m_nYPercent / 100);
+}
+
+// Scales ------------------------------------------------------------------------
+
+CPlotScaleLayer::CPlotScaleLayer(PlotAxis axis, const wxString& caption, PlotAxisAlign align, const wxFont& font)
+    : m_nAxis(axis), m_sCaption(caption), m_nAlign(align), m_oFont(font)
+{
+}
+
+void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
+{
+    wxDC& dc = canvas.dc;
+    const CPlotTransform& t = canvas.transform;
+    const wxRect area = PlotArea(t);
+    // The line runs along the plot area; the tick labels and the caption
+    // stand in the margins beside it.
+    dc.SetFont(m_oFont);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetTextForeground(*wxBLACK);
+    if (m_nAxis == PlotAxis::X) {
+        int row = area.GetBottom();
+        if (m_nAlign == PlotAxisAlign::Centre)
+            row = std::clamp(static_cast<int>(std::lround(t.ToPixelY(0.0))), area.GetTop(), area.GetBottom());
+        dc.DrawLine(area.GetLeft(), row, area.GetRight() + 1, row);
+        // The ticks stand at least a label and a gap apart.
+        int spacing = 60;
+        for (int round = 0; round < 3; ++round) {
+            const double step = PlotTickStep(t.MinX(), t.MaxX(), area.width, spacing);
+            int widest = 0;
+            for (double value : PlotTicks(t.MinX(), t.MaxX(), area.width, spacing))
+                widest = std::max(widest, dc.GetTextExtent(PlotTickLabel(value, step)).GetWidth());
+            if (widest + 12 <= spacing)
+                break;
+            spacing = widest + 12;
+        }
+        const double step = PlotTickStep(t.MinX(), t.MaxX(), area.width, spacing);
+        for (double value : PlotTicks(t.MinX(), t.MaxX(), area.width, spacing)) {
+            const int x = static_cast<int>(std::lround(t.ToPixelX(value)));
+            dc.DrawLine(x, row, x, row + kTickLength);
+            const wxString label = PlotTickLabel(value, step);
+            const wxSize extent = dc.GetTextExtent(label);
+            dc.DrawText(label, x - extent.GetWidth() / 2, row + kTickLength + 1);
+        }
+        const wxSize extent = dc.GetTextExtent(m_sCaption);
+        dc.DrawText(m_sCaption, area.GetLeft(), row + kTickLength + 2 + extent.GetHeight());
+    } else {
+        int column = area.GetLeft();
+        if (m_nAlign == PlotAxisAlign::Centre)
+            column = std::clamp(static_cast<int>(std::lround(t.ToPixelX(0.0))), area.GetLeft(), area.GetRight());
+        dc.DrawLine(column, area.GetTop(), column, area.GetBottom() + 1);
+        const double step = PlotTickStep(t.MinY(), t.MaxY(), area.height, 30);
+        for (double value : PlotTicks(t.MinY(), t.MaxY(), area.height, 30)) {
+            const int y = static_cast<int>(std::lround(t.ToPixelY(value)));
+            dc.DrawLine(column - kTickLength, y, column, y);
+            const wxString label = PlotTickLabel(value, step);
+            const wxSize extent = dc.GetTextExtent(label);
+            dc.DrawText(label, column - kTickLength - 2 - extent.GetWidth(), y - extent.GetHeight() / 2);
+        }
+        const wxSize extent = dc.GetTextExtent(m_sCaption);
+        dc.DrawText(m_sCaption, std::max(2, column - extent.GetWidth() / 2), std::max(0, area.GetTop() - extent.GetHeight() - 4));
+    }
+}
+
+// Coordinates box -------------------------------------------------------------------
+
+CPlotCoordinatesLayer::CPlotCoordinatesLayer(const wxRect& box, std::string format)
+    : m_oBox(box), m_sFormat(std::move(format))
+{
+}
+
+void CPlotCoordinatesLayer::SetMouse(double x, double y)
+{
+    // The format is the program's own, with two doubles.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    m_sText = StringFormat(m_sFormat.c_str(), x, y);
+#pragma GCC diagnostic pop
+}
+
+void CPlotCoordinatesLayer::Draw(const PlotCanvas& canvas)
+{
+    wxDC& dc = canvas.dc;
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(m_oBox);
+    if (m_sText.empty())
+        return;
+    dc.SetFont(*wxNORMAL_FONT);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawText(wxString::FromUTF8(m_sText), m_oBox.x + 3, m_oBox.y + 3);
+}
+
+// Line ------------------------------------------------------------------------------
+
+CPlotLineLayer::CPlotLineLayer(const wxPen& pen, std::string name) : CPlotLayer(std::move(name)), m_oPen(pen)
+{
+}
+
+void CPlotLineLayer::SetData(std::vector<double> xs, std::vector<double> ys)
+{
+    m_aXs = std::move(xs);
+    m_aYs = std::move(ys);
+    const std::size_t count = std::min(m_aXs.size(), m_aYs.size());
+    m_aXs.resize(count);
+    m_aYs.resize(count);
+    m_oBounds = PlotBounds();
+    for (std::size_t i = 0; i < count; ++i)
+        m_oBounds.Include(m_aXs[i], m_aYs[i]);
+}
+
+void CPlotLineLayer::Draw(const PlotCanvas& canvas)
+{
+    wxDC& dc = canvas.dc;
+    wxDCClipper clip(dc, PlotArea(canvas.transform));
+    dc.SetPen(m_oPen);
+    const PlotLineDrawing drawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
+    if (drawing.exact) {
+        if (drawing.pixels.size() == 1) {
+            dc.DrawPoint(drawing.pixels[0].x, drawing.pixels[0].y);
+            return;
+        }
+        std::vector<wxPoint> points;
+        points.reserve(drawing.pixels.size());
+        for (const PlotPixel& pixel : drawing.pixels)
+            points.emplace_back(pixel.x, pixel.y);
+        if (points.size() > 1)
+            dc.DrawLines(static_cast<int>(points.size()), points.data());
+        return;
+    }
+    for (const PlotColumnStroke& stroke : drawing.columns)
+        dc.DrawLine(stroke.x, stroke.top, stroke.x, stroke.bottom + 1);
+}
+
+// Polygon ---------------------------------------------------------------------------
+
+CPlotPolygonLayer::CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxRealPoint> shape)
+    : CPlotLayer(std::move(name)), m_oPen(pen), m_aShape(std::move(shape)), m_aCorners(m_aShape)
+{
+}
+
+void CPlotPolygonLayer::SetCoordinateBase(double x, double y, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    m_aCorners.clear();
+    for (const wxRealPoint& p : m_aShape)
+        m_aCorners.emplace_back(x + p.x * c - p.y * s, y + p.x * s + p.y * c);
+}
+
+PlotBounds CPlotPolygonLayer::Bounds() const
+{
+    PlotBounds bounds;
+    for (const wxRealPoint& p : m_aCorners)
+        bounds.Include(p.x, p.y);
+    return bounds;
+}
+
+void CPlotPolygonLayer::Draw(const PlotCanvas& canvas)
+{
+    if (m_aCorners.empty())
+        return;
+    wxDC& dc = canvas.dc;
+    wxDCClipper clip(dc, PlotArea(canvas.transform));
+    std::vector<wxPoint> points;
+    for (const wxRealPoint& p : m_aCorners) {
+        const PlotPixel pixel = ToPlotPixel(canvas.transform, p.x, p.y);
+        points.emplace_back(pixel.x, pixel.y);
+    }
+    points.push_back(points.front());
+    dc.SetPen(m_oPen);
+    dc.DrawLines(static_cast<int>(points.size()), points.data());
+}
+
+// Window ------------------------------------------------------------------------------
+
+CPlotWindow::CPlotWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, "mathplot");
+    SetBackgroundColour(*wxWHITE);
+    Bind(wxEVT_PAINT, &CPlotWindow::OnPaint, this);
+    Bind(wxEVT_MOTION, &CPlotWindow::OnMouse, this);
+    Bind(wxEVT_SIZE, &CPlotWindow::OnSize, this);
+    UpdateTransform();
+}
+
+CPlotWindow::~CPlotWindow() = default;
+
+void CPlotWindow::SetMargins(int top, int right, int bottom, int left)
+{
+    m_oMargins = {top, right, bottom, left};
+    UpdateTransform();
+}
+
+CPlotLayer* CPlotWindow::AddLayer(std::unique_ptr<CPlotLayer> layer)
+{
+    m_aLayers.push_back(std::move(layer));
+    Refresh(false);
+    return m_aLayers.back().get();
+}
+
+void CPlotWindow::DelAllLayers()
+{
+    m_aLayers.clear();
+    Refresh(false);
+}
+
+CPlotLayer* CPlotWindow::FindLayer(const std::string& name) const
+{
+    for (const auto& layer : m_aLayers)
+        if (layer->GetName() == name)
+            return layer.get();
+    return nullptr;
+}
+
+void CPlotWindow::Fit()
+{
+    m_oWorld = PlotBounds();
+    for (const auto& layer : m_aLayers)
+        m_oWorld.Include(layer->Bounds());
+    UpdateTransform();
+    Refresh(false);
+}
+
+void CPlotWindow::UpdateTransform()
+{
+    const wxSize size = GetClientSize();
+    m_oTransform = CPlotTransform::Fit(m_oWorld, size.GetWidth(), size.GetHeight(), m_oMargins);
+}
+
+void CPlotWindow::DrawAll(wxDC& dc, const wxSize& size)
+{
+    const CPlotTransform transform = CPlotTransform::Fit(m_oWorld, size.GetWidth(), size.GetHeight(), m_oMargins);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    const PlotCanvas canvas{dc, transform, size};
+    for (const auto& layer : m_aLayers)
+        layer->Draw(canvas);
+}
+
+void CPlotWindow::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    DrawAll(dc, GetClientSize());
+}
+
+void CPlotWindow::OnSize(wxSizeEvent& event)
+{
+    UpdateTransform();
+    Refresh(false);
+    event.Skip();
+}
+
+void CPlotWindow::OnMouse(wxMouseEvent& event)
+{
+    const double x = m_oTransform.ToWorldX(event.GetX());
+    const double y = m_oTransform.ToWorldY(event.GetY());
+    for (const auto& layer : m_aLayers)
+        if (auto* box = dynamic_cast<CPlotCoordinatesLayer*>(layer.get())) {
+            box->SetMouse(x, y);
+            RefreshRect(box->GetBox(), false);
+        }
+    event.Skip();
+}

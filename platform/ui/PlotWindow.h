@@ -1,0 +1,171 @@
+#pragma once
+// A small x-y plot window: a plot area inside margins and the layers drawn
+// on it in the order they were added: a text at a place given in per cent
+// of the plot area, the x and y scales with their captions and ticks, a box
+// that shows the world coordinates under the mouse, a line through x and y
+// sequences, and named polygons that can be moved to a reference point.
+//
+// The window owns its layers and deletes them when they are removed. Fit()
+// makes the world rectangle the smallest one holding every layer that has
+// bounds (the line and the polygons); the arithmetic is CPlotTransform's
+// (PlotScale.h), and a long line is drawn by pixel columns as described
+// there. Painting is double buffered.
+//
+// Threads: GUI thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/font.h>
+#include <wx/pen.h>
+#include <wx/window.h>
+
+#include "PlotScale.h"
+
+class wxDC;
+class wxMouseEvent;
+class wxPaintEvent;
+
+// What a layer is given to draw itself.
+struct PlotCanvas {
+    wxDC& dc;
+    const CPlotTransform& transform;
+    wxSize size; // the whole window
+};
+
+class CPlotLayer {
+public:
+    explicit CPlotLayer(std::string name = {}) : m_sName(std::move(name)) {}
+    virtual ~CPlotLayer() = default;
+    CPlotLayer(const CPlotLayer&) = delete;
+    CPlotLayer& operator=(const CPlotLayer&) = delete;
+
+    const std::string& GetName() const { return m_sName; }
+    // Bounds take part in Fit(); layers without bounds return empty ones.
+    virtual PlotBounds Bounds() const { return {}; }
+    virtual void Draw(const PlotCanvas& canvas) = 0;
+
+private:
+    std::string m_sName;
+};
+
+// A text at xPercent and yPercent of the plot area's width and height from
+// its top left corner.
+class CPlotTextLayer : public CPlotLayer {
+public:
+    CPlotTextLayer(const wxString& text, int xPercent, int yPercent);
+    void Draw(const PlotCanvas& canvas) override;
+    const wxString& GetText() const { return m_sText; }
+
+private:
+    wxString m_sText;
+    int m_nXPercent, m_nYPercent;
+};
+
+enum class PlotAxis { X, Y };
+enum class PlotAxisAlign {
+    Border, // x at the bottom of the plot area, y at its left
+    Centre, // through world 0 of the other axis, held inside the plot area
+};
+
+// An axis line with its ticks, their labels and the caption.
+class CPlotScaleLayer : public CPlotLayer {
+public:
+    CPlotScaleLayer(PlotAxis axis, const wxString& caption, PlotAxisAlign align, const wxFont& font);
+    void Draw(const PlotCanvas& canvas) override;
+    PlotAxis GetAxis() const { return m_nAxis; }
+    PlotAxisAlign GetAlign() const { return m_nAlign; }
+    const wxString& GetCaption() const { return m_sCaption; }
+
+private:
+    PlotAxis m_nAxis;
+    wxString m_sCaption;
+    PlotAxisAlign m_nAlign;
+    wxFont m_oFont;
+};
+
+// A box at a fixed place of the window that shows the world coordinates
+// under the mouse with a printf format of two doubles (x, then y).
+class CPlotCoordinatesLayer : public CPlotLayer {
+public:
+    CPlotCoordinatesLayer(const wxRect& box, std::string format);
+    void Draw(const PlotCanvas& canvas) override;
+    void SetMouse(double x, double y);
+    // The text the box shows now (empty before the mouse moved).
+    const std::string& GetText() const { return m_sText; }
+    const wxRect& GetBox() const { return m_oBox; }
+
+private:
+    wxRect m_oBox;
+    std::string m_sFormat;
+    std::string m_sText;
+};
+
+// Straight lines through the points in order, clipped to the plot area.
+class CPlotLineLayer : public CPlotLayer {
+public:
+    CPlotLineLayer(const wxPen& pen, std::string name = {});
+    void SetData(std::vector<double> xs, std::vector<double> ys);
+    const std::vector<double>& Xs() const { return m_aXs; }
+    const std::vector<double>& Ys() const { return m_aYs; }
+    PlotBounds Bounds() const override { return m_oBounds; }
+    void Draw(const PlotCanvas& canvas) override;
+
+private:
+    wxPen m_oPen;
+    std::vector<double> m_aXs, m_aYs;
+    PlotBounds m_oBounds;
+};
+
+// A closed polygon given around a reference point, which can be moved.
+class CPlotPolygonLayer : public CPlotLayer {
+public:
+    CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxRealPoint> shape);
+    // Moves the reference point and turns the shape by angle radians.
+    void SetCoordinateBase(double x, double y, double angle = 0.0);
+    // The corners where they are now.
+    const std::vector<wxRealPoint>& Corners() const { return m_aCorners; }
+    PlotBounds Bounds() const override;
+    void Draw(const PlotCanvas& canvas) override;
+
+private:
+    wxPen m_oPen;
+    std::vector<wxRealPoint> m_aShape;
+    std::vector<wxRealPoint> m_aCorners;
+};
+
+class CPlotWindow : public wxWindow {
+public:
+    CPlotWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+    ~CPlotWindow() override;
+
+    void SetMargins(int top, int right, int bottom, int left);
+    const PlotMargins& GetMargins() const { return m_oMargins; }
+
+    // Takes the layer; returns it.
+    CPlotLayer* AddLayer(std::unique_ptr<CPlotLayer> layer);
+    // Removes and deletes every layer.
+    void DelAllLayers();
+    CPlotLayer* FindLayer(const std::string& name) const;
+    std::size_t CountLayers() const { return m_aLayers.size(); }
+    CPlotLayer* GetLayer(std::size_t index) const { return m_aLayers.at(index).get(); }
+
+    // The world rectangle becomes the bounds of the layers; redraws.
+    void Fit();
+    const CPlotTransform& Transform() const { return m_oTransform; }
+
+    // Draws the background and every layer, for a window of the given size.
+    void DrawAll(wxDC& dc, const wxSize& size);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void UpdateTransform();
+
+    PlotMargins m_oMargins;
+    PlotBounds m_oWorld;
+    CPlotTransform m_oTransform;
+    std::vector<std::unique_ptr<CPlotLayer>> m_aLayers;
+};

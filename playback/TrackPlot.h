@@ -1,0 +1,79 @@
+#pragma once
+// The track plot of a loaded log without its window: the five units of the
+// plot, their axis captions and factors, the local metres of a position, the
+// plot point of a position in a unit, and the "Current Position" marker's
+// shape and rule.
+//
+// In "LatLon" a position is plotted at x = latitude, y = longitude, in
+// degrees. In the other units it is plotted at its east (x) and north (y)
+// distance in metres from latitude 0, longitude 0 (LatLonToLocalXY with the
+// reference 0, 0), times the unit's factor. The captions name latitude on x
+// and longitude on y in every unit, as users of the plot know them.
+//
+// Threads: plain values and functions.
+//
+// This code needs no window toolkit.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "GreatCircle.h"
+
+enum PlotUnit : int {
+    PLOT_UNIT_LATLON,
+    PLOT_UNIT_NM,
+    PLOT_UNIT_MILES,
+    PLOT_UNIT_KM,
+    PLOT_UNIT_M,
+};
+
+struct PlotUnitInfo {
+    const char* xCaption;
+    const char* yCaption;
+    // Applied to metres; 0 for "LatLon" (degrees, no factor).
+    double factor;
+};
+
+// "X - Latitude"/"Y - Longitude" with the unit in brackets, and 0.000539957
+// (NM), 0.000621371 (miles), 0.001 (km), 1 (m).
+const PlotUnitInfo& PlotUnitOf(PlotUnit unit);
+
+// The metres per degree of longitude and of latitude at a latitude given in
+// radians (the series of the usual ellipsoid).
+double MetresPerDegreeLongitude(double latitudeRadians);
+double MetresPerDegreeLatitude(double latitudeRadians);
+
+struct LocalXY {
+    double x = 0.0; // east, metres
+    double y = 0.0; // north, metres
+};
+
+// The east and north metres of a position from a reference position (all in
+// degrees), both scaled at the reference latitude.
+LocalXY LatLonToLocalXY(double latitude, double longitude, double referenceLatitude, double referenceLongitude);
+
+// Where a position is plotted in a unit.
+LocalXY TrackPlotPoint(double latitude, double longitude, PlotUnit unit);
+
+// The plot points of a track, in order, as two sequences.
+struct TrackPlotPoints {
+    std::vector<double> xs;
+    std::vector<double> ys;
+};
+TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit);
+
+// The marker's closed shape around its reference point, in plot units
+// whatever the unit.
+inline constexpr std::array<LocalXY, 4> kPositionMarkerShape{
+    {{-0.5, -0.5}, {-0.2, -0.5}, {-0.2, 0.5}, {-0.5, 0.5}}};
+inline constexpr char kPositionMarkerName[] = "Current Position";
+inline constexpr char kNoPlotDataText[] = "No position data loaded to plot.";
+inline constexpr char kPlotCoordinatesFormat[] = "x = %f y = %f";
+
+// The marker follows the played fixes only for a file of at most 100 RMC
+// sentences.
+inline bool MarkerFollowsFixes(std::uint64_t rmcCount)
+{
+    return rmcCount <= 100;
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The "Logfiles Playback" page of a connection's workspace window: the user
+// chooses an NMEA log file, loads it (its counts, its track on the plot and
+// on the world map), reads its statistics, chooses the plot's unit, and
+// plays it on the connection at a rate of 1 to 11 lines a second (1 to 6 on
+// Bluetooth), once or in a loop, optionally re-stamped with the current
+// time.
+//
+// Buttons: the load button reads "Load File" -> (pressed) "Stop Loading" ->
+// "Unload File" when the load ends with a track, else "Load File";
+// "Stop Loading" and "Unload File" go back to "Load File". The play button
+// reads "Start Playback" -> "Stop Playback" while the playback runs. While
+// a load runs the play button is disabled; while playing, the load button.
+//
+// The panel owns one loader (CLogLoadThread) and one playback
+// (CLogPlaybackThread) for its life and keeps the playback's inputs
+// (CPlaybackInputs) current on every change of a control. Their reports
+// come through ILogLoadSink and IPlaybackSink and are applied on the GUI
+// thread: played lines go to the host (ShowSimulatedLines: the "NMEA
+// Output" page and "Send to all connections"), multiplexed lines and the
+// status text to the main window, fixes to the world map and the plot's
+// marker.
+//
+// Threads: the window belongs to the GUI thread. The loader's and the
+// playback's threads call the sink entries only, which return at once (the
+// reports go to the GUI thread with CallAfter). Both threads are stopped,
+// and the playback detached from the connection manager, before the panel
+// goes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/panel.h>
+
+#include "LogLoadThread.h"
+#include "LogPlaybackThread.h"
+#include "PlaybackInputs.h"
+#include "TrackPlot.h"
+
+class CConnection;
+class CConnectionManager;
+class CPlotCoordinatesLayer;
+class CPlotLineLayer;
+class CPlotPolygonLayer;
+class CPlotScaleLayer;
+class CPlotTextLayer;
+class CPlotWindow;
+class CWorldMapCtrl;
+class ISimulationPanelHost;
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxRadioButton;
+class wxScrollEvent;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+enum LogPlaybackPanelId : int {
+    ID_PLAYBACK_PATH_TEXT = 2002,
+    ID_PLAYBACK_LOAD_GAUGE = 6180,
+    ID_PLAYBACK_CHOOSE_BUTTON = 6181,
+    ID_PLAYBACK_LOAD_BUTTON = 6182,
+    ID_PLAYBACK_PLAY_GAUGE = 6183,
+    ID_PLAYBACK_PLAY_BUTTON = 6184,
+    ID_PLAYBACK_SHOW_PLOT_RADIO = 6254,
+    ID_PLAYBACK_SHOW_MAP_RADIO = 6255,
+    ID_PLAYBACK_LATLON_RADIO = 6256,
+    ID_PLAYBACK_NM_RADIO = 6257,
+    ID_PLAYBACK_MILES_RADIO = 6258,
+    ID_PLAYBACK_KM_RADIO = 6259,
+    ID_PLAYBACK_M_RADIO = 6260,
+    ID_PLAYBACK_STATISTICS_BUTTON = 6261,
+    ID_PLAYBACK_RATE_SLIDER = 6263,
+    ID_PLAYBACK_CENTRE_CHECK = 6264,
+    ID_PLAYBACK_LOOP_CHECK = 6301,
+    ID_PLAYBACK_REAL_TIME_CHECK = 6302,
+};
+
+class CLogPlaybackPanel : public wxPanel, private ILogLoadSink, private IPlaybackSink {
+public:
+    // The panel of the connection (which must outlive it). host may be null
+    // (played lines are then not shown); manager, when given, has the
+    // panel's playback attached as a sender of the connection while the
+    // panel lives.
+    CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, CConnection& connection,
+                      ISimulationPanelHost* host, CConnectionManager* manager);
+    ~CLogPlaybackPanel() override;
+
+    // "...": asks for a log file; on OK the file becomes the chosen one.
+    // The workspace's "Open NMEA File" comes here too.
+    void ChooseFile();
+    // The file becomes the chosen one (a loaded file is unloaded).
+    void UseFile(const std::string& path);
+    // Stop a running playback or load and wait for its thread; safe when
+    // nothing runs.
+    void StopPlayback();
+    void StopLoading();
+    // The workspace's "Send to this connection" box.
+    void SetSendToConnection(bool send);
+
+    bool IsPlaying() const { return m_pPlayback->IsRunning(); }
+    bool IsLoading() const { return m_pLoader->IsLoading(); }
+    bool IsPlotBuilt() const { return m_bPlotBuilt; }
+    bool IsMarkerCreated() const { return m_bMarkerCreated; }
+    const FileNmeaCounters& Counters() const { return m_oCounters; }
+    const std::vector<GeoPoint>& Track() const { return m_aTrack; }
+    PlaybackInputs GetInputs() const { return m_pInputs->Get(); }
+    const std::string& FilePath() const { return m_sFilePath; }
+
+    // The plot's layers while they exist (else null), for tests.
+    CPlotTextLayer* m_pNoticeLayer = nullptr;
+    CPlotScaleLayer* m_pScaleX = nullptr;
+    CPlotScaleLayer* m_pScaleY = nullptr;
+    CPlotCoordinatesLayer* m_pCoordinatesLayer = nullptr;
+    CPlotLineLayer* m_pTrackLayer = nullptr;
+    CPlotPolygonLayer* m_pMarkerLayer = nullptr;
+
+    // The controls, for the window's tests.
+    wxTextCtrl* m_oPathText = nullptr;
+    wxButton* m_oChooseButton = nullptr;
+    wxGauge* m_oLoadGauge = nullptr;
+    wxButton* m_oLoadButton = nullptr;
+    wxRadioButton* m_oLatLonRadio = nullptr;
+    wxRadioButton* m_oNmRadio = nullptr;
+    wxRadioButton* m_oMilesRadio = nullptr;
+    wxRadioButton* m_oKmRadio = nullptr;
+    wxRadioButton* m_oMRadio = nullptr;
+    wxButton* m_oStatisticsButton = nullptr;
+    wxCheckBox* m_oRealTimeCheck = nullptr;
+    wxCheckBox* m_oGsaCheck = nullptr;
+    wxCheckBox* m_oGsvCheck = nullptr;
+    wxStaticText* m_oLinesLabel = nullptr;
+    wxGauge* m_oPlayGauge = nullptr;
+    wxStaticText* m_oRateLabel = nullptr;
+    wxSlider* m_oRateSlider = nullptr;
+    wxCheckBox* m_oLoopCheck = nullptr;
+    wxButton* m_oPlayButton = nullptr;
+    wxRadioButton* m_oShowPlotRadio = nullptr;
+    wxRadioButton* m_oShowMapRadio = nullptr;
+    wxCheckBox* m_oCentreCheck = nullptr;
+    CWorldMapCtrl* m_oWorldMap = nullptr; // null when the map picture is missing
+    CPlotWindow* m_oPlot = nullptr;
+    wxStaticText* m_oLatitudeValue = nullptr;
+    wxStaticText* m_oLongitudeValue = nullptr;
+
+private:
+    // ILogLoadSink and IPlaybackSink, on the workers' threads.
+    void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
+    void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
+    void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
+    bool MultiplexRunning() const override;
+
+    void BuildControls();
+    wxWindow* BuildControlsSide(wxWindow* parent);
+    wxWindow* BuildPlotSide(wxWindow* parent);
+    // Takes the result's track.
+    void ApplyLoadResult(LogLoadResult& result);
+    void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
+    void OnPlaybackEnded();
+    void UnloadFile();
+    void ShowMapOrPlot(bool showMap);
+    PlotUnit SelectedUnit() const;
+
+    // The track plot.
+    void ClearTrackPlot(bool noNotice);
+    void RebuildTrackPlot();
+    void CreatePositionMarker();
+    void MovePositionMarker(double latitude, double longitude);
+
+    template <typename Change>
+    void ChangeInputs(Change change)
+    {
+        m_pInputs->Update(change);
+    }
+
+    void OnChooseFile(wxCommandEvent& event);
+    void OnLoadFile(wxCommandEvent& event);
+    void OnPlotUnit(wxCommandEvent& event);
+    void OnFileStatistics(wxCommandEvent& event);
+    void OnRealTime(wxCommandEvent& event);
+    void OnSentenceBox(wxCommandEvent& event);
+    void OnRateSlider(wxScrollEvent& event);
+    void OnLoopMode(wxCommandEvent& event);
+    void OnStartPlayback(wxCommandEvent& event);
+    void OnShowPlot(wxCommandEvent& event);
+    void OnShowWorldMap(wxCommandEvent& event);
+    void OnMapPick(wxCommandEvent& event);
+
+    CConnection& m_rConnection;
+    ISimulationPanelHost* m_pHost;
+    CConnectionManager* m_pManager;
+    std::string m_sFilePath;
+    std::string m_sFileName;
+    // The loaded log data.
+    std::vector<GeoPoint> m_aTrack;
+    FileNmeaCounters m_oCounters;
+    bool m_bPlotBuilt = false;
+    bool m_bMarkerCreated = false;
+    // Counts the loads started; a report of an earlier load is not applied.
+    unsigned m_nLoadNumber = 0;
+    std::shared_ptr<CPlaybackInputs> m_pInputs;
+    std::unique_ptr<CLogLoadThread> m_pLoader;
+    std::unique_ptr<CLogPlaybackThread> m_pPlayback;
+};

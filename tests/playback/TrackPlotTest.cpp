@@ -1,0 +1,86 @@
+// The track plot's units: captions, factors, the metres per degree, the
+// local metres of a position, and where a position is plotted in each unit.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TrackPlot.h"
+
+TEST(TrackPlotUnits, CaptionsAndFactors)
+{
+    struct Case {
+        PlotUnit unit;
+        const char* x;
+        const char* y;
+        double factor;
+    };
+    const Case cases[] = {
+        {PLOT_UNIT_LATLON, "X - Latitude", "Y - Longitude", 0.0},
+        {PLOT_UNIT_NM, "X - Latitude (NM)", "Y - Longitude (NM)", 0.000539957},
+        {PLOT_UNIT_MILES, "X - Latitude (miles)", "Y - Longitude (miles)", 0.000621371},
+        {PLOT_UNIT_KM, "X - Latitude (km)", "Y - Longitude (km)", 0.001},
+        {PLOT_UNIT_M, "X - Latitude (m)", "Y - Longitude (m)", 1.0},
+    };
+    for (const Case& c : cases) {
+        const PlotUnitInfo& info = PlotUnitOf(c.unit);
+        EXPECT_STREQ(info.xCaption, c.x);
+        EXPECT_STREQ(info.yCaption, c.y);
+        EXPECT_EQ(info.factor, c.factor) << c.x;
+    }
+}
+
+TEST(TrackPlotUnits, MetresPerDegreeAtTheEquatorAndAt45Degrees)
+{
+    struct Case {
+        double latitudeDegrees;
+        double longitudeMetres;
+        double latitudeMetres;
+    };
+    const Case cases[] = {{0.0, 111320.7, 110567.238}, {45.0, 78849.166043, 111130.89}};
+    for (const Case& c : cases) {
+        const double phi = c.latitudeDegrees * std::numbers::pi / 180.0;
+        EXPECT_NEAR(MetresPerDegreeLongitude(phi), c.longitudeMetres, 1e-6) << c.latitudeDegrees;
+        EXPECT_NEAR(MetresPerDegreeLatitude(phi), c.latitudeMetres, 1e-6) << c.latitudeDegrees;
+    }
+    // Scaled at the reference latitude, east on x and north on y.
+    const LocalXY local = LatLonToLocalXY(48.01, 11.02, 48.0, 11.0);
+    EXPECT_NEAR(local.x, 1492.554121, 1e-5);
+    EXPECT_NEAR(local.y, 1111.900839, 1e-5);
+}
+
+TEST(TrackPlotUnits, WhereAPositionIsPlotted)
+{
+    struct Case {
+        const char* what;
+        double latitude, longitude;
+        PlotUnit unit;
+        double x, y;
+    };
+    const Case cases[] = {
+        // Degrees put the latitude on x; distances put the east on x.
+        {"LatLon", 1.0, 1.0, PLOT_UNIT_LATLON, 1.0, 1.0},
+        {"LatLon south-east", -33.86, 151.2, PLOT_UNIT_LATLON, -33.86, 151.2},
+        {"km", 1.0, 1.0, PLOT_UNIT_KM, 111.3207, 110.567238},
+        {"m", 1.0, 1.0, PLOT_UNIT_M, 111320.7, 110567.238},
+        {"NM", 1.0, 1.0, PLOT_UNIT_NM, 60.10839121, 59.70155413},
+        {"miles", 1.0, 1.0, PLOT_UNIT_MILES, 69.17145468, 68.70327524},
+        // Distances are from latitude 0 and longitude 0, scaled there.
+        {"km south-east", -33.86, 151.2, PLOT_UNIT_KM, 16831.68984, -3743.806679},
+    };
+    for (const Case& c : cases) {
+        const LocalXY point = TrackPlotPoint(c.latitude, c.longitude, c.unit);
+        EXPECT_NEAR(point.x, c.x, 1e-6) << c.what;
+        EXPECT_NEAR(point.y, c.y, 1e-6) << c.what;
+    }
+    const TrackPlotPoints points = MakeTrackPlotPoints({{1.0, 2.0}, {3.0, 4.0}}, PLOT_UNIT_LATLON);
+    EXPECT_EQ(points.xs, (std::vector<double>{2.0, 4.0})) << "GeoPoint holds the longitude first";
+    EXPECT_EQ(points.ys, (std::vector<double>{1.0, 3.0}));
+}
+
+TEST(TrackPlotUnits, TheMarkerFollowsFixesOfFilesWithUpTo100Rmc)
+{
+    for (const auto& [rmc, follows] : {std::pair{0u, true}, {99u, true}, {100u, true}, {101u, false}})
+        EXPECT_EQ(MarkerFollowsFixes(rmc), follows) << rmc;
+}
