@@ -1,6 +1,5 @@
 #include "ConnWorkspaceFrame.h"
 
-#include <wx/artprov.h>
 #include <wx/checkbox.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
@@ -144,8 +143,10 @@ void CConnWorkspaceFrame::BuildResultNotebook()
                                        wxDefaultValidator, "text");
     m_oOutputTextCtrl->SetInsertionPoint(0);
     m_oOutputTextCtrl->SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    // A picture of the program's own set: the desktop theme need not have a
+    // file picture.
     m_oResultNotebook->AddPage(m_oOutputTextCtrl, "NMEA Output", false,
-                               wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(16, 16)));
+                               TheContext().GetBitmap(kOutputPageImage));
 
     m_oAuiManager.AddPane(m_oResultNotebook, wxAuiPaneInfo()
                                                  .Name("Result")

@@ -62,6 +62,9 @@ enum WorkspaceControlId : int {
     ID_WORKSPACE_LOGGER_TOOL = 7032,
 };
 
+// The picture of the "NMEA Output" tab, from the embedded image set.
+inline constexpr char kOutputPageImage[] = "nmea_text_form16x16";
+
 class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISimulationPanelHost {
 public:
     // A workspace for the connection, titled with its caption, with the id
@@ -116,6 +119,13 @@ public:
     // Tool "Open NMEA File": switches to the playback mode and asks for the
     // log file there.
     void OnOpenNmeaFile(wxCommandEvent& event);
+
+#ifdef __WXGTK__
+    // A workspace is a child window in the document area, not a window of
+    // the desktop: its realisation skips the top-level window's steps,
+    // which would treat it as one and make GTK complain on every start.
+    void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+#endif
 
     // Windows of the workspace, for its panels and for tests.
     wxAuiManager m_oAuiManager;

@@ -54,6 +54,14 @@ CGPSSimMainFrame::CGPSSimMainFrame(wxWindow* parent, wxWindowID id, const wxStri
     : wxAuiMDIParentFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU, "frame"),
       m_oSettings(settings)
 {
+#ifdef __WXGTK__
+    // Shown at once, not after the window manager has told the size of its
+    // decorations: that deferred first showing passes the window through
+    // the size of the decorations alone, too narrow for the menu bar, and
+    // GTK complains about it on every start. The window is maximised, so
+    // the decorations' size is of no use here.
+    m_deferShow = false;
+#endif
     m_oAuiManager.SetManagedWindow(this);
     // The document area is the centre pane: the docked panes lie around it,
     // never over a workspace.
@@ -66,9 +74,11 @@ CGPSSimMainFrame::CGPSSimMainFrame(wxWindow* parent, wxWindowID id, const wxStri
 
 CGPSSimMainFrame::~CGPSSimMainFrame()
 {
+    StopUpdateCheck();
     if (TheContext().GetMainFrame() == this)
         TheContext().SetMainFrame(nullptr);
     DestroySplash();
+    DestroyAbout();
     ReleaseHelp();
     m_oAuiManager.UnInit();
     // The workspaces go before the connections they show.
@@ -92,6 +102,7 @@ void CGPSSimMainFrame::BindEvents()
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuCrcCalculator, this, ID_MENU_CRC_CALCULATOR);
     BindConnectionEvents();
     BindRoutingEvents();
+    BindCommandEvents();
     BindIgnoreEvent(*this, wxEVT_MENU, ID_TREE_RESERVED);
 }
 
@@ -134,6 +145,7 @@ void CGPSSimMainFrame::ResetMembers()
     m_nOpenedAtLoad = 0;
     m_bConnectionsEdited = false;
     m_sNewVersion.clear();
+    m_bNewVersionPosted = false;
     TheContext().m_bClosing = false;
 }
 
@@ -208,11 +220,6 @@ bool CGPSSimMainFrame::InitWinsock()
     return false;
 }
 
-void CGPSSimMainFrame::StartUpdateCheck()
-{
-    // No update check runs yet.
-}
-
 void CGPSSimMainFrame::DestroySplash()
 {
     if (wxSplashScreen* splash = m_pSplash.get())
@@ -240,8 +247,10 @@ void CGPSSimMainFrame::DestroyWorkspaces()
 
 void CGPSSimMainFrame::ShowMainToolBar()
 {
-    if (!m_oMainWindowAuiToolBar)
+    if (!m_oMainWindowAuiToolBar) {
         BuildMainToolBar();
+        SyncToolBarWithMenus();
+    }
     CheckWindowItem(ID_MENU_VIEW_MAIN_TOOLBAR, true);
 }
 
@@ -529,8 +538,10 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
     CloseAllWorkspaces();
+    StopUpdateCheck();
     ReleaseSocketLibrary();
     DestroySplash();
+    DestroyAbout();
     if (TheContext().GetMainFrame() == this)
         TheContext().SetMainFrame(nullptr);
     // The document frame closes the workspaces, then the window goes.

@@ -14,6 +14,7 @@
 // (CGPSSimContext::PostToMainFrame, PostConnectionEvent).
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string_view>
@@ -33,6 +34,7 @@
 #include "DataMuxSettings.h"
 #include "ForwardHistory.h"
 #include "TransportOwner.h"
+#include "UpdateCheck.h"
 #include "ui/HelpViewer.h"
 
 class CConnection;
@@ -67,6 +69,9 @@ struct MainFrameSettings {
     // How long the start-up pauses after showing the splash.
     std::chrono::milliseconds startupPause{1000};
     std::string helpBookPath = DefaultHelpBookPath();
+    // Where the update check asks and how often; tests point it at a local
+    // server.
+    UpdateCheckSettings updateCheck;
 };
 
 // Runs tasks on the GUI thread through a window's CallAfter.
@@ -109,11 +114,21 @@ public:
     // Whether the connections differ from those loaded (count or names).
     bool ConnectionsChanged() const;
     void AddConnectionToSnapshot(const CConnection& connection);
+    // Starts the update check's worker (CUpdateCheckThread); an error box
+    // when it cannot. StopUpdateCheck waits for the worker's end, at most
+    // the time limit of its request.
     void StartUpdateCheck();
+    void StopUpdateCheck();
+    // The update check still asks (or has a notice on its way).
+    bool IsUpdateCheckInProcess() const;
 
     // The main toolbar: built and docked as the pane "m_oMainWindowAuiToolBar"
     // (the Window item "Main Toolbar" checked), or removed and destroyed.
     void BuildMainToolBar();
+    // Gives the toolbar's tools the enabled state and the Connect label of
+    // their menu items: a rebuilt toolbar takes the command state of the
+    // moment.
+    void SyncToolBarWithMenus();
     void ShowMainToolBar();
     void CloseMainToolBar();
 
@@ -340,6 +355,27 @@ private:
     void OnErrorText(const std::string& text, const std::string& caption) override;
 
     // Handlers of the window's own commands.
+    void BindCommandEvents();
+    void OnLogger(wxCommandEvent& event);
+    void OnSelectNmeaSentences(wxCommandEvent& event);
+    void OnActivityHistory(wxCommandEvent& event);
+    // File "Open NMEA File": the selected connection's workspace, opened
+    // when it is closed, switches to playback and chooses the file.
+    void OnOpenNmeaFile(wxCommandEvent& event);
+    void OnTreeSelectionChanged(wxCommandEvent& event);
+    // The toolbar's fix quality goes to the simulation of every open
+    // workspace.
+    void OnGpsQualityChoice(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnCheckForUpdates(wxCommandEvent& event);
+    // The About picture, until clicked or the window closes.
+    void OnAbout(wxCommandEvent& event);
+    void DestroyAbout();
+    // ID_NEW_VERSION: the version text is kept and announced in field 1.
+    void OnNewVersion(wxCommandEvent& event);
+    // ID_STATUS_TEXT: the text goes to field 1, or to field 2 once a new
+    // version is announced in field 1.
+    void OnStatusTextCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
     void OnMenuExit(wxCommandEvent& event);
@@ -398,6 +434,11 @@ private:
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;
     wxWeakRef<wxSplashScreen> m_pSplash;
+    wxWeakRef<wxSplashScreen> m_pAbout;
+    // The update check; joined before the window goes. The flag is set by
+    // its worker before it posts a newer version.
+    std::unique_ptr<CUpdateCheckThread> m_pUpdateThread;
+    std::atomic<bool> m_bNewVersionPosted{false};
     // The value texts above by the field they show.
     std::array<wxStaticText*, kInfoFieldCount> m_aInfoValues{};
 };

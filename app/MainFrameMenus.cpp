@@ -3,7 +3,9 @@
 
 #include "GPSSimMainFrame.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/choice.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -31,6 +33,24 @@ const char* const kGpsQualityTexts[] = {
     "Fix not available",   "GPS fix",          "Differential GPS fix",
     "PPS fix",             "Real Time Kinematic", "Float RTK",
     "Estimated (dead reckoning)", "Manual input mode", "Simulation mode",
+};
+
+// The main toolbar's art: the tools on a plain white ground instead of the
+// default grey gradient, so that the toolbar sits on the white dock as one.
+class CWhiteToolBarArt : public wxAuiDefaultToolBarArt {
+public:
+    wxAuiToolBarArt* Clone() override { return new CWhiteToolBarArt(*this); }
+
+    void DrawBackground(wxDC& dc, wxWindow*, const wxRect& rect) override { FillWhite(dc, rect); }
+    void DrawPlainBackground(wxDC& dc, wxWindow*, const wxRect& rect) override { FillWhite(dc, rect); }
+
+private:
+    static void FillWhite(wxDC& dc, const wxRect& rect)
+    {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRectangle(rect);
+    }
 };
 
 } // namespace
@@ -123,6 +143,7 @@ void CGPSSimMainFrame::BuildMainToolBar()
 {
     auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_DEFAULT_STYLE);
     m_oMainWindowAuiToolBar = bar;
+    bar->SetArtProvider(new CWhiteToolBarArt);
     bar->SetToolBitmapSize(wxSize(24, 24));
     auto addTool = [bar](int id, const char* label, const wxBitmap& bitmap) {
         bar->AddTool(id, label, bitmap, wxEmptyString, wxITEM_NORMAL);
@@ -208,4 +229,27 @@ void CGPSSimMainFrame::ShowRoutingToolMenu(wxCommandEvent& event)
     // A command of the menu may have closed the toolbar meanwhile.
     if (m_oMainWindowAuiToolBar)
         m_oMainWindowAuiToolBar->SetToolSticky(toolId, false);
+}
+
+void CGPSSimMainFrame::SyncToolBarWithMenus()
+{
+    wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
+    if (!bar || !m_pMenuBar)
+        return;
+    static constexpr std::pair<int, int> kToolOfItem[] = {
+        {ID_TOOL_CONNECT, ID_MENU_CONNECT},
+        {ID_TOOL_CONNECT_ALL, ID_MENU_CONNECT_ALL},
+        {ID_TOOL_DISCONNECT_ALL, ID_MENU_DISCONNECT_ALL},
+        {ID_TOOL_SELECT_NMEA_SENTENCES, ID_MENU_SELECT_NMEA_SENTENCES},
+        {ID_TOOL_LOGGER, ID_MENU_LOGGER},
+        {ID_TOOL_DATA_FORWARD, ID_MENU_DATA_FORWARD_START},
+        {ID_TOOL_MULTIPLEXER, ID_MENU_MULTIPLEXER_START},
+    };
+    for (const auto& [tool, menuItem] : kToolOfItem) {
+        if (const wxMenuItem* item = m_pMenuBar->FindItem(menuItem))
+            bar->EnableTool(tool, item->IsEnabled());
+    }
+    if (const wxMenuItem* connect = m_pMenuBar->FindItem(ID_MENU_CONNECT))
+        bar->SetToolLabel(ID_TOOL_CONNECT, connect->GetItemLabelText());
+    bar->Refresh();
 }

@@ -57,6 +57,7 @@
 #include "GPSSimMainFrame.h"
 #include "GpsdWatch.h"
 #include "GuiTestHarness.h"
+#include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "MenuIds.h"
 #include "RealPeers.h"
@@ -228,6 +229,8 @@ protected:
         MainFrameSettings settings;
         settings.splashTime = 0ms;
         settings.startupPause = 0ms;
+        settings.updateCheck.versionPageUrl =
+            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
         m_frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition,
                                        wxDefaultSize, settings);
         m_frame->Show();

@@ -40,6 +40,7 @@
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
 #include "GuiTestHarness.h"
+#include "LocalHttpServer.h"
 #include "MenuIds.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
@@ -54,6 +55,8 @@ MainFrameSettings QuickStart(const std::string& helpBook = DefaultHelpBookPath()
     settings.splashTime = 0ms;
     settings.startupPause = 0ms;
     settings.helpBookPath = helpBook;
+    // The update check asks a port where nothing answers.
+    settings.updateCheck.versionPageUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
     return settings;
 }
 

@@ -17,6 +17,9 @@ Answers, chosen by the path without its query (leading "/" collapsed):
                    "Authorization" header came; then 200 "authorised"
   /status/CODE     CODE with the body "error page CODE"
   /delay/MS        200 "OK" after MS milliseconds
+  /answer          the query's "status" (200 when none) with the query's
+                   "body" as it stands ("" when none), e.g. a version text
+                   or an HTML page
   anything else    200 with the body "OK"
 """
 
@@ -78,6 +81,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif len(segments) == 3 and segments[1] == "status":
             status = int(segments[2])
             answer = b"error page %d" % status
+        elif path == "/answer":
+            status = int(query.get("status", ["200"])[0])
+            answer = query.get("body", [""])[0].encode("utf-8")
         elif len(segments) == 3 and segments[1] == "delay":
             time.sleep(int(segments[2]) / 1000.0)
 
