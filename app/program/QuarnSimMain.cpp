@@ -2,6 +2,11 @@
 // CGPSSimApp and runs the program.
 
 #include "GPSSimApp.h"
+#include "GPSSimView.h"
 #include "ui/DesktopLeakSuppressions.h"
+
+// The legacy simulation view is created only by name through the class
+// registry; this reference keeps its registration in the program.
+[[maybe_unused]] static const bool kLegacyViewLinked = (LinkGPSSimView(), true);
 
 wxIMPLEMENT_APP(CGPSSimApp);

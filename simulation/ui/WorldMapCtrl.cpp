@@ -25,7 +25,9 @@ void Polyline(wxDC& dc, const std::vector<MapPixel>& points)
     dc.DrawLines(static_cast<int>(line.size()), line.data());
 }
 
-MapMouseKind KindOf(const wxMouseEvent& event)
+} // namespace
+
+MapMouseKind MapMouseKindOf(const wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_ENTER_WINDOW)
@@ -54,8 +56,6 @@ MapMouseKind KindOf(const wxMouseEvent& event)
         return MapMouseKind::Wheel;
     return MapMouseKind::Motion;
 }
-
-} // namespace
 
 CWorldMapCtrl::CWorldMapCtrl(wxWindow* parent, wxWindowID id, const wxBitmap& picture, WorldMapView view)
     : m_oPicture(picture), m_nView(view), m_oCentrePen(*wxBLUE, 1)
@@ -144,7 +144,7 @@ void CWorldMapCtrl::PostMarker(int id)
 void CWorldMapCtrl::OnMouse(wxMouseEvent& event)
 {
     MapMouse mouse;
-    mouse.kind = KindOf(event);
+    mouse.kind = MapMouseKindOf(event);
     mouse.x = event.GetX();
     mouse.y = event.GetY();
     mouse.buttonHeld = event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown();

@@ -30,6 +30,9 @@ class wxDC;
 class wxMouseEvent;
 class wxPaintEvent;
 
+// The map's kind of a mouse event of the toolkit.
+MapMouseKind MapMouseKindOf(const wxMouseEvent& event);
+
 enum class WorldMapView {
     Markers, // the simulation panel's
     Track,   // the playback panel's

@@ -1,0 +1,216 @@
+// The legacy view's links over real parts: loopback TCP clients for its
+// ten-socket server, a loopback server for its client, a pseudo-terminal
+// for its COM port, and gpsd reading what its server sends.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LegacyFakes.h"
+#include "LegacyLinks.h"
+#include "LegacySentences.h"
+#include "LoopbackSockets.h"
+#include "NmeaText.h"
+#include "PseudoTerminal.h"
+#include "RealPeers.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
+#include "support/GpsdWatch.h"
+
+using namespace std::chrono_literals;
+using loopback::Peer;
+using Outcome = CLegacyLinks::EventOutcome;
+
+namespace {
+
+// 51 deg 30.1234 min N, 0 deg 7.5678 min W.
+constexpr double kLegacyLatitude = 51.0 + 30.1234 / 60.0;
+constexpr double kLegacyLongitude = -(7.5678 / 60.0);
+
+std::string LegacyFix()
+{
+    return WithChecksum("$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E") +
+           WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+}
+
+class LegacyServerTest : public ::testing::Test {
+protected:
+    // Starts the server as the link button does: the first free socket
+    // listens on a free port.
+    void StartServer()
+    {
+        m_port = loopback::OnFreePort([&](std::uint16_t p) {
+            return m_links.FindFreeServerSocket() && m_links.StartListening(loopback::PortText(p));
+        });
+        ASSERT_NE(m_port, 0);
+        ASSERT_TRUE(m_links.IsServerStarted());
+    }
+    // A client connects and the view hands listening on to the next socket.
+    Outcome Connect(std::vector<Peer>& clients)
+    {
+        const int listening = m_links.ListenSlot();
+        clients.push_back(Peer::Tcp(m_port));
+        EXPECT_TRUE(clients.back().IsOpen());
+        Outcome outcome = Outcome::None;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (Outcome o : m_sink.Pump(m_links))
+                if (o != Outcome::None)
+                    outcome = o;
+            return outcome != Outcome::None;
+        })) << "no event after client " << clients.size() << " (listening slot " << listening << ")";
+        return outcome;
+    }
+
+    LegacyQueueSink m_sink;
+    CLegacyLinks m_links{m_sink};
+    std::uint16_t m_port = 0;
+};
+
+} // namespace
+
+TEST_F(LegacyServerTest, AcceptsTenClientsThenReportsTheLimitAndListensAgainWhenOneLeaves)
+{
+    StartServer();
+    std::vector<Peer> clients;
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext) << "client " << i;
+        EXPECT_EQ(m_links.ListenSlot(), i);
+    }
+    EXPECT_EQ(Connect(clients), Outcome::LimitReached) << "the tenth client fills the server";
+    EXPECT_EQ(m_links.ListenSlot(), CLegacyLinks::kNoSlot);
+    EXPECT_EQ(m_links.ClientCount(), 10);
+
+    // Every client gets what the view sends.
+    m_links.SendToClients("$GPHDT,1*00\r\n");
+    for (Peer& client : clients)
+        EXPECT_EQ(client.ReceiveBytes(13), "$GPHDT,1*00\r\n");
+
+    // The fourth client leaves: its socket listens again.
+    clients[3].Close();
+    ASSERT_TRUE(m_sink.PumpUntil(m_links, Outcome::ListeningAgain));
+    EXPECT_EQ(m_links.ListenSlot(), 3);
+    Peer again = Peer::Tcp(m_port);
+    ASSERT_TRUE(again.IsOpen());
+    ASSERT_TRUE(m_sink.PumpUntil(m_links, Outcome::LimitReached));
+    m_links.SendToClients("after\r\n");
+    EXPECT_EQ(again.ReceiveBytes(7), "after\r\n");
+
+    // Text a client sends reaches the view.
+    ASSERT_TRUE(again.Send("hello view"));
+    EXPECT_TRUE(WaitUntil([&] { return m_sink.Tcp() == "hello view"; }));
+
+    // Stopping closes every socket, clients included.
+    EXPECT_TRUE(m_links.StopServer());
+    EXPECT_FALSE(m_links.IsServerStarted());
+    EXPECT_EQ(m_links.ClientCount(), 0);
+    bool closed = false;
+    EXPECT_EQ(clients[0].Receive(5000, &closed), "after\r\n");
+    clients[0].Receive(5000, &closed);
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(LegacyServerTest, DoesNotStartWithoutAPortAndStartsAgainAfterAStop)
+{
+    ASSERT_TRUE(m_links.FindFreeServerSocket());
+    EXPECT_FALSE(m_links.StartListening(""));
+    EXPECT_FALSE(m_links.IsServerStarted());
+    StartServer();
+    m_links.StopServer();
+    StartServer();
+    std::vector<Peer> clients;
+    EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext);
+}
+
+TEST_F(LegacyServerTest, FeedsGpsdThePositionItSends)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    StartServer();
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(m_port)));
+    ASSERT_TRUE(m_sink.PumpUntil(m_links, Outcome::ListeningOnNext)) << "gpsd connects to the server";
+    ASSERT_TRUE(gpsd.Watch());
+    std::optional<std::pair<double, double>> position;
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!position && std::chrono::steady_clock::now() < end) {
+        m_links.SendToClients(LegacyFix());
+        position = gpsd.NextPosition(200);
+    }
+    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+    EXPECT_NEAR(position->first, kLegacyLatitude, 1e-6);
+    EXPECT_NEAR(position->second, kLegacyLongitude, 1e-6);
+}
+
+TEST(LegacyClientLink, SendsToALoopbackServerAndNoticesItsEnd)
+{
+    LegacyQueueSink sink;
+    CLegacyLinks links(sink);
+    Peer server = Peer::Listen();
+    EXPECT_FALSE(links.ConnectToServer("127.0.0.1", loopback::PortText(Peer::RefusingPort().LocalPort())));
+    EXPECT_FALSE(links.IsClientConnected());
+
+    ASSERT_TRUE(links.ConnectToServer("127.0.0.1", loopback::PortText(server.LocalPort())));
+    EXPECT_TRUE(links.IsClientConnected());
+    Peer peer = server.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+    links.SendToServer("$GPHDT,2*00\r\n");
+    links.SendToClients("not for the server");
+    EXPECT_EQ(peer.ReceiveBytes(13), "$GPHDT,2*00\r\n");
+    ASSERT_TRUE(peer.Send("from server"));
+    EXPECT_TRUE(WaitUntil([&] { return sink.Tcp() == "from server"; }));
+
+    peer.Close();
+    ASSERT_TRUE(sink.PumpUntil(links, Outcome::ClientLost));
+    EXPECT_FALSE(links.IsClientConnected());
+}
+
+TEST(LegacyComLink, AssemblesPiecesFromThePortAndQueuesTextToIt)
+{
+    WorkingDirectory folder;
+    PseudoTerminal line;
+    ASSERT_TRUE(line.IsOpen());
+    ASSERT_TRUE(line.LinkAs("COM5"));
+    LegacyQueueSink sink;
+    CLegacyLinks links(sink);
+
+    EXPECT_FALSE(links.OpenComPort("COM77", 9600, 8, 1)) << "no such port";
+    EXPECT_FALSE(links.IsComConnected());
+    EXPECT_FALSE(links.QueueToCom("lost")) << "a port that failed to open is gone";
+
+    ASSERT_TRUE(links.OpenComPort("COM5", 9600, 8, 1));
+    EXPECT_TRUE(links.IsComConnected());
+
+    // The sentence arrives in pieces, the line feed last; however the port
+    // reads them, the view's assembly makes one sentence of them.
+    const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,S,00007.5678,E,1,08,0.9,35.0,M,47.0,M,,");
+    CComSentenceAssembler assembler;
+    std::string sentence;
+    std::string read;
+    for (const std::string& piece : {std::string("noise "), gga.substr(0, 20), gga.substr(20, 30), gga.substr(50)}) {
+        ASSERT_TRUE(line.Write(piece));
+        std::this_thread::sleep_for(5ms); // lets the port read the pieces apart, as a slow line delivers them
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& data : sink.TakeCom()) {
+            read += data;
+            for (const std::string& piece : SplitComPieces(data))
+                if (assembler.Feed(piece) == CComSentenceAssembler::Outcome::Complete)
+                    sentence = assembler.Sentence();
+        }
+        return !sentence.empty();
+    })) << "read: " << read;
+    EXPECT_EQ(sentence, gga);
+    const LegacyParsedSentence parsed = ParseLegacySentence(sentence);
+    ASSERT_TRUE(parsed.parsed) << parsed.error;
+    EXPECT_NEAR(parsed.latitude, -(51 + 30.1234 / 60), 1e-9);
+    EXPECT_NEAR(parsed.longitude, 7.5678 / 60, 1e-9);
+
+    // The TCP/IP-to-COM bridge's text goes out on the port.
+    EXPECT_TRUE(links.QueueToCom("bridged\r\n"));
+    EXPECT_EQ(line.Read(9), "bridged\r\n");
+
+    EXPECT_TRUE(links.CloseComPort());
+    EXPECT_FALSE(links.IsComConnected());
+    EXPECT_FALSE(links.QueueToCom("after close"));
+}

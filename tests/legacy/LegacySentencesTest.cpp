@@ -1,0 +1,248 @@
+// The legacy view's sentence work: the builder's four sentences, taking a
+// sentence out of received TCP/IP text, parsing received sentences, and
+// assembling COM pieces.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LegacySentences.h"
+#include "NmeaOutputSet.h"
+#include "NmeaText.h"
+#include "TextFormat.h"
+
+namespace {
+
+std::vector<std::string> BuilderFields(const std::string& sentence)
+{
+    std::vector<std::string> fields;
+    const std::string body = sentence.substr(0, sentence.find('*'));
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = body.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(body.substr(start, comma - start));
+    fields.push_back(body.substr(start));
+    return fields;
+}
+
+LegacyBuilderInputs BuilderInputs(const std::string& latitude, const std::string& longitude)
+{
+    LegacyBuilderInputs in;
+    in.quality = "1 - GPS fix";
+    in.satellites = "08";
+    in.station = "0012";
+    in.hdop = "0.9";
+    in.altitude = "35.5";
+    in.geoid = "47.0";
+    in.age = "";
+    in.speed = "5.5";
+    in.course = "90.25";
+    in.variation = "-3.5";
+    in.waypointName = "HOME";
+    in.latitude = latitude;
+    in.longitude = longitude;
+    in.statusValid = true;
+    in.buildGga = true;
+    return in;
+}
+
+} // namespace
+
+TEST(LegacyBuilder, WritesAbsoluteDegreesAndMinutesWithTheHemispheresOfTheSigns)
+{
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        const char* latField;
+        const char* ns;
+        const char* lonField;
+        const char* ew;
+    };
+    const Case cases[] = {
+        {"-12.5", "3", "1230.0000", "S", "00300.0000", "E"},
+        {"51.5", "-0.25", "5130.0000", "N", "00015.0000", "W"},
+        {"0", "-179.75", "0000.0000", "N", "17945.0000", "W"},
+        {"not a number", "", "0000.0000", "N", "00000.0000", "E"},
+    };
+    for (const Case& c : cases) {
+        CNmeaOutputSet set;
+        const LegacyBuiltSentences built = BuildLegacySentences(BuilderInputs(c.latitude, c.longitude), set);
+        struct Where {
+            const std::string& sentence;
+            std::size_t latAt;
+        };
+        const Where where[] = {{built.gga, 2}, {built.gll, 1}, {built.rmc, 3}, {built.wpl, 1}};
+        for (const Where& w : where) {
+            const auto f = BuilderFields(w.sentence);
+            ASSERT_GT(f.size(), w.latAt + 3) << w.sentence;
+            EXPECT_EQ(f[w.latAt].substr(0, f[w.latAt].find('.') + 5), c.latField) << w.sentence;
+            EXPECT_EQ(f[w.latAt + 1], c.ns) << w.sentence;
+            EXPECT_EQ(f[w.latAt + 2].substr(0, f[w.latAt + 2].find('.') + 5), c.lonField) << w.sentence;
+            EXPECT_EQ(f[w.latAt + 3], c.ew) << w.sentence;
+            EXPECT_EQ(WithChecksum(w.sentence.substr(0, w.sentence.find('*'))), w.sentence);
+        }
+    }
+}
+
+TEST(LegacyBuilder, FillsTheTimeTheRmcDateAndTheVariationLetter)
+{
+    CNmeaOutputSet set;
+    const LegacyBuiltSentences built = BuildLegacySentences(BuilderInputs("10", "20"), set);
+    const auto gga = BuilderFields(built.gga);
+    const auto gll = BuilderFields(built.gll);
+    const auto rmc = BuilderFields(built.rmc);
+    const auto wpl = BuilderFields(built.wpl);
+    EXPECT_EQ(gga[0], "$GPGGA");
+    EXPECT_EQ(gga[1].substr(0, 6), "010101");
+    EXPECT_EQ(gga[6], "1");
+    EXPECT_EQ(TextToInt(gga[7].c_str()), 8);
+    EXPECT_EQ(gll[5].substr(0, 6), "010101");
+    EXPECT_EQ(gll[6], "A");
+    EXPECT_EQ(rmc[1].substr(0, 6), "010101") << "the RMC time is filled in";
+    EXPECT_EQ(rmc[2], "A");
+    EXPECT_EQ(rmc[9], "090800");
+    EXPECT_EQ(rmc[10].substr(0, 3), "3.5");
+    EXPECT_EQ(rmc[11], "W") << "the variation carries its letter";
+    EXPECT_EQ(wpl[5], "HOME");
+}
+
+TEST(LegacyBuilder, LeavesGgaOutWhenItsBoxIsUnchecked)
+{
+    CNmeaOutputSet set;
+    LegacyBuilderInputs in = BuilderInputs("1", "2");
+    in.buildGga = false;
+    in.statusValid = false;
+    const LegacyBuiltSentences built = BuildLegacySentences(in, set);
+    EXPECT_EQ(built.gga, "");
+    EXPECT_EQ(built.gll.substr(0, 6), "$GPGLL");
+    EXPECT_EQ(BuilderFields(built.gll)[6], "V");
+    EXPECT_EQ(built.rmc.substr(0, 6), "$GPRMC");
+    EXPECT_EQ(built.wpl.substr(0, 6), "$GPWPL");
+}
+
+TEST(LegacyReceive, TakesTheFirstSentenceOfReceivedText)
+{
+    const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+    const std::string rmc = WithChecksum("$GPRMC,101530.00,A,5130.1234,N,00007.5678,W,005.0,090.0,140325,000.0,E");
+    const std::string longLine = "$" + std::string(149, 'x');
+    struct Case {
+        std::string text;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {gga + rmc, gga},
+        {longLine, longLine.substr(0, 100)},
+        {"$GPHDT,1", "$GPHDT,1"},
+        {"$" + std::string(98, 'y') + "\nzz", "$" + std::string(98, 'y') + "\n"},
+        {"$" + std::string(99, 'y') + "\n", "$" + std::string(99, 'y')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TakeReceivedSentence(c.text), c.taken) << c.text;
+}
+
+TEST(LegacyReceive, ParsesAReceivedSentenceIntoItsDescriptionAndSignedPosition)
+{
+    struct Case {
+        std::string sentence;
+        std::string mnemonic;
+        double latitude;
+        double longitude;
+    };
+    const Case cases[] = {
+        {WithChecksum("$GPGGA,101530.00,5130.1234,S,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,"), "GGA",
+         -(51 + 30.1234 / 60), -(7.5678 / 60)},
+        {WithChecksum("$GPRMC,101530.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"), "RMC",
+         48 + 7.038 / 60, 11 + 31.0 / 60},
+        {WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A"), "GLL", 49 + 16.45 / 60, -(123 + 11.12 / 60)},
+        {WithChecksum("$GPWPL,4917.16,S,12310.64,E,003"), "WPL", -(49 + 17.16 / 60), 123 + 10.64 / 60},
+    };
+    for (const Case& c : cases) {
+        // As received: the line ends are not part of the sentence handed in.
+        const LegacyParsedSentence parsed = ParseLegacySentence(c.sentence.substr(0, c.sentence.size() - 2));
+        ASSERT_TRUE(parsed.parsed) << c.sentence << parsed.error;
+        EXPECT_EQ(parsed.mnemonic, c.mnemonic);
+        EXPECT_TRUE(parsed.hasPosition);
+        EXPECT_NEAR(parsed.latitude, c.latitude, 1e-9) << c.sentence;
+        EXPECT_NEAR(parsed.longitude, c.longitude, 1e-9) << c.sentence;
+        EXPECT_GT(parsed.description.size(), 2u);
+        EXPECT_EQ(parsed.description.substr(parsed.description.size() - 2), "\r\n");
+    }
+    const LegacyParsedSentence hdt = ParseLegacySentence(WithChecksum("$GPHDT,123.4,T"));
+    EXPECT_TRUE(hdt.parsed);
+    EXPECT_FALSE(hdt.hasPosition);
+}
+
+TEST(LegacyReceive, ReportsTextWithoutASentenceStartAsAParseError)
+{
+    const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {std::string(100, 'x') + gga, "Could not parse.Error: no sentence start\n"},
+        {"x", "Could not parse.Error: no sentence start\n"},
+        {"", "Could not parse.Error: no sentence start\n"},
+        {WithStar("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,", "00"),
+         "Could not parse.Error: GGA, Invalid Checksum\n"},
+    };
+    for (const Case& c : cases) {
+        const LegacyParsedSentence parsed = ParseLegacySentence(c.text);
+        EXPECT_FALSE(parsed.parsed) << c.text;
+        EXPECT_EQ(parsed.error, c.error) << c.text;
+        EXPECT_FALSE(parsed.hasPosition);
+    }
+    // A "$" within the first 100 characters starts the sentence.
+    EXPECT_TRUE(ParseLegacySentence(std::string(99, 'x') + gga.substr(0, gga.size() - 2)).parsed);
+}
+
+TEST(LegacyReceive, AssemblesComPiecesFromTheDollarToTheLineFeed)
+{
+    using Outcome = CComSentenceAssembler::Outcome;
+    CComSentenceAssembler assembler;
+    EXPECT_EQ(assembler.Feed("loose"), Outcome::Loose);
+    EXPECT_EQ(assembler.Feed(""), Outcome::Ignored);
+    EXPECT_EQ(assembler.Feed("$GPHDT"), Outcome::Started);
+    EXPECT_EQ(assembler.Feed(",123.4,T"), Outcome::Appended);
+    EXPECT_EQ(assembler.Feed("*"), Outcome::Appended);
+    EXPECT_EQ(assembler.Feed("\n"), Outcome::Complete);
+    EXPECT_EQ(assembler.Sentence(), "$GPHDT,123.4,T*\n");
+    EXPECT_EQ(assembler.Feed("after"), Outcome::Loose) << "a piece after the sentence stands alone";
+
+    // A "$" and 101 further pieces: 100 are appended, the 101st ends the
+    // assembly and is dropped; the next "$" starts afresh.
+    ASSERT_EQ(assembler.Feed("$"), Outcome::Started);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(assembler.Feed("a"), Outcome::Appended) << i;
+    EXPECT_EQ(assembler.Feed("b"), Outcome::Abandoned);
+    EXPECT_EQ(assembler.Sentence(), "$" + std::string(100, 'a'));
+    EXPECT_EQ(assembler.Feed("\n"), Outcome::Loose);
+    EXPECT_EQ(assembler.Feed("$X"), Outcome::Started);
+    EXPECT_EQ(assembler.Feed("\n"), Outcome::Complete);
+    EXPECT_EQ(assembler.Sentence(), "$X\n");
+}
+
+TEST(LegacyReceive, CutsAPortReadAtEachDollarAndLineFeed)
+{
+    struct Case {
+        std::string read;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"*1A\r\n$GPG", {"*1A\r", "\n", "$GPG"}},
+        {"\n\n", {"\n", "\n"}},
+        {"$A$B\n", {"$A", "$B", "\n"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitComPieces(c.read), c.pieces) << c.read;
+
+    // A sentence and the start of the next in one read, then the rest.
+    CComSentenceAssembler assembler;
+    std::vector<std::string> complete;
+    for (const std::string read : {"junk$GPHDT,1", "2.0,T*00\r\n$GPH", "DT,3*00\r", "\nloose"})
+        for (const std::string& piece : SplitComPieces(read))
+            if (assembler.Feed(piece) == CComSentenceAssembler::Outcome::Complete)
+                complete.push_back(assembler.Sentence());
+    EXPECT_EQ(complete, (std::vector<std::string>{"$GPHDT,12.0,T*00\r\n", "$GPHDT,3*00\r\n"}));
+}

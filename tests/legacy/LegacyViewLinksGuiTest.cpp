@@ -1,0 +1,297 @@
+// The legacy view's handlers on a real display: its server fed by its Send
+// button, its COM port assembling pieces from a pseudo-terminal, its
+// messages, and closing it while its threads run. The tests give the view
+// the controls these handlers use.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "CommandIds.h"
+#include "GPSSimView.h"
+#include "GuiTestHarness.h"
+#include "LegacyViewHost.h"
+#include "LoopbackSockets.h"
+#include "NmeaText.h"
+#include "PseudoTerminal.h"
+#include "ThreadCount.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Checks or unchecks a box as a click does.
+void ClickViewBox(CGPSSimView& view, wxCheckBox* box, bool checked)
+{
+    box->SetValue(checked);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(checked);
+    view.GetEventHandler()->ProcessEvent(event);
+}
+
+// The view with both links enabled, server mode chosen, COM5 and a repeat
+// interval of 100 ms selected, as a user would set them.
+CGPSSimView* MakeLinkedView(LegacyViewHost& host)
+{
+    CGPSSimView* view = host.CreateView();
+    EXPECT_NE(view, nullptr);
+    ClickViewBox(*view, view->m_oTcpIpCheck, true);
+    ClickViewBox(*view, view->m_oComCheck, true);
+    view->m_oServerRadio->SetValue(true);
+    wxCommandEvent server(wxEVT_RADIOBUTTON, ID_VIEW_SERVER_RADIO);
+    view->GetEventHandler()->ProcessEvent(server);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Start Server");
+    EXPECT_TRUE(view->m_oComPortChoice->SetStringSelection("COM5"));
+    EXPECT_TRUE(view->m_oComRepeatInterval->SetStringSelection("100"));
+    return view;
+}
+
+// Starts the view's server on a free port through its link button.
+std::uint16_t StartViewServer(CGPSSimView& view)
+{
+    return loopback::OnFreePort([&](std::uint16_t port) {
+        view.m_oPortText->ChangeValue(loopback::PortText(port));
+        ClickButton(view, ID_VIEW_LINK_BUTTON);
+        return view.m_bServerStarted;
+    });
+}
+
+} // namespace
+
+TEST(LegacyViewLinks, SendsTypedTextToAServerClientAndTheSecondClientIsAcceptedToo)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    const std::uint16_t port = StartViewServer(*view);
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Stop Server");
+    EXPECT_FALSE(view->m_oClientRadio->IsEnabled());
+    EXPECT_NE(view->m_oTextMainView->GetValue().Find("is started on port " + loopback::PortText(port)), wxNOT_FOUND);
+
+    loopback::Peer first = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(first.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ListenSlot() == 1; }));
+    loopback::Peer second = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ListenSlot() == 2; }));
+
+    std::string text;
+    for (int i = 0; i < 2241; ++i)
+        text += static_cast<char>('a' + i % 26);
+    view->m_oTextToSend->SetValue(text);
+    ClickButton(*view, ID_VIEW_SEND);
+    EXPECT_EQ(first.ReceiveBytes(text.size()), text);
+    EXPECT_EQ(second.ReceiveBytes(text.size()), text);
+    EXPECT_EQ(view->m_oTextSentView->GetValue(), "") << "a long text is not shown";
+    EXPECT_EQ(view->m_oSendButton->GetLabel(), "Send");
+
+    // Text a client sends that is not a sentence is shown in green.
+    ASSERT_TRUE(first.Send("hello"));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oReceiveView->GetValue().EndsWith("hello"); }))
+        << Utf8(view->m_oReceiveView->GetValue());
+
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    EXPECT_FALSE(view->m_bServerStarted);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Start Server");
+    EXPECT_TRUE(view->m_oClientRadio->IsEnabled());
+    view->Destroy();
+}
+
+TEST(LegacyViewLinks, AssemblesComPiecesFromAPseudoTerminalIntoOneParsedSentence)
+{
+    PseudoTerminal line;
+    ASSERT_TRUE(line.IsOpen());
+    ASSERT_TRUE(line.LinkAs("COM5"));
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    ClickButton(*view, ID_VIEW_COM_CONNECT);
+    ASSERT_TRUE(view->m_bComConnected);
+    EXPECT_EQ(view->m_oComConnectButton->GetLabel(), "Disconnect");
+
+    const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+    for (const std::string& piece : {std::string("noise"), gga.substr(0, 25), gga.substr(25, 25), gga.substr(50)}) {
+        ASSERT_TRUE(line.Write(piece));
+        PumpFor(20ms);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oTextMainView->GetValue().Find("based upon a GPS fix") != wxNOT_FOUND; }))
+        << Utf8(view->m_oTextMainView->GetValue());
+    const wxString main = view->m_oTextMainView->GetValue();
+    EXPECT_NE(main.Find(gga.substr(0, gga.size() - 2)), wxNOT_FOUND) << Utf8(main);
+    EXPECT_EQ(main.Find("Could not parse"), wxNOT_FOUND) << Utf8(main);
+    EXPECT_EQ(view->m_oReceiveView->GetValue().Left(5), "noise") << "text before the sentence is shown alone";
+
+    // The TCP/IP-to-COM bridge queues received text to the port.
+    view->m_oTcpToComCheck->SetValue(true);
+    wxCommandEvent received(wxEVT_MENU, ID_VIEW_TCP_DATA);
+    received.SetString("bridged\r\n");
+    view->GetEventHandler()->ProcessEvent(received);
+    EXPECT_EQ(line.Read(9), "bridged\r\n");
+
+    ClickButton(*view, ID_VIEW_COM_CONNECT);
+    EXPECT_FALSE(view->m_bComConnected);
+    EXPECT_EQ(view->m_oComConnectButton->GetLabel(), "Connect");
+    view->Destroy();
+}
+
+TEST(LegacyViewLinks, ExplainsWhatIsMissing)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    ClickButton(*view, ID_VIEW_SEND);
+    view->m_oComPortChoice->SetString(view->m_oComPortChoice->GetSelection(), "COM77");
+    ClickButton(*view, ID_VIEW_COM_CONNECT);
+    view->m_oComToTcpCheck->SetValue(true);
+    wxCommandEvent checked(wxEVT_CHECKBOX, ID_VIEW_COM_TO_TCP);
+    checked.SetEventObject(view->m_oComToTcpCheck);
+    view->GetEventHandler()->ProcessEvent(checked);
+    view->m_oClientRadio->SetValue(true);
+    view->m_oPortText->ChangeValue("");
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+
+    const auto boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text, "Please establish TCP IP Connection or COM Connection or Start TCP IP Server!!!");
+    EXPECT_EQ(boxes[0].caption, "Message");
+    EXPECT_EQ(boxes[1].text, "Error: Port not found!");
+    EXPECT_EQ(boxes[2].text, "Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!");
+    EXPECT_EQ(boxes[3].text, "Please Enter Port Number!");
+    EXPECT_FALSE(view->m_oComToTcpCheck->GetValue());
+    EXPECT_FALSE(view->m_bComConnected);
+    EXPECT_EQ(view->m_oComConnectButton->GetLabel(), "Connect");
+    view->Destroy();
+}
+
+TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
+{
+    LegacyViewHost host;
+    const int threadsBefore = CountThreads();
+    CGPSSimView* view = MakeLinkedView(host);
+    const std::uint16_t port = StartViewServer(*view);
+    ASSERT_NE(port, 0);
+    loopback::Peer client = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ListenSlot() == 1; }));
+
+    view->m_oTextToSend->SetValue("again\r\n");
+    view->m_oComRepeatCheck->SetValue(true);
+    ClickButton(*view, ID_VIEW_SEND);
+    EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop");
+    EXPECT_EQ(client.ReceiveBytes(21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
+
+    view->Close(true);
+    PumpFor(50ms);
+    bool closed = false;
+    for (int i = 0; i < 1000 && !closed; ++i)
+        client.Receive(5000, &closed);
+    EXPECT_TRUE(closed) << "closing the view stops its server";
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+}
+
+TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    wxTextCtrl* hour = view->m_oTime1HourText;
+    wxTextCtrl* minute = view->m_oTime2MinuteText;
+    wxTextCtrl* second = view->m_oTime1SecondText;
+    struct Case {
+        wxTextCtrl* field;
+        const char* typed;
+        const char* left;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {hour, "0", "12", "Please enter the valid Hr!"},
+        {hour, "13", "12", "Please enter the valid Hr!"},
+        {hour, "7", "7", ""},
+        {hour, "007", "007", ""},
+        {hour, "", "", ""},
+        {minute, "60", "00", "Please enter the valid Min!"},
+        {minute, "59", "59", ""},
+        {second, "60", "00", "Please enter the valid Second!"},
+    };
+    for (const Case& c : cases) {
+        c.field->SetValue(c.typed);
+        PumpFor(20ms);
+        EXPECT_EQ(Utf8(c.field->GetValue()), c.left) << c.typed;
+        const auto boxes = MessageBoxesShown();
+        if (*c.message) {
+            ASSERT_EQ(boxes.size(), 1u) << c.typed;
+            EXPECT_EQ(boxes[0].text, c.message);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+        }
+        Dialogs().Reset();
+    }
+    view->Destroy();
+}
+
+TEST(LegacyViewFields, EnableBoxesAndModesSwitchTheSendControls)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    auto click = [&](wxCheckBox* box, bool checked) { ClickViewBox(*view, box, checked); };
+    click(view->m_oComCheck, false);
+    click(view->m_oTcpIpCheck, false);
+    EXPECT_FALSE(view->m_oSendButton->IsEnabled());
+    EXPECT_FALSE(view->m_oComToTcpCheck->IsEnabled());
+    EXPECT_FALSE(view->m_oLinkButton->IsEnabled());
+    click(view->m_oComCheck, true);
+    EXPECT_TRUE(view->m_oSendButton->IsEnabled());
+    EXPECT_TRUE(view->m_oTcpToComCheck->IsEnabled());
+    EXPECT_TRUE(view->m_oComConnectButton->IsEnabled());
+    EXPECT_FALSE(view->m_oLinkButton->IsEnabled());
+
+    struct Case {
+        int radio;
+        ViewSendMode mode;
+        bool sendEnabled;
+    };
+    // Receive only disables Send; the sentence modes leave it as it was.
+    const Case cases[] = {
+        {ID_VIEW_MODE_RECEIVE_RADIO, VIEW_MODE_RECEIVE, false},
+        {ID_VIEW_MODE_BUILDER_RADIO, VIEW_MODE_BUILDER, false},
+        {ID_VIEW_MODE_LOG_RADIO, VIEW_MODE_LOG, true},
+        {ID_VIEW_MODE_SENTENCES_RADIO, VIEW_MODE_SENTENCES, true},
+        {ID_VIEW_MODE_TEXT_RADIO, VIEW_MODE_TEXT, true},
+    };
+    for (const Case& c : cases) {
+        wxCommandEvent event(wxEVT_RADIOBUTTON, c.radio);
+        view->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(view->GetSendMode(), c.mode) << c.radio;
+        EXPECT_EQ(view->m_oSendButton->IsEnabled(), c.sendEnabled) << c.radio;
+    }
+    view->Destroy();
+}
+
+TEST(LegacyViewLinks, ShowsTheLimitNoticeAtTheTenthClientAndListensAgainWhenOneLeaves)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    const std::uint16_t port = StartViewServer(*view);
+    ASSERT_NE(port, 0);
+    std::vector<loopback::Peer> clients;
+    for (int i = 1; i <= 10; ++i) {
+        clients.push_back(loopback::Peer::Tcp(port));
+        ASSERT_TRUE(clients.back().IsOpen()) << i;
+        ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == i && view->m_pLinks->ListenSlot() != i - 1; }))
+            << "client " << i;
+    }
+    const wxString limit = "The server has 10 clients, its limit";
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oTextMainView->GetValue().Find(limit) != wxNOT_FOUND; }))
+        << Utf8(view->m_oTextMainView->GetValue());
+    EXPECT_EQ(view->m_pLinks->ListenSlot(), CLegacyLinks::kNoSlot);
+
+    clients[6].Close();
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ListenSlot() == 6; })) << "the freed socket listens";
+    loopback::Peer again = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(again.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == 10; }));
+    view->Close(true);
+}
