@@ -37,6 +37,23 @@
 # Both put more in front of a file than its own #include lines, so a file may
 # compile here although it misses one: configure with both off to check.
 
+# Linker (QUARN_LINKER, lld by default): the programs are linked by LLVM's
+# lld when the compiler can use it (package lld), else by the system's
+# default. Linking a test program with the toolkit, GoogleTest and the
+# sanitizers' runtime takes lld about a fifth of the CPU time GNU ld takes.
+# Configure with -DQUARN_LINKER=default for the system's linker, or another
+# name that -fuse-ld= takes (gold, mold).
+set(QUARN_LINKER lld CACHE STRING "Linker for -fuse-ld= (lld, gold, mold), or default")
+if(NOT QUARN_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=${QUARN_LINKER} QUARN_HAS_LINKER_${QUARN_LINKER})
+  if(QUARN_HAS_LINKER_${QUARN_LINKER})
+    add_link_options(-fuse-ld=${QUARN_LINKER})
+  else()
+    message(STATUS "Linker ${QUARN_LINKER} not usable; linking with the default linker")
+  endif()
+endif()
+
 option(QUARN_PRECOMPILED_HEADERS "Compile against shared precompiled headers" OFF)
 option(QUARN_UNITY_BUILD "Compile the sources of a target in batches" ON)
 set(QUARN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch")

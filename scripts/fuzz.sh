@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 folder=build-fuzz
 if [ ! -f "$folder/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$folder" -DQUARN_FUZZ=ON -DQUARN_UNITY_BUILD=OFF \
+    CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DQUARN_FUZZ=ON \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 fi
 cmake --build "$folder" -j "${QUARN_JOBS:-4}" --target nmea_fuzz

@@ -23,7 +23,11 @@ export PATH="$PATH:/usr/sbin:/sbin"
 
 # Line tables and function names are all a failure report needs; fuller
 # debugging information would make every compile slower.
-options=(-DQUARN_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+options=(-DQUARN_WERROR=ON)
+plain_flags="-O2 -g1 -DNDEBUG"
+# The sanitizer builds optimise less: their checks are the same at -O1, and
+# compiling an instrumented test program at -O2 takes up to twice as long.
+sanitizer_flags="-O1 -g1 -DNDEBUG"
 
 # configure <folder> <options...>: a new folder is built with Ninja.
 configure() {
@@ -43,15 +47,15 @@ step() {
     echo "test.sh: $name took $((SECONDS - start)) s" >&2
 }
 
-step "plain configure" configure build
+step "plain configure" configure build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"
 step "plain build" cmake --build build -j "$jobs"
 step "plain tests" ctest --test-dir build -j "$jobs"
 
-step "sanitizer configure" configure build-asan -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
+step "sanitizer configure" configure build-asan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
 step "sanitizer build" cmake --build build-asan -j "$jobs"
 step "sanitizer tests" ctest --test-dir build-asan -j "$jobs"
 
-step "thread sanitizer configure" configure build-tsan -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
+step "thread sanitizer configure" configure build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
 step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
 step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$'
 # The parser's fuzz target is only built and run over its seeds here, so

@@ -1,9 +1,25 @@
 #include "ThreadCount.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "WaitUntil.h"
+
+namespace {
+
+// GLib's thread-pool workers (named "pool-<program>"), which the window
+// toolkit starts for its own asynchronous work and retires after a while
+// of idleness, whatever the code under test does.
+bool IsToolkitPoolThread(const std::filesystem::path& task)
+{
+    std::ifstream comm(task / "comm");
+    std::string name;
+    return std::getline(comm, name) && name.rfind("pool-", 0) == 0;
+}
+
+} // namespace
 
 int CountThreads()
 {
@@ -19,8 +35,10 @@ int CountThreads()
     (void)warmedUp;
 #endif
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (!IsToolkitPoolThread(entry.path()))
+            ++count;
+    }
     return count;
 }
 

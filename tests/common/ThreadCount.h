@@ -1,5 +1,8 @@
 #pragma once
-// The number of threads of this process, from /proc/self/task.
+// The number of threads of this process, from /proc/self/task, leaving out
+// the window toolkit's thread-pool workers ("pool-..."), which come and go on
+// the toolkit's own schedule: one that was there when a test took its
+// baseline may have retired by the time the test checks the count again.
 //
 // A thread that has ended can stay listed for a moment after the join that
 // waited for it has returned, so a check of the count right after threads
