@@ -108,8 +108,10 @@ void CBluetoothServerThread::Entry()
         }
         m_nClients.fetch_add(1);
         ServePhone(phone);
-        m_nClients.fetch_sub(1);
+        // Closed before it is counted out, so that a sender who sees no
+        // phone counted also finds no phone to write to.
         ClosePhone();
+        m_nClients.fetch_sub(1);
     }
     m_bAlive.store(false);
 }
