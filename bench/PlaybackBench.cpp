@@ -17,8 +17,8 @@
 //
 // BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
 // of the shared real receiver logs, repeated, makes its plot points in
-// kilometres as a rebuild of the track plot does (reported once, as
-// rebuild_ms), and times what a repaint of the 483 x 239 plot does with
+// kilometres as the loading thread does when a load ends (reported once,
+// as rebuild_ms; a change of unit does it on the GUI thread), and times what a repaint of the 483 x 239 plot does with
 // them: the view fitted to the points and the line reduced to the plot
 // area's pixel columns (goal: at most 100 ms).
 #include <algorithm>

@@ -319,6 +319,7 @@ void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
     m_oLoadGauge->SetValue(0);
     m_oPlayButton->Disable();
     ++m_nLoadNumber;
+    m_nLoadPlotUnit = SelectedUnit();
     if (!m_pLoader->Start(m_sFilePath)) {
         TheContext().ShowError(this, kLoadThreadFailedText);
         m_oLoadButton->SetLabel(kLoadFileLabel);
@@ -362,14 +363,25 @@ void CLogPlaybackPanel::PostLoadProgress(std::uint64_t bytesRead, std::uint64_t 
 void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 {
     const unsigned number = m_nLoadNumber;
-    CallAfter([this, number, result] {
+    auto prepared = std::make_shared<PreparedTrack>();
+    if (result->status == LOG_LOADED) {
+        prepared->unit = static_cast<PlotUnit>(m_nLoadPlotUnit.load());
+        prepared->points = MakeTrackPlotPoints(result->track, prepared->unit);
+        prepared->latitudes.reserve(result->track.size());
+        prepared->longitudes.reserve(result->track.size());
+        for (const GeoPoint& fix : result->track) {
+            prepared->latitudes.push_back(fix.latitude);
+            prepared->longitudes.push_back(fix.longitude);
+        }
+    }
+    CallAfter([this, number, result, prepared] {
         // A load stopped and started again may still report the earlier end.
         if (number == m_nLoadNumber)
-            ApplyLoadResult(*result);
+            ApplyLoadResult(*result, *prepared);
     });
 }
 
-void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result)
+void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared)
 {
     TheContext().m_bLogLoading = false;
     m_oLoadButton->SetLabel(result.LoadButtonLabel());
@@ -378,17 +390,10 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result)
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
         m_aTrack = std::move(result.track);
-        RebuildTrackPlot();
+        RebuildTrackPlot(&prepared.points, prepared.unit);
         if (m_oWorldMap) {
-            std::vector<double> latitudes, longitudes;
-            latitudes.reserve(m_aTrack.size());
-            longitudes.reserve(m_aTrack.size());
-            for (const GeoPoint& fix : m_aTrack) {
-                latitudes.push_back(fix.latitude);
-                longitudes.push_back(fix.longitude);
-            }
             m_oWorldMap->ClearPoints();
-            m_oWorldMap->SetTrack(latitudes, longitudes);
+            m_oWorldMap->SetTrack(prepared.latitudes, prepared.longitudes);
         }
     } else if (result.ClearsTrackPlot()) {
         ClearTrackPlot(false);
@@ -558,7 +563,7 @@ void CLogPlaybackPanel::ClearTrackPlot(bool noNotice)
     m_oPlot->Fit();
 }
 
-void CLogPlaybackPanel::RebuildTrackPlot()
+void CLogPlaybackPanel::RebuildTrackPlot(TrackPlotPoints* prepared, PlotUnit preparedUnit)
 {
     ClearTrackPlot(true);
     m_bPlotBuilt = true;
@@ -570,7 +575,8 @@ void CLogPlaybackPanel::RebuildTrackPlot()
     auto scaleY = std::make_unique<CPlotScaleLayer>(PlotAxis::Y, info.yCaption, align, font);
     auto coordinates = std::make_unique<CPlotCoordinatesLayer>(wxRect(303, 207, 164, 25), kPlotCoordinatesFormat);
     auto line = std::make_unique<CPlotLineLayer>(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
-    TrackPlotPoints points = MakeTrackPlotPoints(m_aTrack, unit);
+    TrackPlotPoints points =
+        prepared && preparedUnit == unit ? std::move(*prepared) : MakeTrackPlotPoints(m_aTrack, unit);
     line->SetData(std::move(points.xs), std::move(points.ys));
     m_pCoordinatesLayer = static_cast<CPlotCoordinatesLayer*>(m_oPlot->AddLayer(std::move(coordinates)));
     m_pScaleX = static_cast<CPlotScaleLayer*>(m_oPlot->AddLayer(std::move(scaleX)));

@@ -27,6 +27,7 @@
 // and the playback detached from the connection manager, before the panel
 // goes.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,8 +156,16 @@ private:
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
-    // Takes the result's track.
-    void ApplyLoadResult(LogLoadResult& result);
+    // What a loaded track is drawn from, made on the loading thread so that
+    // a long track does not hold up the window when the load ends.
+    struct PreparedTrack {
+        PlotUnit unit = PLOT_UNIT_M;
+        TrackPlotPoints points;
+        std::vector<double> latitudes;
+        std::vector<double> longitudes;
+    };
+    // Takes the result's track and the prepared drawing.
+    void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
     void UnloadFile();
@@ -165,7 +174,9 @@ private:
 
     // The track plot.
     void ClearTrackPlot(bool noNotice);
-    void RebuildTrackPlot();
+    // Makes the plot points of m_aTrack, or takes those given when they are
+    // in the selected unit.
+    void RebuildTrackPlot(TrackPlotPoints* prepared = nullptr, PlotUnit preparedUnit = PLOT_UNIT_M);
     void CreatePositionMarker();
     void MovePositionMarker(double latitude, double longitude);
 
@@ -196,6 +207,9 @@ private:
     // The loaded log data.
     std::vector<GeoPoint> m_aTrack;
     FileNmeaCounters m_oCounters;
+    // The unit selected when the running load started; read by the loading
+    // thread.
+    std::atomic<int> m_nLoadPlotUnit{PLOT_UNIT_M};
     bool m_bPlotBuilt = false;
     bool m_bMarkerCreated = false;
     // Counts the loads started; a report of an earlier load is not applied.
