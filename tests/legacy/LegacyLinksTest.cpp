@@ -96,6 +96,7 @@ TEST_F(LegacyServerTest, AcceptsTenClientsThenReportsTheLimitAndListensAgainWhen
     ASSERT_TRUE(m_sink.PumpUntil(m_links, Outcome::LimitReached));
     m_links.SendToClients("after\r\n");
     EXPECT_EQ(again.ReceiveBytes(7), "after\r\n");
+    EXPECT_EQ(clients[0].ReceiveBytes(7), "after\r\n") << "the clients that stayed get it too";
 
     // Text a client sends reaches the view.
     ASSERT_TRUE(again.Send("hello view"));
@@ -106,8 +107,7 @@ TEST_F(LegacyServerTest, AcceptsTenClientsThenReportsTheLimitAndListensAgainWhen
     EXPECT_FALSE(m_links.IsServerStarted());
     EXPECT_EQ(m_links.ClientCount(), 0);
     bool closed = false;
-    EXPECT_EQ(clients[0].Receive(5000, &closed), "after\r\n");
-    clients[0].Receive(5000, &closed);
+    EXPECT_EQ(clients[0].Receive(5000, &closed), "");
     EXPECT_TRUE(closed);
 }
 
