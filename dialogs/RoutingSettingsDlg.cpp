@@ -63,14 +63,9 @@ void CRoutingSettingsDlg::CreateControls()
     CreatePanelControls();
     top->Add(m_oContentPanel, 0, wxALL, kRoutingBorder);
 
-    AddDialogLine(this, top, kRoutingLineWidth);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_oOkButton = new wxButton(this, wxID_OK, wxGetTranslation("Ok"));
-    m_oOkButton->SetDefault();
-    m_oCancelButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel"));
-    buttons->Add(m_oOkButton, 0, wxALL, kRoutingBorder);
-    buttons->Add(m_oCancelButton, 0, wxALL, kRoutingBorder);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kRoutingBorder);
+    const DialogButtons buttons = AddOkCancelRow(this, top, wxGetTranslation("Ok"), kRoutingLineWidth);
+    m_oOkButton = buttons.ok;
+    m_oCancelButton = buttons.cancel;
 
     SetSizer(top);
     top->SetSizeHints(this);
