@@ -30,6 +30,23 @@ const wxSize kRoutingChoiceSize(218, -1);
 const wxSize kRoutingListSize(226, 140);
 const wxSize kRoutingArrowSize(43, 20);
 
+RoutingFilterChecks ReadRoutingFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
+{
+    RoutingFilterChecks checks;
+    checks.anyData = anyData.IsChecked();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        checks.sentences[i] = boxes[i]->IsChecked();
+    return checks;
+}
+
+void ShowRoutingFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
+                             const std::array<wxCheckBox*, 6>& boxes)
+{
+    anyData.SetValue(checks.anyData);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->SetValue(checks.sentences[i]);
+}
+
 } // namespace
 
 CRoutingSettingsDlg::CRoutingSettingsDlg(wxWindow* parent, const RoutingDialogLayout& layout,
@@ -141,32 +158,8 @@ void CRoutingSettingsDlg::FillConnectionList()
 
 void CRoutingSettingsDlg::ApplyFilterChecks()
 {
-    const RoutingFilterChecks checks = FilterChecksOf(m_oWorking);
-    m_oAnyDataBox->SetValue(checks.anyData);
-    for (std::size_t i = 0; i < m_aSentenceBoxes.size(); ++i)
-        m_aSentenceBoxes[i]->SetValue(checks.sentences[i]);
+    ShowRoutingFilterChecks(FilterChecksOf(m_oWorking), *m_oAnyDataBox, m_aSentenceBoxes);
 }
-
-namespace {
-
-RoutingFilterChecks ReadRoutingFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
-{
-    RoutingFilterChecks checks;
-    checks.anyData = anyData.IsChecked();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        checks.sentences[i] = boxes[i]->IsChecked();
-    return checks;
-}
-
-void ShowRoutingFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
-                      const std::array<wxCheckBox*, 6>& boxes)
-{
-    anyData.SetValue(checks.anyData);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->SetValue(checks.sentences[i]);
-}
-
-} // namespace
 
 void CRoutingSettingsDlg::OnConnectionChoice(wxCommandEvent& /*event*/)
 {
