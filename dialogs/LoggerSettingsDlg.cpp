@@ -117,14 +117,9 @@ void CLoggerSettingsDlg::CreateControls()
     group->Add(grid, 0, wxALL, kLoggerBorder);
     top->Add(group, 0, wxEXPAND | wxALL, kLoggerBorder);
 
-    AddDialogLine(this, top, kLoggerLineWidth);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_oApplyButton = new wxButton(this, wxID_OK, wxGetTranslation("Apply"));
-    m_oApplyButton->SetDefault();
-    m_oCancelButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel"));
-    buttons->Add(m_oApplyButton, 0, wxALL, kLoggerBorder);
-    buttons->Add(m_oCancelButton, 0, wxALL, kLoggerBorder);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kLoggerBorder);
+    const DialogButtons buttons = AddOkCancelRow(this, top, wxGetTranslation("Apply"), kLoggerLineWidth);
+    m_oApplyButton = buttons.ok;
+    m_oCancelButton = buttons.cancel;
 
     SetSizer(top);
     top->SetSizeHints(this);

@@ -30,6 +30,23 @@ const wxSize kRoutingChoiceSize(218, -1);
 const wxSize kRoutingListSize(226, 140);
 const wxSize kRoutingArrowSize(43, 20);
 
+RoutingFilterChecks ReadRoutingFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
+{
+    RoutingFilterChecks checks;
+    checks.anyData = anyData.IsChecked();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        checks.sentences[i] = boxes[i]->IsChecked();
+    return checks;
+}
+
+void ShowRoutingFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
+                             const std::array<wxCheckBox*, 6>& boxes)
+{
+    anyData.SetValue(checks.anyData);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->SetValue(checks.sentences[i]);
+}
+
 } // namespace
 
 CRoutingSettingsDlg::CRoutingSettingsDlg(wxWindow* parent, const RoutingDialogLayout& layout,
@@ -63,14 +80,9 @@ void CRoutingSettingsDlg::CreateControls()
     CreatePanelControls();
     top->Add(m_oContentPanel, 0, wxALL, kRoutingBorder);
 
-    AddDialogLine(this, top, kRoutingLineWidth);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_oOkButton = new wxButton(this, wxID_OK, wxGetTranslation("Ok"));
-    m_oOkButton->SetDefault();
-    m_oCancelButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel"));
-    buttons->Add(m_oOkButton, 0, wxALL, kRoutingBorder);
-    buttons->Add(m_oCancelButton, 0, wxALL, kRoutingBorder);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kRoutingBorder);
+    const DialogButtons buttons = AddOkCancelRow(this, top, wxGetTranslation("Ok"), kRoutingLineWidth);
+    m_oOkButton = buttons.ok;
+    m_oCancelButton = buttons.cancel;
 
     SetSizer(top);
     top->SetSizeHints(this);
@@ -146,32 +158,8 @@ void CRoutingSettingsDlg::FillConnectionList()
 
 void CRoutingSettingsDlg::ApplyFilterChecks()
 {
-    const RoutingFilterChecks checks = FilterChecksOf(m_oWorking);
-    m_oAnyDataBox->SetValue(checks.anyData);
-    for (std::size_t i = 0; i < m_aSentenceBoxes.size(); ++i)
-        m_aSentenceBoxes[i]->SetValue(checks.sentences[i]);
+    ShowRoutingFilterChecks(FilterChecksOf(m_oWorking), *m_oAnyDataBox, m_aSentenceBoxes);
 }
-
-namespace {
-
-RoutingFilterChecks ReadRoutingFilterChecks(const wxCheckBox& anyData, const std::array<wxCheckBox*, 6>& boxes)
-{
-    RoutingFilterChecks checks;
-    checks.anyData = anyData.IsChecked();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        checks.sentences[i] = boxes[i]->IsChecked();
-    return checks;
-}
-
-void ShowRoutingFilterChecks(const RoutingFilterChecks& checks, wxCheckBox& anyData,
-                      const std::array<wxCheckBox*, 6>& boxes)
-{
-    anyData.SetValue(checks.anyData);
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->SetValue(checks.sentences[i]);
-}
-
-} // namespace
 
 void CRoutingSettingsDlg::OnConnectionChoice(wxCommandEvent& /*event*/)
 {

@@ -53,14 +53,9 @@ void CSelectNmeaSentencesDlg::CreateControls()
     group->Add(grid, 0, wxALL, kSelectBorder);
     top->Add(group, 0, wxEXPAND | wxALL, kSelectBorder);
 
-    AddDialogLine(this, top, kSelectLineWidth);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_oOkButton = new wxButton(this, wxID_OK, wxGetTranslation("Ok"));
-    m_oOkButton->SetDefault();
-    m_oCancelButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel"));
-    buttons->Add(m_oOkButton, 0, wxALL, kSelectBorder);
-    buttons->Add(m_oCancelButton, 0, wxALL, kSelectBorder);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kSelectBorder);
+    const DialogButtons buttons = AddOkCancelRow(this, top, wxGetTranslation("Ok"), kSelectLineWidth);
+    m_oOkButton = buttons.ok;
+    m_oCancelButton = buttons.cancel;
 
     SetSizer(top);
     top->SetSizeHints(this);

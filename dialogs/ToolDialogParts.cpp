@@ -1,5 +1,7 @@
 #include "ToolDialogParts.h"
 
+#include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
@@ -44,6 +46,20 @@ void AddDialogLine(wxWindow* dialog, wxSizer* sizer, int width)
 {
     sizer->Add(new wxStaticLine(dialog, ID_STATIC_LINE, wxDefaultPosition, wxSize(width, -1), wxLI_HORIZONTAL), 0,
                wxEXPAND | wxALL, kHeaderBorder);
+}
+
+DialogButtons AddOkCancelRow(wxWindow* dialog, wxSizer* sizer, const wxString& okLabel, int lineWidth)
+{
+    AddDialogLine(dialog, sizer, lineWidth);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    DialogButtons buttons;
+    buttons.ok = new wxButton(dialog, wxID_OK, okLabel);
+    buttons.ok->SetDefault();
+    buttons.cancel = new wxButton(dialog, wxID_CANCEL, wxGetTranslation("Cancel"));
+    row->Add(buttons.ok, 0, wxALL, kHeaderBorder);
+    row->Add(buttons.cancel, 0, wxALL, kHeaderBorder);
+    sizer->Add(row, 0, wxALIGN_RIGHT | wxALL, kHeaderBorder);
+    return buttons;
 }
 
 std::string ControlTextBytes(const wxString& text)

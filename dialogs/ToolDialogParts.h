@@ -11,6 +11,7 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
+class wxButton;
 class wxSizer;
 class wxWindow;
 
@@ -26,6 +27,15 @@ void AddDialogHeader(wxWindow* dialog, wxSizer* sizer, int pictureId, const char
 
 // A horizontal line of the given width, added to sizer.
 void AddDialogLine(wxWindow* dialog, wxSizer* sizer, int width);
+
+// The closing row of a dialog, added to sizer: a horizontal line of the
+// given width, then at the right the OK button (wxID_OK, the default button,
+// labelled okLabel) and "Cancel" (wxID_CANCEL).
+struct DialogButtons {
+    wxButton* ok = nullptr;
+    wxButton* cancel = nullptr;
+};
+DialogButtons AddOkCancelRow(wxWindow* dialog, wxSizer* sizer, const wxString& okLabel, int lineWidth);
 
 // The UTF-8 bytes of a control's text.
 std::string ControlTextBytes(const wxString& text);
