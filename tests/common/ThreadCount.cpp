@@ -9,14 +9,22 @@
 
 namespace {
 
-// GLib's thread-pool workers (named "pool-<program>"), which the window
-// toolkit starts for its own asynchronous work and retires after a while
-// of idleness, whatever the code under test does.
-bool IsToolkitPoolThread(const std::filesystem::path& task)
+// The window toolkit's own threads, which come and go whatever the code
+// under test does: GLib's thread-pool workers ("pool-<program>", retired
+// after a while of idleness), its main-context and D-Bus threads ("gmain",
+// "gdbus") and the settings reader ("dconf worker"), which may end when
+// the virtual display's session has no bus. The program names none of
+// its threads so.
+bool IsToolkitThread(const std::filesystem::path& task)
 {
     std::ifstream comm(task / "comm");
     std::string name;
-    return std::getline(comm, name) && name.rfind("pool-", 0) == 0;
+    if (!std::getline(comm, name))
+        return false;
+    for (const char* prefix : {"pool-", "gmain", "gdbus", "dconf"})
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -36,7 +44,7 @@ int CountThreads()
 #endif
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (!IsToolkitPoolThread(entry.path()))
+        if (!IsToolkitThread(entry.path()))
             ++count;
     }
     return count;
