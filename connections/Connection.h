@@ -112,10 +112,14 @@ public:
     // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
     // client that finds all ten in use is reset at once. m_pListenSocket
     // names the free socket that the next client gets.
+    //
+    // The status text then announces the start when a socket is open, or,
+    // when a chosen socket of a server that has none open could not be
+    // created, why the server did not start (ServerStartFailedText).
     bool StartServer(bool chooseFreeSocket);
     // Creates and starts the current listening socket (for a TCP server, the
     // connection's listener, when it does not listen already); true when
-    // created.
+    // created, otherwise false with errno set.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
