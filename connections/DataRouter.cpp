@@ -61,7 +61,10 @@ std::optional<std::string> CSerialSentenceAssembler::Feed(char byte)
     if (byte == '$') {
         m_bSerialInSentence = true;
         m_sSerialSentence = "$";
-        ++m_nSerialCount;
+        // Any count above the limit ends the sentence alike: the count stops
+        // there, so no number of "$" bytes can make it wrap.
+        if (m_nSerialCount <= kCountLimit)
+            ++m_nSerialCount;
         return std::nullopt;
     }
     if (!m_bSerialInSentence)

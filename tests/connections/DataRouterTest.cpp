@@ -214,6 +214,25 @@ TEST(DataRouting, TheComAssemblerForwardsSentencesOfAtMost101Characters)
     }
 }
 
+TEST(DataRouting, TheComAssemblerCountStopsAboveItsLimitSoNoNumberOfDollarsWrapsIt)
+{
+    // Each "$" counts and none resets the count: unbounded, 2^31 of them
+    // would wrap it below the limit and let any length through.
+    CSerialSentenceAssembler assembler;
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_FALSE(assembler.Feed('$').has_value());
+    EXPECT_EQ(assembler.Count(), CSerialSentenceAssembler::kCountLimit + 1);
+
+    // Above the limit the next byte ends the sentence unforwarded; the
+    // sentence after it comes out whole.
+    const std::string rmc = "$GPRMC,1*00\r\n";
+    std::vector<std::string> out;
+    for (char byte : "x" + rmc)
+        if (auto text = assembler.Feed(byte))
+            out.push_back(*text);
+    EXPECT_EQ(out, std::vector<std::string>{rmc});
+}
+
 TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted)
 {
     const std::string longest(CLineSplitter::kMaxLine, 'x');
