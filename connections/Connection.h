@@ -112,10 +112,14 @@ public:
     // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
     // client that finds all ten in use is reset at once. m_pListenSocket
     // names the free socket that the next client gets.
+    //
+    // The status text then announces the start when a socket is open, or,
+    // when a chosen socket of a server that has none open could not be
+    // created, why the server did not start (ServerStartFailedText).
     bool StartServer(bool chooseFreeSocket);
     // Creates and starts the current listening socket (for a TCP server, the
     // connection's listener, when it does not listen already); true when
-    // created.
+    // created, otherwise false with errno set.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
@@ -150,9 +154,10 @@ public:
     // the HTTP status. Runs on the GUI thread and waits for the answer.
     static constexpr long kHttpProbeTimeoutMs = 5000;
     int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
-    // Closes the HTTP client's handles, forgets the forwarding requests still
-    // queued (the one under way finishes) and sets the HTTP status: 1, or 0
-    // without an HTTP client. m_bConnected is left to the caller.
+    // Closes the HTTP client's handles, clears m_bConnected and forgets the
+    // forwarding requests still queued, both under the HTTP lock (the one
+    // under way finishes), and sets the HTTP status: 1, or 0 (and nothing
+    // changed) without an HTTP client.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each
     // value percent-encoded.
@@ -168,7 +173,9 @@ public:
     // the request is queued, in order, for the connection's forwarding
     // thread, which reports the request and the answer (PostHttpResponse)
     // and makes the answer the HTTP status. When the queue is full the
-    // request is dropped and counted. Nothing happens without an HTTP client.
+    // request is dropped and counted. Nothing happens without an HTTP client
+    // or while m_bConnected is clear (tested under the HTTP lock, so nothing
+    // is queued once ClearHttp has run).
     void ForwardHttp(const std::string& line, const std::string& record);
     // Hands a status text to the owner (ID_STATUS_TEXT) while the
     // connection's workspace window is open; nothing otherwise.

@@ -1,7 +1,8 @@
 #pragma once
 // Plain POSIX peers for socket tests, on 127.0.0.1 only: a TCP client, a UDP
-// peer, free ephemeral ports, and an environment that makes every server of
-// the test program bind to the loopback address.
+// peer, free ephemeral ports, and an environment that makes the servers of
+// the test program name the loopback address in their status texts (they
+// listen on every address; the peers reach them at 127.0.0.1).
 //
 // A port found free is free only until someone else binds it: any process's
 // connect may take it as its own local port. Code under test that binds a
@@ -118,6 +119,21 @@ public:
         ::listen(p.m_fd, backlog);
         return p;
     }
+    // Another program's hold on a port of 127.0.0.1: a socket of the type
+    // (stream or datagram) bound to an ephemeral port, with address reuse
+    // when asked; a stream socket listens.
+    static Peer Holding(int type, bool reuseAddress)
+    {
+        Peer p(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        if (reuseAddress)
+            ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in at = Address(0);
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        if (type == SOCK_STREAM)
+            ::listen(p.m_fd, 4);
+        return p;
+    }
     // The next client of a listening peer; IsOpen() false when none came.
     Peer Accept(int timeoutMs = 2000)
     {
@@ -210,7 +226,7 @@ private:
     int m_fd = -1;
 };
 
-// Every server of the test program binds to 127.0.0.1.
+// Every server of the test program names 127.0.0.1 as its address.
 class LoopbackServerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { SetServerAddressOverride(kLoopback); }
@@ -219,5 +235,14 @@ public:
 
 inline ::testing::Environment* const kLoopbackEnvironment =
     ::testing::AddGlobalTestEnvironment(new LoopbackServerEnvironment);
+
+// While it lives, servers name the address they name outside the tests
+// (the host name's lookup), not the loopback address fixed above.
+struct RealServerAddress {
+    RealServerAddress() { SetServerAddressOverride(std::nullopt); }
+    ~RealServerAddress() { SetServerAddressOverride(kLoopback); }
+    RealServerAddress(const RealServerAddress&) = delete;
+    RealServerAddress& operator=(const RealServerAddress&) = delete;
+};
 
 } // namespace loopback
