@@ -3,7 +3,8 @@
 // composed from the simulated state through the sentence library's output
 // set, and the UTC time and date texts they carry.
 //
-// Every sentence reads the UTC time once, for its time and its date alike.
+// Every builder takes the UTC time it carries from its caller (the epoch of
+// the cycle), for its time and its date alike.
 // No field ever carries "nan" or "inf": a value that is not finite is sent
 // as 0. Satellite values are bounded before they are sent: PRN 1 to 99
 // (0 stays an empty place), elevation 0 to 90, azimuth 0 to 359 (taken
