@@ -37,10 +37,10 @@ struct SimulationState {
     double midLongitude = 0.0;
     double travelledMiles = 0.0;
     double totalMiles = 0.0;
-    // The constant (rhumb) course from start to end, which RMC and VTG
-    // carry; the initial great-circle bearing from start to end; and the
-    // heading HDT carries (the great-circle bearing from the current
-    // position to the end while tracking, the course when fixed).
+    // The course over ground, which RMC, VTG and the status text carry: the
+    // great-circle bearing from the current position to the end, the way
+    // the receiver moves; the initial great-circle bearing from start to
+    // end; and the heading HDT carries (the course).
     double course = 0.0;
     double bearing = 0.0;
     double heading = 0.0;

@@ -75,7 +75,6 @@ void CSimulationEngine::Run(CWorkerThread& worker, const std::shared_ptr<CSimula
     s.midLongitude = midpoint.longitude;
     s.bearing = InitialBearing(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
     s.totalMiles = HaversineMiles(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
-    s.course = RhumbCourse(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude, true);
     route.speedMph = inputs.speedMph;
     route.tracking = inputs.tracking;
 
@@ -109,8 +108,11 @@ bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSi
     state.latitude = latitude;
     state.longitude = longitude;
     state.travelledMiles = travelled;
-    state.heading = route.tracking ? InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude)
-                                   : state.course;
+    // The receiver moves along the great circle to the end, so its course
+    // over ground is the bearing from where it is to the end (for a fixed
+    // receiver, from the start); it heads that way too.
+    state.course = InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude);
+    state.heading = state.course;
 
     // One receiver epoch: the status text and every sentence of the cycle
     // carry the UTC time of the cycle's start, however long it takes to send.

@@ -427,8 +427,22 @@ TEST_F(EngineRun, TheWorkedRouteRunsItsWholeSecondsAlongTheGreatCircle)
     }
     // The end itself is never reported.
     EXPECT_LT(steps.back().state.longitude, 30.0);
-    EXPECT_EQ(m_sink.Lines().size(), 1633u);
+    const std::vector<std::string> lines = m_sink.Lines();
+    ASSERT_EQ(lines.size(), 1633u);
     EXPECT_EQ(m_sink.Status().size(), 1633u);
+
+    // The course over ground is where the receiver goes: it turns from
+    // 89.13 to 90.87 degrees along the great circle, and each RMC carries
+    // the direction of the next second's travel.
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        const SimulationState& s = steps[i].state;
+        const SimulationState& next = steps[i + 1].state;
+        const double travel = InitialBearing(s.longitude, s.latitude, next.longitude, next.latitude);
+        ASSERT_NEAR(s.course, travel, 0.001) << "cycle " << i + 1;
+        ASSERT_EQ(CNmeaSentence(lines[i]).FieldText(8), StringFormat("%.3f", s.course)) << lines[i];
+    }
+    EXPECT_NEAR(steps.front().state.course, 89.13, 0.01);
+    EXPECT_NEAR(steps.back().state.course, 90.87, 0.01);
 }
 
 TEST_F(EngineRun, RoutesTooShortOrTooSlowRunNoCycle)
@@ -483,13 +497,15 @@ TEST_F(EngineRun, AFixedPositionRepeatsTheStartWithNothingTravelled)
     RunUntilStopped();
     const std::vector<SimulationStep> steps = m_sink.Steps();
     ASSERT_EQ(steps.size(), 3u);
-    const double course = RhumbCourse(190.0, -33.5, 40.0, 12.0, true);
+    // A fixed receiver's course is the great-circle bearing from the start
+    // to the end, and it heads that way.
+    const double course = InitialBearing(190.0, -33.5, 40.0, 12.0);
     for (const SimulationStep& step : steps) {
         EXPECT_EQ(step.state.latitude, -33.5);
         EXPECT_DOUBLE_EQ(step.state.longitude, -170.0);
         EXPECT_EQ(step.state.travelledMiles, 0.0);
-        EXPECT_DOUBLE_EQ(step.state.course, course);
-        EXPECT_DOUBLE_EQ(step.state.heading, course) << "a fixed receiver heads its set course";
+        EXPECT_NEAR(step.state.course, course, 1e-9);
+        EXPECT_EQ(step.state.heading, step.state.course);
     }
     for (const std::string& line : m_sink.Lines()) {
         if (KindOf(line) == "HDT") {
