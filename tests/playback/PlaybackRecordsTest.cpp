@@ -113,15 +113,6 @@ TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
     };
     const std::map<std::string, RestampKind> kinds = {
         {"GGA", RESTAMP_GGA}, {"GLL", RESTAMP_GLL}, {"RMC", RESTAMP_RMC}, {"ZDA", RESTAMP_ZDA}};
-    const auto fields = [](const std::string& sentence) {
-        std::vector<std::string> parts;
-        const std::string body = sentence.substr(0, sentence.find_first_of("*\r\n"));
-        std::size_t start = 0;
-        for (std::size_t comma; (comma = body.find(',', start)) != std::string::npos; start = comma + 1)
-            parts.push_back(body.substr(start, comma - start));
-        parts.push_back(body.substr(start));
-        return parts;
-    };
     std::size_t restamped = 0;
     for (const std::string& name : playback_test::SharedLogNames()) {
         for (const std::string& recorded : playback_test::SplitLines(ReadFile(playback_test::SharedLog(name)))) {
@@ -143,8 +134,8 @@ TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
                 EXPECT_EQ(byHead, out);
             }
             ASSERT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << "a fresh checksum and CR LF";
-            const std::vector<std::string> before = fields(line);
-            const std::vector<std::string> after = fields(out);
+            const std::vector<std::string> before = SentenceFields(line);
+            const std::vector<std::string> after = SentenceFields(out);
             ASSERT_EQ(after.size(), before.size()) << out;
             const auto& stamp = stamps.at(kind);
             for (std::size_t i = 0; i < before.size(); ++i) {
