@@ -60,6 +60,12 @@
 // A loaded connection is never connected, started or opened, whatever its
 // connection_state says.
 //
+// The work is split into units with one job each: reading the file and
+// replacing it on the disk (ConfigFileStore.h), reading the document
+// (ConfigReader.h) with the recovery of a damaged one (ConfigRecovery.h),
+// the admission of each connection (ConfigAdmission.h), and composing the
+// document (ConfigCompose.h). This unit joins them and makes the records.
+//
 // Threads: plain functions over their arguments, with no state of their own;
 // the caller runs them on one thread (the GUI thread). Saving waits for the
 // disk (fsync).
@@ -69,15 +75,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "CaptionText.h"
+#include "ConfigReader.h"
+#include "ConfigText.h"
 #include "Connection.h"
-
-namespace tinyxml2 {
-class XMLElement;
-}
 
 inline constexpr char kConnectionConfigFile[] = "quarn_gps_simulator.xml";
 
@@ -86,27 +88,8 @@ inline constexpr char kConnectionConfigFile[] = "quarn_gps_simulator.xml";
 inline constexpr char kConfigCorruptedText[] =
     "Connection configuration file is corrupted. You will need to reconfigure all connections.";
 
-// COM numbers a serial connection may use.
-inline constexpr unsigned kMinComPort = 1;
-inline constexpr unsigned kMaxComPort = 256;
-
-// The longest caption kept from the file, in bytes: a caption names the
-// connection in the routing settings' 256-byte slots and in log file names.
-
-// Connections beyond this many in one file are left out: each one holds
-// ten server sockets and opens a workspace window.
-inline constexpr std::size_t kMaxLoadedConnections = 256;
-
 // A longer file is not read; saving keeps a copy of it as <path>.bak.
 inline constexpr std::uintmax_t kMaxConfigFileSize = 64u * 1024u * 1024u;
-
-enum class ConfigFileState {
-    Loaded,      // read as a whole
-    Missing,     // no file: no connections, nothing to show
-    Unreadable,  // there, but it cannot be read (no permission, not a regular file, too large)
-    Damaged,     // not well-formed XML: the connections that could be told apart were read
-    WrongRoot,   // no root element, or one not named "connections": show kConfigCorruptedText
-};
 
 // What loading the file gave.
 struct ConnectionLoad {
@@ -125,23 +108,6 @@ struct ConnectionLoad {
 
 // Reads the file at path (the caller passes kConnectionConfigFile).
 ConnectionLoad LoadConnections(const std::string& path);
-
-// One connection element into a record with its stored settings and kind,
-// or null with reason set when the connection is refused. The 16 children
-// are matched by position (other nodes, such as comments, do not count):
-// a misnamed child at an optional position (marvosk, bluetooth_uuid,
-// android_data_format, baud_rate, data_bits, stop_bits, parity, server_ip)
-// is passed over, one at any other position refuses the connection, as do
-// too few or too many children and an unknown connection_type. A child's
-// text is read only when the child holds exactly one node, a text;
-// otherwise the member keeps its default. Numbers read their leading
-// decimal digits (a text without them gives 0; a value beyond 4294967295
-// stays 4294967295). The element's name must be a valid XML element name
-// and a serial connection's COM number 1 to 256; a caption that is empty,
-// longer than kMaxCaptionLength bytes, or holds "/" or a control character
-// is made anew (MakeConnectionCaption, then "/" and control characters
-// become "_").
-std::unique_ptr<CConnection> ParseConnectionElement(const tinyxml2::XMLElement& element, std::string& reason);
 
 struct SaveConnectionsResult {
     bool m_bSaved = false;
@@ -185,5 +151,3 @@ private:
 // the caller's own edit flag.
 bool ConnectionsChanged(const std::vector<std::string>& currentNames, const ConnectionSnapshot& snapshot);
 
-// Whether the text is a valid XML 1.0 element name (UTF-8).
-bool IsValidElementName(std::string_view name);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaptionText.h"
 #include "ConnectionConfig.h"
 #include "FileContents.h"
 #include "RealPeers.h"
