@@ -65,25 +65,31 @@ class DocumentReader {
 public:
     DocumentReader(const std::string& path, ConfigReading& result) : m_path(path), m_result(result) {}
 
+    // Counts the element against the bound; false, with the element left
+    // out unread, once the bound is reached.
+    bool WithinBound()
+    {
+        if (m_nRead < kMaxReadConnectionElements) {
+            ++m_nRead;
+            return true;
+        }
+        ++m_nUnread;
+        ++m_result.m_nLeftOut;
+        return false;
+    }
+
     void Element(const XMLElement& element)
     {
-        ConnectionEntry entry;
-        std::string reason;
-        if (!ReadConnectionShape(element, entry, reason)) {
-            LeftOut(entry.m_sName, reason);
+        if (!WithinBound())
             return;
-        }
-        std::optional<StoredConnection> stored = AdmitConnection(entry, m_admitted, reason);
-        if (!stored) {
-            LeftOut(entry.m_sName, reason);
-            return;
-        }
-        m_result.m_lConnections.push_back(std::move(*stored));
+        Read(element);
     }
 
     // An element cut out of a damaged document.
     void Recovered(const RecoveredElement& element)
     {
+        if (!WithinBound())
+            return;
         if (!element.m_bComplete) {
             LeftOut(element.m_sName, "the file ends inside it");
             return;
@@ -99,12 +105,38 @@ public:
                     StringFormat("it is not well-formed XML (%s)", ErrorPlace(piece, element.m_nLine).c_str()));
             return;
         }
-        Element(*piece.RootElement());
+        Read(*piece.RootElement());
+    }
+
+    // The line for the elements left unread, when there were any.
+    void Finish()
+    {
+        if (m_nUnread > 0)
+            m_result.m_lHistory.push_back(StringFormat(
+                "%zu more elements in %s were not loaded: only the first %zu below <%s> are read.", m_nUnread,
+                m_path.c_str(), kMaxReadConnectionElements, kConfigRootName));
     }
 
 private:
+    void Read(const XMLElement& element)
+    {
+        ConnectionEntry entry;
+        std::string reason;
+        if (!ReadConnectionShape(element, entry, reason)) {
+            LeftOut(entry.m_sName, reason);
+            return;
+        }
+        std::optional<StoredConnection> stored = AdmitConnection(entry, m_admitted, reason);
+        if (!stored) {
+            LeftOut(entry.m_sName, reason);
+            return;
+        }
+        m_result.m_lConnections.push_back(std::move(*stored));
+    }
+
     void LeftOut(std::string_view name, const std::string& reason)
     {
+        ++m_result.m_nLeftOut;
         m_result.m_lHistory.push_back(StringFormat("Connection \"%s\" in %s was not loaded: %s.",
                                                    ShownConfigText(name).c_str(), m_path.c_str(), reason.c_str()));
     }
@@ -112,6 +144,8 @@ private:
     const std::string& m_path;
     ConfigReading& m_result;
     AdmittedConnections m_admitted;
+    std::size_t m_nRead = 0;
+    std::size_t m_nUnread = 0;
 };
 
 } // namespace
@@ -131,6 +165,7 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
         for (const XMLElement* element = root->FirstChildElement(); element != nullptr;
              element = element->NextSiblingElement())
             reader.Element(*element);
+        reader.Finish();
         return result;
     }
     result.m_nState = ConfigFileState::Damaged;
@@ -139,5 +174,6 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
                                              "before it is saved over.",
                                              path.c_str(), ErrorPlace(document, 1).c_str(), path.c_str()));
     ForEachRecoveredElement(text, [&reader](const RecoveredElement& element) { reader.Recovered(element); });
+    reader.Finish();
     return result;
 }

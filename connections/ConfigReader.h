@@ -4,8 +4,14 @@
 // children of the file's layout (ConfigLayout.h) and handed to the admission
 // (ConfigAdmission.h). A document that tinyxml2 refuses as a whole is read
 // through the recovery of a damaged file (ConfigRecovery.h), each element
-// that can be told apart on its own. Every connection left out gets a line
-// for the activity history that says why.
+// that can be told apart on its own.
+//
+// Every element below the root counts against one bound: the first
+// kMaxReadConnectionElements are read and admitted or left out, each left
+// out with a line for the activity history that says why; the elements after
+// them are left out unread, and one line tells how many there were. So a
+// file of many small elements costs little more than the parse, and gives
+// at most kMaxReadConnectionElements + 2 history lines.
 //
 // Threads: plain functions on their arguments.
 
@@ -15,6 +21,10 @@
 #include <vector>
 
 #include "ConfigAdmission.h"
+
+// Elements below the root that are read: the most connections a file may
+// give, and as many again that are left out.
+inline constexpr std::size_t kMaxReadConnectionElements = 2 * kMaxLoadedConnections;
 
 enum class ConfigFileState {
     Loaded,      // read as a whole
@@ -29,9 +39,11 @@ struct ConfigReading {
     ConfigFileState m_nState = ConfigFileState::Loaded;
     // The admitted connections in file order.
     std::vector<StoredConnection> m_lConnections;
-    // Texts for the activity history: one for each connection left out and
-    // one for a damaged document.
+    // Texts for the activity history: one for a damaged document, one for
+    // each connection element read and left out, one for those left unread.
     std::vector<std::string> m_lHistory;
+    // The elements below the root that were left out, read or not.
+    std::size_t m_nLeftOut = 0;
 };
 
 // Reads the document text of the file at path (the path names the file in

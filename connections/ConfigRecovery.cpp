@@ -40,11 +40,13 @@ public:
         if (rest.starts_with("<?"))
             return SkipPast(open + 2, "?>");
         if (rest.starts_with("<!")) {
-            // A document type declaration, with its internal subset in [].
-            const std::size_t bracket = m_text.find('[', open);
+            // A document type declaration, with its internal subset in []. The
+            // "[" is looked for only up to the first ">", so that a text of
+            // many declarations is not searched to its end for each one.
             const std::size_t close = m_text.find('>', open);
+            const std::size_t bracket = m_text.substr(0, close).find('[', open);
             std::size_t from = open + 2;
-            if (bracket != std::string_view::npos && bracket < close) {
+            if (bracket != std::string_view::npos) {
                 if (SkipPast(bracket, "]") == TRUNCATED)
                     return TRUNCATED;
                 from = m_pos;
@@ -72,6 +74,8 @@ public:
         }
         if (at >= m_text.size()) {
             m_pos = m_text.size();
+            if (end)
+                name = {}; // no element begins here
             return TRUNCATED;
         }
         m_pos = at + 1;

@@ -587,21 +587,32 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         deep += "<a>";
     for (int i = 0; i < 100000; ++i)
         deep += "</a>";
+    // 1 MiB of elements too small to be connections, after a good one.
+    constexpr std::size_t kTiny = 1024 * 1024 / 4;
+    std::string tiny;
+    for (std::size_t i = 0; i < kTiny; ++i)
+        tiny += "<a/>";
+    const std::size_t tinyCut = Document(good + tiny).size() - 5;
+    const std::string tinyUnread =
+        std::to_string(1 + kTiny - kMaxReadConnectionElements) + " more elements in ";
 
     struct Case {
         const char* what;
         std::string text;
         ConfigFileState state;
         std::vector<std::string> loaded;
-        const char* reason; // in the activity history; null: nothing there
+        std::string reason; // in the activity history; empty: nothing there
     };
     const Case cases[] = {
         {"truncated XML", threeWithTheLastCut,
          ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"Cut\" in"},
         {"a 10 MB text node", Document(good + captioned(std::string(10 * 1024 * 1024, 'x')) + alsoGood),
-         ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, nullptr},
+         ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, ""},
         {"10000 connections", Document(good + many), ConfigFileState::Loaded, manyLoaded,
-         "\"Client9999\" in"},
+         std::to_string(10001 - kMaxReadConnectionElements) + " more elements in "},
+        {"1 MiB of tiny elements", Document(good + tiny), ConfigFileState::Loaded, {"Good"}, tinyUnread},
+        {"1 MiB of tiny elements, cut short in the end tag", Document(good + tiny).substr(0, tinyCut),
+         ConfigFileState::Damaged, {"Good"}, tinyUnread},
         {"a name with a digit first", Document(good + SerialElement("1Boat", 5) + alsoGood),
          ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"1Boat\" in"},
         {"a name XML does not allow", Document(good + SerialElement("B\xc3\x97t", 5) + alsoGood),
@@ -623,7 +634,7 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"elements nested 100000 deep",
          Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
          {"Good", "AlsoGood"}, "\"Deep\" in"},
-        {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, nullptr},
+        {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -632,7 +643,8 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         EXPECT_EQ(load.m_nState, c.state);
         EXPECT_EQ(Names(load), c.loaded);
         const std::string history = Joined(load.m_lHistory);
-        if (c.reason != nullptr) {
+        EXPECT_LE(load.m_lHistory.size(), kMaxReadConnectionElements + 2) << "a line for each element read at most";
+        if (!c.reason.empty()) {
             EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         } else if (c.state == ConfigFileState::Loaded) {
             EXPECT_EQ(history, "");
