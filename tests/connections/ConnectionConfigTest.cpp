@@ -475,8 +475,7 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
          [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 9600u); }},
         {"a number without digits is 0", withChild(6, "data_bits", "eight"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
-        {"a number too large stays at the largest", withChild(5, "baud_rate", "99999999999999999999"), true,
-         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 4294967295u); }},
+        {"a number too large refuses it", withChild(5, "baud_rate", "99999999999999999999"), false, nullptr},
         {"stop bits 1.5", withChild(7, "stop_bits", "1.5"), true,
          [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.5); }},
         {"stop bits 2", withChild(7, "stop_bits", "2"), true,
@@ -596,6 +595,29 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     const std::string tinyUnread =
         std::to_string(1 + kTiny - kMaxReadConnectionElements) + " more elements in ";
 
+    // A connection "Bad" of the kind whose child at index holds text.
+    const auto bad = [](const std::string& type, int index, const std::string& text) {
+        Children children = type == "Serial" ? SerialChildren("Bad@COM9", "9") : SocketChildren("Bad", type, "9");
+        children[index].second = text;
+        return Element("Bad", children);
+    };
+    // The edges of every range, in one file that loads whole.
+    const std::string edges = [&] {
+        Children serial = SerialChildren("S@COM256", "256");
+        serial[5].second = "999999";
+        serial[6].second = "9";
+        serial[7].second = "2";
+        serial[8].second = "S";
+        Children zeros = SerialChildren("Z@COM2", "2");
+        zeros[5].second = "0";
+        zeros[6].second = "0";
+        zeros[7].second = "0";
+        zeros[8].second = "Mark";
+        return Element("S", serial) + Element("Z", zeros) +
+               Element("Low", SocketChildren("Low", "TCPIPClient", "1")) +
+               Element("High", SocketChildren("High", "UDPServer", "65535"));
+    }();
+
     struct Case {
         const char* what;
         std::string text;
@@ -635,6 +657,34 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
          Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
          {"Good", "AlsoGood"}, "\"Deep\" in"},
         {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, ""},
+        {"every number at the edge of its range", Document(good + edges), ConfigFileState::Loaded,
+         {"Good", "S", "Z", "Low", "High"}, ""},
+        {"a TCP/IP server port -1", Document(good + bad("TCPIPServer", 10, "-1")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"-1\" is not a number from 1 to 65535"},
+        {"a UDP server port 70000", Document(good + bad("UDPServer", 10, "70000")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"70000\" is not"},
+        {"a server port beyond 64 bits", Document(good + bad("TCPIPServer", 10, "99999999999999999999999")),
+         ConfigFileState::Loaded, {"Good"}, "its port \"99999999999999999999999\" is not"},
+        {"a TCP/IP client port 0", Document(good + bad("TCPIPClient", 10, "0")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"0\" is not"},
+        {"a UDP client without a port", Document(good + bad("UDPClient", 10, "")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"\" is not"},
+        {"a baud rate -9600", Document(good + bad("Serial", 5, "-9600")), ConfigFileState::Loaded, {"Good"},
+         "its baud_rate \"-9600\" is not a number from 0 to 999999"},
+        {"a baud rate 1000000", Document(good + bad("TCPIPClient", 5, "1000000")), ConfigFileState::Loaded,
+         {"Good"}, "its baud_rate \"1000000\" is not"},
+        {"data bits 10", Document(good + bad("Serial", 6, "10")), ConfigFileState::Loaded, {"Good"},
+         "its data_bits \"10\" is not a number from 0 to 9"},
+        {"stop bits 3", Document(good + bad("Serial", 7, "3")), ConfigFileState::Loaded, {"Good"},
+         "its stop_bits \"3\" is not 0, 1, 1.5 or 2"},
+        {"stop bits -1", Document(good + bad("Serial", 7, "-1")), ConfigFileState::Loaded, {"Good"},
+         "its stop_bits \"-1\" is not"},
+        {"parity X", Document(good + bad("Serial", 8, "X")), ConfigFileState::Loaded, {"Good"},
+         "its parity \"X\" is not one of NOEMS"},
+        {"a caption that is not UTF-8", Document(good + bad("Serial", 0, "Bad\xff\xfe")), ConfigFileState::Loaded,
+         {"Good"}, "its caption is not valid UTF-8"},
+        {"a name that is not UTF-8", Document(good + SerialElement("B\xc3t", 5) + alsoGood), ConfigFileState::Loaded,
+         {"Good", "AlsoGood"}, "its name is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
