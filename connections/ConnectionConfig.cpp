@@ -1,7 +1,6 @@
 #include "ConnectionConfig.h"
 
 #include <algorithm>
-#include <tinyxml2.h>
 #include <unordered_set>
 
 #include "ConfigCompose.h"
@@ -34,15 +33,12 @@ std::unique_ptr<CConnection> MakeRecord(const StoredConnection& stored)
     return connection;
 }
 
-// Whether the document reads as a whole: well-formed, with the root
-// "connections".
-bool ReadsAsWhole(std::string_view text)
+// Whether the document at path loads whole: well-formed, with the root
+// "connections", and every connection element in it loaded.
+bool LoadsWhole(std::string_view text, const std::string& path)
 {
-    tinyxml2::XMLDocument document;
-    if (text.empty() || document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-        return false;
-    const tinyxml2::XMLElement* root = document.RootElement();
-    return root != nullptr && std::string_view(root->Name()) == kConfigRootName;
+    const ConfigReading reading = ReadConfigDocument(text, path);
+    return reading.m_nState == ConfigFileState::Loaded && reading.m_nLeftOut == 0;
 }
 
 } // namespace
@@ -67,7 +63,13 @@ ConnectionLoad LoadConnections(const std::string& path)
     }
     ConfigReading reading = ReadConfigDocument(text, path);
     result.m_nState = reading.m_nState;
+    result.m_nLeftOut = reading.m_nLeftOut;
     result.m_lHistory = std::move(reading.m_lHistory);
+    // A damaged file's line has said so already.
+    if (reading.m_nState == ConfigFileState::Loaded && reading.m_nLeftOut > 0)
+        result.m_lHistory.push_back(StringFormat("A copy of %s as it is now will be kept as %s.bak before it is "
+                                                 "saved over, so that the connections left out are not lost.",
+                                                 path.c_str(), path.c_str()));
     for (const StoredConnection& stored : reading.m_lConnections)
         result.m_lConnections.push_back(MakeRecord(stored));
     return result;
@@ -88,8 +90,9 @@ SaveConnectionsResult SaveConnections(const std::string& path, const std::vector
     if (!reason.empty())
         return fail(reason);
 
-    // An old file that does not read as a whole is kept before it is
-    // replaced; one that cannot be read at all is not replaced.
+    // An old file that does not load whole is kept before it is replaced,
+    // so that the connections left out of it are not lost; one that cannot
+    // be read at all is not replaced.
     const std::string target = WriteTargetOf(path);
     std::string old;
     switch (ReadWholeRegularFile(target, kMaxConfigFileSize, old, reason)) {
@@ -99,7 +102,7 @@ SaveConnectionsResult SaveConnections(const std::string& path, const std::vector
         return fail(StringFormat("the existing file cannot be read to keep a copy of it (%s)", reason.c_str()));
     case FileReadOutcome::Read:
     case FileReadOutcome::TooLarge: {
-        if (ReadsAsWhole(old))
+        if (LoadsWhole(old, path))
             break;
         const std::string backup = path + ".bak";
         reason = CopyFileAtomically(target, backup);

@@ -38,9 +38,10 @@
 // The file is outside input. Nothing in it may crash the program: a damaged
 // file still gives the connections that can be told apart, and each
 // connection that is refused is left out on its own, with a text for the
-// activity history that says why. Loading yields records with their
-// settings and kind only (m_nType, m_bServerMode and the stored members);
-// the connection manager gives them their transports, per kind:
+// activity history that says why; the next save keeps the file as it was as
+// <path>.bak, so that what was left out is not lost. Loading yields records
+// with their settings and kind only (m_nType, m_bServerMode and the stored
+// members); the connection manager gives them their transports, per kind:
 //
 //   CONN_SERIAL      a CComPort, named by the caption, with the record's
 //                    serial settings (m_nComPort is 1 to 256).
@@ -97,9 +98,14 @@ struct ConnectionLoad {
     // The records in file order, without transports; no two share a name, a
     // caption, a COM port, or a port among servers of one kind.
     std::vector<std::unique_ptr<CConnection>> m_lConnections;
-    // Texts to append to the activity history, one for each connection left
-    // out and one for a file that is damaged or cannot be read.
+    // Texts to append to the activity history: one for a file that is
+    // damaged or cannot be read, one for each connection left out (at most
+    // kMaxReadConnectionElements), one for the elements left unread, and,
+    // when anything was left out of a file that reads as a whole, one that
+    // names the backup the next save keeps.
     std::vector<std::string> m_lHistory;
+    // The connection elements left out.
+    std::size_t m_nLeftOut = 0;
 
     // The error box kConfigCorruptedText is due (a missing, unreadable or
     // damaged file shows no box).
@@ -111,8 +117,7 @@ ConnectionLoad LoadConnections(const std::string& path);
 
 struct SaveConnectionsResult {
     bool m_bSaved = false;
-    // The old file could not be read as a whole and was copied to <path>.bak
-    // first.
+    // The old file did not load whole and was copied to <path>.bak first.
     bool m_bBackedUp = false;
     // When not saved: a text for the error box naming the file and the
     // reason.
@@ -123,8 +128,9 @@ struct SaveConnectionsResult {
 // document goes to a temporary file in the same folder, which is flushed to
 // the disk and then renamed over the old one, so a crash at any moment
 // leaves the old file or the new one whole. An existing file that does not
-// read as a whole (damaged, wrong root, too large) is first copied to
-// <path>.bak; when it cannot be read at all nothing is written. A
+// load whole (damaged, wrong root, too large, or a connection element in it
+// left out) is first copied to <path>.bak, so that nothing in it is lost;
+// when it cannot be read at all nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
 // 0600; a symbolic link at path stays and its target is replaced.

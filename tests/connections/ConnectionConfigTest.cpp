@@ -500,7 +500,7 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
             EXPECT_TRUE(load.m_lHistory.empty()) << Joined(load.m_lHistory);
             c.check(*load.m_lConnections[1]);
         } else {
-            ASSERT_EQ(load.m_lHistory.size(), 1u);
+            ASSERT_EQ(load.m_lHistory.size(), 2u) << "its line, and the one naming the backup";
             EXPECT_EQ(load.m_lHistory[0].rfind("Connection \"Boat\" in " + dir.File(kConnectionConfigFile) +
                                                    " was not loaded: ",
                                                0),
@@ -694,6 +694,9 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         EXPECT_EQ(Names(load), c.loaded);
         const std::string history = Joined(load.m_lHistory);
         EXPECT_LE(load.m_lHistory.size(), kMaxReadConnectionElements + 2) << "a line for each element read at most";
+        EXPECT_EQ(history.find(dir.File(kConnectionConfigFile) + ".bak") != std::string::npos,
+                  load.m_nLeftOut > 0 || c.state == ConfigFileState::Damaged)
+            << "the backup the next save keeps is named";
         if (!c.reason.empty()) {
             EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         } else if (c.state == ConfigFileState::Loaded) {
@@ -759,7 +762,7 @@ TEST(ConnectionConfig, CaptionsThatCannotNameALogFileAreMadeAnew)
     for (const auto& connection : shared.m_lConnections)
         captions.push_back(connection->m_sCaption);
     EXPECT_EQ(captions, (std::vector<std::string>{"E@COM11", "B@COM8"}));
-    ASSERT_EQ(shared.m_lHistory.size(), 1u);
+    ASSERT_EQ(shared.m_lHistory.size(), 2u) << "its line, and the one naming the backup";
     EXPECT_NE(shared.m_lHistory[0].find("\"E\" in"), std::string::npos) << shared.m_lHistory[0];
     EXPECT_NE(shared.m_lHistory[0].find("same caption"), std::string::npos) << shared.m_lHistory[0];
 }
@@ -780,8 +783,14 @@ TEST(ConnectionConfig, ElementNames)
         EXPECT_EQ(IsValidElementName(c.name), c.valid) << c.name;
 }
 
-TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
+TEST(ConnectionConfig, SaveWritesMode0600AndKeepsAFileThatDidNotLoadWhole)
 {
+    // A connection "Old" of the kind whose child at index holds text.
+    const auto odd = [](const std::string& type, int index, const std::string& text) {
+        Children children = SocketChildren("Old", type, "10110");
+        children[index].second = text;
+        return Element("Old", children);
+    };
     TempDir dir;
     const ConnectionLoad source = LoadText(dir, kSevenKinds);
     ASSERT_EQ(source.m_lConnections.size(), 8u);
@@ -804,6 +813,23 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
         {"a file larger than the limit", [](const std::string& p) {
              WriteFile(p, "<connections>");
              std::filesystem::resize_file(p, kMaxConfigFileSize + 10);
+         }, true},
+        // Files that read as a whole but left a connection out.
+        {"an unknown kind", [&](const std::string& p) { WriteFile(p, Document(odd("Modem", 4, "Modem"))); }, true},
+        {"a 257th connection", [](const std::string& p) {
+             std::string all;
+             for (int i = 1; i <= 257; ++i)
+                 all += SerialElement("Old" + std::to_string(i), i);
+             WriteFile(p, Document(all));
+         }, true},
+        {"COM 300", [](const std::string& p) { WriteFile(p, Document(SerialElement("Old", 300))); }, true},
+        {"a duplicate name", [](const std::string& p) {
+             WriteFile(p, Document(SerialElement("Old", 4) + SerialElement("Old", 5)));
+         }, true},
+        {"a server port 70000", [&](const std::string& p) { WriteFile(p, Document(odd("TCPIPServer", 10, "70000"))); },
+         true},
+        {"a caption that is not UTF-8", [&](const std::string& p) {
+             WriteFile(p, Document(odd("TCPIPClient", 0, "Old\xff")));
          }, true},
     };
     const mode_t oldMask = umask(0);
