@@ -1,16 +1,33 @@
 #include "ConfigFileStore.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "RegularFile.h"
 #include "SystemError.h"
 #include "TextFormat.h"
 
 namespace {
+
+constexpr std::size_t kTemporarySuffix = 6; // the XXXXXX of mkstemp
+
+// Whether name is one that a replacement of a file named base gives its
+// temporary file: base, ".", six letters or digits.
+bool IsTemporaryNameOf(std::string_view name, std::string_view base)
+{
+    if (name.size() != base.size() + 1 + kTemporarySuffix || !name.starts_with(base) || name[base.size()] != '.')
+        return false;
+    for (const char c : name.substr(base.size() + 1)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
 
 // Writes count bytes, going on after short writes; the error text or empty.
 std::string WriteAll(int fd, const char* data, std::size_t count)
@@ -43,11 +60,40 @@ void SyncFolder(const std::string& path)
     }
 }
 
-// Replaces target through a temporary file that fill writes.
+// Removes the regular files beside target that carry its temporary names:
+// what earlier replacements left when they were killed. A link or anything
+// else of such a name stays.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const std::string base = std::filesystem::path(target).filename().string();
+    const int folderFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR* folder = fdopendir(folderFd);
+    if (folder == nullptr) {
+        close(folderFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(folder)) {
+        if (IsTemporaryNameOf(entry->d_name, base))
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale) {
+        struct stat info {};
+        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(folderFd, name.c_str(), 0);
+    }
+    closedir(folder); // closes folderFd as well
+}
+
+// Replaces target through a temporary file that fill writes, after the
+// temporary files that earlier replacements left are removed.
 std::string ReplaceFileThrough(const std::string& target, const std::function<std::string(int fd)>& fill,
                                const std::function<void()>& beforeRename)
 {
-    std::string temporary = target + ".XXXXXX";
+    RemoveStaleTemporaries(target);
+    std::string temporary = target + "." + std::string(kTemporarySuffix, 'X');
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());

@@ -4,7 +4,10 @@
 // leaves the old file or the new one whole. A replacement goes through a
 // temporary file beside the target, named after it with "." and six
 // characters (mkstemp), mode 0600, flushed to the disk before it is renamed
-// over the target.
+// over the target. A temporary file that a killed save left behind holds a
+// whole copy of the file, passwords included: each replacement first
+// removes the regular files of its own target's pattern in the same folder
+// (links and other kinds of file of such names stay, and none is followed).
 //
 // Threads: plain functions; the caller runs them on one thread. They wait
 // for the disk (fsync).

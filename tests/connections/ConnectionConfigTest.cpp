@@ -4,6 +4,7 @@
 // test.
 #include <clocale>
 #include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -909,7 +910,7 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
     }
 }
 
-TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
+TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveRemovesItsTemporary)
 {
     TempDir dir;
     const std::string path = dir.File(kConnectionConfigFile);
@@ -917,40 +918,75 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
     WriteFile(path, old);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
     const std::vector<const CConnection*> list = Pointers(source);
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            const std::string prefix = std::string(kConnectionConfigFile) + ".";
+            if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
+                std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
+                entry.is_regular_file() && !entry.is_symlink())
+                found.push_back(entry.path().string());
+        }
+        return found;
+    };
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // Two saves killed between writing and renaming: each leaves its
+    // temporary file, and the second removes the first one's.
+    std::vector<std::string> leftovers;
+    for (int kill = 0; kill < 2; ++kill) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            SaveConnections(path, list, [&] {
+                const char written = 'w';
+                (void)!write(ready[1], &written, 1);
+                pause();
+            });
+            _exit(0); // not reached: the test kills the saving process
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
         close(ready[0]);
-        SaveConnections(path, list, [&] {
-            const char written = 'w';
-            (void)!write(ready[1], &written, 1);
-            pause();
-        });
-        _exit(0); // not reached: the test kills the saving process
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
-    std::string leftover;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        if (entry.path().filename().string().starts_with(std::string(kConnectionConfigFile) + "."))
-            leftover = entry.path().string();
+        EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
+        const std::vector<std::string> now = temporaries();
+        ASSERT_EQ(now.size(), 1u) << "the temporary file the kill left, and no other";
+        EXPECT_EQ(ReadFile(now[0]), kSevenKinds) << "it was written whole before the rename";
+        leftovers.push_back(now[0]);
     }
-    ASSERT_FALSE(leftover.empty()) << "the temporary file the crash left";
-    EXPECT_EQ(ReadFile(leftover), kSevenKinds) << "it was written whole before the rename";
+    EXPECT_NE(leftovers[0], leftovers[1]);
 
-    ASSERT_TRUE(SaveConnections(path, list).m_bSaved);
+    // Names that are not the save's own temporary files, and a link and a
+    // folder that are: all of them stay, and the link is not followed.
+    const std::string base = dir.File(kConnectionConfigFile);
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    const std::string secret = dir.File("elsewhere/secret");
+    WriteFile(secret, "not ours");
+    ASSERT_EQ(symlink(secret.c_str(), (base + ".LINKED").c_str()), 0);
+    std::filesystem::create_directory(base + ".FOLDER");
+    const std::vector<std::string> kept = {base + ".bak",    base + ".ABCDE",       base + ".ABCDEFG",
+                                           base + ".AB-DEF", dir.File("other.xml.ABCDEF"), base + "XABCDEF"};
+    for (const std::string& name : kept)
+        WriteFile(name, "kept");
+
+    const SaveConnectionsResult saved = SaveConnections(path, list);
+    ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
     EXPECT_EQ(ReadFile(path), kSevenKinds);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadFile(name), "kept") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(base + ".LINKED"));
+    EXPECT_EQ(ReadFile(secret), "not ours");
+    EXPECT_TRUE(std::filesystem::is_directory(base + ".FOLDER"));
 }
 
 TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)
