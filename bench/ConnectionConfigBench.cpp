@@ -41,19 +41,25 @@ enum class Shape {
     TinyElementsCut,     // the same without the end tag: a damaged file
     DeepNesting,         // <connections><a><a><a>... never closed
     DeclarationsDamaged, // <connections><!a><!a>... never closed
+    ManyAttributes,      // <connections><a a0="" a1="" ... /></connections>
 };
 
 // A document of the shape, size bytes long (give or take one element).
 std::string HostileText(Shape shape, std::size_t size)
 {
-    const std::string head = "<?xml version=\"1.0\" ?>\n<connections>";
+    std::string text = "<?xml version=\"1.0\" ?>\n<connections>";
+    text.reserve(size + 32);
+    if (shape == Shape::ManyAttributes) {
+        text += "<a";
+        for (std::size_t i = 0; text.size() + 32 < size; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        return text + "/></connections>\n";
+    }
     const std::string tail = shape == Shape::TinyElements ? "</connections>\n" : "";
     const char* piece = shape == Shape::DeepNesting           ? "<a>"
                         : shape == Shape::DeclarationsDamaged ? "<!a>"
                                                               : "<a/>";
     const std::size_t pieceSize = std::char_traits<char>::length(piece);
-    std::string text = head;
-    text.reserve(size + pieceSize);
     while (text.size() + pieceSize + tail.size() <= size)
         text += piece;
     return text + tail;
@@ -85,8 +91,8 @@ void BM_LoadHostileConfig(benchmark::State& state)
 void HostileShapes(benchmark::internal::Benchmark* bench)
 {
     bench->ArgNames({"shape", "MiB"});
-    for (const Shape shape :
-         {Shape::TinyElements, Shape::TinyElementsCut, Shape::DeepNesting, Shape::DeclarationsDamaged}) {
+    for (const Shape shape : {Shape::TinyElements, Shape::TinyElementsCut, Shape::DeepNesting,
+                              Shape::DeclarationsDamaged, Shape::ManyAttributes}) {
         for (const int mebibytes : {1, 64})
             bench->Args({static_cast<int>(shape), mebibytes});
     }

@@ -98,6 +98,10 @@ public:
             LeftOut(element.m_sName, "its name is not a valid XML element name");
             return;
         }
+        if (element.m_nMostAttributes > kMaxTagAttributes) {
+            LeftOut(element.m_sName, StringFormat("a tag in it holds more than %zu attributes", kMaxTagAttributes));
+            return;
+        }
         XMLDocument piece;
         const std::string_view text = element.m_sText;
         if (piece.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || piece.RootElement() == nullptr) {
@@ -155,7 +159,8 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
     ConfigReading result;
     DocumentReader reader(path, result);
     XMLDocument document;
-    if (document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
+    const bool tooManyAttributes = MostAttributesInOneTag(text) > kMaxTagAttributes;
+    if (!tooManyAttributes && document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
         const XMLElement* root = document.RootElement();
         if (root == nullptr || std::string_view(root->Name()) != kConfigRootName) {
             result.m_nState = ConfigFileState::WrongRoot;
@@ -169,10 +174,12 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
         return result;
     }
     result.m_nState = ConfigFileState::Damaged;
-    result.m_lHistory.push_back(StringFormat("%s is not well-formed XML (%s): the connections that could be told "
-                                             "apart were loaded, and a copy of the file will be kept as %s.bak "
-                                             "before it is saved over.",
-                                             path.c_str(), ErrorPlace(document, 1).c_str(), path.c_str()));
+    const std::string fault =
+        tooManyAttributes ? StringFormat("holds a tag of more than %zu attributes", kMaxTagAttributes)
+                          : StringFormat("is not well-formed XML (%s)", ErrorPlace(document, 1).c_str());
+    result.m_lHistory.push_back(StringFormat("%s %s: the connections that could be told apart were loaded, and a "
+                                             "copy of the file will be kept as %s.bak before it is saved over.",
+                                             path.c_str(), fault.c_str(), path.c_str()));
     ForEachRecoveredElement(text, [&reader](const RecoveredElement& element) { reader.Recovered(element); });
     reader.Finish();
     return result;

@@ -2,9 +2,10 @@
 // Reading the connection configuration file's document: the root, then each
 // connection element below it in order, matched by position against the 16
 // children of the file's layout (ConfigLayout.h) and handed to the admission
-// (ConfigAdmission.h). A document that tinyxml2 refuses as a whole is read
-// through the recovery of a damaged file (ConfigRecovery.h), each element
-// that can be told apart on its own.
+// (ConfigAdmission.h). A document that tinyxml2 refuses as a whole, or one
+// with a tag of more than kMaxTagAttributes attributes, is read through the
+// recovery of a damaged file (ConfigRecovery.h), each element that can be
+// told apart on its own.
 //
 // Every element below the root counts against one bound: the first
 // kMaxReadConnectionElements are read and admitted or left out, each left
@@ -30,7 +31,8 @@ enum class ConfigFileState {
     Loaded,      // read as a whole
     Missing,     // no file: no connections, nothing to show
     Unreadable,  // there, but it cannot be read (no permission, not a regular file, too large)
-    Damaged,     // not well-formed XML: the connections that could be told apart were read
+    Damaged,     // not well-formed XML, or a tag of too many attributes: the connections
+                 // that could be told apart were read
     WrongRoot,   // no root element, or one not named "connections": show kConfigCorruptedText
 };
 

@@ -1,5 +1,7 @@
 #include "ConfigRecovery.h"
 
+#include <algorithm>
+
 #include "ConfigLayout.h"
 
 namespace {
@@ -16,6 +18,9 @@ public:
     }
 
     std::size_t Pos() const { return m_pos; }
+    // The most attributes one tag held since the last ForgetAttributes.
+    std::size_t MostAttributes() const { return m_nMostAttributes; }
+    void ForgetAttributes() { m_nMostAttributes = 0; }
     // Where the markup that Next passed over last begins.
     std::size_t LastOpen() const { return m_open; }
 
@@ -60,6 +65,7 @@ public:
             ++nameEnd;
         name = m_text.substr(nameStart, nameEnd - nameStart);
         char quote = 0;
+        std::size_t attributes = 0; // one quoted value each
         std::size_t at = nameEnd;
         for (; at < m_text.size(); ++at) {
             const char c = m_text[at];
@@ -68,10 +74,12 @@ public:
                     quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
+                ++attributes;
             } else if (c == '>') {
                 break;
             }
         }
+        m_nMostAttributes = std::max(m_nMostAttributes, attributes);
         if (at >= m_text.size()) {
             m_pos = m_text.size();
             if (end)
@@ -142,6 +150,7 @@ private:
     std::size_t m_open = 0;
     std::size_t m_lineCounted = 0;
     int m_line = 1;
+    std::size_t m_nMostAttributes = 0;
 };
 
 } // namespace
@@ -156,6 +165,7 @@ void ForEachRecoveredElement(std::string_view text, const std::function<void(con
     if (markup != MarkupScanner::START_TAG || name != kConfigRootName)
         return;
     for (;;) {
+        scanner.ForgetAttributes();
         markup = scanner.Next(name);
         RecoveredElement element;
         element.m_sName = name;
@@ -188,6 +198,18 @@ void ForEachRecoveredElement(std::string_view text, const std::function<void(con
         }
         element.m_sText = text.substr(start, scanner.Pos() - start);
         element.m_nLine = scanner.LineAt(start);
+        element.m_nMostAttributes = scanner.MostAttributes();
         onElement(element);
+    }
+}
+
+std::size_t MostAttributesInOneTag(std::string_view text)
+{
+    MarkupScanner scanner(text);
+    std::string_view name;
+    for (;;) {
+        const MarkupScanner::Markup markup = scanner.Next(name);
+        if (markup == MarkupScanner::NONE || markup == MarkupScanner::TRUNCATED)
+            return scanner.MostAttributes();
     }
 }

@@ -596,6 +596,11 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     const std::string tinyUnread =
         std::to_string(1 + kTiny - kMaxReadConnectionElements) + " more elements in ";
 
+    std::string attributes = "<Attributes";
+    for (int i = 0; i < 10000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    attributes += "/>";
+
     // A connection "Bad" of the kind whose child at index holds text.
     const auto bad = [](const std::string& type, int index, const std::string& text) {
         Children children = type == "Serial" ? SerialChildren("Bad@COM9", "9") : SocketChildren("Bad", type, "9");
@@ -658,6 +663,10 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
          Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
          {"Good", "AlsoGood"}, "\"Deep\" in"},
         {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, ""},
+        {"a tag of 10000 attributes", Document(good + attributes + alsoGood), ConfigFileState::Damaged,
+         {"Good", "AlsoGood"}, "holds a tag of more than 64 attributes"},
+        {"a tag of 10000 attributes: its element is left out", Document(good + attributes + alsoGood),
+         ConfigFileState::Damaged, {"Good", "AlsoGood"}, "a tag in it holds more than 64 attributes"},
         {"every number at the edge of its range", Document(good + edges), ConfigFileState::Loaded,
          {"Good", "S", "Z", "Low", "High"}, ""},
         {"a TCP/IP server port -1", Document(good + bad("TCPIPServer", 10, "-1")), ConfigFileState::Loaded,
@@ -923,9 +932,10 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
             const std::string name = entry.path().filename().string();
             const std::string prefix = std::string(kConnectionConfigFile) + ".";
+            const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
             if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
-                std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
-                entry.is_regular_file() && !entry.is_symlink())
+                std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
+                !entry.is_symlink())
                 found.push_back(entry.path().string());
         }
         return found;
