@@ -6,35 +6,15 @@
 //
 // The counters: "history" is the number of history lines, "loaded" the
 // number of connections loaded, "MiB" the file's size.
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "ConnectionConfig.h"
+#include "TempDir.h"
 
 namespace {
-
-class ConfigBenchFolder {
-public:
-    ConfigBenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-config-bench-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~ConfigBenchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 enum class Shape {
     TinyElements,        // <connections><a/><a/>...</connections>
@@ -69,7 +49,7 @@ void BM_LoadHostileConfig(benchmark::State& state)
 {
     const auto shape = static_cast<Shape>(state.range(0));
     const auto size = static_cast<std::size_t>(state.range(1)) * 1024 * 1024;
-    ConfigBenchFolder folder;
+    TempDir folder;
     const std::string path = folder.File(kConnectionConfigFile);
     {
         std::ofstream out(path, std::ios::binary);
@@ -116,7 +96,7 @@ void BM_LoadFullConfig(benchmark::State& state)
                     "<connection_state>Disconnected</connection_state></" +
                     name + ">\n";
     }
-    ConfigBenchFolder folder;
+    TempDir folder;
     const std::string path = folder.File(kConnectionConfigFile);
     {
         std::ofstream out(path, std::ios::binary);

@@ -170,6 +170,13 @@ void ForEachRecoveredElement(std::string_view text, const std::function<void(con
         RecoveredElement element;
         element.m_sName = name;
         const std::size_t start = scanner.LastOpen();
+        // An element the text ends inside is the last.
+        const auto cutShort = [&] {
+            element.m_sText = text.substr(start);
+            element.m_nLine = scanner.LineAt(start);
+            element.m_bComplete = false;
+            onElement(element);
+        };
         switch (markup) {
         case MarkupScanner::OTHER:
             continue;
@@ -177,21 +184,14 @@ void ForEachRecoveredElement(std::string_view text, const std::function<void(con
         case MarkupScanner::NONE:
             return;
         case MarkupScanner::TRUNCATED:
-            if (!name.empty()) {
-                element.m_sText = text.substr(start);
-                element.m_nLine = scanner.LineAt(start);
-                element.m_bComplete = false;
-                onElement(element);
-            }
+            if (!name.empty())
+                cutShort();
             return;
         case MarkupScanner::EMPTY_TAG:
             break;
         case MarkupScanner::START_TAG:
             if (!scanner.SkipElementRest()) {
-                element.m_sText = text.substr(start);
-                element.m_nLine = scanner.LineAt(start);
-                element.m_bComplete = false;
-                onElement(element);
+                cutShort();
                 return;
             }
             break;
