@@ -57,6 +57,17 @@ CaptionParts PartsOf(const StoredConnection& stored)
 
 } // namespace
 
+std::string ConnectionNameFault(std::string_view name)
+{
+    if (name.empty())
+        return "it has no name";
+    if (!IsValidUtf8(name))
+        return "its name is not valid UTF-8";
+    if (!IsValidElementName(name))
+        return "its name is not a valid XML element name";
+    return {};
+}
+
 std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, AdmittedConnections& admitted,
                                                 std::string& reason)
 {
@@ -72,12 +83,8 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
         return refuse(StringFormat("the file holds more than %zu connections", kMaxLoadedConnections));
 
     // 2. A name that can be written back, and a known kind.
-    if (entry.m_sName.empty())
-        return refuse("it has no name");
-    if (!IsValidUtf8(entry.m_sName))
-        return refuse("its name is not valid UTF-8");
-    if (!IsValidElementName(entry.m_sName))
-        return refuse("its name is not a valid XML element name");
+    if (std::string fault = ConnectionNameFault(entry.m_sName); !fault.empty())
+        return refuse(std::move(fault));
     StoredConnection stored;
     stored.m_sName = entry.m_sName;
     if (!texts[CHILD_CONNECTION_TYPE])

@@ -86,12 +86,17 @@ private:
     std::set<std::pair<int, unsigned>> m_serverPorts;
 };
 
+// Why a connection may not have the name (a text for the activity history),
+// or empty when it may: it must be valid UTF-8 and a valid XML element
+// name, so that a save writes it back.
+std::string ConnectionNameFault(std::string_view name);
+
 // Admits one connection of the file, or refuses it with reason set (a text
 // for the activity history, after "was not loaded: "). admitted grows by
 // each connection admitted. The rule, in order:
 //   1. no more than kMaxLoadedConnections connections from one file;
-//   2. the name is valid UTF-8 and a valid XML element name, so that a save
-//      writes it back; connection_type is one of the seven kinds;
+//   2. the name passes ConnectionNameFault; connection_type is one of the
+//      seven kinds;
 //   3. each child's text is read into its member (a child without a text
 //      leaves the member at its default): caption (valid UTF-8), marvosk
 //      "YES", bluetooth_uuid, android_data_format "NMEA", baud_rate,

@@ -94,8 +94,10 @@ public:
             LeftOut(element.m_sName, "the file ends inside it");
             return;
         }
-        if (!IsValidElementName(element.m_sName)) {
-            LeftOut(element.m_sName, "its name is not a valid XML element name");
+        // tinyxml2 would refuse the piece for its name with a text that says
+        // less.
+        if (std::string fault = ConnectionNameFault(element.m_sName); !fault.empty()) {
+            LeftOut(element.m_sName, fault);
             return;
         }
         if (element.m_nMostAttributes > kMaxTagAttributes) {

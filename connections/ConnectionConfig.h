@@ -133,7 +133,9 @@ struct SaveConnectionsResult {
 // when it cannot be read at all nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
-// 0600; a symbolic link at path stays and its target is replaced.
+// 0600; a symbolic link at path stays and its target is replaced. Temporary
+// files that killed saves left beside the file are removed
+// (ConfigFileStore.h).
 // beforeReplace, when given, runs after the temporary file is flushed and
 // before the rename.
 SaveConnectionsResult SaveConnections(const std::string& path, const std::vector<const CConnection*>& connections,
@@ -156,4 +158,3 @@ private:
 // snapshot: another count, or a name the snapshot lacks. Other edits are
 // the caller's own edit flag.
 bool ConnectionsChanged(const std::vector<std::string>& currentNames, const ConnectionSnapshot& snapshot);
-
