@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ConnSocket.h"
 #include "LogFile.h"
@@ -39,6 +40,10 @@ enum ConnectionType : int {
     CONN_ANDROID = 5,
     CONN_HTTP = 6,
 };
+
+// The HTTP server and page of a new record: an example the user replaces.
+inline constexpr char kDefaultHttpServer[] = "www.example.com";
+inline constexpr char kDefaultHttpPage[] = "/mypage.php";
 
 // Which of the six selectable sentence kinds are sent, in the fixed order
 // RMC, HDT, GLL, GGA, VTG, ZDA. Read live by sending threads, hence atomic.
@@ -235,8 +240,8 @@ public:
     std::string m_sCombinedLogPath;
     std::string m_sBluetoothUuid;
     std::string m_sBluetoothStatus;
-    std::string m_sHttpServer = "www.example.com";
-    std::string m_sHttpPage = "/mypage.php";
+    std::string m_sHttpServer = kDefaultHttpServer;
+    std::string m_sHttpPage = kDefaultHttpPage;
     std::atomic<bool> m_bLogRaw{false};
     std::atomic<bool> m_bLogParsed{false};
     std::atomic<bool> m_bLogCombined{false};
@@ -288,3 +293,16 @@ std::string BluetoothStartedText(bool marvosk, const std::string& uuid);
 // with "/" and control characters turned into "_" and cut to 255 bytes
 // (CaptionText.h), since captions become log file names.
 std::string MakeConnectionCaption(const CConnection& connection);
+
+// The members a caption is made of, for a connection that has no record yet.
+struct CaptionParts {
+    std::string_view name;
+    ConnectionType kind = CONN_SERIAL;
+    unsigned comPort = 0;
+    std::string_view serverIp;
+    std::string_view port;
+    bool marvosk = false;
+    std::string_view bluetoothUuid;
+    std::string_view httpServer;
+};
+std::string MakeConnectionCaption(const CaptionParts& parts);
