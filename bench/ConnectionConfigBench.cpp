@@ -22,6 +22,7 @@ enum class Shape {
     DeepNesting,         // <connections><a><a><a>... never closed
     DeclarationsDamaged, // <connections><!a><!a>... never closed
     ManyAttributes,      // <connections><a a0="" a1="" ... /></connections>
+    OneElementManyTags,  // <connections><a><a/><a/>...</a></connections>
 };
 
 // A document of the shape, size bytes long (give or take one element).
@@ -34,6 +35,12 @@ std::string HostileText(Shape shape, std::size_t size)
         for (std::size_t i = 0; text.size() + 32 < size; ++i)
             text += " a" + std::to_string(i) + "=\"\"";
         return text + "/></connections>\n";
+    }
+    if (shape == Shape::OneElementManyTags) {
+        text += "<a>";
+        while (text.size() + 32 < size)
+            text += "<a/>";
+        return text + "</a></connections>\n";
     }
     const std::string tail = shape == Shape::TinyElements ? "</connections>\n" : "";
     const char* piece = shape == Shape::DeepNesting           ? "<a>"
@@ -72,7 +79,7 @@ void HostileShapes(benchmark::internal::Benchmark* bench)
 {
     bench->ArgNames({"shape", "MiB"});
     for (const Shape shape : {Shape::TinyElements, Shape::TinyElementsCut, Shape::DeepNesting,
-                              Shape::DeclarationsDamaged, Shape::ManyAttributes}) {
+                              Shape::DeclarationsDamaged, Shape::ManyAttributes, Shape::OneElementManyTags}) {
         for (const int mebibytes : {1, 64})
             bench->Args({static_cast<int>(shape), mebibytes});
     }

@@ -1,5 +1,7 @@
 #include "ConfigReader.h"
 
+#include <algorithm>
+
 #include <tinyxml2.h>
 
 #include "ConfigRecovery.h"
@@ -61,6 +63,11 @@ bool ReadConnectionShape(const XMLElement& element, ConnectionEntry& entry, std:
     return true;
 }
 
+std::size_t TagCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+}
+
 class DocumentReader {
 public:
     DocumentReader(const std::string& path, ConfigReading& result) : m_path(path), m_result(result) {}
@@ -102,6 +109,10 @@ public:
         }
         if (element.m_nMostAttributes > kMaxTagAttributes) {
             LeftOut(element.m_sName, StringFormat("a tag in it holds more than %zu attributes", kMaxTagAttributes));
+            return;
+        }
+        if (TagCount(element.m_sText) > kMaxConnectionTags) {
+            LeftOut(element.m_sName, StringFormat("it holds more than %zu tags", kMaxConnectionTags));
             return;
         }
         XMLDocument piece;
@@ -162,7 +173,8 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
     DocumentReader reader(path, result);
     XMLDocument document;
     const bool tooManyAttributes = MostAttributesInOneTag(text) > kMaxTagAttributes;
-    if (!tooManyAttributes && document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
+    const bool tooManyTags = TagCount(text) > kMaxDocumentTags;
+    if (!tooManyAttributes && !tooManyTags && document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
         const XMLElement* root = document.RootElement();
         if (root == nullptr || std::string_view(root->Name()) != kConfigRootName) {
             result.m_nState = ConfigFileState::WrongRoot;
@@ -178,6 +190,7 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
     result.m_nState = ConfigFileState::Damaged;
     const std::string fault =
         tooManyAttributes ? StringFormat("holds a tag of more than %zu attributes", kMaxTagAttributes)
+        : tooManyTags     ? StringFormat("holds more than %zu tags", kMaxDocumentTags)
                           : StringFormat("is not well-formed XML (%s)", ErrorPlace(document, 1).c_str());
     result.m_lHistory.push_back(StringFormat("%s %s: the connections that could be told apart were loaded, and a "
                                              "copy of the file will be kept as %s.bak before it is saved over.",

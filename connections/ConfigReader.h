@@ -3,9 +3,9 @@
 // connection element below it in order, matched by position against the 16
 // children of the file's layout (ConfigLayout.h) and handed to the admission
 // (ConfigAdmission.h). A document that tinyxml2 refuses as a whole, or one
-// with a tag of more than kMaxTagAttributes attributes, is read through the
-// recovery of a damaged file (ConfigRecovery.h), each element that can be
-// told apart on its own.
+// with a tag of more than kMaxTagAttributes attributes or more than
+// kMaxDocumentTags tags, is read through the recovery of a damaged file
+// (ConfigRecovery.h), each element that can be told apart on its own.
 //
 // Every element below the root counts against one bound: the first
 // kMaxReadConnectionElements are read and admitted or left out, each left
@@ -26,6 +26,16 @@
 // Elements below the root that are read: the most connections a file may
 // give, and as many again that are left out.
 inline constexpr std::size_t kMaxReadConnectionElements = 2 * kMaxLoadedConnections;
+
+// Tags a connection element may hold: its own and its 16 children's, and as
+// many again for comments. tinyxml2 holds every node of a text it parses at
+// once, some hundred bytes each, so a text of more is never handed to it.
+inline constexpr std::size_t kMaxConnectionTags = 2 * (2 + 2 * CHILD_COUNT);
+
+// Tags a document may hold to be read as a whole: the root's and those of
+// the elements read. A document of more holds elements that are never read,
+// and is read through the recovery, which parses one element at a time.
+inline constexpr std::size_t kMaxDocumentTags = 2 + kMaxReadConnectionElements * kMaxConnectionTags;
 
 enum class ConfigFileState {
     Loaded,      // read as a whole
