@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,16 @@ std::size_t DescriptorsOpen()
 std::size_t ThreadsListed()
 {
     return ProcFolderEntries("/proc/self/task");
+}
+
+// Under ThreadSanitizer the first thread a process starts brings a thread of
+// the sanitizer's own: start one before the threads are counted, and wait
+// until it has left the list.
+void StartAThreadFirst()
+{
+    pid_t id = 0;
+    std::thread([&id] { id = gettid(); }).join();
+    WaitUntil([&] { return !std::filesystem::exists("/proc/self/task/" + std::to_string(id)); });
 }
 
 // Record i of a set in which every kind comes in turn, each with a name, a
@@ -112,6 +124,7 @@ TEST(ConnectionCost, AServerOpenedLateServesStopsServesAgainAndGivesEverythingBa
         ConnectionType kind;
         int socketType;
     };
+    StartAThreadFirst();
     for (const Case c : {Case{CONN_TCP_SERVER, SOCK_STREAM}, Case{CONN_UDP_SERVER, SOCK_DGRAM}}) {
         SCOPED_TRACE(c.kind);
         const std::size_t descriptors = DescriptorsOpen();
@@ -138,19 +151,19 @@ TEST(ConnectionCost, AServerOpenedLateServesStopsServesAgainAndGivesEverythingBa
                 if (round > 0) {
                     ASSERT_TRUE(server.StartServer(true)) << "started again on its port";
                 }
+                Peer client = c.kind == CONN_TCP_SERVER ? Peer::Tcp(port) : Peer::Udp();
+                ASSERT_TRUE(client.IsOpen());
                 if (c.kind == CONN_TCP_SERVER) {
-                    Peer client = Peer::Tcp(port);
-                    ASSERT_TRUE(client.IsOpen());
                     ASSERT_TRUE(driver.PumpUntil([&] { return driver.Handled(SOCKET_EVENT_ESTABLISHED) == round + 1; }));
-                    server.SendToClients(kServedFix);
-                    EXPECT_EQ(client.ReceiveBytes(kServedFix.size()), kServedFix);
                 } else {
-                    Peer client = Peer::Udp();
                     ASSERT_TRUE(client.SendTo(port, "hello"));
                     EXPECT_EQ(client.Receive(), "hello") << "the server echoes what a peer sends";
-                    server.SendToClients(kServedFix);
-                    EXPECT_EQ(client.Receive(), kServedFix);
                 }
+                server.SendToClients(kServedFix);
+                EXPECT_EQ(client.ReceiveBytes(kServedFix.size()), kServedFix);
+                // Stopped with its client still there, as the user stops it
+                // (a client that left first would leave an event behind
+                // that names a slot the next round uses again).
                 server.StopServers();
                 // An ended thread may stay listed for a moment after its join.
                 EXPECT_TRUE(WaitUntil([&] { return ThreadsListed() == threads; }))
