@@ -2,12 +2,16 @@
 // takes and how many activity history lines it gives for files made of many
 // tiny elements, read as a whole or through the recovery of a damaged file,
 // and for deep nesting. Each file is written once to a temporary folder and
-// loaded once per iteration.
+// loaded once per iteration. Also what the records of a full file cost to
+// build.
 //
 // The counters: "history" is the number of history lines, "loaded" the
 // number of connections loaded, "MiB" the file's size.
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -117,5 +121,38 @@ void BM_LoadFullConfig(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadFullConfig)->Unit(benchmark::kMillisecond);
+
+std::size_t EntriesOf(const char* folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+// 256 connection records built and dropped again, as a start builds them
+// from the file: what a record costs before any of its transports is opened.
+// The counters "fds" and "threads" are the descriptors and threads the 256
+// records held together.
+void BM_BuildConnectionRecords(benchmark::State& state)
+{
+    const std::size_t fdsBefore = EntriesOf("/proc/self/fd");
+    const std::size_t threadsBefore = EntriesOf("/proc/self/task");
+    std::size_t fds = 0;
+    std::size_t threads = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CConnection>> records;
+        records.reserve(256);
+        for (int i = 0; i < 256; ++i)
+            records.push_back(std::make_unique<CConnection>("Client" + std::to_string(i)));
+        state.PauseTiming();
+        fds = EntriesOf("/proc/self/fd") - fdsBefore;
+        threads = EntriesOf("/proc/self/task") - threadsBefore;
+        state.ResumeTiming();
+    }
+    state.counters["fds"] = static_cast<double>(fds);
+    state.counters["threads"] = static_cast<double>(threads);
+}
+BENCHMARK(BM_BuildConnectionRecords)->Unit(benchmark::kMicrosecond);
 
 } // namespace

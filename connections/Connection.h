@@ -3,6 +3,12 @@
 // transport objects, the sentences it sends, its logs, its routing roles and
 // its status texts.
 //
+// A record costs no descriptor and no thread until a transport of it is
+// opened: its server sockets and listener make theirs when a server starts,
+// the HTTP forwarding thread starts with the first request, and each log file
+// is open only while a text is appended. A record read from the file or built
+// from a dialog's values therefore holds none.
+//
 // The record is written on the GUI thread. The flags are atomic because
 // sending threads (simulation, playback, send threads) read them while the
 // GUI thread may change them. The HTTP server, page and status texts are

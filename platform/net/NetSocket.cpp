@@ -264,6 +264,11 @@ void CNetSocket::ClearWake()
         m_oWake.Reset();
 }
 
+bool CNetSocket::OpenWakes()
+{
+    return m_oWake.Open() && m_oQueueWake.Open();
+}
+
 bool CNetSocket::StillOpen() const
 {
     return !m_bClosing.load() && m_hSocket.load() >= 0;
@@ -295,7 +300,7 @@ CNetSocket::WaitResult CNetSocket::WaitFor(int fd, short events, int timeoutMs) 
 bool CNetSocket::CreateSocket(const std::string& service, int family, int type, unsigned options)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen())
+    if (IsOpen() || !OpenWakes())
         return false;
     {
         std::lock_guard<std::mutex> lock(m_oPeerLock);
@@ -356,7 +361,7 @@ bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, 
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen())
+    if (IsOpen() || !OpenWakes())
         return false;
     if (!m_bStarted.load()) {
         ClearWake();
@@ -422,7 +427,7 @@ bool CNetSocket::AdoptClient(int fd)
     if (fd < 0)
         return false;
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || m_oReceiver.IsJoinable())
+    if (IsOpen() || m_oReceiver.IsJoinable() || !OpenWakes())
         return false;
     ClearWake();
     m_bClosing = false;

@@ -20,6 +20,10 @@
 // there; on send the caller writes the destination there, and the
 // destination 255.255.255.255 stands for every known peer.
 //
+// A socket that has never been opened holds no descriptor and no thread:
+// its wake-ups are made by the first CreateSocket, ConnectTo or AdoptClient
+// (and kept until the object goes), its receive thread by StartReceiver.
+//
 // Threads: the receive thread runs Run, Read, the queued writes and both
 // callbacks (the hand-over too). Write and QueueSend may be called from any
 // thread at the same time; writes to one socket are serialised. Stop wakes
@@ -252,6 +256,9 @@ private:
     void Wake();
     void ClearWake();
     void CloseNow();
+    // Under the stop lock, before the socket is opened: makes the wake-ups
+    // unless they exist; false (errno set) when they cannot be made.
+    bool OpenWakes();
     ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
     ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs);
     int AcceptClient();
@@ -293,7 +300,7 @@ private:
     // Serialises Stop, ShutdownSocket and StartReceiver.
     std::mutex m_oStopLock;
     // Wakes every wait of this socket when it is closed.
-    WakeEvent m_oWake;
+    WakeEvent m_oWake{WakeEvent::Deferred{}};
 
     // The outgoing queue. Senders append to m_sQueued; the receive thread
     // takes it over whole into m_sSending and writes that out without the
@@ -310,5 +317,5 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_tFullSince;
     std::uint64_t m_nDroppedSends = 0;
     // Wakes the receive thread when the queue has something new for it.
-    WakeEvent m_oQueueWake;
+    WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
 };
