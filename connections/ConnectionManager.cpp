@@ -208,16 +208,20 @@ std::shared_ptr<CConnection> CConnectionManager::Share(CConnection& connection)
     return std::shared_ptr<CConnection>(&connection, [handles](CConnection*) { handles->Release(); });
 }
 
-void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux)
+void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux,
+                                            const CRoutingState& running)
 {
     m_oForwardRouting = forward;
     m_oMuxRouting = mux;
+    m_bForwardRouting = running.ForwardRunning();
+    m_bMuxRouting = running.MuxRunning();
     PublishRouting();
 }
 
 void CConnectionManager::PublishRouting()
 {
-    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_oMuxRouting, Connections(),
+    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting,
+                                           Connections(),
                                            [this](CConnection& connection) { return Share(connection); }));
 }
 

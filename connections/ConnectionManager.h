@@ -54,6 +54,7 @@
 
 #include "Connection.h"
 #include "DataRouter.h"
+#include "RoutingState.h"
 #include "TransportInbox.h"
 #include "TransportOwner.h"
 
@@ -167,11 +168,12 @@ public:
     // The router that the transports' receive entries feed, on their own
     // threads, before the reports go to the GUI thread.
     CDataRouter& Router() { return m_oRouter; }
-    // Builds the routing snapshot of the two settings records over the
-    // connections as they are now and publishes it. Call it whenever the
-    // settings or the connections (list, captions) change; Add and Remove
-    // publish on their own with the settings given last.
-    void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux);
+    // Builds the routing snapshot of the two settings records, and of
+    // whether each routing runs now, over the connections as they are now
+    // and publishes it. Call it whenever the settings, the running states or
+    // the connections (list, captions) change; Add and Remove publish on
+    // their own with what was given last.
+    void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux, const CRoutingState& running);
 
     // Puts a new Bluetooth server in place of the connection's (after an
     // edit of its mode or identifier); the old one is stopped and freed.
@@ -236,9 +238,11 @@ private:
 
     IGuiDispatcher& m_rDispatcher;
     IConnectionEvents* m_pEvents;
-    // The settings the routing snapshot is built from; GUI thread.
+    // What the routing snapshot is built from, as given last; GUI thread.
     DataMuxSettings m_oForwardRouting;
     DataMuxSettings m_oMuxRouting;
+    bool m_bForwardRouting = false;
+    bool m_bMuxRouting = false;
     std::list<std::unique_ptr<Entry>> m_lEntries;
     std::atomic<bool> m_bClosing{false};
 

@@ -465,7 +465,7 @@ void CLogPlaybackPanel::OnStartPlayback(wxCommandEvent&)
 {
     const CGPSSimContext& context = TheContext();
     const std::string error =
-        PlaybackStartError(m_rConnection, context.m_bForwardRunning.load(), context.m_bMuxRunning.load());
+        PlaybackStartError(m_rConnection, context.Routing().ForwardRunning(), context.Routing().MuxRunning());
     if (!error.empty()) {
         context.ShowError(this, ToDisplayText(error));
         return;
@@ -503,7 +503,7 @@ void CLogPlaybackPanel::PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outb
 
 bool CLogPlaybackPanel::MultiplexRunning() const
 {
-    return TheContext().m_bMuxRunning.load();
+    return TheContext().Routing().MuxRunning();
 }
 
 void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox)
