@@ -139,8 +139,6 @@ public:
     // The legacy raw NMEA view is open; its two text controls (raw, parsed).
     std::atomic<bool> m_bRawViewOpen{false};
     std::array<wxTextCtrl*, 2> m_aRawViewTexts{nullptr, nullptr};
-    // An NMEA log file is being loaded.
-    std::atomic<bool> m_bLogLoading{false};
     // Whether data forwarding [IMUX] and data multiplexing [MUX] run: set
     // by the main window's routing commands alone, read anywhere (any
     // thread).

@@ -496,10 +496,8 @@ void CGPSSimView::OnLoadFile(wxCommandEvent&)
         m_aLogLinesAlt.Clear();
         ViewSetLabel(m_oLoadFileButton, "Stop Loading");
         StartLogLoader();
-        TheContext().m_bLogLoading = true;
     } else {
         ViewSetLabel(m_oLoadFileButton, "Load File");
-        TheContext().m_bLogLoading = false;
     }
     UpdateSendInputs();
 }
