@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "LegacyFakes.h"
+#include "LegacyFlood.h"
 #include "LegacyLinkInbox.h"
 #include "LegacyLinks.h"
 #include "LegacySentences.h"
@@ -248,12 +249,7 @@ TEST(LegacyLinkInbox, AFloodWhileTheViewIsBusyWaitsBoundedAndItsEndStillGetsThro
 
     // The peer sends 4.5 MB as fast as it can while the view takes nothing.
     const std::string stream = NumberedLines(4500 * 1000);
-    ASSERT_TRUE(peer.Send(stream));
-    ASSERT_TRUE(WaitUntil([&] { return inbox.PendingBytes() + inbox.DroppedBytes() >= stream.size(); }, 30s));
-    const std::size_t pending = inbox.PendingBytes();
-    EXPECT_LE(pending, CLegacyLinkInbox::kReceiveLimitBytes);
-    EXPECT_LE(inbox.PendingReports(), CLegacyLinkInbox::kReceiveLimitReports);
-    EXPECT_EQ(pending + inbox.DroppedBytes(), stream.size());
+    const std::size_t pending = FloodUntaken(peer, inbox, stream);
     EXPECT_EQ(notices, 1) << "one notice for everything that waits";
 
     // The peer's end is a change of state: it is queued whatever waits.

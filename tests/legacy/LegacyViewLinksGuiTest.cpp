@@ -18,6 +18,7 @@
 #include "CommandIds.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyFlood.h"
 #include "LegacyViewHost.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
@@ -338,12 +339,7 @@ TEST(LegacyViewLinks, AFloodWhileTheWindowIsBusyCostsBoundedMemoryAndWhatFitsIsS
     // can, while the GUI thread handles no event; then it leaves.
     std::string stream = NumberedLines(4500 * 1000);
     std::replace(stream.begin(), stream.end(), '$', '#');
-    ASSERT_TRUE(peer.Send(stream));
-    ASSERT_TRUE(WaitUntil([&] { return inbox.PendingBytes() + inbox.DroppedBytes() >= stream.size(); }, 30s));
-    const std::size_t pending = inbox.PendingBytes();
-    EXPECT_LE(pending, CLegacyLinkInbox::kReceiveLimitBytes);
-    EXPECT_LE(inbox.PendingReports(), CLegacyLinkInbox::kReceiveLimitReports);
-    EXPECT_EQ(pending + inbox.DroppedBytes(), stream.size());
+    const std::size_t pending = FloodUntaken(peer, inbox, stream);
     const std::size_t reports = inbox.PendingReports();
     peer.Close();
     ASSERT_TRUE(WaitUntil([&] { return inbox.PendingReports() > reports; })) << "the end is queued whatever waits";
