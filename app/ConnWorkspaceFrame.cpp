@@ -297,9 +297,9 @@ void CConnWorkspaceFrame::OnSendCleared(wxCommandEvent&)
 void CConnWorkspaceFrame::SendToConnection(const std::string& text)
 {
     const CGPSSimContext& context = TheContext();
-    const bool muxRunning = context.m_bMuxRunning;
+    const bool muxRunning = context.Routing().MuxRunning();
     const ConnectionSendResult result =
-        SendTextToConnection(*m_pConnection, text, context.m_bForwardRunning, muxRunning);
+        SendTextToConnection(*m_pConnection, text, context.Routing().ForwardRunning(), muxRunning);
     if (result == SEND_REFUSED_FORWARD || result == SEND_REFUSED_MUX) {
         // One box at a time: refusals that come while it is open (another
         // sender's texts) are refused without a box of their own.

@@ -379,8 +379,9 @@ public:
         forward.m_oFilter.m_bRmc = !anyData;
         forward.m_oFilter.m_bGga = !anyData;
         forward.m_bConfigured = true;
-        forward.m_bRunning = true;
-        m_manager.SetRoutingSettings(forward, DataMuxSettings());
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, true);
+        m_manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
     ~ForwardingRig()
     {

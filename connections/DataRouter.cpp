@@ -135,16 +135,17 @@ void CLineSplitter::Reset()
 // Snapshots ---------------------------------------------------------------------------
 
 std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
-    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const DataMuxSettings& forward, bool forwardRunning, const DataMuxSettings& mux, bool muxRunning,
+    const std::vector<CConnection*>& connections,
     const std::function<std::shared_ptr<CConnection>(CConnection&)>& share)
 {
     auto snapshot = std::make_shared<RoutingSnapshot>();
-    snapshot->forwardRunning = forward.m_bRunning;
+    snapshot->forwardRunning = forwardRunning;
     snapshot->forwardSource = forward.m_szPrimaryName;
     snapshot->anyData = forward.m_bAnyData;
     snapshot->filter = FilterFlags(forward.m_oFilter);
     const int count = std::clamp(forward.m_nNameCount, 0, DataMuxSettings::kMaxNames);
-    if (forward.m_bRunning) {
+    if (forwardRunning) {
         for (int slot = 0; slot < count; ++slot) {
             const std::string& name = forward.m_aszNames[static_cast<std::size_t>(slot)];
             const auto it = std::find_if(connections.begin(), connections.end(),
@@ -155,8 +156,8 @@ std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
                 snapshot->forwardDestinations.push_back({name, std::move(handle)});
         }
     }
-    snapshot->muxRunning = mux.m_bRunning;
-    if (mux.m_bRunning) {
+    snapshot->muxRunning = muxRunning;
+    if (muxRunning) {
         for (CConnection* connection : connections) {
             if (connection->GetCaption() != mux.m_szPrimaryName)
                 continue;

@@ -41,6 +41,7 @@
 #include "Connection.h"
 #include "DataMuxSettings.h"
 #include "ForwardHistory.h"
+#include "RoutingState.h"
 
 class IGuiDispatcher;
 
@@ -134,14 +135,12 @@ struct RoutingSnapshot {
     std::vector<RouteTarget> muxDestinations;
 };
 
-// Builds the snapshot of two settings records. share gives the shared
-// handle of a connection; connections are in list order.
+// Builds the snapshot of two settings records and whether each runs. share
+// gives the shared handle of a connection; connections are in list order.
 std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
-    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const DataMuxSettings& forward, bool forwardRunning, const DataMuxSettings& mux, bool muxRunning,
+    const std::vector<CConnection*>& connections,
     const std::function<std::shared_ptr<CConnection>(CConnection&)>& share);
-
-// The two routing directions, for the texts in which they differ.
-enum class RoutingDirection { Forward, Multiplex };
 
 // Why the settings dialog of a routing may not open: fewer than two
 // connections, or the routing runs. Empty when it may open.

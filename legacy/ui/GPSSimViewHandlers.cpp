@@ -114,38 +114,11 @@ std::string ViewEventTextBytes(const wxString& text)
 
 } // namespace
 
-// What the links' and the send side's threads report, handed to the view's
-// GUI thread by value: socket events, TCP/IP text and COM data as the
-// view's commands (215, 216, 211), everything else as calls after.
-class CGPSSimViewReporter final : public ILegacyLinkSink, public ILegacySendOutput {
+// What the send side's threads report, handed to the view's GUI thread by
+// value as calls after.
+class CGPSSimViewReporter final : public ILegacySendOutput {
 public:
     explicit CGPSSimViewReporter(CGPSSimView& view) : m_rView(view) {}
-
-    void OnLinkSocketEvent(const std::string& text, int event, int slot) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_SOCKET_EVENT);
-        command->SetString(ViewDisplay(text));
-        command->SetInt(event);
-        command->SetExtraLong(slot);
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkTcpText(const std::string& text) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_TCP_DATA);
-        command->SetString(ViewBytesAsEventText(text));
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkComData(const std::string& data) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_COM_DATA);
-        command->SetString(ViewBytesAsEventText(data));
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkError(const std::string& text) override
-    {
-        const wxString shown = ViewDisplay(text);
-        m_rView.CallAfter([this, shown] { m_rView.AppendToNmeaViews(-1, 2, shown); });
-    }
 
     void Show(int target, int kind, const std::string& text) override
     {
@@ -196,7 +169,9 @@ private:
 void CGPSSimView::InitLinks()
 {
     m_pReporter = std::make_unique<CGPSSimViewReporter>(*this);
-    m_pLinks = std::make_unique<CLegacyLinks>(*m_pReporter);
+    // Told on a link's thread, once until the next take.
+    m_pLinkInbox = std::make_unique<CLegacyLinkInbox>([this] { CallAfter([this] { TakeLinkReports(); }); });
+    m_pLinks = std::make_unique<CLegacyLinks>(*m_pLinkInbox);
     m_pSender = std::make_unique<CLegacySender>(*m_pLinks, *m_pReporter, SystemLegacySendClock());
     // The send threads read a copy of the controls, kept current as they
     // change; the event table's own handlers still run afterwards.
@@ -211,6 +186,34 @@ void CGPSSimView::InitLinks()
     Bind(wxEVT_CHECKBOX, keepCurrent);
     Bind(wxEVT_CHOICE, keepCurrent);
     Bind(wxEVT_RADIOBUTTON, keepCurrent);
+}
+
+void CGPSSimView::TakeLinkReports()
+{
+    for (const LegacyLinkReport& report : m_pLinkInbox->Take()) {
+        if (report.kind == LegacyLinkReport::Kind::Error) {
+            AppendToNmeaViews(-1, 2, ViewDisplay(report.text));
+            continue;
+        }
+        wxCommandEvent command(wxEVT_MENU);
+        switch (report.kind) {
+        case LegacyLinkReport::Kind::SocketEvent:
+            command.SetId(ID_VIEW_SOCKET_EVENT);
+            command.SetString(ViewDisplay(report.text));
+            command.SetInt(report.event);
+            command.SetExtraLong(report.slot);
+            break;
+        case LegacyLinkReport::Kind::TcpText:
+            command.SetId(ID_VIEW_TCP_DATA);
+            command.SetString(ViewBytesAsEventText(report.text));
+            break;
+        default:
+            command.SetId(ID_VIEW_COM_DATA);
+            command.SetString(ViewBytesAsEventText(report.text));
+            break;
+        }
+        ProcessWindowEvent(command);
+    }
 }
 
 void CGPSSimView::StopSendThreads()
@@ -493,10 +496,8 @@ void CGPSSimView::OnLoadFile(wxCommandEvent&)
         m_aLogLinesAlt.Clear();
         ViewSetLabel(m_oLoadFileButton, "Stop Loading");
         StartLogLoader();
-        TheContext().m_bLogLoading = true;
     } else {
         ViewSetLabel(m_oLoadFileButton, "Load File");
-        TheContext().m_bLogLoading = false;
     }
     UpdateSendInputs();
 }

@@ -1326,22 +1326,23 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
         Command(command);
         EXPECT_EQ(lastBox(), text) << command;
     }
-    EXPECT_FALSE(TheContext().m_bForwardRunning || TheContext().m_bMuxRunning);
+    EXPECT_FALSE(TheContext().Routing().ForwardRunning() || TheContext().Routing().MuxRunning());
 
     // Startable: the toggles flip the labels, the settings items and the
-    // context's flags; settings are refused while a routing runs.
+    // running states; settings are refused while a routing runs.
     forward.m_oFilter.m_bGga = true;
     mux.m_bAnyData = true;
     wxMenuBar* bar = Frame().GetMenuBar();
+    const CRoutingState& routing = TheContext().Routing();
     struct Routing {
         int toggle;
         int settings;
-        const std::atomic<bool>& running;
+        RoutingDirection direction;
         const char* refusal;
     } routings[] = {
-        {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning,
+        {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS, RoutingDirection::Forward,
          "Error: Data Forwarding should be stopped to configure settings."},
-        {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning,
+        {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS, RoutingDirection::Multiplex,
          "Error: Data Multiplexing should be stopped to configure settings."},
     };
     Peer another = Peer::Udp();
@@ -1352,20 +1353,14 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
         EXPECT_EQ(MessageBoxesShown().size(), boxes) << "started without a box";
         EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Stop");
         EXPECT_FALSE(bar->FindItem(r.settings)->IsEnabled());
-        EXPECT_TRUE(r.running.load());
+        EXPECT_TRUE(routing.Running(r.direction));
         Command(r.settings);
         EXPECT_EQ(lastBox(), r.refusal);
         Command(r.toggle);
         EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Start");
         EXPECT_TRUE(bar->FindItem(r.settings)->IsEnabled());
-        EXPECT_FALSE(r.running.load());
+        EXPECT_FALSE(routing.Running(r.direction));
     }
-    // The ids that no item carries only clear the running flags.
-    Command(ID_MENU_DATA_FORWARD_START);
-    Command(ID_ROUTING_FORWARD_STOP);
-    EXPECT_FALSE(forward.m_bRunning);
-    EXPECT_TRUE(TheContext().m_bForwardRunning) << "nothing else changes";
-    TheContext().m_bForwardRunning = false;
 }
 
 TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnlyTheChosenKind)
@@ -1418,7 +1413,84 @@ TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnly
     }));
     EXPECT_EQ(boxes.back().text, kForwardRefusalText);
     Command(ID_MENU_DATA_FORWARD_START);
-    EXPECT_FALSE(TheContext().m_bForwardRunning);
+    EXPECT_FALSE(TheContext().Routing().ForwardRunning());
+}
+
+TEST_F(MainFrameConnectionsGui, TheStopOnlyCommandsStopTheRoutingAndLeaveItsDestinationFreeToSimulateAndPlay)
+{
+    Peer gpsReader = Peer::Udp();
+    Peer chartReader = Peer::Udp();
+    WriteConfig({Client("Gps", "UDPClient", gpsReader.LocalPort()), Client("Chart", "UDPClient", chartReader.LocalPort())});
+    WriteFile("short.nmea", "$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,*44\r\n");
+    Start();
+    CConnection* gps = Find("Gps");
+    CConnection* chart = Find("Chart");
+    ASSERT_TRUE(gps && chart);
+    Toggle(*gps);
+    Toggle(*chart);
+    ASSERT_TRUE(chart->m_pWorkspace);
+    chart->m_oSentences.m_bGga = true;
+    CGPSSimulationPanel& simulation = *chart->m_pWorkspace->m_oSimulationPanel;
+    Click(simulation.m_oTrackingCheck, false);
+    CLogPlaybackPanel& playback = *chart->m_pWorkspace->m_oPlaybackPanel;
+    playback.UseFile("short.nmea");
+    // Chart is forwarding's destination and the multiplexer's.
+    DataMuxSettings& forward = Frame().GetForwardSettings();
+    DataMuxSettings& mux = Frame().GetMuxSettings();
+    ASSERT_TRUE(SetPrimaryName(forward, gps->GetCaption()) && AddName(forward, chart->GetCaption()));
+    ASSERT_TRUE(SetPrimaryName(mux, chart->GetCaption()) && AddName(mux, gps->GetCaption()));
+    forward.m_bConfigured = mux.m_bConfigured = true;
+
+    const CRoutingState& routing = TheContext().Routing();
+    wxMenuBar* bar = Frame().GetMenuBar();
+    const struct Case {
+        int stop;
+        RoutingDirection direction;
+        int start;
+        int settings;
+        int tool;
+        const char* refusal;
+    } cases[] = {
+        {ID_MENU_DATA_FORWARD_STOP, RoutingDirection::Forward, ID_MENU_DATA_FORWARD_START,
+         ID_MENU_DATA_FORWARD_SETTINGS, ID_TOOL_DATA_FORWARD, kForwardRefusalText},
+        {ID_ROUTING_FORWARD_STOP, RoutingDirection::Forward, ID_MENU_DATA_FORWARD_START,
+         ID_MENU_DATA_FORWARD_SETTINGS, ID_TOOL_DATA_FORWARD, kForwardRefusalText},
+        {ID_MENU_MULTIPLEXER_STOP, RoutingDirection::Multiplex, ID_MENU_MULTIPLEXER_START,
+         ID_MENU_MULTIPLEXER_SETTINGS, ID_TOOL_MULTIPLEXER, kMuxRefusalText},
+        {ID_ROUTING_MUX_STOP, RoutingDirection::Multiplex, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS,
+         ID_TOOL_MULTIPLEXER, kMuxRefusalText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        Command(c.start);
+        ASSERT_TRUE(routing.Running(c.direction));
+        Dialogs().Reset();
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        ASSERT_TRUE(ClickButton(playback, ID_PLAYBACK_PLAY_BUTTON));
+        ASSERT_EQ(Dialogs().Records().size(), 2u);
+        for (const DialogRecord& box : Dialogs().Records())
+            EXPECT_EQ(box.text, c.refusal) << "refused while the routing runs";
+
+        Command(c.stop);
+        EXPECT_FALSE(routing.Running(c.direction));
+        const bool forwarding = c.direction == RoutingDirection::Forward;
+        const std::shared_ptr<const RoutingSnapshot> snapshot = Frame().GetConnectionManager().Router().Current();
+        EXPECT_FALSE(forwarding ? snapshot->forwardRunning : snapshot->muxRunning);
+        EXPECT_EQ(Utf8(bar->FindItem(c.start)->GetItemLabelText()), "Start");
+        EXPECT_TRUE(bar->FindItem(c.settings)->IsEnabled());
+        const std::unique_ptr<wxMenu> dropDown = Frame().BuildRoutingToolMenu(c.tool);
+        EXPECT_EQ(Utf8(dropDown->FindItemByPosition(0)->GetItemLabelText()), "Start");
+
+        // A simulation and a playback on the destination start.
+        Dialogs().Reset();
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        EXPECT_TRUE(simulation.IsSimulationRunning());
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        ASSERT_TRUE(ClickButton(playback, ID_PLAYBACK_PLAY_BUTTON));
+        EXPECT_EQ(playback.m_oPlayButton->GetLabel(), kStopPlaybackLabel);
+        playback.StopPlayback();
+        EXPECT_TRUE(Dialogs().Records().empty()) << Dialogs().Records()[0].text;
+    }
 }
 
 TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReachesEveryConnectedOne)
@@ -1442,7 +1514,7 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
         Command(ID_ROUTING_MUX_SETTINGS);
     }
     Command(ID_ROUTING_MUX_TOGGLE);
-    ASSERT_TRUE(TheContext().m_bMuxRunning);
+    ASSERT_TRUE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(a->m_bMuxSource && b->m_bMuxSource && hub->m_bMuxDestination);
 
     SendFromWorkspace(*a, "$GPTXT,from A*00\r\n");
@@ -1454,7 +1526,7 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
     std::string bGot;
     EXPECT_EQ(Gather(bReader, 18, bGot), "$GPTXT,from B*00\r\n");
     Command(ID_ROUTING_MUX_TOGGLE);
-    EXPECT_FALSE(TheContext().m_bMuxRunning);
+    EXPECT_FALSE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(hub->m_bMuxDestination) << "stopping leaves the flags";
 
     // Send to all: every connected connection, the sender's own included,

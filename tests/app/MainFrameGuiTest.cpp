@@ -968,14 +968,14 @@ TEST_F(MainFrameGui, RoutingDropDownsOfferStartOrStopAndSettings)
         {ID_TOOL_MULTIPLEXER, true, {{7043, "Stop"}, {7045, "Settings"}}},
     };
     for (const Case& c : cases) {
-        context.m_bForwardRunning = c.tool == ID_TOOL_DATA_FORWARD && c.running;
-        context.m_bMuxRunning = c.tool == ID_TOOL_MULTIPLEXER && c.running;
+        context.Routing().Set(RoutingDirection::Forward, c.tool == ID_TOOL_DATA_FORWARD && c.running);
+        context.Routing().Set(RoutingDirection::Multiplex, c.tool == ID_TOOL_MULTIPLEXER && c.running);
         std::unique_ptr<wxMenu> menu = Frame().BuildRoutingToolMenu(c.tool);
         EXPECT_EQ(Entries(*menu), c.entries) << c.tool << " " << c.running;
         ExpectImagesWithoutHelp(*menu);
     }
-    context.m_bForwardRunning = false;
-    context.m_bMuxRunning = false;
+    context.Routing().Set(RoutingDirection::Forward, false);
+    context.Routing().Set(RoutingDirection::Multiplex, false);
 }
 
 TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)

@@ -262,7 +262,7 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     LogsOn();
     CSendTextPanel& panel = OpenSendPanel();
     connection.m_bForwardDestination = true;
-    TheContext().m_bForwardRunning = true;
+    TheContext().Routing().Set(RoutingDirection::Forward, true);
 
     // While the first box is open, two more texts come (another sender).
     WhileDialogOpen others([this](wxDialog&) {
@@ -291,9 +291,9 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     EXPECT_EQ(SendLabel(), "Send");
 
     // The multiplexer refuses its destinations the same way.
-    TheContext().m_bForwardRunning = false;
+    TheContext().Routing().Set(RoutingDirection::Forward, false);
     connection.m_bMuxDestination = true;
-    TheContext().m_bMuxRunning = true;
+    TheContext().Routing().Set(RoutingDirection::Multiplex, true);
     Dialogs().Reset();
     Click(panel.m_oLoopCheck, false);
     ASSERT_TRUE(Send());
@@ -313,7 +313,7 @@ TEST_F(WorkspaceGui, TypedTextGoesWhereTheCheckBoxesSay)
 
     // A multiplexer source hands what it sent to the main window too.
     connection.m_bMuxSource = true;
-    TheContext().m_bMuxRunning = true;
+    TheContext().Routing().Set(RoutingDirection::Multiplex, true);
     ASSERT_TRUE(Send());
     EXPECT_EQ(ServerBytes(4), "abc\r");
     ASSERT_TRUE(PumpUntil([&] { return !Posted(ID_MULTIPLEX_DATA).empty(); }));

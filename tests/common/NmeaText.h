@@ -17,6 +17,17 @@ inline std::string WithChecksum(const std::string& body)
     return s.GetText();
 }
 
+// size bytes of NMEA-like text: numbered lines "$GPTXT,<n>*00", so order
+// and loss show.
+inline std::string NumberedLines(std::size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() < size; ++line)
+        text += "$GPTXT," + std::to_string(line) + "*00\r\n";
+    text.resize(size);
+    return text;
+}
+
 // The body followed by the given "*hh" and CR LF.
 inline std::string WithStar(const std::string& body, const std::string& digits)
 {

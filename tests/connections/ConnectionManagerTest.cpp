@@ -30,6 +30,7 @@
 #include "ConnectionManager.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
+#include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
 #include "ThreadCount.h"
@@ -101,16 +102,6 @@ int CountDescriptors()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// size bytes of NMEA-like text: numbered lines, so order and loss show.
-std::string NumberedLines(std::size_t size)
-{
-    std::string text;
-    for (int line = 0; text.size() < size; ++line)
-        text += "$GPTXT," + std::to_string(line) + "*00\r\n";
-    text.resize(size);
-    return text;
 }
 
 // Sends on a connection from a thread of its own until it is stopped.

@@ -127,8 +127,9 @@ struct RoutingBench {
         for (RoutedKind kind : kinds)
             *flags[kind] = true;
         forward.m_bConfigured = true;
-        forward.m_bRunning = true;
-        manager.SetRoutingSettings(forward, DataMuxSettings());
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, true);
+        manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
 };
 
@@ -510,8 +511,9 @@ TEST(DataRouting, TheMultiplexerDestinationGetsTheLinesOfAllItsSources)
     // What each source sends also goes to the hub while multiplexing runs,
     // as the senders pass it on; not before.
     for (bool running : {false, true}) {
-        mux.m_bRunning = running;
-        bench.manager.SetRoutingSettings(DataMuxSettings(), mux);
+        CRoutingState routing;
+        routing.Set(RoutingDirection::Multiplex, running);
+        bench.manager.SetRoutingSettings(DataMuxSettings(), mux, routing);
         for (CConnection* sender : {a, b, hub}) {
             const std::string line = "$GPTXT," + sender->GetName() + "*00\r\n";
             ASSERT_EQ(SendTextToConnection(*sender, line, false, running), running && sender == hub

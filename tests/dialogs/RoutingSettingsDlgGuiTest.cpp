@@ -213,7 +213,6 @@ TEST_F(RoutingSettingsDlgGui, OkWritesTheCheckedConnectionsAndTheFilterAndReopen
             EXPECT_EQ(settings.m_szPrimaryName, "Alpha@COM3");
             EXPECT_EQ(StoredNames(settings), c.check);
             EXPECT_TRUE(settings.m_bConfigured);
-            EXPECT_FALSE(settings.m_bRunning);
             EXPECT_EQ(ReadSelection(settings.m_oFilter), c.filter);
             EXPECT_EQ(settings.m_bAnyData, c.anyData);
             // The other direction's record is not the dialog's business.

@@ -580,9 +580,9 @@ TEST_F(SimulationPanelGui, ARunSendsTheRouteAndStopEndsItAtOnce)
     // Stop always works, also once forwarding and multiplexing to this
     // connection run and none of its sentences is selected any more.
     m_connection.m_bForwardDestination = true;
-    TheContext().m_bForwardRunning = true;
+    TheContext().Routing().Set(RoutingDirection::Forward, true);
     m_connection.m_bMuxDestination = true;
-    TheContext().m_bMuxRunning = true;
+    TheContext().Routing().Set(RoutingDirection::Multiplex, true);
     m_connection.m_oSentences = SentenceSelection();
     ASSERT_TRUE(StartStop());
     EXPECT_EQ(ButtonLabel(), kStartSimulationLabel);
