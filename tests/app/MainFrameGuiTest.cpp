@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/aui/aui.h>
+#include <wx/eventfilter.h>
 #include <wx/choice.h>
 #include <wx/html/helpdata.h>
 #include <wx/menu.h>
@@ -1027,14 +1030,6 @@ TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
 
 TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
 {
-    // Warm up: the toolkit starts its own helper threads with the first
-    // window and keeps them.
-    {
-        wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
-        frame->Close(true);
-        ASSERT_TRUE(PumpUntil([&frame] { return !frame; }));
-    }
-    PumpFor(200ms);
     const int before = CountThreads();
     MainFrameSettings settings = QuickStart();
     settings.splashTime = 5000ms;
@@ -1050,22 +1045,52 @@ TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
     EXPECT_EQ(CountThreads(), before);
 }
 
+// Notes from the toolkit's event stream when a splash closes by itself and
+// whether it was on screen then.
+class SplashWatch : public wxEventFilter {
+public:
+    SplashWatch() { wxEvtHandler::AddFilter(this); }
+    ~SplashWatch() override { wxEvtHandler::RemoveFilter(this); }
+    SplashWatch(const SplashWatch&) = delete;
+    SplashWatch& operator=(const SplashWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && !closedAt)
+            if (const auto* splash = dynamic_cast<wxSplashScreen*>(event.GetEventObject())) {
+                closedAt = std::chrono::steady_clock::now();
+                shownWhenClosed = splash->IsShown();
+            }
+        return Event_Skip;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> closedAt;
+    bool shownWhenClosed = false;
+};
+
 TEST(MainFrameStartGui, SplashShowsForItsTimeThenGoes)
 {
+    // The splash's time runs from its creation inside the constructor, and
+    // a slow constructor may let it pass before the test looks at the
+    // screen: the test reads when the splash closed from the event stream,
+    // and measures from before the constructor.
     MainFrameSettings settings = QuickStart();
     settings.splashTime = 400ms;
     settings.startupPause = 50ms;
+    SplashWatch splash;
+    const auto start = std::chrono::steady_clock::now();
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        settings);
     frame->Show();
-    auto splashShown = [] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<wxSplashScreen*>(window) && !window->IsBeingDeleted())
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(splashShown());
-    EXPECT_TRUE(PumpUntil([&] { return !splashShown(); }, 3000ms));
+    ASSERT_TRUE(PumpUntil([&] { return splash.closedAt.has_value(); }, 5000ms)) << "the splash goes by itself";
+    EXPECT_TRUE(splash.shownWhenClosed);
+    EXPECT_GE(*splash.closedAt - start, settings.splashTime) << "not before its time";
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            return std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                [](wxWindow* window) { return dynamic_cast<wxSplashScreen*>(window) != nullptr; });
+        },
+        2000ms));
     EXPECT_TRUE(frame->IsShown());
     frame->Destroy();
 }

@@ -2,52 +2,39 @@
 
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <thread>
+#include <functional>
 
 #include "WaitUntil.h"
+#include "WorkerThread.h"
 
 namespace {
 
-// The window toolkit's own threads, which come and go whatever the code
-// under test does: GLib's thread-pool workers ("pool-<program>", retired
-// after a while of idleness), its main-context and D-Bus threads ("gmain",
-// "gdbus") and the settings reader ("dconf worker"), which may end when
-// the virtual display's session has no bus. The program names none of
-// its threads so.
-bool IsToolkitThread(const std::filesystem::path& task)
+// Counts the threads of this process whose name passes the test.
+int CountTasks(const std::function<bool(const std::string&)>& counted)
 {
-    std::ifstream comm(task / "comm");
-    std::string name;
-    if (!std::getline(comm, name))
-        return false;
-    for (const char* prefix : {"pool-", "gmain", "gdbus", "dconf"})
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        // A thread that ends meanwhile leaves no name to read.
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && counted(name))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
 
 int CountThreads()
 {
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer starts a helper thread of its own when the process
-    // creates its first thread; create one first so the count stays steady.
-    // An ended thread may stay listed for a moment, so let it go first.
-    static const bool warmedUp = [] {
-        std::thread([] {}).join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return true;
-    }();
-    (void)warmedUp;
-#endif
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (!IsToolkitThread(entry.path()))
-            ++count;
-    }
-    return count;
+    const std::string prefix = CWorkerThread::kNamePrefix;
+    return CountTasks([&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+}
+
+int CountThreadsNamed(const std::string& name)
+{
+    return CountTasks([&name](const std::string& candidate) { return candidate == name; });
 }
 
 int ThreadCountSettledAt(int expected, std::chrono::milliseconds bound)
