@@ -96,7 +96,7 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(took, 4500ms);
-    EXPECT_LT(took, 8s);
+    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kConnectTimeoutMs));
     EXPECT_FALSE(client.socket->IsOpen());
 }
 

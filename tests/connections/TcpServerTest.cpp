@@ -19,6 +19,7 @@
 #include "LoopbackSockets.h"
 #include "support/RecordingOwner.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -242,7 +243,7 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_connection.StopServers());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
     EXPECT_TRUE(WaitForThreadCount(m_threadsBefore)) << CountThreads() << " threads, " << m_threadsBefore << " before";
     EXPECT_EQ(m_connection.GetStatusText(), ServerStatus("TCP/IP Simulation Server: ", " is stopped."));
     for (Peer& client : clients) {

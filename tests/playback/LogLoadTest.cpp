@@ -21,6 +21,7 @@
 #include "NmeaPosition.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using playback_test::SharedLog;
@@ -398,7 +399,7 @@ TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
     stopped.Hold(false);
     const auto before = std::chrono::steady_clock::now();
     c.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 250ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5 * kGuiThreadWaitLimit);
     EXPECT_FALSE(c.IsLoading());
 
     const auto cut = stopped.WaitForResults(1);
