@@ -67,12 +67,15 @@ std::string ServerEntry(const std::string& name, std::uint16_t port)
            name + ">\n";
 }
 
-// Three TCP servers on free ports: "Harbour", "Pier" and "Quay".
-std::string ThreeServersFile()
+// Three TCP servers on ports that held keeps for them: "Harbour", "Pier"
+// and "Quay".
+std::string ThreeServersFile(std::vector<loopback::Peer>& held)
 {
     std::string text = "<?xml version=\"1.0\" ?>\n<connections>\n";
-    for (const char* name : {"Harbour", "Pier", "Quay"})
-        text += ServerEntry(name, loopback::FreePort());
+    for (const char* name : {"Harbour", "Pier", "Quay"}) {
+        held.push_back(loopback::Peer::Reserve());
+        text += ServerEntry(name, held.back().LocalPort());
+    }
     return text + "</connections>\n";
 }
 
@@ -181,6 +184,8 @@ protected:
     }
 
     wxWeakRef<CGPSSimMainFrame> m_frame;
+    // The ports of the servers that the configuration file names.
+    std::vector<loopback::Peer> m_heldPorts;
 };
 
 } // namespace
@@ -262,7 +267,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
 {
     for (const int answer : {wxID_YES, wxID_NO}) {
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
-        const std::string file = ThreeServersFile();
+        const std::string file = ThreeServersFile(m_heldPorts);
         WriteFile(kConnectionConfigFile, file);
         Start();
         ASSERT_EQ(Frame().GetConnections().size(), 3u);
@@ -289,7 +294,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
 
 TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWithoutABox)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     Frame().ProcessCommand(ID_MENU_CONNECT_ALL);
     for (const CConnection* connection : Frame().GetConnections()) {
@@ -310,7 +315,7 @@ TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWi
 
 TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     ASSERT_TRUE(PumpUntil([this] { return !Frame().IsUpdateCheckInProcess(); }, 20s));
     CConnection& harbour = *Find("Harbour");
@@ -429,7 +434,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
 
 TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     CConnection& quay = *Find("Quay");
     Select(quay);
@@ -458,7 +463,7 @@ TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
 
 TEST_F(MainFrameCommandsGui, SelectingAConnectionSetsTheWorkspaceItemsAndActivatesItsWorkspace)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     CConnection& pier = *Find("Pier");
     CConnection& quay = *Find("Quay");
@@ -496,7 +501,7 @@ TEST_F(MainFrameCommandsGui, SelectingAConnectionSetsTheWorkspaceItemsAndActivat
 
 TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     const int tools[] = {ID_TOOL_CONNECT, ID_TOOL_CONNECT_ALL, ID_TOOL_DISCONNECT_ALL, ID_TOOL_SELECT_NMEA_SENTENCES,
                          ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER};

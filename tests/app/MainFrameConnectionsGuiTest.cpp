@@ -530,7 +530,8 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
 TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisconnectsIt)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", closed)});
     Start();
     CConnection* chart = Find("Chart");
@@ -631,7 +632,8 @@ TEST_F(MainFrameConnectionsGui, GpsdReadsWhatTheWorkspaceSendsOnATcpServer)
 {
     REQUIRE_PEER(ProgramInstalled("gpsd"), "gpsd");
     REQUIRE_PEER(ProgramInstalled("ncat"), "ncat");
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -715,7 +717,8 @@ TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorks
 
 TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFreedSlotServesTheNext)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -763,7 +766,8 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
 
 TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -797,8 +801,10 @@ TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLeavesConnectedOnesAlone)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", loopback::FreePort()),
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", refusing.LocalPort()),
                  Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -923,7 +929,8 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
 TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -1005,8 +1012,10 @@ TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescrip
 TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirWorkspaces)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     Start();
     const struct {
         const char* name;
@@ -1075,8 +1084,10 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
 
 TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServerReportsUnderItsNewCaption)
 {
-    const std::uint16_t port = loopback::FreePort();
-    const std::uint16_t newPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const Peer heldNew = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
+    const std::uint16_t newPort = heldNew.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");

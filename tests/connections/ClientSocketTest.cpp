@@ -102,7 +102,8 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
 
 TEST(ClientConnection, UdpClientHearsAPeerThatStartsAfterItsFirstDatagrams)
 {
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const Peer held = Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     ClientConnection client(CONN_UDP_CLIENT, port);
     ASSERT_TRUE(client.Connect(SOCK_DGRAM));
     sockaddr_in mine{};
