@@ -44,7 +44,7 @@ TEST(GuiHarness, RecordsEveryModalDialogAndAnswersAsScripted)
     wxMessageDialog notice(nullptr, "Saved.", "Message", wxOK);
     EXPECT_EQ(notice.ShowModal(), wxID_CANCEL);
 
-    const std::vector<DialogRecord>& records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].className, "wxMessageDialog");
     EXPECT_EQ(records[0].caption, "Please confirm");
@@ -63,15 +63,22 @@ TEST(GuiHarness, ABoxTheTestNeverLookedAtFailsIt)
     EXPECT_NONFATAL_FAILURE(Dialogs().FailOnUnacknowledged(), "wxMessageDialog \"Error\": \"Could not open the file.\"");
     EXPECT_TRUE(Dialogs().Unacknowledged().empty()) << "reported once";
 
-    // Reading the records acknowledges every box shown so far, not later ones.
-    wxMessageDialog first(nullptr, "First.", "Message", wxOK);
-    first.ShowModal();
-    EXPECT_EQ(Dialogs().Records().size(), 2u);
-    wxMessageDialog second(nullptr, "Second.", "Message", wxOK);
-    second.ShowModal();
+    // Only the boxes the test looks at are acknowledged: the one it found
+    // among others and the last one, not the first; a count looks at none.
+    for (const char* text : {"First.", "Second.", "Third."}) {
+        wxMessageDialog box(nullptr, text, "Message", wxOK);
+        box.ShowModal();
+    }
+    const DialogRecords records = Dialogs().Records();
+    EXPECT_EQ(records.size(), 4u);
+    EXPECT_EQ(Dialogs().Unacknowledged().size(), 3u);
+    const DialogRecord* found = records.Find([](const DialogRecord& box) { return box.text == "Second."; });
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->caption, "Message");
+    EXPECT_EQ(records.back().text, "Third.");
     ASSERT_EQ(Dialogs().Unacknowledged().size(), 1u);
-    EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "Second.");
-    EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"Second.\"");
+    EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "First.");
+    EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"First.\"");
     EXPECT_TRUE(Dialogs().Records().empty());
 }
 

@@ -176,7 +176,7 @@ protected:
     {
         const std::size_t before = MessageBoxesShown().size();
         Frame().ProcessCommand(ID_MENU_CHECK_FOR_UPDATES);
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         if (boxes.size() != before + 1)
             return "(no box)";
         EXPECT_EQ(boxes.back().caption, "Error");
@@ -278,7 +278,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
         const std::size_t before = MessageBoxesShown().size();
         Dialogs().QueueAnswer(answer);
         CloseBox();
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), before + 1);
         EXPECT_EQ(boxes.back().text, "Do you want to save changes in configured connections?");
         EXPECT_EQ(boxes.back().caption, "Please confirm");
@@ -340,7 +340,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
     for (const auto& [id, dialogClass] : dialogs) {
         SCOPED_TRACE(id);
         Run(id);
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().className, dialogClass);
         EXPECT_EQ(Frame().GetConnections().size(), 3u);
@@ -380,6 +380,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
     Frame().ProcessCommand(ID_MENU_OPEN_NMEA_FILE);
     ASSERT_TRUE(harbour.m_bWorkspaceOpen && harbour.m_pWorkspace);
     EXPECT_EQ(harbour.m_pWorkspace->GetInputMode(), INPUT_MODE_PLAYBACK);
+    EXPECT_EQ(Dialogs().Records().back().className, "wxFileDialog") << "then asks for the file";
     EXPECT_FALSE(MenuEnabled(ID_MENU_OPEN_WORKSPACE));
     EXPECT_TRUE(MenuEnabled(ID_MENU_CLOSE_WORKSPACE));
 

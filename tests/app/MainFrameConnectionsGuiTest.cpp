@@ -291,8 +291,13 @@ protected:
     }
     void DeleteAll(int answer)
     {
+        const std::size_t before = MessageBoxesShown().size();
         Dialogs().QueueAnswer(answer);
         TreeMenu(Tree().GetRootItem(), ID_TREE_MENU_DELETE_ALL, ID_DELETE_ALL_CONNECTIONS);
+        const DialogRecords boxes = MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), before + 1) << "the question";
+        EXPECT_EQ(boxes.back().text, "Are you sure to delete all connections? You will loose all connection "
+                                     "configurations data.");
     }
     // A command of the window's menus or toolbar, handled at once.
     void Command(int id)
@@ -494,7 +499,7 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
         WriteFile(kConnectionConfigFile, c.text);
         Start();
-        std::vector<DialogRecord> boxes = MessageBoxesShown();
+        DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, kConfigCorruptedText);
@@ -563,7 +568,7 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
 
     // A server that is not there: the error box, and the client stays red.
     Toggle(*refused);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
@@ -621,7 +626,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 
     // A COM port with nothing behind it: the error box with the port's code.
     Toggle(*Find("Missing"));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
     ExpectShown(*Find("Missing"), false);
@@ -742,7 +747,7 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 10; }));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, limit);
@@ -757,7 +762,9 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
     ASSERT_TRUE(PumpUntil([&] { return History().find(abandoned) != std::string::npos; }));
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 11; }));
-    EXPECT_EQ(MessageBoxesShown().size(), 2u) << "the tenth slot is taken again";
+    const DialogRecords again = MessageBoxesShown();
+    ASSERT_EQ(again.size(), 2u) << "the tenth slot is taken again";
+    EXPECT_EQ(again[1].text, limit);
     feed->SendToClients("$GPHDT,1*00\r\n");
     std::string got;
     EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
@@ -829,7 +836,7 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     CConnSocket* socket = chart->m_pSocket;
 
     Command(ID_TOOL_CONNECT_ALL);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
                              "server status. If everything is fine then try connecting individually.");
@@ -902,7 +909,7 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_TRUE(MessageBoxesShown().empty()) << "deleting one asks nothing";
 
     DeleteAll(wxID_NO);
-    std::vector<DialogRecord> boxes = MessageBoxesShown();
+    DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question);
     EXPECT_EQ(boxes[0].caption, Utf8(TheContext().GetTitle()));
@@ -1117,7 +1124,7 @@ TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServ
         ASSERT_EQ(feed->m_bConnected.load(), r.connected);
         Dialogs().Reset();
         edit();
-        const std::vector<DialogRecord> records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u) << "the box alone, no dialog";
         EXPECT_EQ(records[0].caption, "Error");
         EXPECT_EQ(records[0].text, r.text);
@@ -1192,6 +1199,9 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
              });
              TreeMenu(Item(plotter), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
              EXPECT_TRUE(edit.Acted());
+             const DialogRecords boxes = MessageBoxesShown();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].text, "Changes in connection saved successfully.");
          },
          wxID_YES, true},
     };
@@ -1209,7 +1219,7 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
         if (c.answer != wxID_NONE)
             Dialogs().QueueAnswer(c.answer);
         Exit();
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         if (c.answer == wxID_NONE) {
             EXPECT_EQ(boxes.size(), before);
         } else {
@@ -1254,7 +1264,7 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
 
     Dialogs().QueueAnswer(wxID_YES);
     Exit();
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to save changes in configured connections?");
     EXPECT_EQ(boxes[1].caption, "Error");
@@ -1299,7 +1309,7 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
     WriteConfig({Client("One", "UDPClient", reader.LocalPort())});
     Start();
     const auto lastBox = [] {
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         return boxes.empty() ? std::string("(none)") : boxes.back().caption + ": " + boxes.back().text;
     };
     // With one connection: neither settings dialog, nor a start.
@@ -1421,10 +1431,9 @@ TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnly
 
     // Sending from the destination's own workspace is refused while it runs.
     SendFromWorkspace(*chart, "typed\r\n");
-    std::vector<DialogRecord> boxes;
+    DialogRecords boxes;
     ASSERT_TRUE(PumpUntil([&] {
-        for (const DialogRecord& box : MessageBoxesShown())
-            boxes.push_back(box);
+        boxes = MessageBoxesShown();
         return !boxes.empty();
     }));
     EXPECT_EQ(boxes.back().text, kForwardRefusalText);

@@ -902,7 +902,7 @@ TEST_F(MainFrameGui, CrcCalculatorOpensFromItsToolAndItsMenuItem)
             Frame().GetEventHandler()->ProcessEvent(command);
         }
         EXPECT_EQ(result, "*60");
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].caption, "CRC calculator");
         Dialogs().Reset();
@@ -929,7 +929,7 @@ TEST_F(MainFrameGui, ConnectionInformationShowsTheSelectedConnection)
             Frame().GetEventHandler()->ProcessEvent(command);
         }
         EXPECT_EQ(type, "Serial Port");
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].caption, selected->m_sCaption);
         Dialogs().Reset();
@@ -1103,7 +1103,7 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        QuickStart("no-such-folder/QuarnGPSSimulatorHelp.hhp"));
     frame->Show();
-    const std::vector<DialogRecord> records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].caption, "Error");
     EXPECT_EQ(records[0].text, "MS HTML Help system couldnot be intitialized. Help files can not be viewed.");

@@ -274,10 +274,10 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     panel.m_oTextCrCtrl->SetValue("first");
     ASSERT_TRUE(Send());
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(Page(), "\r") == 3 || CountOccurrences(Page(), "\n") == 3; }));
+    const std::string forwarding = "Error: Data forward is ON for this connection. Please deselect this connection in "
+                                   "Data Forward Settings or Stop Data Forward and Retry.";
     ASSERT_EQ(Dialogs().Records().size(), 1u);
-    EXPECT_EQ(Dialogs().Records()[0].text,
-              "Error: Data forward is ON for this connection. Please deselect this connection in Data Forward "
-              "Settings or Stop Data Forward and Retry.");
+    EXPECT_EQ(Dialogs().Records()[0].text, forwarding);
     EXPECT_EQ(ReadFile("raw.txt"), "first\rsecond\rthird\r") << "refused texts are still shown and logged";
 
     // Each text of a running loop is refused with its own box, one after
@@ -289,6 +289,8 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() >= 3; }));
     ASSERT_TRUE(Send());
     EXPECT_EQ(SendLabel(), "Send");
+    for (const DialogRecord& box : Dialogs().Records())
+        EXPECT_EQ(box.text, forwarding);
 
     // The multiplexer refuses its destinations the same way.
     TheContext().m_bForwardRunning = false;
@@ -338,7 +340,8 @@ TEST_F(WorkspaceGui, TypedTextGoesWhereTheCheckBoxesSay)
     EXPECT_EQ(m_server->Receive(0), "");
     EXPECT_EQ(Posted(ID_SEND_TO_ALL_CONNECTIONS).size(), 1u);
     EXPECT_EQ(Posted(ID_MULTIPLEX_DATA).size(), 1u);
-    EXPECT_EQ(Dialogs().Records().size(), 1u) << "only the warning of the check box";
+    ASSERT_EQ(Dialogs().Records().size(), 1u) << "only the warning of the check box";
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Important Warning");
 }
 
 TEST_F(WorkspaceGui, BrowseAsksForTheFileToSend)

@@ -134,17 +134,47 @@ private:
 
 } // namespace
 
-const std::vector<DialogRecord>& DialogRecorder::Records()
+const DialogRecord& DialogRecords::operator[](std::size_t index) const
 {
-    m_seen.assign(m_records.size(), true);
-    return m_records;
+    const DialogRecord& record = m_records.at(index);
+    *m_seen[index] = true;
+    return record;
+}
+
+const DialogRecord* DialogRecords::Find(const std::function<bool(const DialogRecord&)>& match) const
+{
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (match(m_records[i]))
+            return &(*this)[i];
+    return nullptr;
+}
+
+DialogRecords DialogRecorder::Select(const std::function<bool(const DialogRecord&)>& taken) const
+{
+    DialogRecords selected;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (taken(m_records[i])) {
+            selected.m_records.push_back(m_records[i]);
+            selected.m_seen.push_back(m_seen[i]);
+        }
+    return selected;
+}
+
+DialogRecords DialogRecorder::Records() const
+{
+    return Select([](const DialogRecord&) { return true; });
+}
+
+DialogRecords DialogRecorder::MessageBoxes() const
+{
+    return Select([](const DialogRecord& record) { return record.className == "wxMessageDialog"; });
 }
 
 std::vector<DialogRecord> DialogRecorder::Unacknowledged() const
 {
     std::vector<DialogRecord> unseen;
     for (std::size_t i = 0; i < m_records.size(); ++i)
-        if (!m_seen[i])
+        if (!*m_seen[i])
             unseen.push_back(m_records[i]);
     return unseen;
 }
@@ -154,7 +184,8 @@ void DialogRecorder::FailOnUnacknowledged()
     for (const DialogRecord& box : Unacknowledged())
         ADD_FAILURE() << "a box the test did not look at: " << box.className << " \"" << box.caption << "\": \""
                       << box.text << "\"";
-    m_seen.assign(m_records.size(), true);
+    for (const std::shared_ptr<bool>& seen : m_seen)
+        *seen = true;
 }
 
 void DialogRecorder::Reset()
@@ -180,7 +211,8 @@ int DialogRecorder::Enter(wxDialog* dialog)
         record.answer = m_defaultAnswer;
     }
     m_records.push_back(record);
-    m_seen.push_back(record.answer == wxID_NONE); // shown for real at the test's request
+    // Shown for real at the test's request: acknowledged.
+    m_seen.push_back(std::make_shared<bool>(record.answer == wxID_NONE));
     return record.answer;
 }
 
@@ -293,11 +325,7 @@ std::string ScreenshotPath(const std::string& name)
     return (folder / (name + ".png")).string();
 }
 
-std::vector<DialogRecord> MessageBoxesShown()
+DialogRecords MessageBoxesShown()
 {
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
+    return Dialogs().MessageBoxes();
 }

@@ -136,7 +136,7 @@ protected:
         const ConnectionForm before = dialog.ReadForm();
         const std::size_t boxes = MessageBoxesShown().size();
         ASSERT_TRUE(ClickButton(dialog, button));
-        const std::vector<DialogRecord> shown = MessageBoxesShown();
+        const DialogRecords shown = MessageBoxesShown();
         ASSERT_EQ(shown.size(), boxes + 1) << text;
         EXPECT_EQ(shown.back().caption, "Error");
         EXPECT_EQ(shown.back().text, text);

@@ -188,7 +188,7 @@ TEST_F(ToolDialogsGui, LoggerOfANewConnectionRefusesApplyAndCancelChangesNothing
         ClickButton(d, wxID_CANCEL);
     });
     EXPECT_EQ(result, wxID_CANCEL);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, kNoLoggingOptionMessage);
@@ -256,7 +256,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseRefusesAFifoAndAFolder)
         ASSERT_TRUE(ClickButton(dialog, ID_LOGGER_BROWSE_COMBINED));
         ASSERT_EQ(chooser.asked.size(), 1u);
         EXPECT_EQ(chooser.asked[0].defaultName, "Boat_GPSLog.txt");
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, RefusedLogPathMessage(path));
@@ -284,7 +284,7 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
         Dialogs().Reset();
         EXPECT_EQ(dialog.m_aPathTexts[i]->GetValue(), "");
         Click(dialog.m_aLogBoxes[i], true);
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, messages[i]);
         EXPECT_FALSE(dialog.m_aLogBoxes[i]->IsChecked());
