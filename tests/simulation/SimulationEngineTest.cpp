@@ -436,6 +436,28 @@ TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
     EXPECT_EQ(deadlines[13], cycle4 + 66);
 }
 
+TEST_F(EngineRun, ACycleThatEndsLateByLessThanAPeriodLeavesTheNextOnItsSchedule)
+{
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 100;
+    Select(m_connection, inputs, {"RMC", "GGA", "HDT"});
+    SetInputs(inputs);
+    int lines = 0;
+    m_sink.onLine = [&](const std::string&) {
+        ++lines;
+        // The last sentence of cycle 2 takes 80 ms: the cycle ends at 246,
+        // 46 ms after its deadline.
+        m_clock.Advance(lines == 6 ? 80ms : 7ms);
+        if (lines == 9)
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    // Cycle 3 still begins at 200, where cycle 2's period ends, not at 246
+    // when it ended: the first of its deadlines has passed already.
+    EXPECT_EQ(Deadlines(), (std::vector<long>{33, 66, 99, 100, 133, 166, 199, 200, 233, 266, 299}));
+}
+
 TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
 {
     SimulationInputs inputs;
