@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <glib.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -80,6 +83,38 @@ TEST(GuiHarness, ABoxTheTestNeverLookedAtFailsIt)
     EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "First.");
     EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"First.\"");
     EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST(GuiHarness, AToolkitWarningOrCriticalFailsTheTestUnlessTheMachineCausesIt)
+{
+    const struct {
+        const char* domain;
+        GLogLevelFlags level;
+        const char* message;
+        const char* failure; // null: no failure
+    } cases[] = {
+        {"GLib-GObject", G_LOG_LEVEL_WARNING, "invalid cast from 'wxPizza' to 'GtkWindow'",
+         "GLib-GObject-WARNING: invalid cast from 'wxPizza' to 'GtkWindow'"},
+        {"Gtk", G_LOG_LEVEL_CRITICAL, "gtk_window_get_has_resize_grip: assertion 'GTK_IS_WINDOW (window)' failed",
+         "Gtk-CRITICAL: gtk_window_get_has_resize_grip"},
+        {"dconf", G_LOG_LEVEL_WARNING, "unable to create directory '/run/user/0/dconf': Permission denied",
+         "dconf-WARNING: unable to create directory"},
+        {"dconf", G_LOG_LEVEL_WARNING, "failed to commit changes to dconf: Cannot autolaunch D-Bus without X11 $DISPLAY",
+         nullptr},
+        {"Gtk", G_LOG_LEVEL_DEBUG, "a debug message", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_log(c.domain, c.level, "%s", c.message);
+        if (c.failure) {
+            EXPECT_NONFATAL_FAILURE(FailOnToolkitMessages(), c.failure);
+        } else {
+            EXPECT_TRUE(TakeToolkitMessages().empty());
+        }
+    }
+    // From another thread as well.
+    std::thread([] { g_log("Gdk", G_LOG_LEVEL_WARNING, "from a thread"); }).join();
+    EXPECT_NONFATAL_FAILURE(FailOnToolkitMessages(), "Gdk-WARNING: from a thread");
 }
 
 TEST(GuiHarness, DrivesADialogThatReallyShows)

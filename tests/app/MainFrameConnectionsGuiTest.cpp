@@ -720,6 +720,42 @@ TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorks
     }
 }
 
+TEST_F(MainFrameConnectionsGui, ConnectingOpensAClosedWorkspaceOfEveryKindQuietly)
+{
+    // A workspace that opens on a main window already on screen is realised
+    // while it is created; the harness fails the test for any complaint of
+    // the toolkit about it.
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    ChildProcess socat;
+    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
+                             "pty,raw,echo=0,link=COM7peer"}));
+    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
+    // The other end of the terminal pair stays open, as a device would.
+    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    Peer listener = Peer::Listen();
+    Peer reader = Peer::Udp();
+    const Peer held = Peer::Reserve();
+    WriteConfig({Serial("Gps", 7), Client("Chart", "TCPIPClient", listener.LocalPort()),
+                 Client("Logger", "UDPClient", reader.LocalPort()), Server("Feed", "TCPIPServer", held.LocalPort())});
+    Start();
+    for (const char* name : {"Gps", "Chart", "Logger", "Feed"}) {
+        SCOPED_TRACE(name);
+        CConnection* connection = Find(name);
+        ASSERT_TRUE(connection);
+        ToggleWorkspace(*connection);
+        ASSERT_FALSE(connection->m_bWorkspaceOpen);
+        Toggle(*connection);
+        ExpectShown(*connection, true);
+        EXPECT_TRUE(connection->m_bWorkspaceOpen && connection->m_pWorkspace) << "connecting opened it";
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+    // The port closes with the window, before its line goes down.
+    m_frame->Destroy();
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    close(peer);
+}
+
 TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFreedSlotServesTheNext)
 {
     const Peer held = Peer::Reserve();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <typeinfo>
 
@@ -17,6 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
+
+#include <glib.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -132,7 +136,83 @@ private:
     bool m_acted = false;
 };
 
+// A toolkit message that the machine the tests run on causes, not the
+// program: domain and the start of the message.
+struct MachineMessage {
+    const char* domain;
+    const char* start;
+    const char* reason;
+};
+
+const MachineMessage kMachineMessages[] = {
+    {"dconf", "failed to commit changes to dconf",
+     "no D-Bus session where the tests run (a virtual display only): the settings library cannot store a setting "
+     "that the toolkit writes"},
+};
+
+std::mutex g_toolkitLock;
+std::vector<std::string> g_toolkitMessages; // under g_toolkitLock
+
+std::string FieldText(const GLogField& field)
+{
+    const char* text = static_cast<const char*>(field.value);
+    if (!text)
+        return std::string();
+    return field.length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(field.length));
+}
+
+bool FromMachine(const std::string& domain, const std::string& message)
+{
+    for (const MachineMessage& known : kMachineMessages)
+        if (domain == known.domain && message.rfind(known.start, 0) == 0)
+            return true;
+    return false;
+}
+
+// GLib's log writer: may run on any thread of the process.
+GLogWriterOutput WriteToolkitMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if ((level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) != 0) {
+        std::string domain;
+        std::string message;
+        for (gsize i = 0; i < count; ++i) {
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+                domain = FieldText(fields[i]);
+            else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+                message = FieldText(fields[i]);
+        }
+        if (FromMachine(domain, message))
+            return G_LOG_WRITER_HANDLED;
+        // Not written: the failure of the test tells it.
+        const char* kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "CRITICAL" : "WARNING";
+        std::lock_guard<std::mutex> lock(g_toolkitLock);
+        g_toolkitMessages.push_back((domain.empty() ? std::string("(no domain)") : domain) + "-" + kind + ": " +
+                                    message);
+        return G_LOG_WRITER_HANDLED;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 } // namespace
+
+void InstallToolkitLogWriter()
+{
+    g_log_set_writer_func(WriteToolkitMessage, nullptr, nullptr);
+}
+
+std::vector<std::string> TakeToolkitMessages()
+{
+    std::vector<std::string> messages;
+    std::lock_guard<std::mutex> lock(g_toolkitLock);
+    messages.swap(g_toolkitMessages);
+    return messages;
+}
+
+void FailOnToolkitMessages()
+{
+    for (const std::string& message : TakeToolkitMessages())
+        ADD_FAILURE() << "the window toolkit logged " << message;
+}
 
 const DialogRecord& DialogRecords::operator[](std::size_t index) const
 {

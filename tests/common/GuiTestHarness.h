@@ -16,6 +16,10 @@
 //     already. So an error box that a regression raises fails the test even
 //     where it checks nothing else, and even where the test found the box it
 //     expected among others.
+//   - failing for every warning or critical message of the window toolkit
+//     (GLib, GTK and the libraries below them) logged while it ran, unless
+//     the machine, not the program, causes it (the list in
+//     GuiTestHarness.cpp, each with its reason).
 
 #include <chrono>
 #include <cstddef>
@@ -143,6 +147,20 @@ private:
 
 // The recorder that every GUI test program registers.
 DialogRecorder& Dialogs();
+
+// Makes GLib hand every log message of the process to the harness (before
+// the toolkit starts; once per process): warnings and criticals are kept
+// for FailOnToolkitMessages instead of being written, other messages are
+// written as GLib would.
+void InstallToolkitLogWriter();
+
+// The warning and critical messages the toolkit logged since the last
+// call, each as "<domain>-<WARNING or CRITICAL>: <message>"; forgotten.
+std::vector<std::string> TakeToolkitMessages();
+
+// Fails the running test for every message TakeToolkitMessages gives (the
+// GUI test main calls it when a test ends).
+void FailOnToolkitMessages();
 
 
 // Handles window and toolkit events until done() holds or timeout passes;
