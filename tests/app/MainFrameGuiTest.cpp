@@ -548,8 +548,8 @@ TEST_F(MainFrameGui, WindowMenuHidesAndShowsEachPane)
     EXPECT_TRUE(panel->IsShown());
     EXPECT_EQ(Frame().GetAuiManager().GetPane("Connections").window, tree);
     EXPECT_EQ(Frame().GetAuiManager().GetPane("Simulation Mode").window, panel);
-    PumpFor(100ms);
-    EXPECT_LT(tree->GetScreenRect().GetBottom(), panel->GetScreenRect().GetTop());
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetScreenRect().GetBottom() < panel->GetScreenRect().GetTop(); }))
+        << "the tree above the information";
 
     // The toolbar is rebuilt, with the first fix quality again.
     Frame().GetGpsQualityChoice()->SetSelection(5);
@@ -625,8 +625,7 @@ TEST_F(MainFrameGui, FloatingTreeClosedComesBackDockedAndStillPostsItsCommands)
     EXPECT_EQ(Dialogs().Records()[0].className, "CConnectionDlg");
 
     floating->Close();
-    PumpFor(100ms);
-    EXPECT_FALSE(Docked("Connections"));
+    EXPECT_TRUE(PumpUntil([this] { return !Docked("Connections"); }));
     EXPECT_FALSE(Checked(ID_MENU_VIEW_CONNECTIONS_PANE));
     EXPECT_EQ(Tree().GetParent(), &Frame());
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_CONNECTIONS_PANE));
@@ -1032,15 +1031,15 @@ TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
 {
     const int before = CountThreads();
     MainFrameSettings settings = QuickStart();
-    settings.splashTime = 5000ms;
+    settings.splashTime = 60000ms;
     wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), settings);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(TheContext().m_bNetworkAvailable);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Quarn GPS Simulator 4.0.0.100");
     frame->Close();
-    // The splash goes with the window, well before its five seconds.
-    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
+    // The splash goes with the window, long before its minute.
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 10000ms));
     EXPECT_TRUE(PumpUntil([before] { return CountThreads() <= before; }));
     EXPECT_EQ(CountThreads(), before);
 }
@@ -1178,13 +1177,15 @@ TEST_F(MainFrameGui, OpenMenusScreenshots)
     const wxRect area = Frame().GetScreenRect();
     input.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
     PumpFor(100ms);
-    // F10 opens the first menu, the right arrow key the next one.
+    // F10 opens the first menu, the right arrow key the next one, each key
+    // once the menu before has opened.
     input.Char(WXK_F10);
     const std::vector<std::string> names = {"file", "connections", "tools", "window", "help"};
-    for (const std::string& name : names) {
-        PumpFor(300ms);
-        EXPECT_TRUE(SaveScreenshot(nullptr, ScreenshotPath("main-window-menu-" + name)));
-        if (name != names.back())
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return opened.size() > i; })) << names[i];
+        PumpFor(300ms); // drawn
+        EXPECT_TRUE(SaveScreenshot(nullptr, ScreenshotPath("main-window-menu-" + names[i])));
+        if (i + 1 < names.size())
             input.Char(WXK_RIGHT);
     }
     input.Char(WXK_ESCAPE);

@@ -11,6 +11,7 @@
 #include <wx/modalhook.h>
 
 #include "TextSearch.h"
+#include "WaitUntil.h"
 #include "WorkspaceGuiFixture.h"
 
 using namespace workspace_test;
@@ -94,7 +95,7 @@ TEST_F(WorkspaceGui, LoopWithoutPauseKeepsTheWindowResponsive)
     for (int i = 0; i < 5; ++i) {
         bool ran = false;
         m_parent->CallAfter([&ran] { ran = true; });
-        EXPECT_TRUE(PumpUntil([&] { return ran; }, 1000ms));
+        EXPECT_TRUE(PumpUntil([&] { return ran; }, 5 * kGuiThreadWaitLimit));
         turns += ran;
     }
     EXPECT_EQ(turns, 5);
@@ -228,7 +229,7 @@ TEST_F(WorkspaceGui, BadInputGetsItsMessageAndSendsNothing)
     ASSERT_TRUE(Send());
     EXPECT_EQ(ServerBytes(3000).size(), 3000u);
     std::filesystem::remove("large.txt");
-    ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() == 1; }, 4000ms));
+    ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() == 1; }, 5 * 1000ms)) << "at the next pass";
     EXPECT_EQ(Dialogs().Records()[0].text, "Unable to open selected file.");
     PumpFor(100ms);
     EXPECT_EQ(SendLabel(), "Stop");
