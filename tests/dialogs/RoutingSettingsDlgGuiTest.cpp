@@ -171,7 +171,7 @@ TEST_F(RoutingSettingsDlgGui, FirstOpeningSelectsTheFirstConnectionAndAnyData)
 
         dialog->Centre(wxBOTH);
         dialog->Show();
-        PumpFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
         // The forward dialog has its choice left of the list, the
         // multiplexer the other way round.
         const bool listLeft = dialog->m_oConnectionList->GetScreenPosition().x <
