@@ -222,6 +222,18 @@ protected:
 
     void WriteConfig(const std::vector<ConfigEntry>& entries) { WriteFile(kConnectionConfigFile, ConfigText(entries)); }
 
+    // Starts socat with a pseudo-terminal pair in the working folder, COM7
+    // and COM7peer, and opens COM7peer, held as a device holds its line.
+    // Its descriptor, -1 when the pair did not come.
+    static int OpenCom7Pair(ChildProcess& socat)
+    {
+        if (!socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
+                          "pty,raw,echo=0,link=COM7peer"}) ||
+            !PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }))
+            return -1;
+        return open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+
     // Starts the main window in the working folder, as the program does but
     // without the splash's waits.
     CGPSSimMainFrame& Start()
@@ -582,10 +594,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 {
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     ChildProcess socat;
-    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
-                             "pty,raw,echo=0,link=COM7peer"}));
-    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
-    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int peer = OpenCom7Pair(socat);
     ASSERT_GE(peer, 0);
     const auto readPeer = [peer](std::size_t expected) {
         std::string got;
@@ -727,11 +736,7 @@ TEST_F(MainFrameConnectionsGui, ConnectingOpensAClosedWorkspaceOfEveryKindQuietl
     // the toolkit about it.
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     ChildProcess socat;
-    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
-                             "pty,raw,echo=0,link=COM7peer"}));
-    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
-    // The other end of the terminal pair stays open, as a device would.
-    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int peer = OpenCom7Pair(socat);
     ASSERT_GE(peer, 0);
     Peer listener = Peer::Listen();
     Peer reader = Peer::Udp();
