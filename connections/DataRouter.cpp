@@ -61,7 +61,10 @@ std::optional<std::string> CSerialSentenceAssembler::Feed(char byte)
     if (byte == '$') {
         m_bSerialInSentence = true;
         m_sSerialSentence = "$";
-        ++m_nSerialCount;
+        // Any count above the limit ends the sentence alike: the count stops
+        // there, so no number of "$" bytes can make it wrap.
+        if (m_nSerialCount <= kCountLimit)
+            ++m_nSerialCount;
         return std::nullopt;
     }
     if (!m_bSerialInSentence)
@@ -356,7 +359,9 @@ void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vecto
 {
     // The texts that pass, and all of them as one write for the transports
     // that take a stream: a block of sentences costs one queued write per
-    // destination, not one per sentence. HTTP makes one request per text.
+    // destination, not one per sentence. HTTP makes one request per text,
+    // and UDP sends one datagram per text: readers take one sentence per
+    // datagram.
     std::vector<const std::string*> passing;
     std::string joined;
     for (const std::string& text : texts) {
@@ -370,8 +375,9 @@ void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vecto
     CForwardHistory* history = m_pHistory.load();
     for (const RouteTarget& target : snapshot.forwardDestinations) {
         CConnection& destination = *target.connection;
+        const ConnectionType type = destination.m_nType;
         bool sent = false;
-        if (destination.m_nType == CONN_HTTP) {
+        if (type == CONN_HTTP || type == CONN_UDP_CLIENT || type == CONN_UDP_SERVER) {
             for (const std::string* text : passing)
                 sent = SendRoutedText(destination, *text, HttpRecordMarker::kDataForward);
         } else {

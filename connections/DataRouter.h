@@ -67,7 +67,8 @@ bool SendRoutedText(CConnection& connection, const std::string& text, const std:
 // forward out.
 //   - a zero byte is ignored;
 //   - "$" starts a sentence ("$") and counts 1; the count is not reset by a
-//     second "$" within a sentence;
+//     second "$" within a sentence, and it stops at kCountLimit + 1, so
+//     it never wraps however many "$" come;
 //   - another byte outside a sentence comes out alone;
 //   - inside a sentence, a byte arriving with the count above 100 ends the
 //     sentence unforwarded (the byte is dropped); otherwise it is appended,
@@ -81,6 +82,8 @@ public:
 
     std::optional<std::string> Feed(char byte);
     void Reset();
+    // The count of the sentence under way; at most kCountLimit + 1.
+    int Count() const { return m_nSerialCount; }
 
 private:
     std::string m_sSerialSentence;

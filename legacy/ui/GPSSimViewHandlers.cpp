@@ -5,6 +5,8 @@
 
 #include "GPSSimView.h"
 
+#include <cerrno>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,7 +24,7 @@
 #include "MessageLayer.h"
 #include "ui/SatellitesDopDlg.h"
 #include "TextFormat.h"
-#include "net/NetSocket.h"
+#include "ServerStatusText.h"
 #include "ui/DisplayText.h"
 
 namespace {
@@ -614,17 +616,15 @@ bool CGPSSimView::StartServer()
     ViewEnable(m_oClientRadio, false);
     m_pLinks->FindFreeServerSocket();
     m_sServerPort = ViewText(m_oPortText);
+    const std::string label = ServerStatusLabel("TCP/IP Simulation Server: ");
     if (!m_pLinks->StartListening(m_sServerPort)) {
+        const int error = errno;
         ViewEnable(m_oClientRadio, true);
+        AppendToNmeaViews(-1, 2, ViewDisplay(ServerStartFailedText(label, m_sServerPort, error) + "\r\n"));
         return false;
     }
     m_bServerStarted = true;
-    std::string host, address;
-    GetLocalHostName(host);
-    GetLocalAddressText(address);
-    AppendToNmeaViews(-1, -1,
-                      ViewDisplay("TCP/IP Simulation Server: " + host + ", @Address: " + address + " is started on port " +
-                                  m_sServerPort + "\r\n"));
+    AppendToNmeaViews(-1, -1, ViewDisplay(label + " is started on port " + m_sServerPort + "\r\n"));
     ViewSetLabel(m_oLinkButton, "Stop Server");
     return true;
 }

@@ -325,8 +325,14 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
     if ((options & kOptionBroadcast) && type == SOCK_DGRAM && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return fail();
 
+    // Every IPv4 address of the machine: other computers reach the server
+    // at the machine's address, local programs at 127.0.0.1. A port that
+    // another socket listens on or, for UDP, is bound to on any of them is
+    // refused here (EADDRINUSE): a UDP server never asks for address reuse.
     CSockAddr local;
-    local.Build(nullptr, service, family);
+    local.m_nFamily = static_cast<std::uint16_t>(family);
+    local.SetAddress(INADDR_ANY);
+    local.SetPort(ResolvePort(service));
     if (local.Port() == 0) {
         // Binding port 0 would give an ephemeral port that nobody was told.
         errno = EINVAL;

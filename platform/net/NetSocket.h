@@ -78,10 +78,10 @@ static_assert(sizeof(CSockAddr) == 16, "CSockAddr must match the socket API's IP
 constexpr std::size_t kMaxDatagramPayload = 65507;
 
 // The IPv4 address of a host, in host order. Null means the local host (the
-// address servers bind to, see LocalAddress.h); a dotted address is taken as
-// it is; "255.255.255.255" gives all ones without a lookup; any other text
-// is looked up by name and gives the first IPv4 address of the answer. A
-// failed lookup gives all ones.
+// address a server's status names, see LocalAddress.h); a dotted address is
+// taken as it is; "255.255.255.255" gives all ones without a lookup; any
+// other text is looked up by name and gives the first IPv4 address of the
+// answer. A failed lookup gives all ones.
 std::uint32_t ResolveHost(const char* host);
 
 // A service text as a port number: text that begins with a decimal digit is
@@ -94,8 +94,8 @@ std::uint16_t ResolvePort(const std::string& service);
 // returns when the lookup succeeds. False when the name cannot be read.
 bool GetLocalHostName(std::string& name);
 
-// The address servers bind to as "%u.%u.%u.%u". False when the host name,
-// its lookup or an IPv4 address is missing.
+// The address a server's status names, as "%u.%u.%u.%u" (LocalAddress.h).
+// False when the host name, its lookup or an IPv4 address is missing.
 bool GetLocalAddressText(std::string& text);
 
 // Whether a datagram source may join a server's peer list: a source with
@@ -142,9 +142,13 @@ public:
     // The open socket is a datagram socket.
     bool IsDatagram() const { return m_bDatagram.load(); }
 
-    // A server-side socket bound to the local server address and the
-    // service's port (a port of 0 is refused); a stream socket then listens,
-    // with address reuse whatever the options say. True when open.
+    // A server-side socket bound to every IPv4 address of the machine (the
+    // any-address) and the service's port (a port of 0 is refused); a stream
+    // socket then listens, with address reuse whatever the options say. A
+    // port that another socket listens on (TCP) or is bound to (UDP) on any
+    // address, the loopback address included, is refused. True when open;
+    // otherwise false with errno set (EINVAL for a service that names no
+    // port).
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
     // A client socket connected to host and service (a datagram socket only

@@ -1,7 +1,9 @@
 #pragma once
-// Plain POSIX peers for socket tests, on 127.0.0.1 only: a TCP client, a UDP
-// peer, ports for code under test, and an environment that makes every
-// server of the test program bind to the loopback address.
+// Plain POSIX peers for socket tests, talking on 127.0.0.1 only: a TCP
+// client, a UDP peer, ports for code under test, and an environment that
+// makes the servers of the test program name the loopback address in their
+// status texts (they listen on every address; the peers reach them at
+// 127.0.0.1).
 //
 // A port found free and released is free only until someone else binds it:
 // any process's connect may take it as its own local port. So a port for
@@ -100,21 +102,24 @@ public:
         ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         return p;
     }
-    // A port on 127.0.0.1 held for code under test or a peer while the
-    // object lives: a socket bound to an ephemeral port with SO_REUSEADDR.
-    // No connect takes the port as its local port and no bind without
-    // SO_REUSEADDR gets it, while a socket that sets the option can bind it
-    // too: every listener of the program, gpsd's UDP source, Udp(port). The
-    // holder of a TCP port does not listen, so a connect to it is refused
-    // until someone does; the holder of a UDP port is connected to itself,
-    // so it takes no datagram from anyone else, and a datagram sent there
-    // while nobody else has bound the port comes back as "port unreachable".
-    // LocalPort() is 0 when no port could be bound.
+    // A port held for code under test or a peer while the object lives: a
+    // socket bound to an ephemeral port with SO_REUSEADDR. No connect takes
+    // the port as its local port and no bind without SO_REUSEADDR gets it,
+    // while a socket that sets the option can bind it too: every listener of
+    // the program, gpsd's UDP source, Udp(port). A TCP port is held on every
+    // address, where the program's servers listen, by a socket that does not
+    // listen: a connect to it is refused until someone does. A UDP port is
+    // held on 127.0.0.1 by a socket connected to itself, which takes no
+    // datagram from anyone else: a datagram sent there while nobody else has
+    // bound the port comes back as "port unreachable". LocalPort() is 0 when
+    // no port could be bound.
     static Peer Reserve(int type = SOCK_STREAM)
     {
         Peer p(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
         const int on = 1;
         sockaddr_in at = Address(0);
+        if (type == SOCK_STREAM)
+            at.sin_addr.s_addr = htonl(INADDR_ANY);
         socklen_t length = sizeof at;
         if (::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
             ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
@@ -132,6 +137,21 @@ public:
         const sockaddr_in at = Address(0);
         ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         ::listen(p.m_fd, backlog);
+        return p;
+    }
+    // Another program's hold on a port of 127.0.0.1: a socket of the type
+    // (stream or datagram) bound to an ephemeral port, with address reuse
+    // when asked; a stream socket listens.
+    static Peer Holding(int type, bool reuseAddress)
+    {
+        Peer p(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        if (reuseAddress)
+            ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        const sockaddr_in at = Address(0);
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        if (type == SOCK_STREAM)
+            ::listen(p.m_fd, 4);
         return p;
     }
     // The next client of a listening peer; IsOpen() false when none came.
@@ -247,7 +267,7 @@ std::uint16_t OnFreePort(Open&& open, int type = SOCK_STREAM)
     return 0;
 }
 
-// Every server of the test program binds to 127.0.0.1.
+// Every server of the test program names 127.0.0.1 as its address.
 class LoopbackServerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { SetServerAddressOverride(kLoopback); }
@@ -256,5 +276,14 @@ public:
 
 inline ::testing::Environment* const kLoopbackEnvironment =
     ::testing::AddGlobalTestEnvironment(new LoopbackServerEnvironment);
+
+// While it lives, servers name the address they name outside the tests
+// (the host name's lookup), not the loopback address fixed above.
+struct RealServerAddress {
+    RealServerAddress() { SetServerAddressOverride(std::nullopt); }
+    ~RealServerAddress() { SetServerAddressOverride(kLoopback); }
+    RealServerAddress(const RealServerAddress&) = delete;
+    RealServerAddress& operator=(const RealServerAddress&) = delete;
+};
 
 } // namespace loopback

@@ -3,6 +3,7 @@
 // the sentence library).
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,4 +30,17 @@ std::string Composed(const T& message)
     CNmeaSentence s;
     EXPECT_EQ(message.Compose(s), 1);
     return s.GetText();
+}
+
+// The fields of a sentence up to its "*" or line end, split at every ",",
+// the address field first.
+inline std::vector<std::string> SentenceFields(const std::string& sentence)
+{
+    std::vector<std::string> fields;
+    const std::string body = sentence.substr(0, sentence.find_first_of("*\r\n"));
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = body.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(body.substr(start, comma - start));
+    fields.push_back(body.substr(start));
+    return fields;
 }

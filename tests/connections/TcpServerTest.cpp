@@ -3,6 +3,7 @@
 // stop reading, and stopping.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 
 #include "Connection.h"
 #include "LoopbackSockets.h"
+#include "SystemError.h"
 #include "support/RecordingOwner.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -327,7 +329,7 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
-TEST(ServerStart, FailureIsNotReportedAsStarted)
+TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
 {
     // Another server already holds this port.
     const Peer held = Peer::Reserve();
@@ -336,18 +338,27 @@ TEST(ServerStart, FailureIsNotReportedAsStarted)
     holder.m_nType = CONN_TCP_SERVER;
     holder.SetPortText(loopback::PortText(taken));
     ASSERT_TRUE(holder.StartServer(true));
+    Peer udpTaken = Peer::Udp();
+    ASSERT_TRUE(udpTaken.IsOpen());
 
+    // Why each did not start; a client has no server to start and no text.
+    const std::string inUse = SystemErrorText(EADDRINUSE);
+    const std::string noPort = "Not a port number from 1 to 65535";
     struct Case {
         ConnectionType type;
         std::string port;
+        std::string reason;
     };
     const Case cases[] = {
-        {CONN_TCP_SERVER, loopback::PortText(taken)},
-        {CONN_TCP_SERVER, "0"},
-        {CONN_UDP_SERVER, "0"},
-        {CONN_TCP_SERVER, "70000"},
-        {CONN_TCP_SERVER, "no-such-service-name"},
-        {CONN_TCP_CLIENT, loopback::PortText(loopback::FreePort())},
+        {CONN_TCP_SERVER, loopback::PortText(taken), inUse},
+        {CONN_UDP_SERVER, loopback::PortText(udpTaken.LocalPort()), inUse},
+        {CONN_TCP_SERVER, "0", noPort},
+        {CONN_UDP_SERVER, "0", noPort},
+        {CONN_UDP_SERVER, "-1", noPort},
+        {CONN_TCP_SERVER, "70000", noPort},
+        {CONN_TCP_SERVER, "99999999999999999999999", noPort},
+        {CONN_TCP_SERVER, "no-such-service-name", noPort},
+        {CONN_TCP_CLIENT, loopback::PortText(loopback::FreePort()), ""},
     };
     for (const Case& c : cases) {
         CConnection connection("Boat");
@@ -355,7 +366,9 @@ TEST(ServerStart, FailureIsNotReportedAsStarted)
         connection.SetPortText(c.port);
         EXPECT_FALSE(connection.StartServer(true)) << c.port;
         EXPECT_FALSE(connection.m_bServerStarted) << c.port;
-        EXPECT_EQ(connection.GetStatusText(), "") << c.port;
+        const char* kind = c.type == CONN_UDP_SERVER ? "UDP Simulation Server: " : "TCP/IP Simulation Server: ";
+        const std::string failed = " could not be started on port " + c.port + ": " + c.reason + ".";
+        EXPECT_EQ(connection.GetStatusText(), c.reason.empty() ? "" : ServerStatus(kind, failed)) << c.port;
         for (const CConnSocket& s : connection.m_aServerSockets)
             EXPECT_FALSE(s.IsOpen());
     }

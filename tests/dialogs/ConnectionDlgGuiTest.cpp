@@ -319,6 +319,36 @@ TEST_F(ConnectionDlgGui, KindRadiosSwitchPagesPicturesAndButtons)
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oUuidText; }));
 }
 
+TEST_F(ConnectionDlgGui, TheGreyedServerIpShowsTheAddressTheServerStatusNames)
+{
+    // The address a server's status names (here fixed to one that differs
+    // from anything typed).
+    struct NamedAddress {
+        NamedAddress() { SetServerAddressOverride(0xC0000207u); }
+        ~NamedAddress() { SetServerAddressOverride(loopback::kLoopback); }
+    } named;
+    CConnectionDlg dialog(nullptr, &m_owner, {});
+    dialog.Show();
+    Click(dialog.m_oNetworkRadio);
+    dialog.m_oIpText->ChangeValue("10.1.2.3");
+
+    Click(dialog.m_oServerRadio);
+    EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "192.0.2.7");
+    EXPECT_EQ(dialog.ReadForm().serverIp, "10.1.2.3") << "the typed text is kept, not replaced";
+    EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath("connection-dialog-server-address")));
+
+    // Whatever enables the field again brings the typed text back.
+    Click(dialog.m_oClientRadio);
+    EXPECT_TRUE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "10.1.2.3");
+    Click(dialog.m_oServerRadio);
+    Click(dialog.m_oHttpRadio);
+    Click(dialog.m_oNetworkRadio);
+    EXPECT_TRUE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "10.1.2.3");
+}
+
 TEST_F(ConnectionDlgGui, EveryRefusedInputGivesItsTextAndKeepsTheDialogOpen)
 {
     Workspace workspace;
@@ -748,6 +778,7 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
              EXPECT_TRUE(d.m_oServerRadio->GetValue());
              EXPECT_TRUE(d.m_oTcpRadio->GetValue());
              EXPECT_FALSE(d.m_oIpText->IsEnabled());
+             EXPECT_EQ(d.m_oIpText->GetValue(), "127.0.0.1") << "the address the status names";
              EXPECT_FALSE(d.m_oClientRadio->IsEnabled());
              EXPECT_FALSE(d.m_oUdpRadio->IsEnabled());
          },

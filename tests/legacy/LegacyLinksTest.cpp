@@ -1,6 +1,7 @@
 // The legacy view's links over real parts: loopback TCP clients for its
 // ten-socket server, a loopback server for its client, a pseudo-terminal
 // for its COM port, and gpsd reading what its server sends.
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -121,6 +122,23 @@ TEST_F(LegacyServerTest, DoesNotStartWithoutAPortAndStartsAgainAfterAStop)
     StartServer();
     std::vector<Peer> clients;
     EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext);
+}
+
+TEST_F(LegacyServerTest, ListensOnTheLoopbackAddressAndRefusesAPortHeldThere)
+{
+    // As outside the tests: a server bound only where its status points
+    // would not be reached at 127.0.0.1, nor see another program there.
+    loopback::RealServerAddress realAddress;
+    Peer other = Peer::Listen();
+    ASSERT_TRUE(m_links.FindFreeServerSocket());
+    errno = 0;
+    EXPECT_FALSE(m_links.StartListening(loopback::PortText(other.LocalPort())));
+    EXPECT_EQ(errno, EADDRINUSE);
+    EXPECT_FALSE(m_links.IsServerStarted());
+
+    StartServer();
+    std::vector<Peer> clients;
+    EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext) << "a client on 127.0.0.1 reaches the server";
 }
 
 TEST_F(LegacyServerTest, FeedsGpsdThePositionItSends)

@@ -104,6 +104,27 @@ TEST(LegacyViewLinks, SendsTypedTextToAServerClientAndTheSecondClientIsAcceptedT
     view->Destroy();
 }
 
+TEST(LegacyViewLinks, AServerThatCannotHaveItsPortSaysWhyAndStaysStopped)
+{
+    // Another program listens on the port at 127.0.0.1.
+    loopback::Peer other = loopback::Peer::Listen();
+    const std::string port = loopback::PortText(other.LocalPort());
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oPortText->ChangeValue(port);
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+
+    EXPECT_FALSE(view->m_bServerStarted);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Start Server");
+    EXPECT_TRUE(view->m_oClientRadio->IsEnabled());
+    const wxString shown = view->m_oTextMainView->GetValue();
+    EXPECT_NE(shown.Find("TCP/IP Simulation Server: "), wxNOT_FOUND) << Utf8(shown);
+    EXPECT_NE(shown.Find(" could not be started on port " + port + ": Address already in use."), wxNOT_FOUND)
+        << Utf8(shown);
+    EXPECT_EQ(shown.Find("is started"), wxNOT_FOUND);
+    view->Destroy();
+}
+
 TEST(LegacyViewLinks, AssemblesComPiecesFromAPseudoTerminalIntoOneParsedSentence)
 {
     PseudoTerminal line;
