@@ -93,7 +93,7 @@ void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
 class HourLongPauses final : public ISimulationClock {
 public:
     TimePoint Now() const override { return SystemSimulationClock().Now(); }
-    std::time_t UtcNow() const override { return SystemSimulationClock().UtcNow(); }
+    std::time_t UtcAt(TimePoint moment) const override { return SystemSimulationClock().UtcAt(moment); }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {
         m_paused = true;
