@@ -3,38 +3,52 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "WaitUntil.h"
 #include "WorkerThread.h"
 
 namespace {
 
-// Counts the threads of this process whose name passes the test.
-int CountTasks(const std::function<bool(const std::string&)>& counted)
+// The names of the threads of this process that pass the test.
+std::vector<std::string> TaskNames(const std::function<bool(const std::string&)>& taken)
 {
-    int count = 0;
+    std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
         // A thread that ends meanwhile leaves no name to read.
         std::ifstream comm(entry.path() / "comm");
         std::string name;
-        if (std::getline(comm, name) && counted(name))
-            ++count;
+        if (std::getline(comm, name) && taken(name))
+            names.push_back(name);
     }
-    return count;
+    return names;
+}
+
+bool IsProgramThread(const std::string& name)
+{
+    return name.rfind(CWorkerThread::kNamePrefix, 0) == 0;
 }
 
 } // namespace
 
 int CountThreads()
 {
-    const std::string prefix = CWorkerThread::kNamePrefix;
-    return CountTasks([&prefix](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+    return static_cast<int>(TaskNames(IsProgramThread).size());
 }
 
 int CountThreadsNamed(const std::string& name)
 {
-    return CountTasks([&name](const std::string& candidate) { return candidate == name; });
+    return static_cast<int>(TaskNames([&name](const std::string& candidate) { return candidate == name; }).size());
+}
+
+std::string ProgramThreadNames()
+{
+    std::string all;
+    for (const std::string& name : TaskNames(IsProgramThread))
+        all += (all.empty() ? "" : ", ") + name;
+    return "the program's threads: " + (all.empty() ? std::string("none") : all);
 }
 
 int ThreadCountSettledAt(int expected, std::chrono::milliseconds bound)

@@ -19,6 +19,9 @@ int CountThreads();
 // The number of threads of this process whose system name is name.
 int CountThreadsNamed(const std::string& name);
 
+// The system names of the program's own threads, for a failure message.
+std::string ProgramThreadNames();
+
 // Waits (at most bound) for the count to become expected and returns the
 // count it found last, for the check to compare and report.
 int ThreadCountSettledAt(int expected, std::chrono::milliseconds bound = std::chrono::seconds(10));
