@@ -47,10 +47,10 @@ public:
     static std::string SystemName(const std::string& name);
 
     // Starts the body on a new thread, named SystemName(name) for the
-    // system's thread list. A worker whose
-    // body has returned may be started again (it is joined first); its stop
-    // request is cleared. False while the body still runs, from the worker's
-    // own thread, or when the system cannot create a thread.
+    // system's thread list. A worker whose body has returned may be started
+    // again (it is joined first); its stop request is cleared. False while
+    // the body still runs, from the worker's own thread, or when the system
+    // cannot create a thread.
     bool Start(Body body, const std::string& name = std::string());
 
     // Asks the body to stop and wakes any wait of it; returns at once.

@@ -24,9 +24,9 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -321,7 +321,8 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
     EXPECT_LE(posts.front().second, result.fileSize / 1000 + 200) << "the first thousandth shows at once";
     // The load measures its 100 ms before it posts, the test once the post
     // has come: a loaded machine may delay one post more than the next, so
-    // a gap may look up to that delay shorter (the count above is exact).
+    // a gap may look up to that delay shorter (the count of posts above
+    // holds however late they come).
     for (std::size_t i = 1; i < posts.size(); ++i) {
         EXPECT_GE(posts[i].first - posts[i - 1].first, 50ms);
         EXPECT_GT(posts[i].second, posts[i - 1].second);
