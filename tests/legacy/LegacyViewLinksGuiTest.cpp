@@ -206,7 +206,8 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     view->m_oComRepeatCheck->SetValue(true);
     ClickButton(*view, ID_VIEW_SEND);
     EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop");
-    EXPECT_EQ(client.ReceiveBytes(21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
+    // (A loaded machine may let more repeats arrive before the test reads.)
+    EXPECT_EQ(client.ReceiveBytes(21).substr(0, 21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
 
     view->Close(true);
     PumpFor(50ms);
@@ -214,7 +215,7 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     for (int i = 0; i < 1000 && !closed; ++i)
         client.Receive(5000, &closed);
     EXPECT_TRUE(closed) << "closing the view stops its server";
-    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore) << ProgramThreadNames();
 }
 
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)

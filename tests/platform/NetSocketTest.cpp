@@ -459,10 +459,11 @@ TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
     const int before = CountThreads();
     RecordingSocket server;
     server.SetServer(true);
-    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
-        return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
-    });
+    // The port stays held for the second start.
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
     ASSERT_TRUE(server.StartReceiver());
     Peer client = Peer::Tcp(port);
     ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));
