@@ -432,11 +432,6 @@ void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
 
 // Transport entries ----------------------------------------------------------
 
-void CWindowDispatcher::Post(std::function<void()> task)
-{
-    m_rWindow.CallAfter(std::move(task));
-}
-
 void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
 {
     m_oConnections.OnSerialByte(byte, portName);

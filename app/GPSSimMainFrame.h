@@ -36,6 +36,8 @@
 #include "TransportOwner.h"
 #include "UpdateCheck.h"
 #include "ui/HelpViewer.h"
+#include "ui/WindowDispatcher.h"
+#include "net/LocalAddress.h"
 
 class CConnection;
 class CConnTreeCtrl;
@@ -72,16 +74,6 @@ struct MainFrameSettings {
     // Where the update check asks and how often; tests point it at a local
     // server.
     UpdateCheckSettings updateCheck;
-};
-
-// Runs tasks on the GUI thread through a window's CallAfter.
-class CWindowDispatcher : public IGuiDispatcher {
-public:
-    explicit CWindowDispatcher(wxEvtHandler& window) : m_rWindow(window) {}
-    void Post(std::function<void()> task) override;
-
-private:
-    wxEvtHandler& m_rWindow;
 };
 
 class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner, private IConnectionEvents {
@@ -388,6 +380,9 @@ private:
     void OnMenuCrcCalculator(wxCommandEvent& event);
 
     const MainFrameSettings m_oSettings;
+    // The host name and the address that servers' status texts name, looked
+    // up once on a worker: the window never waits on a name server.
+    CLocalHostLookup m_oHostLookup;
     wxAuiManager m_oAuiManager;
     wxAuiToolBar* m_oMainWindowAuiToolBar = nullptr;
     wxBitmap m_oForwardToolBitmap;
