@@ -10,11 +10,11 @@
 // A request belongs to a key (the connection it connects, or the dialog
 // that asked), which has at most one request pending until its outcome has
 // been applied. A cancelled request's outcome is never applied: its worker
-// is asked to stop (its wake descriptor, which a connect polls with its
-// socket, so that it gives up at once) and joined once it has ended, without
-// anyone waiting for it. Stop cancels every request and joins every worker;
-// it waits only for work that cannot be woken (a name lookup, an HTTP
-// probe), each bounded by its own time-out.
+// is asked to stop (its wake descriptor, which a connect or an HTTP probe
+// polls with its socket, so that it gives up at once) and joined once it has
+// ended, without anyone waiting for it. Stop cancels every request and joins
+// every worker; it waits only for what cannot be woken (a name lookup under
+// way, bounded by the system's resolver).
 //
 // The work gets values and returns values: it touches nothing that the GUI
 // thread owns. What it returns runs on the GUI thread and may use what its

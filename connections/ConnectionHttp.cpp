@@ -179,11 +179,11 @@ HttpProbe HttpProbeOf(const CConnection& connection)
     return probe;
 }
 
-bool RunHttpProbe(const HttpProbe& probe, long timeoutMs)
+bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd)
 {
     CHttpClient client;
     const bool answered = client.RequestUrl(probe.serverUrl, {}, {}, kAgent) &&
-                          client.Request(probe.path, HTTP_GET, std::nullopt, timeoutMs);
+                          client.Request(probe.path, HTTP_GET, std::nullopt, timeoutMs, cancelFd);
     client.Close();
     return answered;
 }

@@ -86,7 +86,8 @@ RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd)
 {
     RemoteConnectResult result;
     if (connect.type == CONN_HTTP) {
-        result.answered = connect.http.possible && RunHttpProbe(connect.http, CConnection::kHttpProbeTimeoutMs);
+        result.answered =
+            connect.http.possible && RunHttpProbe(connect.http, CConnection::kHttpProbeTimeoutMs, cancelFd);
     } else if (connect.hasSocket) {
         result.socket = ConnectSocket(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
                                       CNetSocket::kConnectTimeoutMs, cancelFd);

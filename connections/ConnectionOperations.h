@@ -70,8 +70,9 @@ struct RemoteConnectResult {
 };
 
 RemoteConnect PrepareRemoteConnect(const CConnection& connection);
-// Connects a socket of its own, or asks the web server. A connect gives up
-// at once when cancelFd (unless -1) becomes readable. Any thread.
+// Connects a socket of its own, or asks the web server; either gives up at
+// once when cancelFd (unless -1) becomes readable (a name lookup under way
+// ends first). Any thread.
 RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd = -1);
 // The connection takes the connected socket and starts its receiver, or
 // takes the probe's answer; the outcome and the connected flag are

@@ -24,9 +24,10 @@ struct HttpProbe {
 HttpProbe HttpProbeOf(const CConnection& connection);
 
 // GET of the probe's path on its server, on a client of its own, waiting at
-// most timeoutMs: true when the server answered. Any thread; touches no
+// most timeoutMs, and giving up at once when cancelFd (unless -1) becomes
+// readable: true when the server answered. Any thread; touches no
 // connection.
-bool RunHttpProbe(const HttpProbe& probe, long timeoutMs);
+bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd = -1);
 
 // Applies the answer as ConnectHttp does: 0 set up, 2 failed; sets
 // m_bConnected and the HTTP status (none when the probe was not possible).

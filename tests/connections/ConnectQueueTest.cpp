@@ -1,11 +1,13 @@
 // The queue that takes connects off the GUI thread: outcomes in the order
 // asked whatever order the work ends in, one at a time also through a
 // nested loop, one request per key, at most eight workers, and cancelling or
-// stopping a connect to a silent server at once.
+// stopping a connect or an HTTP probe to a silent server at once.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "ConnectQueue.h"
+#include "Connection.h"
+#include "HttpProbe.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "net/NetSocket.h"
@@ -177,31 +181,42 @@ TEST(ConnectQueue, AtMostEightWorkAtOnceAndTheRestFollowInOrder)
         EXPECT_EQ(applied[static_cast<std::size_t>(i)], i);
 }
 
-// Connects to a silent server give up at once when called off: neither
-// Cancel nor Stop waits for the five seconds of the connect's time-out, and
-// no outcome of theirs is applied.
-TEST(ConnectQueue, CancelAndStopCallASilentConnectOffAtOnce)
+// Connects and HTTP probes to a silent server give up at once when called
+// off: neither Cancel nor Stop waits for the five seconds of their
+// time-outs, and no outcome of theirs is applied.
+TEST(ConnectQueue, CancelAndStopCallSilentConnectsAndProbesOffAtOnce)
 {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
     const loopback::SilentPort silent;
     ASSERT_TRUE(silent.IsOpen());
     const std::string port = loopback::PortText(silent.Port());
     TestDispatcher gui;
-    std::vector<int> errors;
+    // What each work found, and how long it took.
+    std::vector<std::string> ends;
     std::vector<double> took;
     std::mutex lock;
+    const auto record = [&](std::string end, std::chrono::steady_clock::time_point start) {
+        std::lock_guard<std::mutex> guard(lock);
+        ends.push_back(std::move(end));
+        took.push_back(SecondsSince(start));
+    };
     const auto connect = [&](CWorkerThread& worker) -> CConnectQueue::Apply {
         const auto start = std::chrono::steady_clock::now();
         const CUniqueFd socket =
             ConnectSocket("127.0.0.1", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
-        const int error = errno;
-        std::lock_guard<std::mutex> guard(lock);
-        errors.push_back(socket ? 0 : error);
-        took.push_back(SecondsSince(start));
+        record(socket ? "connected" : errno == ECANCELED ? "connect called off" : "connect failed", start);
+        return [] { ADD_FAILURE() << "a cancelled outcome was applied"; };
+    };
+    const auto probe = [&](CWorkerThread& worker) -> CConnectQueue::Apply {
+        const auto start = std::chrono::steady_clock::now();
+        const HttpProbe request{true, "http://127.0.0.1:" + port, "/"};
+        record(RunHttpProbe(request, CConnection::kHttpProbeTimeoutMs, worker.WakeFd()) ? "answered" : "unanswered",
+               start);
         return [] { ADD_FAILURE() << "a cancelled outcome was applied"; };
     };
     const auto ended = [&] {
         std::lock_guard<std::mutex> guard(lock);
-        return errors.size();
+        return ends.size();
     };
 
     {
@@ -217,18 +232,19 @@ TEST(ConnectQueue, CancelAndStopCallASilentConnectOffAtOnce)
         ASSERT_TRUE(gui.PumpUntil([&] { return ended() == 1 && !queue.IsBusy(); }));
 
         ASSERT_TRUE(queue.Submit(&kB, connect));
-        ASSERT_TRUE(queue.Submit(&kC, connect));
+        ASSERT_TRUE(queue.Submit(&kC, probe));
         gui.PumpFor(200ms);
         const auto stopping = std::chrono::steady_clock::now();
         queue.Stop();
-        EXPECT_LT(SecondsSince(stopping), 2.5) << "Stop joins without waiting for the time-out";
+        EXPECT_LT(SecondsSince(stopping), 2.5) << "Stop joins without waiting for the time-outs";
         EXPECT_EQ(ended(), 3u);
         EXPECT_FALSE(queue.IsBusy());
         EXPECT_FALSE(queue.Submit(&kD, connect)) << "a stopped queue takes nothing";
         EXPECT_FALSE(queue.RunInOrder(&kD, [] { ADD_FAILURE(); }));
     }
     gui.PumpFor(100ms); // what the workers posted finds the queue gone
-    EXPECT_EQ(errors, (std::vector<int>{ECANCELED, ECANCELED, ECANCELED}));
+    std::sort(ends.begin() + 1, ends.end());
+    EXPECT_EQ(ends, (std::vector<std::string>{"connect called off", "connect called off", "unanswered"}));
     for (const double seconds : took)
         EXPECT_LT(seconds, 2.5);
 }
