@@ -13,7 +13,8 @@
 // sending side).
 //
 // Threads: every handler runs on the GUI thread. The link and send threads
-// never touch a control; they post to the view.
+// never touch a control; they post to the view. The client link connects on
+// a worker of the view's connect queue, which hands the socket back.
 
 #include <array>
 #include <memory>
@@ -22,11 +23,13 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "ConnectQueue.h"
 #include "LegacyLinks.h"
 #include "LegacySender.h"
 #include "LegacySentences.h"
 #include "LegacyViewRules.h"
 #include "NmeaOutputSet.h"
+#include "ui/WindowDispatcher.h"
 
 class wxButton;
 class wxCheckBox;
@@ -164,6 +167,10 @@ public:
     std::unique_ptr<CGPSSimViewReporter> m_pReporter;
     std::unique_ptr<CLegacyLinks> m_pLinks;
     std::unique_ptr<CLegacySender> m_pSender;
+    // The client link's connect, on a worker; called off when the view
+    // closes.
+    CWindowDispatcher m_oDispatcher{*this};
+    CConnectQueue m_oConnects{m_oDispatcher};
 
     // The send routine: a non-empty text is the TCP/IP-to-COM bridge's.
     void SendNow(const std::string& text);
@@ -183,7 +190,11 @@ private:
     void UpdateSendInputs();
     void ShowViewMessage(const wxString& text);
     bool OpenComPort();
-    bool ConnectToServer();
+    // Starts connecting the client link on a worker; the link button waits
+    // meanwhile, and its end shows the outcome (FinishConnectToServer).
+    void ConnectToServer();
+    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket);
+    void ShowConnecting(bool connecting);
     bool StartServer();
 
     void CreateControls();
