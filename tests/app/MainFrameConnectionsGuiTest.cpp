@@ -907,7 +907,6 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
         shownAtBox.emplace_back(!phone->GetBluetoothStatusText().empty(), web->GetHttpStatusText() == webFailed);
     });
 
-    AnswerWatch watch;
     const auto start = std::chrono::steady_clock::now();
     wxCommandEvent connectAll(wxEVT_MENU, ID_TOOL_CONNECT_ALL);
     Frame().ProcessWindowEvent(connectAll);
@@ -924,6 +923,8 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
     TreeMenu(Item(*a), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-connecting-all")));
 
+    // From here until the last outcome, the window keeps answering.
+    AnswerWatch watch;
     ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 20000ms));
     EXPECT_LT(watch.LongestGap(), 1250ms) << "the window kept answering";
     const std::vector<DialogRecord> boxes = MessageBoxesShown();

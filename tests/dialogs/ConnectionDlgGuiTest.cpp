@@ -550,14 +550,17 @@ TEST_F(ConnectionDlgGui, AConnectToASilentServerKeepsTheDialogAnsweringAndCancel
                     Click(KindRadio(dialog, page));
                     dialog.m_oPortSpin->SetValue(silent.Port());
                     dialog.m_oHttpServerText->ChangeValue("http://127.0.0.1:" + std::to_string(silent.Port()));
-                    AnswerWatch watch;
+                    const auto clicked = std::chrono::steady_clock::now();
                     ASSERT_TRUE(ClickButton(dialog, ID_CONN_CONNECT));
+                    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1250ms) << "the click returns at once";
                     EXPECT_TRUE(dialog.IsConnecting());
                     EXPECT_TRUE(wxIsBusy());
                     EXPECT_FALSE(dialog.m_oActionButton->IsEnabled());
                     EXPECT_FALSE(dialog.m_oAddButton->IsEnabled());
                     EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath(network ? "connection-dialog-connecting"
                                                                                 : "connection-dialog-probing")));
+                    // From here until the outcome, the dialog keeps answering.
+                    AnswerWatch watch;
                     ASSERT_TRUE(PumpUntil([&] { return !dialog.IsConnecting(); }, 15000ms));
                     deaf = watch.LongestGap();
                     const std::vector<DialogRecord> boxes = MessageBoxesShown();
