@@ -34,6 +34,8 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -289,9 +291,12 @@ protected:
         Tree().GetEventHandler()->ProcessEvent(choice);
         ASSERT_TRUE(PumpUntil([&] { return m_arrived[command] > before; })) << menuId;
     }
+    // Toggles the connection and waits until the outcome of its connect,
+    // which runs on a worker, is shown.
     void Toggle(const CConnection& connection)
     {
         TreeMenu(Item(connection), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsConnecting(connection); }, 15000ms));
     }
     void ToggleWorkspace(const CConnection& connection)
     {
@@ -311,11 +316,13 @@ protected:
         EXPECT_EQ(boxes.back().text, "Are you sure to delete all connections? You will loose all connection "
                                      "configurations data.");
     }
-    // A command of the window's menus or toolbar, handled at once.
+    // A command of the window's menus or toolbar, handled at once; the
+    // outcomes of the connects it starts are awaited.
     void Command(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
         Frame().ProcessWindowEvent(command);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 15000ms));
     }
 
     std::string MenuConnectLabel() { return Utf8(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->GetItemLabelText()); }
@@ -899,6 +906,148 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     EXPECT_TRUE(ClosedByOtherSide(server));
     EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen()) << "the server stopped";
     EXPECT_EQ(MessageBoxesShown().size(), 1u);
+}
+
+namespace {
+
+// Acts on every modal box while it lives, before the test's recorder
+// answers it.
+class OnEveryBox : public wxModalDialogHook {
+public:
+    explicit OnEveryBox(std::function<void()> action) : m_action(std::move(action)) { Register(); }
+    ~OnEveryBox() override { Unregister(); }
+    OnEveryBox(const OnEveryBox&) = delete;
+    OnEveryBox& operator=(const OnEveryBox&) = delete;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        m_action();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// Four clients whose servers never answer, an Android server and an HTTP
+// connection to the same silent port: the window keeps answering while
+// their connects wait out their time-outs, and shows each outcome in the
+// order of the list.
+TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnsweringAndShowsEachOutcomeInTurn)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    const std::uint16_t port = silent.Port();
+    WriteConfig({Client("A", "TCPIPClient", port), Phone("Phone", ""), Client("B", "TCPIPClient", port),
+                 Client("C", "TCPIPClient", port), Web("Web", "127.0.0.1:" + std::to_string(port)),
+                 Client("D", "TCPIPClient", port)});
+    Start();
+    CConnection* a = Find("A");
+    ASSERT_TRUE(a);
+    Tree().SelectConnectionItem(Item(*a));
+    const std::string webFailed = "Could not establish the connection. Please check server address and file path.";
+    // Whether the Android server's start and the HTTP outcome have been
+    // shown as each box shows: they come in their turn.
+    CConnection* phone = Find("Phone");
+    CConnection* web = Find("Web");
+    ASSERT_TRUE(phone && web && phone->GetBluetoothStatusText().empty());
+    std::vector<std::pair<bool, bool>> shownAtBox;
+    const OnEveryBox recordShown([&] {
+        shownAtBox.emplace_back(!phone->GetBluetoothStatusText().empty(), web->GetHttpStatusText() == webFailed);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    wxCommandEvent connectAll(wxEVT_MENU, ID_TOOL_CONNECT_ALL);
+    Frame().ProcessWindowEvent(connectAll);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1250ms) << "the command returns at once";
+    for (const char* name : {"A", "Phone", "B", "C", "Web", "D"})
+        EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_FALSE(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->IsEnabled());
+    EXPECT_FALSE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+    const std::unique_ptr<wxMenu> menu = Tree().BuildItemMenu(Item(*a));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->IsEnabled(ID_TREE_MENU_TOGGLE_CONNECTION));
+    // A second connect of A is refused while the first is under way.
+    TreeMenu(Item(*a), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-connecting-all")));
+
+    // From here until the last outcome, the window keeps answering.
+    AnswerWatch watch;
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 20000ms));
+    EXPECT_LT(watch.LongestGap(), 1250ms) << "the window kept answering";
+    const DialogRecords boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text, std::string(1, static_cast<char>('A' + i)) +
+                                     " Connection Error: Could not connect to server. Please check the ip, port and "
+                                     "server status. If everything is fine then try connecting individually.");
+    EXPECT_EQ(shownAtBox, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false},
+                                                                {true, true}}));
+    const std::string history = History();
+    const std::size_t phoneLine = history.find(phone->GetBluetoothStatusText());
+    ASSERT_NE(phoneLine, std::string::npos);
+    EXPECT_NE(history.find(webFailed, phoneLine), std::string::npos);
+    for (const char* name : {"A", "B", "C", "D", "Web"})
+        ExpectShown(*Find(name), false);
+    EXPECT_FALSE(wxIsBusy());
+    ExpectCommandLabels(*a);
+    EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->IsEnabled());
+    EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+}
+
+// A connect under way is called off by deleting its connection, by
+// Disconnect All and by closing the window, none of which waits for it;
+// editing the connection meanwhile is refused as for a connected one.
+TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
+{
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    WriteConfig({Client("A", "TCPIPClient", silent.Port()), Client("B", "TCPIPClient", silent.Port()),
+                 Client("C", "TCPIPClient", silent.Port())});
+    Start();
+    const auto startConnect = [&](const char* name) {
+        TreeMenu(Item(*Find(name)), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+        EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
+    };
+    const auto seconds = [](std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+
+    startConnect("A");
+    TreeMenu(Item(*Find("A")), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
+    DialogRecords boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please disconnect the connection and close the workspace tab to edit connection.");
+    auto start = std::chrono::steady_clock::now();
+    Delete(*Find("A"));
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+
+    startConnect("B");
+    start = std::chrono::steady_clock::now();
+    Command(ID_TOOL_DISCONNECT_ALL);
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_FALSE(Frame().HasPendingConnects());
+    EXPECT_FALSE(wxIsBusy());
+    PumpFor(500ms);
+    ExpectShown(*Find("B"), false);
+    boxes = MessageBoxesShown();
+    EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off: " << boxes.back().text;
+
+    startConnect("C");
+    start = std::chrono::steady_clock::now();
+    Exit();
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_FALSE(wxIsBusy());
+    boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 2u) << "only the question whether to save the deletion";
+    EXPECT_EQ(boxes[1].text, "Do you want to save changes in configured connections?");
 }
 
 TEST_F(MainFrameConnectionsGui, WorkspaceClosedAndOpenedFromTheFileMenu)

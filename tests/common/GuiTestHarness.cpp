@@ -360,6 +360,30 @@ int OnNextDialog::Enter(wxDialog* dialog)
     return wxID_NONE;
 }
 
+AnswerWatch::AnswerWatch() : m_last(std::chrono::steady_clock::now())
+{
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    m_timer.Start(50);
+}
+
+AnswerWatch::~AnswerWatch()
+{
+    m_timer.Stop();
+}
+
+std::chrono::milliseconds AnswerWatch::LongestGap()
+{
+    Tick();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest);
+}
+
+void AnswerWatch::Tick()
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+}
+
 bool ClickButton(wxWindow& window, int buttonId)
 {
     auto* button = dynamic_cast<wxButton*>(window.FindWindow(buttonId));

@@ -233,6 +233,27 @@ private:
     std::function<void(wxDialog&)> m_action;
 };
 
+// How long the GUI thread kept a user waiting: a timer of the toolkit's
+// main loop ticks every 50 ms while the object lives, and the longest time
+// between two ticks (or since the last one) is what the window was deaf
+// for. The loop has to run meanwhile (PumpUntil, a modal loop).
+class AnswerWatch {
+public:
+    AnswerWatch();
+    ~AnswerWatch();
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    std::chrono::milliseconds LongestGap();
+
+private:
+    void Tick();
+
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::duration m_longest{};
+};
+
 // Sends a click of the button with the given id inside window, as a user's
 // click would. False when there is no such button.
 bool ClickButton(wxWindow& window, int buttonId);

@@ -267,6 +267,17 @@ std::uint16_t OnFreePort(Open&& open, int type = SOCK_STREAM)
     return 0;
 }
 
+// A port of 127.0.0.1 that leaves every new connection unanswered, as an
+// unreachable host does: a listener whose backlog of 0 one waiting client
+// fills, so the system drops the requests of every further one.
+struct SilentPort {
+    Peer listener = Peer::Listen(0);
+    Peer waiting = Peer::Tcp(listener.LocalPort());
+
+    bool IsOpen() const { return listener.IsOpen() && waiting.IsOpen(); }
+    std::uint16_t Port() const { return listener.LocalPort(); }
+};
+
 // Every server of the test program names 127.0.0.1 as its address.
 class LoopbackServerEnvironment : public ::testing::Environment {
 public:
