@@ -195,7 +195,8 @@ public:
     // The owner that receives the HTTP status texts; not owned, it must
     // outlive the connection. Any thread.
     void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
-    // Ends the forwarding thread, discarding what is still queued; a later
+    // Ends the forwarding thread, discarding what is still queued and calling
+    // off the request under way, without waiting for the web server; a later
     // ForwardHttp starts a new one.
     void StopHttpForwarding();
     // Forwarding requests dropped because the queue was full.
@@ -265,7 +266,7 @@ private:
     bool HandOverClient(int fd);
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
-    void PerformHttpForward(const HttpForwardJob& job);
+    void PerformHttpForward(const HttpForwardJob& job, int cancelFd);
 
     // Guards the log files and their paths while a text is appended.
     std::mutex m_oLogLock;
