@@ -156,6 +156,12 @@ void CConnSocket::DeliverData(const char* payload, std::size_t length, const CSo
 
 void CConnSocket::OnEvent(SocketEvent event, const char*)
 {
+    CountClients(event);
+    PostEvent(event, m_nSlot.load(), Generation());
+}
+
+void CConnSocket::CountClients(SocketEvent event)
+{
     if (IsServer()) {
         switch (event) {
         case SOCKET_EVENT_ESTABLISHED:
@@ -171,6 +177,10 @@ void CConnSocket::OnEvent(SocketEvent event, const char*)
             break;
         }
     }
+}
+
+void CConnSocket::PostEvent(SocketEvent event, int slot, std::uint64_t generation)
+{
     ITransportOwner* owner;
     std::string name;
     {
@@ -179,7 +189,7 @@ void CConnSocket::OnEvent(SocketEvent event, const char*)
         name = m_sName;
     }
     if (owner)
-        owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, m_nSlot.load());
+        owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, slot, generation);
 }
 
 CServerListenSocket::~CServerListenSocket()
@@ -188,19 +198,23 @@ CServerListenSocket::~CServerListenSocket()
     Stop();
 }
 
-void CServerListenSocket::SetEventSlot(std::function<int()> slot)
+void CServerListenSocket::SetEventSlot(std::function<EventSlot()> slot)
 {
     std::lock_guard<std::mutex> lock(m_oSlotLock);
     m_fnEventSlot = std::move(slot);
 }
 
-void CServerListenSocket::OnEvent(SocketEvent event, const char* data)
+void CServerListenSocket::OnEvent(SocketEvent event, const char*)
 {
+    EventSlot named;
     {
         std::lock_guard<std::mutex> lock(m_oSlotLock);
         if (m_fnEventSlot)
-            SetSlot(m_fnEventSlot());
+            named = m_fnEventSlot();
     }
-    if (GetSlot() >= 0)
-        CConnSocket::OnEvent(event, data);
+    SetSlot(named.slot);
+    if (named.slot < 0)
+        return;
+    CountClients(event);
+    PostEvent(event, named.slot, named.generation);
 }

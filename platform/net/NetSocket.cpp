@@ -344,6 +344,7 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
     m_bListening = (type == SOCK_STREAM);
     m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_nGeneration.fetch_add(1);
     m_hSocket = fd;
     return true;
 }
@@ -425,6 +426,7 @@ void CNetSocket::InstallConnected(int fd, int type)
     m_bListening = false;
     m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_nGeneration.fetch_add(1);
     m_hSocket = fd;
 }
 
@@ -452,6 +454,7 @@ bool CNetSocket::AdoptClient(int fd)
     m_bAdopted = true;
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+        m_nGeneration.fetch_add(1);
         m_hSocket = fd;
     }
     OnClientAdopted();

@@ -140,6 +140,11 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
+    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
+    // or AdoptClient that opens it begins a new one (0 before the first).
+    // What the receive thread reports belongs to the life it runs in, so a
+    // report that names an older life is about a peer already let go.
+    std::uint64_t Generation() const { return m_nGeneration.load(); }
 
     // Ignored while the receive thread exists.
     void SetServer(bool server);
@@ -288,6 +293,7 @@ private:
     void DiscardQueuedLocked();
 
     std::atomic<int> m_hSocket{-1};
+    std::atomic<std::uint64_t> m_nGeneration{0};
     CWorkerThread m_oReceiver;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bServer{false};

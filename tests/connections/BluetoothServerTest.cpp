@@ -134,7 +134,7 @@ public:
 
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string&, bool, const std::string&) override {}
-    void PostSocketEvent(const std::string&, int, const std::string&, int) override {}
+    void PostSocketEvent(const std::string&, int, const std::string&, int, std::uint64_t) override {}
     void PostStatusText(const std::string&) override {}
     void PostErrorText(const std::string& text, const std::string& caption) override
     {
