@@ -1,6 +1,7 @@
 #include "ConnSocket.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -60,7 +61,16 @@ ITransportOwner* CConnSocket::GetOwner() const
 ssize_t CConnSocket::SendPieces(const char* buffer, std::size_t length, std::uint32_t timeoutMs, bool broadcastHeader)
 {
     // A datagram carries at most kMaxDatagramPayload bytes: a longer text
-    // goes out in several datagrams, in order.
+    // goes out in several datagrams, in order. They share one wait for room
+    // (kDatagramWaitMs at most), however many they are.
+    using Clock = std::chrono::steady_clock;
+    const std::uint32_t bound =
+        std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(kDatagramWaitMs));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
+    const auto left = [&] {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return static_cast<std::uint32_t>(std::max<long long>(ms, 0));
+    };
     std::string datagram;
     if (broadcastHeader) {
         CSockAddr everyPeer;
@@ -77,9 +87,9 @@ ssize_t CConnSocket::SendPieces(const char* buffer, std::size_t length, std::uin
         if (broadcastHeader) {
             datagram.resize(kHeaderSize);
             datagram.append(buffer + offset, piece);
-            sent = Write(datagram.data(), datagram.size(), timeoutMs);
+            sent = Write(datagram.data(), datagram.size(), left());
         } else {
-            sent = Write(buffer + offset, piece, timeoutMs);
+            sent = Write(buffer + offset, piece, left());
         }
         if (sent <= 0)
             return total > 0 ? total : sent;
