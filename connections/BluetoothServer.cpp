@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
 #include <utility>
 
 #include "bluetooth/BluetoothGuid.h"
@@ -210,6 +209,7 @@ bool CBluetoothServerThread::WriteQueued(int phone)
     {
         std::lock_guard<std::mutex> lock(m_oClientLock);
         sending.swap(m_sQueued);
+        m_nWriting = sending.size();
     }
     std::size_t sent = 0;
     int error = 0;
@@ -226,6 +226,7 @@ bool CBluetoothServerThread::WriteQueued(int phone)
         break;
     }
     std::lock_guard<std::mutex> lock(m_oClientLock);
+    m_nWriting = 0;
     if (error != 0) {
         CloseQueueLocked();
         m_rSendError.store(error);
@@ -275,7 +276,8 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
         return BLUETOOTH_ERR_SEND;
     }
     const bool wasEmpty = m_sQueued.empty();
-    if (!wasEmpty && m_sQueued.size() + text.size() > kSendQueueBytes) {
+    const std::size_t pending = m_sQueued.size() + m_nWriting;
+    if (pending > 0 && pending + text.size() > kSendQueueBytes) {
         // No room: the text is dropped whole. From the first refusal on the
         // loop watches how long the phone takes nothing.
         ++m_nDroppedSends;

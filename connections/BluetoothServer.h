@@ -128,6 +128,9 @@ private:
     mutable std::mutex m_oClientLock;
     int m_hClientSocket;
     std::string m_sQueued;
+    // Bytes the loop has taken from the queue and is writing out; they
+    // count against the queue's bound until they are written.
+    std::size_t m_nWriting = 0;
     // The queue takes texts: a phone is served and its link has not failed.
     bool m_bQueueOpen = false;
     // Since when senders have found no room; none while there is room.
