@@ -112,7 +112,9 @@ class ILogLoadSink {
 public:
     virtual ~ILogLoadSink() = default;
     virtual void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) = 0;
-    // Once per load, last.
+    // Once per load, last. Work done here before posting (making what the
+    // track is drawn from) asks CLogLoadThread::StopRequested as the load
+    // does, so that a stop never waits for it.
     virtual void PostLoadFinished(std::shared_ptr<LogLoadResult> result) = 0;
 };
 
@@ -128,6 +130,10 @@ public:
     bool Start(const std::string& path);
     // Asks the load to end; returns at once.
     void RequestStop() { m_oWorker.RequestStop(); }
+    // A stop was asked for: for work the sink does on the loader's thread
+    // when the load has ended (PostLoadFinished), which must look at it as
+    // often as the load does.
+    bool StopRequested() const { return m_oWorker.StopRequested(); }
     // RequestStop, then waits for the thread's end. Safe at any time.
     void Stop() { m_oWorker.Stop(); }
     // This loader's load runs.

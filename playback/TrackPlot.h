@@ -15,7 +15,9 @@
 // This code needs no window toolkit.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GreatCircle.h"
@@ -62,6 +64,24 @@ struct TrackPlotPoints {
     std::vector<double> ys;
 };
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit);
+
+// What the playback panel draws a loaded track from, made on the loading
+// thread: the plot points in the unit selected when the load began, and the
+// latitudes and longitudes the world map takes.
+struct PreparedTrack {
+    PlotUnit unit = PLOT_UNIT_M;
+    TrackPlotPoints points;
+    std::vector<double> latitudes;
+    std::vector<double> longitudes;
+};
+
+// Makes the prepared drawing of a track, asking stopRequested (when given)
+// before every kPrepareChunk fixes, so that a stop takes hold within a
+// chunk's work however long the track is. False, with nothing prepared, when
+// a stop was asked for.
+inline constexpr std::size_t kPrepareChunk = 1 << 16;
+bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
+                  const std::function<bool()>& stopRequested = {});
 
 // The marker's closed shape around its reference point, in plot units
 // whatever the unit.

@@ -364,15 +364,14 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 {
     const unsigned number = m_nLoadNumber;
     auto prepared = std::make_shared<PreparedTrack>();
-    if (result->status == LOG_LOADED) {
-        prepared->unit = static_cast<PlotUnit>(m_nLoadPlotUnit.load());
-        prepared->points = MakeTrackPlotPoints(result->track, prepared->unit);
-        prepared->latitudes.reserve(result->track.size());
-        prepared->longitudes.reserve(result->track.size());
-        for (const GeoPoint& fix : result->track) {
-            prepared->latitudes.push_back(fix.latitude);
-            prepared->longitudes.push_back(fix.longitude);
-        }
+    if (result->status == LOG_LOADED &&
+        !PrepareTrack(result->track, static_cast<PlotUnit>(m_nLoadPlotUnit.load()), *prepared,
+                      [this] { return m_pLoader->StopRequested(); })) {
+        // Stopped while the drawing was made: nothing is kept.
+        auto stopped = std::make_shared<LogLoadResult>();
+        stopped->status = LOG_STOPPED;
+        stopped->fileSize = result->fileSize;
+        result = std::move(stopped);
     }
     CallAfter([this, number, result, prepared] {
         // A load stopped and started again may still report the earlier end.

@@ -156,15 +156,9 @@ private:
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
-    // What a loaded track is drawn from, made on the loading thread so that
-    // a long track does not hold up the window when the load ends.
-    struct PreparedTrack {
-        PlotUnit unit = PLOT_UNIT_M;
-        TrackPlotPoints points;
-        std::vector<double> latitudes;
-        std::vector<double> longitudes;
-    };
-    // Takes the result's track and the prepared drawing.
+    // Takes the result's track and the drawing prepared from it on the
+    // loading thread (so that a long track does not hold up the window when
+    // the load ends).
     void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
