@@ -511,7 +511,7 @@ void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbo
     PassOnSourceOutput(m_pHost, m_rConnection.m_sCaption, output.lines, output.multiplexed, output.status);
     for (const GeoPoint& fix : output.trackPoints) {
         if (m_oWorldMap)
-            m_oWorldMap->SetCurrentPoint(fix.latitude, fix.longitude, false);
+            m_oWorldMap->FollowTrack(fix.latitude, fix.longitude);
         MovePositionMarker(fix.latitude, fix.longitude);
     }
     if (output.progress) {
