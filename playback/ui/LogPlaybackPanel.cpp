@@ -283,8 +283,20 @@ void CLogPlaybackPanel::OnChooseFile(wxCommandEvent&)
     ChooseFile();
 }
 
+bool CLogPlaybackPanel::CanChooseFile() const
+{
+    return m_oLoadButton->GetLabel() != kStopLoadingLabel && m_oPlayButton->GetLabel() != kStopPlaybackLabel;
+}
+
+void CLogPlaybackPanel::UpdateChooseButton()
+{
+    m_oChooseButton->Enable(CanChooseFile());
+}
+
 void CLogPlaybackPanel::ChooseFile()
 {
+    if (!CanChooseFile())
+        return;
     wxFileDialog dialog(this, kChooseLogFileMessage, ".", "", kLogFileWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
@@ -292,8 +304,10 @@ void CLogPlaybackPanel::ChooseFile()
     UseFile(Utf8Bytes(dialog.GetPath()));
 }
 
-void CLogPlaybackPanel::UseFile(const std::string& path)
+bool CLogPlaybackPanel::UseFile(const std::string& path)
 {
+    if (!CanChooseFile())
+        return false;
     m_sFilePath = path;
     const std::size_t slash = path.find_last_of('/');
     m_sFileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -301,6 +315,7 @@ void CLogPlaybackPanel::UseFile(const std::string& path)
     ChangeInputs([&path](PlaybackInputs& inputs) { inputs.filePath = path; });
     if (m_oLoadButton->GetLabel() == kUnloadFileLabel)
         UnloadFile();
+    return true;
 }
 
 void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
@@ -324,9 +339,11 @@ void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
         TheContext().ShowError(this, kLoadThreadFailedText);
         m_oLoadButton->SetLabel(kLoadFileLabel);
         m_oPlayButton->Enable();
+        UpdateChooseButton();
         return;
     }
     TheContext().m_bLogLoading = true;
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::StopLoading()
@@ -338,6 +355,7 @@ void CLogPlaybackPanel::StopLoading()
     ++m_nLoadNumber;
     m_oLoadButton->SetLabel(kLoadFileLabel);
     m_oPlayButton->Enable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::UnloadFile()
@@ -386,6 +404,7 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& pr
     m_oLoadButton->SetLabel(result.LoadButtonLabel());
     m_oLoadGauge->SetValue(result.GaugeFull() ? kGaugeRange : 0);
     m_oPlayButton->Enable();
+    UpdateChooseButton();
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
         m_aTrack = std::move(result.track);
@@ -481,6 +500,7 @@ void CLogPlaybackPanel::OnStartPlayback(wxCommandEvent&)
     }
     m_oPlayButton->SetLabel(kStopPlaybackLabel);
     m_oLoadButton->Disable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::StopPlayback()
@@ -493,6 +513,7 @@ void CLogPlaybackPanel::OnPlaybackEnded()
 {
     m_oPlayButton->SetLabel(kStartPlaybackLabel);
     m_oLoadButton->Enable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox)

@@ -90,10 +90,19 @@ public:
     ~CLogPlaybackPanel() override;
 
     // "...": asks for a log file; on OK the file becomes the chosen one.
-    // The workspace's "Open NMEA File" comes here too.
+    // The workspace's "Open NMEA File" comes here too. Nothing while a file
+    // cannot be chosen.
     void ChooseFile();
-    // The file becomes the chosen one (a loaded file is unloaded).
-    void UseFile(const std::string& path);
+    // The file becomes the chosen one (a loaded file is unloaded); false,
+    // with nothing changed, while a file cannot be chosen.
+    bool UseFile(const std::string& path);
+    // A file can be chosen unless a load or a playback runs (from "Load
+    // File" until its result is shown, from "Start Playback" until the
+    // play button reads "Start Playback" again): the loaded data and a
+    // playback belong to the file chosen when they began. The "..." button
+    // is disabled meanwhile; the workspace's and the main window's "Open
+    // NMEA File" ask here.
+    bool CanChooseFile() const;
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
     void StopPlayback();
@@ -162,6 +171,9 @@ private:
     void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
+    // Enables "..." as CanChooseFile says; after every change of the load
+    // or play button's label.
+    void UpdateChooseButton();
     void UnloadFile();
     void ShowMapOrPlot(bool showMap);
     PlotUnit SelectedUnit() const;

@@ -500,3 +500,50 @@ TEST_F(PlaybackPanelGui, TheMarkerFollowsFilesOf100RmcOnly)
     }
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
+
+TEST_F(PlaybackPanelGui, NoFileIsChosenWhileALoadOrAPlaybackRuns)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const std::string path = ReceiverLog("bu353s4.log");
+    ASSERT_TRUE(panel.UseFile(path));
+    // The file the panel has, whether a file can be chosen, and whether
+    // "...", the workspace's "Open NMEA File" tool and UseFile get a new one.
+    auto check = [&](const char* when, bool free) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(panel.CanChooseFile(), free);
+        EXPECT_EQ(panel.m_oChooseButton->IsEnabled(), free);
+        wxUpdateUIEvent tool(ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
+        m_workspace->ProcessWindowEvent(tool);
+        EXPECT_EQ(tool.GetEnabled(), free);
+        if (free)
+            return;
+        const std::size_t dialogs = Dialogs().Records().size();
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_CHOOSE_BUTTON));
+        wxCommandEvent open(wxEVT_TOOL, ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
+        m_workspace->ProcessWindowEvent(open);
+        EXPECT_EQ(Dialogs().Records().size(), dialogs) << "no file dialog";
+        EXPECT_FALSE(panel.UseFile(ReceiverLog("mt3339.log")));
+        EXPECT_EQ(panel.FilePath(), path);
+        EXPECT_EQ(panel.GetInputs().filePath, path);
+        EXPECT_EQ(panel.m_oPathText->GetValue(), wxString::FromUTF8(path));
+    };
+    check("chosen", true);
+    // From "Load File" until the load's result is shown.
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    check("loading", false);
+    ASSERT_TRUE(PumpUntil([&] { return LoadLabel() == kUnloadFileLabel; }));
+    check("loaded", true);
+    EXPECT_EQ(panel.Counters(), LoadLogFile(path).counters) << "the counts are the chosen file's";
+    // From "Start Playback" until it reads so again: stopped ...
+    ASSERT_TRUE(Play());
+    check("playing", false);
+    ASSERT_TRUE(Play());
+    check("stopped", true);
+    // ... or at its end.
+    SlideRate(panel.m_oRateSlider, 11);
+    ASSERT_TRUE(Play());
+    check("playing to the end", false);
+    ASSERT_TRUE(PumpUntil([&] { return PlayLabel() == kStartPlaybackLabel; }, 20000ms));
+    check("ended", true);
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
