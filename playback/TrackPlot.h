@@ -89,6 +89,9 @@ inline constexpr std::array<LocalXY, 4> kPositionMarkerShape{
     {{-0.5, -0.5}, {-0.2, -0.5}, {-0.2, 0.5}, {-0.5, 0.5}}};
 inline constexpr char kPositionMarkerName[] = "Current Position";
 inline constexpr char kNoPlotDataText[] = "No position data loaded to plot.";
+// Shown instead of the track when a loaded file holds no fix (its positions,
+// if any, are in sentences of other heads such as "$GNRMC").
+inline constexpr char kNoTrackText[] = "No $GPRMC position was found in this file: there is no track to draw.";
 inline constexpr char kPlotCoordinatesFormat[] = "x = %f y = %f";
 
 // The marker follows the played fixes only for a file of at most 100 RMC

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
@@ -31,9 +32,26 @@ CPlotTextLayer::CPlotTextLayer(const wxString& text, int xPercent, int yPercent)
 
 void CPlotTextLayer::Draw(const PlotCanvas& canvas)
 {
+    wxDC& dc = canvas.dc;
     const wxRect area = PlotArea(canvas.transform);
-    canvas.dc.SetTextForeground(*wxBLACK);
-    canvas.dc.DrawText(m_sText, area.x + area.width * m_nXPercent / 100, area.y + area.height * m_nYPercent / 100);
+    const int x = area.x + area.width * m_nXPercent / 100;
+    int y = area.y + area.height * m_nYPercent / 100;
+    const int room = canvas.size.GetWidth() - x - 4;
+    dc.SetTextForeground(*wxBLACK);
+    // Words are added to a line while it fits; a word wider than the room
+    // stands on a line of its own.
+    wxString line;
+    auto flush = [&] {
+        dc.DrawText(line, x, y);
+        y += dc.GetTextExtent(line.empty() ? wxString("X") : line).GetHeight();
+        line.clear();
+    };
+    for (const wxString& word : wxSplit(m_sText, ' ', '\0')) {
+        if (!line.empty() && dc.GetTextExtent(line + " " + word).GetWidth() > room)
+            flush();
+        line += line.empty() ? word : " " + word;
+    }
+    flush();
 }
 
 // Scales ------------------------------------------------------------------------

@@ -51,7 +51,8 @@ private:
 };
 
 // A text at xPercent and yPercent of the plot area's width and height from
-// its top left corner.
+// its top left corner, broken at spaces into lines where it would run past
+// the window's right edge.
 class CPlotTextLayer : public CPlotLayer {
 public:
     CPlotTextLayer(const wxString& text, int xPercent, int yPercent);

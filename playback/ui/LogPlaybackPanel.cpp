@@ -408,7 +408,10 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& pr
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
         m_aTrack = std::move(result.track);
-        RebuildTrackPlot(&prepared.points, prepared.unit);
+        if (m_aTrack.empty())
+            ShowNoTrack();
+        else
+            RebuildTrackPlot(&prepared.points, prepared.unit);
         if (m_oWorldMap) {
             m_oWorldMap->ClearPoints();
             m_oWorldMap->SetTrack(prepared.latitudes, prepared.longitudes);
@@ -580,6 +583,15 @@ void CLogPlaybackPanel::ClearTrackPlot(bool noNotice)
     if (!noNotice)
         m_pNoticeLayer =
             static_cast<CPlotTextLayer*>(m_oPlot->AddLayer(std::make_unique<CPlotTextLayer>(kNoPlotDataText, 10, 10)));
+    m_oPlot->Fit();
+}
+
+void CLogPlaybackPanel::ShowNoTrack()
+{
+    ClearTrackPlot(true);
+    // From the window's left margin on: the words have the whole width.
+    m_pNoticeLayer =
+        static_cast<CPlotTextLayer*>(m_oPlot->AddLayer(std::make_unique<CPlotTextLayer>(kNoTrackText, -25, 10)));
     m_oPlot->Fit();
 }
 

@@ -180,6 +180,9 @@ private:
 
     // The track plot.
     void ClearTrackPlot(bool noNotice);
+    // A loaded file without a fix: the plot shows kNoTrackText and no track
+    // (it is not built, so no marker is made and a unit change keeps it).
+    void ShowNoTrack();
     // Makes the plot points of m_aTrack, or takes those given when they are
     // in the selected unit.
     void RebuildTrackPlot(TrackPlotPoints* prepared = nullptr, PlotUnit preparedUnit = PLOT_UNIT_M);
