@@ -22,6 +22,7 @@
 #include "ui/WorldMapCtrl.h"
 #include "ui/DisplayText.h"
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 
 namespace {
@@ -78,6 +79,10 @@ void CLogPlaybackPanel::BuildControls()
     outer->Add(mode, 0, wxALL, 5);
     SetSizer(outer);
     Layout();
+    // Its content is often larger than the workspace gives it: laid out
+    // inside GTK's allocation it would stop its controls from being drawn
+    // anew (see LayoutAfterSize.h).
+    LayOutAfterSizeEvents(*this);
 
     Bind(wxEVT_BUTTON, &CLogPlaybackPanel::OnChooseFile, this, ID_PLAYBACK_CHOOSE_BUTTON);
     Bind(wxEVT_BUTTON, &CLogPlaybackPanel::OnLoadFile, this, ID_PLAYBACK_LOAD_BUTTON);
