@@ -168,21 +168,19 @@ void CPlotLineLayer::Draw(const PlotCanvas& canvas)
     wxDCClipper clip(dc, PlotArea(canvas.transform));
     dc.SetPen(m_oPen);
     const PlotLineDrawing drawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
-    if (drawing.exact) {
-        if (drawing.pixels.size() == 1) {
-            dc.DrawPoint(drawing.pixels[0].x, drawing.pixels[0].y);
-            return;
-        }
-        std::vector<wxPoint> points;
-        points.reserve(drawing.pixels.size());
-        for (const PlotPixel& pixel : drawing.pixels)
-            points.emplace_back(pixel.x, pixel.y);
-        if (points.size() > 1)
+    std::vector<wxPoint> points;
+    std::size_t begin = 0;
+    for (const std::size_t end : drawing.runEnds) {
+        if (end - begin == 1) {
+            dc.DrawPoint(drawing.pixels[begin].x, drawing.pixels[begin].y);
+        } else {
+            points.clear();
+            for (std::size_t i = begin; i < end; ++i)
+                points.emplace_back(drawing.pixels[i].x, drawing.pixels[i].y);
             dc.DrawLines(static_cast<int>(points.size()), points.data());
-        return;
+        }
+        begin = end;
     }
-    for (const PlotColumnStroke& stroke : drawing.columns)
-        dc.DrawLine(stroke.x, stroke.top, stroke.x, stroke.bottom + 1);
 }
 
 // Polygon ---------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 // The window owns its layers and deletes them when they are removed. Fit()
 // makes the world rectangle the smallest one holding every layer that has
 // bounds (the line and the polygons); the arithmetic is CPlotTransform's
-// (PlotScale.h), and a long line is drawn by pixel columns as described
-// there. Painting is double buffered.
+// (PlotScale.h), and a line is drawn through the pixels of its points as
+// described there. Painting is double buffered.
 //
 // Threads: GUI thread only.
 
