@@ -463,3 +463,29 @@ TEST(LogLoad, PositionsOffTheEarthCountAsRmcButAreNoFixes)
     ASSERT_EQ(result.track.size(), 1u);
     EXPECT_NEAR(result.track[0].latitude, 48.1173, 1e-9);
 }
+
+TEST(LogLoad, AStopIsHeardWhileTheTrackIsFittedToItsSize)
+{
+    TempDir dir;
+    const int fixes = 140000; // the track's spare room is then more than a chunk
+    std::string text;
+    for (int i = 0; i < fixes; ++i)
+        text += "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
+    WriteFile(dir.File("fixes.nmea"), text);
+    // Asked once before each line and once at the end: a stop asked for
+    // after that is heard while the track is fitted.
+    for (const int stopAt : {fixes + 2, fixes + 3}) {
+        int asked = 0;
+        const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked >= stopAt; });
+        EXPECT_EQ(result.status, LOG_STOPPED) << stopAt;
+        EXPECT_TRUE(result.track.empty());
+        EXPECT_EQ(result.counters, FileNmeaCounters());
+        EXPECT_EQ(asked, stopAt);
+    }
+    int asked = 0;
+    const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked < 0; });
+    ASSERT_EQ(result.status, LOG_LOADED);
+    EXPECT_EQ(result.track.size(), static_cast<std::size_t>(fixes));
+    EXPECT_EQ(result.track.capacity(), result.track.size());
+    EXPECT_GT(asked, fixes + 2);
+}
