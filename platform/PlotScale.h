@@ -69,6 +69,8 @@ public:
     int AreaRight() const { return static_cast<int>(m_dAreaLeft + m_dAreaWidth); }
     int AreaBottom() const { return static_cast<int>(m_dAreaTop + m_dAreaHeight); }
 
+    bool operator==(const CPlotTransform&) const = default;
+
     double MinX() const { return m_dMinX; }
     double MaxX() const { return m_dMaxX; }
     double MinY() const { return m_dMinY; }

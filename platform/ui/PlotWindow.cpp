@@ -160,6 +160,8 @@ void CPlotLineLayer::SetData(std::vector<double> xs, std::vector<double> ys)
     m_oBounds = PlotBounds();
     for (std::size_t i = 0; i < count; ++i)
         m_oBounds.Include(m_aXs[i], m_aYs[i]);
+    m_bDrawingKept = false;
+    m_oDrawing = PlotLineDrawing();
 }
 
 void CPlotLineLayer::Draw(const PlotCanvas& canvas)
@@ -167,7 +169,12 @@ void CPlotLineLayer::Draw(const PlotCanvas& canvas)
     wxDC& dc = canvas.dc;
     wxDCClipper clip(dc, PlotArea(canvas.transform));
     dc.SetPen(m_oPen);
-    const PlotLineDrawing drawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
+    if (!m_bDrawingKept || !(m_oDrawingView == canvas.transform)) {
+        m_oDrawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
+        m_oDrawingView = canvas.transform;
+        m_bDrawingKept = true;
+    }
+    const PlotLineDrawing& drawing = m_oDrawing;
     std::vector<wxPoint> points;
     std::size_t begin = 0;
     for (const std::size_t end : drawing.runEnds) {

@@ -103,7 +103,10 @@ private:
     std::string m_sText;
 };
 
-// Straight lines through the points in order, clipped to the plot area.
+// Straight lines through the points in order, clipped to the plot area. The
+// pixels a line is drawn through are kept while the data and the view stay
+// the same: a repaint for the mouse's coordinates costs no pass over
+// millions of points.
 class CPlotLineLayer : public CPlotLayer {
 public:
     CPlotLineLayer(const wxPen& pen, std::string name = {});
@@ -117,6 +120,10 @@ private:
     wxPen m_oPen;
     std::vector<double> m_aXs, m_aYs;
     PlotBounds m_oBounds;
+    // The drawing of the data in the view it was made for.
+    bool m_bDrawingKept = false;
+    CPlotTransform m_oDrawingView;
+    PlotLineDrawing m_oDrawing;
 };
 
 // A closed polygon given around a reference point, which can be moved.

@@ -102,3 +102,26 @@ TEST(TrackDrawing, TheLineThroughTheKeptPixelsLooksAsTheLineThroughEveryFix)
     }
 }
 
+
+TEST(TrackDrawing, NewDataIsDrawnAnewInTheSameView)
+{
+    // Two lines with the same bounds: a diagonal, then the other one.
+    CPlotLineLayer line(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
+    line.SetData({0.0, 10.0}, {0.0, 10.0});
+    const CPlotTransform view = CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(),
+                                                    kPlotMargins);
+    auto inkAt = [](const wxImage& image, const PlotPixel& pixel) {
+        return image.GetRed(pixel.x, pixel.y) != 255 || image.GetBlue(pixel.x, pixel.y) != 255 ||
+               image.GetGreen(pixel.x, pixel.y) != 255;
+    };
+    const PlotPixel rising = ToPlotPixel(view, 2.5, 2.5);
+    const PlotPixel falling = ToPlotPixel(view, 2.5, 7.5);
+    const wxImage first = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, view, kPlotWindow}); });
+    EXPECT_TRUE(inkAt(first, rising));
+    EXPECT_FALSE(inkAt(first, falling));
+    line.SetData({0.0, 10.0}, {10.0, 0.0});
+    ASSERT_EQ(CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(), kPlotMargins), view);
+    const wxImage second = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, view, kPlotWindow}); });
+    EXPECT_FALSE(inkAt(second, rising));
+    EXPECT_TRUE(inkAt(second, falling));
+}
