@@ -153,9 +153,6 @@ std::uint64_t PieceKey(PlotPixel a, PlotPixel b)
 PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
                                 const CPlotTransform& transform)
 {
-    // A copy of its own, which nothing written below can change: the loop
-    // over millions of points keeps it in registers.
-    const CPlotTransform local = transform;
     PlotLineDrawing drawing;
     std::unordered_set<std::uint64_t> drawn;
     bool havePrevious = false;
@@ -167,9 +164,14 @@ PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t 
         runStart = drawing.pixels.size();
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+        const double px = transform.ToPixelX(xs[i]);
+        const double py = transform.ToPixelY(ys[i]);
+        // Within the limit both are finite; only a pixel held at the limit
+        // needs its point looked at.
+        if (!(px > -kPixelLimit && px < kPixelLimit && py > -kPixelLimit && py < kPixelLimit) &&
+            (!std::isfinite(xs[i]) || !std::isfinite(ys[i])))
             continue;
-        const PlotPixel pixel = ToPlotPixel(local, xs[i], ys[i]);
+        const PlotPixel pixel{RoundPixel(px), RoundPixel(py)};
         if (havePrevious && pixel == previous)
             continue;
         if (!havePrevious) {
