@@ -2,7 +2,10 @@
 // whose connection is a TCP server on 127.0.0.1 with a loopback client: a
 // real receiver log chosen, loaded, plotted and shown on the world map, its
 // statistics, played at rate 11 to the client, stopped, looped, and the
-// Real Time question; the button labels, the rate label and the plot units.
+// Real Time question; the button labels, the rate label and the plot units;
+// no file chosen while a load or a playback runs; a file without a fix; the
+// marker during playback; the panel as the screen shows it after a load,
+// clicked with the mouse in a small workspace; the map of a looped playback.
 #include <string>
 #include <vector>
 
