@@ -43,10 +43,13 @@ wxEND_EVENT_TABLE()
 
 CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection,
                                          CConnectionManager* manager)
-    : wxAuiMDIChildFrame(parent, ID_WORKSPACE_WINDOW, ToDisplayText(connection->m_sCaption), wxDefaultPosition,
-                         wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_pConnection(connection), m_pManager(manager)
+    : m_pConnection(connection), m_pManager(manager)
 {
+    // Created here rather than by the base class's constructor: a main
+    // window already on screen realises the new window while it is created,
+    // and only from here on does that reach this class's GTKHandleRealized.
+    Create(parent, ID_WORKSPACE_WINDOW, ToDisplayText(connection->m_sCaption), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_FRAME_STYLE, "frame");
     m_oAuiManager.SetManagedWindow(this);
 
     const wxSize client = GetClientSize();
@@ -300,9 +303,9 @@ void CConnWorkspaceFrame::OnSendCleared(wxCommandEvent&)
 void CConnWorkspaceFrame::SendToConnection(const std::string& text)
 {
     const CGPSSimContext& context = TheContext();
-    const bool muxRunning = context.m_bMuxRunning;
+    const bool muxRunning = context.Routing().MuxRunning();
     const ConnectionSendResult result =
-        SendTextToConnection(*m_pConnection, text, context.m_bForwardRunning, muxRunning);
+        SendTextToConnection(*m_pConnection, text, context.Routing().ForwardRunning(), muxRunning);
     if (result == SEND_REFUSED_FORWARD || result == SEND_REFUSED_MUX) {
         // One box at a time: refusals that come while it is open (another
         // sender's texts) are refused without a box of their own.

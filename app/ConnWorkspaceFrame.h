@@ -126,7 +126,8 @@ public:
 #ifdef __WXGTK__
     // A workspace is a child window in the document area, not a window of
     // the desktop: its realisation skips the top-level window's steps,
-    // which would treat it as one and make GTK complain on every start.
+    // which would treat it as one and make GTK complain each time a
+    // workspace opens (the constructor creates the window for this).
     void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
 #endif
 

@@ -20,6 +20,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "RoutingState.h"
 #include "SatelliteDopSettings.h"
 #include "TextFilter.h"
 
@@ -138,11 +139,11 @@ public:
     // The legacy raw NMEA view is open; its two text controls (raw, parsed).
     std::atomic<bool> m_bRawViewOpen{false};
     std::array<wxTextCtrl*, 2> m_aRawViewTexts{nullptr, nullptr};
-    // An NMEA log file is being loaded.
-    std::atomic<bool> m_bLogLoading{false};
-    // Data forwarding [IMUX] and data multiplexing [MUX] are running.
-    std::atomic<bool> m_bForwardRunning{false};
-    std::atomic<bool> m_bMuxRunning{false};
+    // Whether data forwarding [IMUX] and data multiplexing [MUX] run: set
+    // by the main window's routing commands alone, read anywhere (any
+    // thread).
+    CRoutingState& Routing() { return m_oRouting; }
+    const CRoutingState& Routing() const { return m_oRouting; }
     // Network functions are usable.
     std::atomic<bool> m_bNetworkAvailable{false};
     // Set once when the main window closes; the update-check and Bluetooth
@@ -151,6 +152,7 @@ public:
 
 private:
     std::map<std::string, wxBitmap> m_aBitmaps;
+    CRoutingState m_oRouting;
     SatelliteDopSettings m_oSatelliteDop;
     mutable std::mutex m_oSatelliteDopLock;
     std::atomic<wxWindow*> m_oMainFrame{nullptr};

@@ -273,8 +273,9 @@ public:
     void OnToolDataForwardSettings(wxCommandEvent& event);
     void OnMultiplexerSettings(wxCommandEvent& event);
     void OnToolMultiplexerSettings(wxCommandEvent& event);
-    // 7116 and 7036 only clear the forwarding's running flag, 7124 and 7044
-    // the multiplexer's; no item carries them.
+    // 7116 and 7036 only stop the forwarding, 7124 and 7044 the
+    // multiplexer (its menu items then read as stopped); no item carries
+    // them.
     void OnClearForwardRunning(wxCommandEvent& event);
     void OnClearMuxRunning(wxCommandEvent& event);
     // ID_MULTIPLEX_DATA: the line a multiplexer source sent, for the

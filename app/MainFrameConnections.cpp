@@ -120,8 +120,8 @@ void CGPSSimMainFrame::CreateConnection()
     OpenWorkspace(connection, false);
     if (connect) {
         std::string history;
-        if (server && connection->m_bConnected)
-            history = connection->GetStatusText();
+        if (server)
+            history = connection->GetStatusText(); // started, or why not
         else if (connection->m_nType == CONN_ANDROID)
             history = dialog.m_sBluetoothStatus;
         else if (connection->m_nType == CONN_HTTP)

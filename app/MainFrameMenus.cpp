@@ -198,15 +198,15 @@ void CGPSSimMainFrame::BuildMainToolBar()
 std::unique_ptr<wxMenu> CGPSSimMainFrame::BuildRoutingToolMenu(int toolId) const
 {
     auto menu = std::make_unique<wxMenu>();
-    const CGPSSimContext& context = TheContext();
+    const CRoutingState& routing = TheContext().Routing();
     if (toolId == ID_TOOL_DATA_FORWARD) {
-        if (context.m_bForwardRunning.load())
+        if (routing.ForwardRunning())
             AppendImageItem(*menu, ID_ROUTING_FORWARD_TOGGLE, "Stop", "imux_stop_status_24x24");
         else
             AppendImageItem(*menu, ID_ROUTING_FORWARD_TOGGLE, "Start", "imux_start_status_24x24");
         AppendImageItem(*menu, ID_ROUTING_FORWARD_SETTINGS, "Settings", "imux_setting_status_24x24");
     } else {
-        if (context.m_bMuxRunning.load())
+        if (routing.MuxRunning())
             AppendImageItem(*menu, ID_ROUTING_MUX_TOGGLE, "Stop", "mux_stop_status_24x24");
         else
             AppendImageItem(*menu, ID_ROUTING_MUX_TOGGLE, "Start", "mux_start_status_24x24");

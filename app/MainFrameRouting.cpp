@@ -4,7 +4,6 @@
 // and the lines sent to all connections. The routing decisions are the
 // connection manager's router (DataRouter.h); here the window gives it the
 // settings and shows what it forwards.
-#include <atomic>
 #include <optional>
 
 #include <wx/menu.h>
@@ -29,24 +28,45 @@ void SetMenuLabel(wxMenuBar* bar, int id, const char* label)
             item->SetItemLabel(label);
 }
 
-// Starts or stops a routing: its refusal box, or its running flag, the
-// label of its Start/Stop item, its Settings item and the context's flag.
-// Whether it runs now; none when refused.
+// The Tools menu's items of a routing: its Start/Stop item and its
+// Settings item.
+struct RoutingMenuItems {
+    int start;
+    int settings;
+};
+
+RoutingMenuItems MenuItemsOf(RoutingDirection direction)
+{
+    if (direction == RoutingDirection::Forward)
+        return {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS};
+    return {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS};
+}
+
+// Makes a routing run or stop: its state in the one place that keeps it,
+// the label of its Start/Stop item and its Settings item, which is enabled
+// only while it is stopped.
+void SetRoutingRunning(wxMenuBar* bar, RoutingDirection direction, bool running)
+{
+    TheContext().Routing().Set(direction, running);
+    const RoutingMenuItems items = MenuItemsOf(direction);
+    SetMenuLabel(bar, items.start, running ? "Stop" : "Start");
+    if (bar)
+        if (wxMenuItem* item = bar->FindItem(items.settings))
+            item->Enable(!running);
+}
+
+// Starts or stops a routing, unless refused with a box. Whether it runs
+// now; none when refused.
 std::optional<bool> ToggleRouting(wxWindow* parent, wxMenuBar* bar, RoutingDirection direction,
-                                  DataMuxSettings& settings, int startId, int settingsId, std::atomic<bool>& runningFlag)
+                                  const DataMuxSettings& settings)
 {
     const std::string refusal = ToggleRefusalText(direction, settings);
     if (!refusal.empty()) {
         TheContext().ShowError(parent, refusal);
         return std::nullopt;
     }
-    const bool start = !settings.m_bRunning;
-    settings.m_bRunning = start;
-    SetMenuLabel(bar, startId, start ? "Stop" : "Start");
-    if (bar)
-        if (wxMenuItem* item = bar->FindItem(settingsId))
-            item->Enable(!start);
-    runningFlag = start;
+    const bool start = !TheContext().Routing().Running(direction);
+    SetRoutingRunning(bar, direction, start);
     return start;
 }
 
@@ -56,7 +76,8 @@ template <typename RoutingDialog>
 void RunRoutingDialog(wxWindow* parent, RoutingDirection direction, const std::vector<std::string>& captions,
                       DataMuxSettings& settings, CForwardHistory& history)
 {
-    const std::string refusal = SettingsRefusalText(direction, captions.size(), settings.m_bRunning);
+    const std::string refusal =
+        SettingsRefusalText(direction, captions.size(), TheContext().Routing().Running(direction));
     if (!refusal.empty()) {
         TheContext().ShowError(parent, refusal);
         return;
@@ -118,13 +139,12 @@ void CGPSSimMainFrame::UpdateMultiplexFlags()
 
 void CGPSSimMainFrame::UpdateRouting()
 {
-    m_oConnections.SetRoutingSettings(m_oForwardSettings, m_oMuxSettings);
+    m_oConnections.SetRoutingSettings(m_oForwardSettings, m_oMuxSettings, TheContext().Routing());
 }
 
 void CGPSSimMainFrame::OnToggleDataForward(wxCommandEvent&)
 {
-    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings, ID_MENU_DATA_FORWARD_START,
-                       ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning))
+    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings))
         return;
     UpdateForwardFlags();
     UpdateRouting();
@@ -137,9 +157,7 @@ void CGPSSimMainFrame::OnMenuDataForwardStart(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnToggleMultiplexer(wxCommandEvent&)
 {
-    const std::optional<bool> running =
-        ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings, ID_MENU_MULTIPLEXER_START,
-                      ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning);
+    const std::optional<bool> running = ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings);
     if (!running)
         return;
     // Stopping leaves the sources' and the destination's flags as they are.
@@ -179,13 +197,13 @@ void CGPSSimMainFrame::OnToolMultiplexerSettings(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnClearForwardRunning(wxCommandEvent&)
 {
-    m_oForwardSettings.m_bRunning = false;
+    SetRoutingRunning(m_pMenuBar, RoutingDirection::Forward, false);
     UpdateRouting();
 }
 
 void CGPSSimMainFrame::OnClearMuxRunning(wxCommandEvent&)
 {
-    m_oMuxSettings.m_bRunning = false;
+    SetRoutingRunning(m_pMenuBar, RoutingDirection::Multiplex, false);
     UpdateRouting();
 }
 

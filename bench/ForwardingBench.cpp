@@ -15,7 +15,14 @@
 // GGA); the stalled run feeds three times as long while the destination's
 // one client never reads, and reports the growth of the resident memory
 // (rss_growth_kb). Goal: rate_vs_socat at least 0.5 with "Any data", and no
-// growth with the stalled client. Loopback only.
+// growth with the stalled client.
+//
+// The paced runs feed at a realistic rate instead, 100 000 lines per second
+// (100 lines every millisecond), with "Any data" and with the RMC and GGA
+// filter, and report lines_sent (fed), lines_expected (those that pass the
+// filter), lines_received (by the reader, which keeps up) and dropped_texts
+// (texts the destination's send queue had no room for). Goal: every
+// expected line received, none dropped. Loopback only.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -43,7 +50,6 @@
 #include "ConnectionManager.h"
 #include "DataRouter.h"
 #include "LoopbackReader.h"
-#include "net/LocalAddress.h"
 
 extern char** environ;
 
@@ -202,21 +208,31 @@ struct FeedResult {
 };
 
 // Writes the receiver lines to fd in blocks for the feed time; every block
-// is marked with the lines the reader should have once it arrives.
-FeedResult Feed(int fd, bool twoKinds)
+// is marked with the lines the reader should have once it arrives. Only
+// whole blocks are written and counted. Unpaced, a block goes out as soon as
+// it holds 4096 bytes; paced, it holds linesPerTick lines and goes out at
+// the start of its millisecond.
+FeedResult Feed(int fd, bool twoKinds, std::size_t linesPerTick = 0)
 {
     const std::vector<std::string>& lines = AllReceiverLogLines();
     FeedResult result;
     std::string block;
-    std::uint64_t passing = 0;
-    const auto end = Clock::now() + kFeedTime;
+    std::size_t blockLines = 0;
+    std::uint64_t blockPassing = 0;
+    const auto start = Clock::now();
+    const auto end = start + kFeedTime;
+    auto tick = start;
     for (std::size_t i = 0; Clock::now() < end; i = (i + 1) % lines.size()) {
         block += lines[i];
-        ++result.fedLines;
+        ++blockLines;
         if (!twoKinds || PassesTwoKinds(lines[i]))
-            ++passing;
-        if (block.size() < 4096)
+            ++blockPassing;
+        if (linesPerTick == 0 ? block.size() < 4096 : blockLines < linesPerTick)
             continue;
+        if (linesPerTick > 0) {
+            std::this_thread::sleep_until(tick);
+            tick += std::chrono::milliseconds(1);
+        }
         const auto sent = Clock::now();
         std::size_t at = 0;
         while (at < block.size()) {
@@ -225,10 +241,13 @@ FeedResult Feed(int fd, bool twoKinds)
                 return result;
             at += static_cast<std::size_t>(n);
         }
-        result.sends.push_back({sent, passing});
+        result.fedLines += blockLines;
+        result.expectedLines += blockPassing;
+        result.sends.push_back({sent, result.expectedLines});
         block.clear();
+        blockLines = 0;
+        blockPassing = 0;
     }
-    result.expectedLines = passing;
     return result;
 }
 
@@ -322,7 +341,6 @@ class ForwardingRig {
 public:
     ForwardingRig(bool anyData, int destinationReceiveBuffer)
     {
-        SetServerAddressOverride(INADDR_LOOPBACK);
         std::uint16_t feedPort = 0;
         m_feedListen = ListenOnLoopback(feedPort);
         auto source = std::make_unique<CConnection>("Gps");
@@ -361,8 +379,9 @@ public:
         forward.m_oFilter.m_bRmc = !anyData;
         forward.m_oFilter.m_bGga = !anyData;
         forward.m_bConfigured = true;
-        forward.m_bRunning = true;
-        m_manager.SetRoutingSettings(forward, DataMuxSettings());
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, true);
+        m_manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
     ~ForwardingRig()
     {
@@ -370,11 +389,12 @@ public:
         for (int fd : {m_feeder, m_reader, m_feedListen})
             if (fd >= 0)
                 ::close(fd);
-        SetServerAddressOverride(std::nullopt);
     }
     bool Ok() const { return m_ok; }
     int Feeder() const { return m_feeder; }
     int Reader() const { return m_reader; }
+    // Texts the destination's server socket dropped for want of room.
+    std::uint64_t DroppedTexts() const { return m_server->m_aServerSockets[0].GetDroppedSends(); }
 
 private:
     ThreadDispatcher m_dispatcher;
@@ -387,9 +407,12 @@ private:
     bool m_ok = false;
 };
 
+// range(0): 1 "Any data", 0 the RMC and GGA filter; range(1): lines fed
+// per millisecond, 0 as fast as the source takes them.
 void BM_Forwarding(benchmark::State& state)
 {
     const bool anyData = state.range(0) == 1;
+    const auto linesPerMillisecond = static_cast<std::size_t>(state.range(1));
     ForwardingRig rig(anyData, 0);
     for (auto _ : state) {
         if (!rig.Ok()) {
@@ -398,13 +421,20 @@ void BM_Forwarding(benchmark::State& state)
         }
         LineReader reader(rig.Reader());
         const auto start = Clock::now();
-        const FeedResult feed = Feed(rig.Feeder(), !anyData);
+        const FeedResult feed = Feed(rig.Feeder(), !anyData, linesPerMillisecond);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         WaitForReader(reader, feed.expectedLines);
         reader.Stop();
         Report(state, feed, reader, seconds);
+        if (linesPerMillisecond > 0) {
+            state.counters.erase("rate_vs_socat"); // the rate is the pace
+            state.counters["lines_sent"] = static_cast<double>(feed.fedLines);
+            state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
+            state.counters["lines_received"] = static_cast<double>(reader.Lines());
+            state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
+        }
     }
-    state.SetLabel(anyData ? "any data" : "RMC and GGA");
+    state.SetLabel(std::string(anyData ? "any data" : "RMC and GGA") + (linesPerMillisecond > 0 ? ", paced" : ""));
 }
 
 void BM_ForwardingToAStalledDestination(benchmark::State& state)
@@ -428,5 +458,12 @@ void BM_ForwardingToAStalledDestination(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SocatRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Forwarding)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Forwarding)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 100}) // 100 000 lines per second
+    ->Args({0, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

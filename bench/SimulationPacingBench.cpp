@@ -6,6 +6,7 @@
 // periods put it (and of the 101st, half way: a drift that grows with the
 // cycles would show there).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "Connection.h"
 #include "LoopbackReader.h"
 #include "SimulationEngine.h"
+#include "SimulationInputs.h"
 
 namespace {
 
@@ -74,6 +76,12 @@ void BM_SimulationPacing(benchmark::State& state)
         return;
     }
 
+    // All eight kinds: the connection's six and the satellite sentences.
+    for (std::atomic<bool>* kind : {&connection.m_oSentences.m_bRmc, &connection.m_oSentences.m_bHdt,
+                                    &connection.m_oSentences.m_bGll, &connection.m_oSentences.m_bGga,
+                                    &connection.m_oSentences.m_bVtg, &connection.m_oSentences.m_bZda})
+        kind->store(true);
+
     SimulationInputs route;
     route.startLatitude = 10.0;
     route.startLongitude = 20.0;
@@ -111,6 +119,7 @@ void BM_SimulationPacing(benchmark::State& state)
     state.counters["drift_ms"] = drift;
     state.counters["half_run_drift_ms"] = halfDrift;
     state.counters["bytes_sent"] = static_cast<double>(reader.Received());
+    state.counters["kinds_selected"] = CountSelectedSentences(connection.m_oSentences, route);
     socket.Stop();
 }
 BENCHMARK(BM_SimulationPacing)->Iterations(1)->Unit(benchmark::kMillisecond);

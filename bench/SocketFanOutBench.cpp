@@ -27,7 +27,6 @@
 
 #include "Connection.h"
 #include "LoopbackReader.h"
-#include "net/LocalAddress.h"
 
 namespace {
 
@@ -63,7 +62,6 @@ class FanOut {
 public:
     explicit FanOut(int stalled) : m_stalled(stalled)
     {
-        SetServerAddressOverride(INADDR_LOOPBACK);
         const std::uint16_t port = FreeLoopbackPort();
         m_connection.m_nType = CONN_TCP_SERVER;
         m_connection.m_bServerMode = true;
@@ -91,7 +89,6 @@ public:
         m_connection.StopServers();
         for (int fd : m_clients)
             ::close(fd);
-        SetServerAddressOverride(std::nullopt);
     }
     bool Ok() const
     {

@@ -2,8 +2,6 @@
 // raw, parsed and combined logs all on: each line is appended to real files
 // in a temporary folder (each log opened and closed per entry) and, for the
 // simulator's kinds, parsed and described with the thread's parser.
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "TempDir.h"
 #include "WorkspaceLog.h"
 
 namespace {
@@ -32,25 +31,6 @@ std::vector<std::string> ReceiverLines()
     return lines;
 }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 void BM_WorkspaceLogAndDescribe(benchmark::State& state)
 {
     const std::vector<std::string> lines = ReceiverLines();
@@ -58,7 +38,7 @@ void BM_WorkspaceLogAndDescribe(benchmark::State& state)
         state.SkipWithError("no receiver log");
         return;
     }
-    TempFolder folder;
+    TempDir folder;
     CConnection connection("Bench");
     connection.m_sRawLogPath = folder.File("raw.txt");
     connection.m_sParsedLogPath = folder.File("parsed.txt");

@@ -72,6 +72,9 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
 
     CloseSerialDevice(m_hPort);
     m_hPort = -1;
+    // Made with the first port opened, before any text can be queued for it.
+    if (!m_oWriteEvent.Open())
+        return COMPORT_ERR_OPEN;
 
     int error = 0;
     const int fd = OpenSerialDevice(SerialDevicePath(nPort), error);

@@ -107,7 +107,8 @@ private:
 
     std::atomic<bool> m_bMonitorAlive{false};
     int m_hPort = -1;
-    WakeEvent m_oWriteEvent;
+    // Made by the first OpenPort: a port never opened holds no descriptor.
+    WakeEvent m_oWriteEvent{WakeEvent::Deferred{}};
     CWorkerThread m_oMonitor;
     std::mutex m_oControlLock; // start, halt and open against each other
 

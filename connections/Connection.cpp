@@ -81,36 +81,52 @@ void CConnection::SetLogPaths(const std::string& raw, const std::string& parsed,
 
 namespace {
 
-std::string RawCaption(const CConnection& connection)
+std::string RawCaption(const CaptionParts& parts)
 {
-    const std::string& name = connection.m_sName;
-    switch (connection.m_nType.load()) {
+    const std::string name(parts.name);
+    const auto at = [&name](std::string_view after) { return name + "@" + std::string(after); };
+    switch (parts.kind) {
     case CONN_SERIAL:
-        return StringFormat("%s@COM%u", name.c_str(), connection.m_nComPort);
+        return StringFormat("%s@COM%u", name.c_str(), parts.comPort);
     case CONN_TCP_CLIENT:
     case CONN_UDP_CLIENT:
-        return StringFormat("%s@%s:%s", name.c_str(), connection.m_sServerIp.c_str(), connection.m_sPort.c_str());
+        return at(std::string(parts.serverIp) + ":" + std::string(parts.port));
     case CONN_TCP_SERVER:
-        return StringFormat("TCPIPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());
+        return "TCPIPServer@" + name + ":" + std::string(parts.port);
     case CONN_ANDROID:
-        if (connection.m_bMarvosk)
-            return StringFormat("%s@%s", name.c_str(), "Marvosk");
-        return StringFormat("%s@%s", name.c_str(), connection.m_sBluetoothUuid.substr(0, 4).c_str());
+        if (parts.marvosk)
+            return at("Marvosk");
+        return at(parts.bluetoothUuid.substr(0, 4));
     case CONN_HTTP:
         // The caption is shown everywhere; a password typed into the server
         // text must not be.
-        return StringFormat("%s@%s", name.c_str(), RemoveUrlUserInfo(connection.GetHttpServer()).c_str());
+        return at(RemoveUrlUserInfo(parts.httpServer));
     case CONN_UDP_SERVER:
     default:
-        return StringFormat("UDPServer@%s:%s", name.c_str(), connection.m_sPort.c_str());
+        return "UDPServer@" + name + ":" + std::string(parts.port);
     }
 }
 
 } // namespace
 
-std::string MakeConnectionCaption(const CConnection& connection)
+std::string MakeConnectionCaption(const CaptionParts& parts)
 {
     // Captions become log file names: no "/" (an HTTP server given with its
     // scheme) and no control characters.
-    return MakeSafeCaption(RawCaption(connection));
+    return MakeSafeCaption(RawCaption(parts));
+}
+
+std::string MakeConnectionCaption(const CConnection& connection)
+{
+    const std::string httpServer = connection.GetHttpServer();
+    CaptionParts parts;
+    parts.name = connection.m_sName;
+    parts.kind = connection.m_nType.load();
+    parts.comPort = connection.m_nComPort;
+    parts.serverIp = connection.m_sServerIp;
+    parts.port = connection.m_sPort;
+    parts.marvosk = connection.m_bMarvosk;
+    parts.bluetoothUuid = connection.m_sBluetoothUuid;
+    parts.httpServer = httpServer;
+    return MakeConnectionCaption(parts);
 }

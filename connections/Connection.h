@@ -3,6 +3,12 @@
 // transport objects, the sentences it sends, its logs, its routing roles and
 // its status texts.
 //
+// A record costs no descriptor and no thread until a transport of it is
+// opened: its server sockets and listener make theirs when a server starts,
+// the HTTP forwarding thread starts with the first request, and each log file
+// is open only while a text is appended. A record read from the file or built
+// from a dialog's values therefore holds none.
+//
 // The record is written on the GUI thread. The flags are atomic because
 // sending threads (simulation, playback, send threads) read them while the
 // GUI thread may change them. The HTTP server, page and status texts are
@@ -18,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ConnSocket.h"
 #include "LogFile.h"
@@ -39,6 +46,10 @@ enum ConnectionType : int {
     CONN_ANDROID = 5,
     CONN_HTTP = 6,
 };
+
+// The HTTP server and page of a new record: an example the user replaces.
+inline constexpr char kDefaultHttpServer[] = "www.example.com";
+inline constexpr char kDefaultHttpPage[] = "/mypage.php";
 
 // Which of the six selectable sentence kinds are sent, in the fixed order
 // RMC, HDT, GLL, GGA, VTG, ZDA. Read live by sending threads, hence atomic.
@@ -112,10 +123,14 @@ public:
     // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
     // client that finds all ten in use is reset at once. m_pListenSocket
     // names the free socket that the next client gets.
+    //
+    // The status text then announces the start when a socket is open, or,
+    // when a chosen socket of a server that has none open could not be
+    // created, why the server did not start (ServerStartFailedText).
     bool StartServer(bool chooseFreeSocket);
     // Creates and starts the current listening socket (for a TCP server, the
     // connection's listener, when it does not listen already); true when
-    // created.
+    // created, otherwise false with errno set.
     bool CreateServerSocket();
     // Makes the first server socket that is not open the current listening
     // socket; none (and false) when all ten are open.
@@ -150,9 +165,10 @@ public:
     // the HTTP status. Runs on the GUI thread and waits for the answer.
     static constexpr long kHttpProbeTimeoutMs = 5000;
     int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
-    // Closes the HTTP client's handles, forgets the forwarding requests still
-    // queued (the one under way finishes) and sets the HTTP status: 1, or 0
-    // without an HTTP client. m_bConnected is left to the caller.
+    // Closes the HTTP client's handles, clears m_bConnected and forgets the
+    // forwarding requests still queued, both under the HTTP lock (the one
+    // under way finishes), and sets the HTTP status: 1, or 0 (and nothing
+    // changed) without an HTTP client.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each
     // value percent-encoded.
@@ -168,7 +184,9 @@ public:
     // the request is queued, in order, for the connection's forwarding
     // thread, which reports the request and the answer (PostHttpResponse)
     // and makes the answer the HTTP status. When the queue is full the
-    // request is dropped and counted. Nothing happens without an HTTP client.
+    // request is dropped and counted. Nothing happens without an HTTP client
+    // or while m_bConnected is clear (tested under the HTTP lock, so nothing
+    // is queued once ClearHttp has run).
     void ForwardHttp(const std::string& line, const std::string& record);
     // Hands a status text to the owner (ID_STATUS_TEXT) while the
     // connection's workspace window is open; nothing otherwise.
@@ -228,8 +246,8 @@ public:
     std::string m_sCombinedLogPath;
     std::string m_sBluetoothUuid;
     std::string m_sBluetoothStatus;
-    std::string m_sHttpServer = "www.example.com";
-    std::string m_sHttpPage = "/mypage.php";
+    std::string m_sHttpServer = kDefaultHttpServer;
+    std::string m_sHttpPage = kDefaultHttpPage;
     std::atomic<bool> m_bLogRaw{false};
     std::atomic<bool> m_bLogParsed{false};
     std::atomic<bool> m_bLogCombined{false};
@@ -281,3 +299,16 @@ std::string BluetoothStartedText(bool marvosk, const std::string& uuid);
 // with "/" and control characters turned into "_" and cut to 255 bytes
 // (CaptionText.h), since captions become log file names.
 std::string MakeConnectionCaption(const CConnection& connection);
+
+// The members a caption is made of, for a connection that has no record yet.
+struct CaptionParts {
+    std::string_view name;
+    ConnectionType kind = CONN_SERIAL;
+    unsigned comPort = 0;
+    std::string_view serverIp;
+    std::string_view port;
+    bool marvosk = false;
+    std::string_view bluetoothUuid;
+    std::string_view httpServer;
+};
+std::string MakeConnectionCaption(const CaptionParts& parts);

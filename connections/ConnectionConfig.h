@@ -38,9 +38,10 @@
 // The file is outside input. Nothing in it may crash the program: a damaged
 // file still gives the connections that can be told apart, and each
 // connection that is refused is left out on its own, with a text for the
-// activity history that says why. Loading yields records with their
-// settings and kind only (m_nType, m_bServerMode and the stored members);
-// the connection manager gives them their transports, per kind:
+// activity history that says why; the next save keeps the file as it was as
+// <path>.bak, so that what was left out is not lost. Loading yields records
+// with their settings and kind only (m_nType, m_bServerMode and the stored
+// members); the connection manager gives them their transports, per kind:
 //
 //   CONN_SERIAL      a CComPort, named by the caption, with the record's
 //                    serial settings (m_nComPort is 1 to 256).
@@ -60,6 +61,12 @@
 // A loaded connection is never connected, started or opened, whatever its
 // connection_state says.
 //
+// The work is split into units with one job each: reading the file and
+// replacing it on the disk (ConfigFileStore.h), reading the document
+// (ConfigReader.h) with the recovery of a damaged one (ConfigRecovery.h),
+// the admission of each connection (ConfigAdmission.h), and composing the
+// document (ConfigCompose.h). This unit joins them and makes the records.
+//
 // Threads: plain functions over their arguments, with no state of their own;
 // the caller runs them on one thread (the GUI thread). Saving waits for the
 // disk (fsync).
@@ -69,15 +76,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "CaptionText.h"
+#include "ConfigReader.h"
+#include "ConfigText.h"
 #include "Connection.h"
-
-namespace tinyxml2 {
-class XMLElement;
-}
 
 inline constexpr char kConnectionConfigFile[] = "quarn_gps_simulator.xml";
 
@@ -86,27 +89,8 @@ inline constexpr char kConnectionConfigFile[] = "quarn_gps_simulator.xml";
 inline constexpr char kConfigCorruptedText[] =
     "Connection configuration file is corrupted. You will need to reconfigure all connections.";
 
-// COM numbers a serial connection may use.
-inline constexpr unsigned kMinComPort = 1;
-inline constexpr unsigned kMaxComPort = 256;
-
-// The longest caption kept from the file, in bytes: a caption names the
-// connection in the routing settings' 256-byte slots and in log file names.
-
-// Connections beyond this many in one file are left out: each one holds
-// ten server sockets and opens a workspace window.
-inline constexpr std::size_t kMaxLoadedConnections = 256;
-
 // A longer file is not read; saving keeps a copy of it as <path>.bak.
 inline constexpr std::uintmax_t kMaxConfigFileSize = 64u * 1024u * 1024u;
-
-enum class ConfigFileState {
-    Loaded,      // read as a whole
-    Missing,     // no file: no connections, nothing to show
-    Unreadable,  // there, but it cannot be read (no permission, not a regular file, too large)
-    Damaged,     // not well-formed XML: the connections that could be told apart were read
-    WrongRoot,   // no root element, or one not named "connections": show kConfigCorruptedText
-};
 
 // What loading the file gave.
 struct ConnectionLoad {
@@ -114,9 +98,14 @@ struct ConnectionLoad {
     // The records in file order, without transports; no two share a name, a
     // caption, a COM port, or a port among servers of one kind.
     std::vector<std::unique_ptr<CConnection>> m_lConnections;
-    // Texts to append to the activity history, one for each connection left
-    // out and one for a file that is damaged or cannot be read.
+    // Texts to append to the activity history: one for a file that is
+    // damaged or cannot be read, one for each connection left out (at most
+    // kMaxReadConnectionElements), one for the elements left unread, and,
+    // when anything was left out of a file that reads as a whole, one that
+    // names the backup the next save keeps.
     std::vector<std::string> m_lHistory;
+    // The connection elements left out.
+    std::size_t m_nLeftOut = 0;
 
     // The error box kConfigCorruptedText is due (a missing, unreadable or
     // damaged file shows no box).
@@ -126,27 +115,9 @@ struct ConnectionLoad {
 // Reads the file at path (the caller passes kConnectionConfigFile).
 ConnectionLoad LoadConnections(const std::string& path);
 
-// One connection element into a record with its stored settings and kind,
-// or null with reason set when the connection is refused. The 16 children
-// are matched by position (other nodes, such as comments, do not count):
-// a misnamed child at an optional position (marvosk, bluetooth_uuid,
-// android_data_format, baud_rate, data_bits, stop_bits, parity, server_ip)
-// is passed over, one at any other position refuses the connection, as do
-// too few or too many children and an unknown connection_type. A child's
-// text is read only when the child holds exactly one node, a text;
-// otherwise the member keeps its default. Numbers read their leading
-// decimal digits (a text without them gives 0; a value beyond 4294967295
-// stays 4294967295). The element's name must be a valid XML element name
-// and a serial connection's COM number 1 to 256; a caption that is empty,
-// longer than kMaxCaptionLength bytes, or holds "/" or a control character
-// is made anew (MakeConnectionCaption, then "/" and control characters
-// become "_").
-std::unique_ptr<CConnection> ParseConnectionElement(const tinyxml2::XMLElement& element, std::string& reason);
-
 struct SaveConnectionsResult {
     bool m_bSaved = false;
-    // The old file could not be read as a whole and was copied to <path>.bak
-    // first.
+    // The old file did not load whole and was copied to <path>.bak first.
     bool m_bBackedUp = false;
     // When not saved: a text for the error box naming the file and the
     // reason.
@@ -157,11 +128,14 @@ struct SaveConnectionsResult {
 // document goes to a temporary file in the same folder, which is flushed to
 // the disk and then renamed over the old one, so a crash at any moment
 // leaves the old file or the new one whole. An existing file that does not
-// read as a whole (damaged, wrong root, too large) is first copied to
-// <path>.bak; when it cannot be read at all nothing is written. A
+// load whole (damaged, wrong root, too large, or a connection element in it
+// left out) is first copied to <path>.bak, so that nothing in it is lost;
+// when it cannot be read at all nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
-// 0600; a symbolic link at path stays and its target is replaced.
+// 0600; a symbolic link at path stays and its target is replaced. Temporary
+// files that killed saves left beside the file are removed
+// (ConfigFileStore.h).
 // beforeReplace, when given, runs after the temporary file is flushed and
 // before the rename.
 SaveConnectionsResult SaveConnections(const std::string& path, const std::vector<const CConnection*>& connections,
@@ -184,6 +158,3 @@ private:
 // snapshot: another count, or a name the snapshot lacks. Other edits are
 // the caller's own edit flag.
 bool ConnectionsChanged(const std::vector<std::string>& currentNames, const ConnectionSnapshot& snapshot);
-
-// Whether the text is a valid XML 1.0 element name (UTF-8).
-bool IsValidElementName(std::string_view name);

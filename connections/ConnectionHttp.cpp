@@ -185,10 +185,12 @@ int CConnection::ClearHttp()
     if (m_pHttpClient == nullptr)
         return 0;
     m_pHttpClient->Close();
-    // Nothing queued goes out after a disconnect; the request under way
-    // finishes.
+    // Nothing queued goes out after a disconnect, and nothing is queued
+    // after it: senders test the flag under the same lock (ForwardHttp).
+    // The request under way finishes.
     {
         std::lock_guard<std::mutex> lock(m_oHttpLock);
+        m_bConnected = false;
         if (m_pHttpWorker)
             m_pHttpWorker->Discard();
     }
@@ -239,6 +241,11 @@ void CConnection::ForwardHttp(const std::string& line, const std::string& record
     job.sendNmea = m_bHttpNmea;
 
     std::lock_guard<std::mutex> lock(m_oHttpLock);
+    // Tested here, under the lock that ClearHttp clears it under: a sender
+    // that found the connection connected before a clear queues nothing
+    // after it.
+    if (!m_bConnected)
+        return;
     job.server = m_sHttpServer;
     job.page = m_sHttpPage;
     if (!m_pHttpWorker)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "BluetoothServer.h"
@@ -207,16 +208,20 @@ std::shared_ptr<CConnection> CConnectionManager::Share(CConnection& connection)
     return std::shared_ptr<CConnection>(&connection, [handles](CConnection*) { handles->Release(); });
 }
 
-void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux)
+void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux,
+                                            const CRoutingState& running)
 {
     m_oForwardRouting = forward;
     m_oMuxRouting = mux;
+    m_bForwardRouting = running.ForwardRunning();
+    m_bMuxRouting = running.MuxRunning();
     PublishRouting();
 }
 
 void CConnectionManager::PublishRouting()
 {
-    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_oMuxRouting, Connections(),
+    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting,
+                                           Connections(),
                                            [this](CConnection& connection) { return Share(connection); }));
 }
 
@@ -290,24 +295,17 @@ void CConnectionManager::StopSenders(CConnection& connection)
 
 std::uint64_t CConnectionManager::DroppedBytes(const std::string& caption) const
 {
-    std::lock_guard<std::mutex> lock(m_oInboxLock);
-    const auto it = m_aInboxCounts.find(caption);
-    return it == m_aInboxCounts.end() ? 0 : it->second.dropped;
+    return m_oInbox.DroppedBytes(caption);
 }
 
 std::uint64_t CConnectionManager::DroppedBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_oInboxLock);
-    return m_nDroppedTotal;
+    return m_oInbox.DroppedBytes();
 }
 
 std::size_t CConnectionManager::PendingBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_oInboxLock);
-    std::size_t bytes = 0;
-    for (const auto& [caption, count] : m_aInboxCounts)
-        bytes += count.bytes;
-    return bytes;
+    return m_oInbox.WaitingBytes();
 }
 
 void CConnectionManager::Queue(Report report)
@@ -315,37 +313,18 @@ void CConnectionManager::Queue(Report report)
     // A state change of a socket must reach the GUI thread, whatever else
     // waits; every other report counts against its connection's inbox, and
     // received data against its byte limit too.
-    const bool limited = report.kind != ReportKind::SocketEvent || report.event == SOCKET_EVENT_ZERO_LENGTH;
+    const bool droppable = report.kind != ReportKind::SocketEvent || report.event == SOCKET_EVENT_ZERO_LENGTH;
     const bool data = report.kind == ReportKind::Serial || report.kind == ReportKind::SocketData;
     const std::size_t size = data ? report.bytes.size() : 0;
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(m_oInboxLock);
-        InboxCount& count = m_aInboxCounts[report.caption];
-        // Once something was dropped, everything is until the GUI thread has
-        // taken what waits: what it gets is whole up to one gap.
-        if (limited && (count.full || count.bytes + size > kReceiveLimitBytes || count.items >= kReceiveLimitItems)) {
-            count.full = true;
-            count.dropped += size;
-            m_nDroppedTotal += size;
-            return;
-        }
-        count.bytes += size;
-        // The bytes of a COM port are taken one by one on the GUI thread, so
-        // reads that wait together may as well be one.
-        Report* last = m_aInbox.empty() ? nullptr : &m_aInbox.back();
-        if (report.kind == ReportKind::Serial && last && last->kind == ReportKind::Serial &&
-            last->caption == report.caption) {
-            last->bytes += report.bytes;
-        } else {
-            ++count.items;
-            m_aInbox.push_back(std::move(report));
-        }
-        if (!m_bHandOverPosted) {
-            m_bHandOverPosted = true;
-            post = true;
-        }
-    }
+    const std::string caption = report.caption;
+    // The bytes of a COM port are taken one by one on the GUI thread, so
+    // reads that wait together may as well be one.
+    const bool post = m_oInbox.Put(caption, std::move(report), size, droppable, [](Report& last, Report& next) {
+        if (next.kind != ReportKind::Serial || last.kind != ReportKind::Serial || last.caption != next.caption)
+            return false;
+        last.bytes += next.bytes;
+        return true;
+    });
     if (post) {
         ++m_nHandOvers;
         m_rDispatcher.Post([this, alive = m_pAlive] {
@@ -357,19 +336,7 @@ void CConnectionManager::Queue(Report report)
 
 void CConnectionManager::Drain()
 {
-    std::deque<Report> batch;
-    {
-        std::lock_guard<std::mutex> lock(m_oInboxLock);
-        batch.swap(m_aInbox);
-        for (auto it = m_aInboxCounts.begin(); it != m_aInboxCounts.end();) {
-            it->second.bytes = 0;
-            it->second.items = 0;
-            it->second.full = false;
-            it = it->second.dropped == 0 ? m_aInboxCounts.erase(it) : std::next(it);
-        }
-        m_bHandOverPosted = false;
-    }
-    for (const Report& report : batch)
+    for (const Report& report : m_oInbox.Take())
         Deliver(report);
 }
 

@@ -25,16 +25,17 @@
 // Received data. The transports report on their own threads (the
 // ITransportOwner entries). There the router forwards what the forward
 // source received (DataRouter.h); nothing else is looked up there: each report is put,
-// by value, into a bounded inbox, and the inbox is handed to the GUI thread
-// through the dispatcher, with at most one hand-over outstanding. On the GUI
-// thread the reports are delivered to IConnectionEvents with the connection
-// they name; reports of a connection deleted meanwhile are dropped. Each
-// connection may have at most kReceiveLimitBytes of received data and
-// kReceiveLimitItems reports waiting; what a peer sends beyond that while
-// the GUI thread is busy is dropped and counted, from the first report that
-// does not fit until the GUI thread has taken what waits, so memory stays
-// flat whatever the peer sends and what arrives has at most one gap. Socket state changes (established, failed,
-// abandoned) are never dropped.
+// by value, into the bounded inbox of the transports (TransportInbox.h), and
+// the inbox is handed to the GUI thread through the dispatcher, with at most
+// one hand-over outstanding. On the GUI thread the reports are delivered to
+// IConnectionEvents with the connection they name; reports of a connection
+// deleted meanwhile are dropped. Each connection may have at most
+// kReceiveLimitBytes of received data and kReceiveLimitItems reports
+// waiting; what a peer sends beyond that while the GUI thread is busy is
+// dropped and counted, from the first report that does not fit until the GUI
+// thread has taken what waits, so memory stays flat whatever the peer sends
+// and what arrives has at most one gap. Socket state changes (established,
+// failed, abandoned) are never dropped.
 //
 // Threads: the list operations and the senders' registry belong to the GUI
 // thread (the thread that drains the dispatcher). The ITransportOwner entries
@@ -44,18 +45,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Connection.h"
 #include "DataRouter.h"
+#include "RoutingState.h"
+#include "TransportInbox.h"
 #include "TransportOwner.h"
 
 class CComPort;
@@ -116,9 +116,9 @@ struct ConnectionTransports {
 class CConnectionManager : public ITransportOwner {
 public:
     // Received data of one connection that may wait for the GUI thread.
-    static constexpr std::size_t kReceiveLimitBytes = 1024 * 1024;
+    static constexpr std::size_t kReceiveLimitBytes = kTransportInboxBytes;
     // Reports of one connection that may wait for the GUI thread.
-    static constexpr std::size_t kReceiveLimitItems = 4096;
+    static constexpr std::size_t kReceiveLimitItems = kTransportInboxReports;
 
     // events may be null (reports are then dropped) and set later.
     explicit CConnectionManager(IGuiDispatcher& dispatcher, IConnectionEvents* events = nullptr);
@@ -168,11 +168,12 @@ public:
     // The router that the transports' receive entries feed, on their own
     // threads, before the reports go to the GUI thread.
     CDataRouter& Router() { return m_oRouter; }
-    // Builds the routing snapshot of the two settings records over the
-    // connections as they are now and publishes it. Call it whenever the
-    // settings or the connections (list, captions) change; Add and Remove
-    // publish on their own with the settings given last.
-    void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux);
+    // Builds the routing snapshot of the two settings records, and of
+    // whether each routing runs now, over the connections as they are now
+    // and publishes it. Call it whenever the settings, the running states or
+    // the connections (list, captions) change; Add and Remove publish on
+    // their own with what was given last.
+    void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux, const CRoutingState& running);
 
     // Puts a new Bluetooth server in place of the connection's (after an
     // edit of its mode or identifier); the old one is stopped and freed.
@@ -222,12 +223,6 @@ private:
         int event = 0;
         int slot = -1;
     };
-    struct InboxCount {
-        std::size_t bytes = 0;
-        std::size_t items = 0;
-        bool full = false; // dropping until the next hand-over is taken
-        std::uint64_t dropped = 0;
-    };
 
     std::list<std::unique_ptr<Entry>>::iterator FindEntry(const CConnection* connection);
     void StopEntry(Entry& entry);
@@ -243,17 +238,15 @@ private:
 
     IGuiDispatcher& m_rDispatcher;
     IConnectionEvents* m_pEvents;
-    // The settings the routing snapshot is built from; GUI thread.
+    // What the routing snapshot is built from, as given last; GUI thread.
     DataMuxSettings m_oForwardRouting;
     DataMuxSettings m_oMuxRouting;
+    bool m_bForwardRouting = false;
+    bool m_bMuxRouting = false;
     std::list<std::unique_ptr<Entry>> m_lEntries;
     std::atomic<bool> m_bClosing{false};
 
-    mutable std::mutex m_oInboxLock;
-    std::deque<Report> m_aInbox;
-    std::map<std::string, InboxCount> m_aInboxCounts;
-    bool m_bHandOverPosted = false;
-    std::uint64_t m_nDroppedTotal = 0;
+    CTransportInbox<Report> m_oInbox{kReceiveLimitBytes, kReceiveLimitItems};
     std::atomic<std::uint64_t> m_nHandOvers{0};
     std::atomic<std::uint64_t> m_nSerialReads{0};
     // Cleared by the destructor, so that a hand-over still queued on the GUI

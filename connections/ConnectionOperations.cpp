@@ -97,9 +97,9 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
     case CONN_UDP_SERVER:
         // A server stopped while all ten sockets served clients has no
         // listening socket left: a free one listens then.
+        // The status text says that it started, or why it did not.
         outcome.connected = connection.StartServer(connection.m_pListenSocket == nullptr);
-        if (outcome.connected)
-            outcome.history = connection.GetStatusText();
+        outcome.history = connection.GetStatusText();
         break;
     case CONN_ANDROID:
         outcome.connected = connection.StartBluetooth() == 0;

@@ -41,8 +41,8 @@ void DisconnectClient(CConnection& connection);
 // outcome: a COM port, a client, a server (its current listening socket, or
 // a free one when it has none), the Bluetooth server or the HTTP set-up.
 // Servers, Bluetooth and HTTP report their status text for the activity
-// history (a server only when it started); a failed Bluetooth or HTTP start
-// is an error only for a toggle.
+// history (a server's says why it did not start when it failed); a failed
+// Bluetooth or HTTP start is an error only for a toggle.
 ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request);
 
 // Disconnects the connection by its kind and clears its connected flag.

@@ -2,18 +2,15 @@
 // that takes the next client, the listener of a TCP server, and the text
 // sent to every client.
 #include <algorithm>
+#include <cerrno>
 #include <sys/socket.h>
 
 #include "Connection.h"
+#include "ServerStatusText.h"
 
 std::string CConnection::ServerLabel() const
 {
-    std::string host;
-    std::string address;
-    GetLocalHostName(host);
-    GetLocalAddressText(address);
-    const char* kind = m_nType == CONN_UDP_SERVER ? "UDP Simulation Server: " : "TCP/IP Simulation Server: ";
-    return kind + host + ", @Address: " + address;
+    return ServerStatusLabel(m_nType == CONN_UDP_SERVER ? "UDP Simulation Server: " : "TCP/IP Simulation Server: ");
 }
 
 bool CConnection::SelectFreeServerSocket()
@@ -47,6 +44,7 @@ bool CConnection::CreateServerSocket()
         socket->ResetClientCount();
         if (!socket->StartReceiver()) {
             socket->Stop();
+            errno = EAGAIN; // no thread
             return false;
         }
         break;
@@ -74,6 +72,7 @@ bool CConnection::StartListening()
         return false;
     if (!listener.StartReceiver()) {
         listener.Stop();
+        errno = EAGAIN; // no thread
         return false;
     }
     return true;
@@ -101,15 +100,20 @@ bool CConnection::StartServer(bool chooseFreeSocket)
 {
     if (chooseFreeSocket)
         SelectFreeServerSocket();
+    const bool attempted = m_pListenSocket != nullptr && (m_nType == CONN_TCP_SERVER || m_nType == CONN_UDP_SERVER);
+    errno = 0;
     const bool created = CreateServerSocket();
+    const int error = errno;
     // Only a server that has a socket open is reported as started: one whose
-    // bind or listen failed is not.
+    // bind or listen failed says why it did not start.
     const bool serving = m_oServerListener.IsOpen() ||
                          std::any_of(m_aServerSockets.begin(), m_aServerSockets.end(),
                                      [](const CConnSocket& s) { return s.IsOpen(); });
     if (serving) {
         m_bServerStarted = true;
         m_sStatus = ServerLabel() + " is started on port " + m_sPort + ".";
+    } else if (attempted && !created) {
+        m_sStatus = ServerStartFailedText(ServerLabel(), m_sPort, error);
     }
     return created;
 }

@@ -9,6 +9,9 @@
 // other names): the setters refuse what does not fit and leave the record as
 // it was, so the caller can tell the user.
 //
+// Whether a routing runs is not part of its record: CRoutingState
+// (RoutingState.h) holds it.
+//
 // Threads: a plain record, owned and written by the GUI thread. Routing
 // threads never read it; they read the routing snapshot built from it.
 
@@ -27,7 +30,6 @@ struct DataMuxSettings {
     // from m_nNameCount on are empty.
     std::array<std::string, kMaxNames> m_aszNames;
     int m_nNameCount = 0;
-    bool m_bRunning = false;
     bool m_bConfigured = false;
     // RMC, HDT, GLL, GGA, VTG, ZDA.
     SentenceSelection m_oFilter;

@@ -61,7 +61,10 @@ std::optional<std::string> CSerialSentenceAssembler::Feed(char byte)
     if (byte == '$') {
         m_bSerialInSentence = true;
         m_sSerialSentence = "$";
-        ++m_nSerialCount;
+        // Any count above the limit ends the sentence alike: the count stops
+        // there, so no number of "$" bytes can make it wrap.
+        if (m_nSerialCount <= kCountLimit)
+            ++m_nSerialCount;
         return std::nullopt;
     }
     if (!m_bSerialInSentence)
@@ -132,16 +135,17 @@ void CLineSplitter::Reset()
 // Snapshots ---------------------------------------------------------------------------
 
 std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
-    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const DataMuxSettings& forward, bool forwardRunning, const DataMuxSettings& mux, bool muxRunning,
+    const std::vector<CConnection*>& connections,
     const std::function<std::shared_ptr<CConnection>(CConnection&)>& share)
 {
     auto snapshot = std::make_shared<RoutingSnapshot>();
-    snapshot->forwardRunning = forward.m_bRunning;
+    snapshot->forwardRunning = forwardRunning;
     snapshot->forwardSource = forward.m_szPrimaryName;
     snapshot->anyData = forward.m_bAnyData;
     snapshot->filter = FilterFlags(forward.m_oFilter);
     const int count = std::clamp(forward.m_nNameCount, 0, DataMuxSettings::kMaxNames);
-    if (forward.m_bRunning) {
+    if (forwardRunning) {
         for (int slot = 0; slot < count; ++slot) {
             const std::string& name = forward.m_aszNames[static_cast<std::size_t>(slot)];
             const auto it = std::find_if(connections.begin(), connections.end(),
@@ -152,8 +156,8 @@ std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
                 snapshot->forwardDestinations.push_back({name, std::move(handle)});
         }
     }
-    snapshot->muxRunning = mux.m_bRunning;
-    if (mux.m_bRunning) {
+    snapshot->muxRunning = muxRunning;
+    if (muxRunning) {
         for (CConnection* connection : connections) {
             if (connection->GetCaption() != mux.m_szPrimaryName)
                 continue;
@@ -356,7 +360,9 @@ void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vecto
 {
     // The texts that pass, and all of them as one write for the transports
     // that take a stream: a block of sentences costs one queued write per
-    // destination, not one per sentence. HTTP makes one request per text.
+    // destination, not one per sentence. HTTP makes one request per text,
+    // and UDP sends one datagram per text: readers take one sentence per
+    // datagram.
     std::vector<const std::string*> passing;
     std::string joined;
     for (const std::string& text : texts) {
@@ -370,8 +376,9 @@ void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vecto
     CForwardHistory* history = m_pHistory.load();
     for (const RouteTarget& target : snapshot.forwardDestinations) {
         CConnection& destination = *target.connection;
+        const ConnectionType type = destination.m_nType;
         bool sent = false;
-        if (destination.m_nType == CONN_HTTP) {
+        if (type == CONN_HTTP || type == CONN_UDP_CLIENT || type == CONN_UDP_SERVER) {
             for (const std::string* text : passing)
                 sent = SendRoutedText(destination, *text, HttpRecordMarker::kDataForward);
         } else {

@@ -41,6 +41,7 @@
 #include "Connection.h"
 #include "DataMuxSettings.h"
 #include "ForwardHistory.h"
+#include "RoutingState.h"
 
 class IGuiDispatcher;
 
@@ -67,7 +68,8 @@ bool SendRoutedText(CConnection& connection, const std::string& text, const std:
 // forward out.
 //   - a zero byte is ignored;
 //   - "$" starts a sentence ("$") and counts 1; the count is not reset by a
-//     second "$" within a sentence;
+//     second "$" within a sentence, and it stops at kCountLimit + 1, so
+//     it never wraps however many "$" come;
 //   - another byte outside a sentence comes out alone;
 //   - inside a sentence, a byte arriving with the count above 100 ends the
 //     sentence unforwarded (the byte is dropped); otherwise it is appended,
@@ -81,6 +83,8 @@ public:
 
     std::optional<std::string> Feed(char byte);
     void Reset();
+    // The count of the sentence under way; at most kCountLimit + 1.
+    int Count() const { return m_nSerialCount; }
 
 private:
     std::string m_sSerialSentence;
@@ -131,14 +135,12 @@ struct RoutingSnapshot {
     std::vector<RouteTarget> muxDestinations;
 };
 
-// Builds the snapshot of two settings records. share gives the shared
-// handle of a connection; connections are in list order.
+// Builds the snapshot of two settings records and whether each runs. share
+// gives the shared handle of a connection; connections are in list order.
 std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
-    const DataMuxSettings& forward, const DataMuxSettings& mux, const std::vector<CConnection*>& connections,
+    const DataMuxSettings& forward, bool forwardRunning, const DataMuxSettings& mux, bool muxRunning,
+    const std::vector<CConnection*>& connections,
     const std::function<std::shared_ptr<CConnection>(CConnection&)>& share);
-
-// The two routing directions, for the texts in which they differ.
-enum class RoutingDirection { Forward, Multiplex };
 
 // Why the settings dialog of a routing may not open: fewer than two
 // connections, or the routing runs. Empty when it may open.

@@ -470,14 +470,14 @@ void CConnectionDlg::BindEvents()
     Bind(
         wxEVT_RADIOBUTTON,
         [this](wxCommandEvent&) {
-            m_oIpText->Enable();
+            ShowServerAddress(false);
             SetActionLabel(wxGetTranslation("Connect"));
         },
         ID_CONN_CLIENT_RADIO);
     Bind(
         wxEVT_RADIOBUTTON,
         [this](wxCommandEvent&) {
-            m_oIpText->Disable();
+            ShowServerAddress(true);
             SetActionLabel(wxGetTranslation("Start Server"));
         },
         ID_CONN_SERVER_RADIO);
@@ -523,9 +523,25 @@ void CConnectionDlg::ShowPage(ConnectionPage page)
 
 void CConnectionDlg::ResetNetworkControls()
 {
-    m_oIpText->Enable();
+    ShowServerAddress(false);
     m_oPortSpin->Enable();
     SetActionLabel(wxGetTranslation("Connect"));
+}
+
+void CConnectionDlg::ShowServerAddress(bool server)
+{
+    if (server != m_bIpShowsServer) {
+        if (server) {
+            m_sTypedIp = m_oIpText->GetValue();
+            std::string address;
+            GetLocalAddressText(address);
+            m_oIpText->ChangeValue(Text(address));
+        } else {
+            m_oIpText->ChangeValue(m_sTypedIp);
+        }
+        m_bIpShowsServer = server;
+    }
+    m_oIpText->Enable(!server);
 }
 
 void CConnectionDlg::SetActionLabel(const wxString& label)
@@ -546,7 +562,7 @@ ConnectionForm CConnectionDlg::ReadForm() const
     form.parity = Bytes(m_oParityChoice->GetStringSelection());
     form.server = m_oServerRadio->GetValue();
     form.udp = m_oUdpRadio->GetValue();
-    form.serverIp = Bytes(m_oIpText->GetValue());
+    form.serverIp = Bytes(m_bIpShowsServer ? m_sTypedIp : m_oIpText->GetValue());
     form.port = m_oPortSpin->GetValue();
     form.httpServer = Bytes(m_oHttpServerText->GetValue());
     form.httpPage = Bytes(m_oHttpPageText->GetValue());
@@ -569,7 +585,10 @@ void CConnectionDlg::WriteForm(const ConnectionForm& form)
         m_oParityChoice->SetStringSelection(Text(form.parity));
     (form.server ? m_oServerRadio : m_oClientRadio)->SetValue(true);
     (form.udp ? m_oUdpRadio : m_oTcpRadio)->SetValue(true);
-    m_oIpText->ChangeValue(Text(form.serverIp));
+    if (m_bIpShowsServer)
+        m_sTypedIp = Text(form.serverIp);
+    else
+        m_oIpText->ChangeValue(Text(form.serverIp));
     m_oPortSpin->SetValue(form.port);
     m_oHttpServerText->ChangeValue(Text(form.httpServer));
     m_oHttpPageText->ChangeValue(Text(form.httpPage));
@@ -607,7 +626,7 @@ void CConnectionDlg::InitEditMode()
         (server ? m_oServerRadio : m_oClientRadio)->SetValue(true);
         (tcp ? m_oTcpRadio : m_oUdpRadio)->SetValue(true);
         if (server)
-            m_oIpText->Disable();
+            ShowServerAddress(true);
         break;
     }
     case CONN_ANDROID:

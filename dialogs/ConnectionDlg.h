@@ -213,6 +213,11 @@ private:
     // buttons as the kind radios do.
     void ShowPage(ConnectionPage page);
     void ResetNetworkControls();
+    // With server, greys the Server IP field and shows in it the address
+    // the server's status text names (where other computers reach it); the
+    // text the field held is kept, read as the form's IP text, and comes
+    // back when the field is enabled again.
+    void ShowServerAddress(bool server);
     void SetActionLabel(const wxString& label);
 
     // Button handlers.
@@ -238,6 +243,10 @@ private:
 
     ITransportOwner* m_pOwner;
     std::vector<const CConnection*> m_aConnections;
+    // While the Server IP field shows the server's address: the text it
+    // held before (see ShowServerAddress).
+    bool m_bIpShowsServer = false;
+    wxString m_sTypedIp;
     bool m_bEditMode = false;
     CConnection* m_pConnection = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "LegacyLinks.h"
 
+#include <cerrno>
 #include <sys/socket.h>
 
 #include "TextFormat.h"
@@ -67,8 +68,10 @@ bool CLegacyLinks::StartListening(const std::string& port)
 {
     m_sServerPort = port;
     const int slot = m_nListenSlot.load();
-    if (slot < 0)
+    if (slot < 0) {
+        errno = EBUSY; // all ten sockets hold clients
         return false;
+    }
     CConnSocket& socket = m_aServerSockets[static_cast<std::size_t>(slot)];
     socket.Stop();
     socket.SetServer(true);
@@ -77,6 +80,7 @@ bool CLegacyLinks::StartListening(const std::string& port)
         return false;
     if (!socket.StartReceiver()) {
         socket.Stop();
+        errno = EAGAIN; // no thread
         return false;
     }
     m_bServerStarted = true;

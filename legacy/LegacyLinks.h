@@ -76,7 +76,8 @@ public:
 
     // Server. FindFreeServerSocket picks the first closed socket as the one
     // to listen (none when all ten are open); StartListening makes it listen
-    // on the port and marks the server started.
+    // on the port, on every address of the machine, and marks the server
+    // started; false, with errno set, when it cannot.
     bool FindFreeServerSocket();
     bool StartListening(const std::string& port);
     // Closes every server socket, clients included; the server is stopped.

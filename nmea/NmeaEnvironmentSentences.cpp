@@ -82,9 +82,10 @@ int CNmeaXDR::Parse(const CNmeaSentence& sentence)
     if (!CheckChecksum(sentence))
         return 0;
     Clear();
+    // Every group whose value field is there is kept, an empty value too
+    // (it reads 0, as any missing number does).
     const CNmeaDataFields fields(sentence);
-    for (int first = 1; m_aMeasurements.size() < kMaxMeasurements && !fields.FieldView(first + 1).empty();
-         first += 4) {
+    for (int first = 1; m_aMeasurements.size() < kMaxMeasurements && fields.Has(first + 1); first += 4) {
         m_aMeasurements.emplace_back();
         m_aMeasurements.back().Parse(first, fields);
     }

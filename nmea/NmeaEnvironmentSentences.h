@@ -110,9 +110,10 @@ public:
 };
 
 // Transducer measurements: as many four-field groups as the sentence holds,
-// up to kMaxMeasurements; the list ends at the first group whose value field
-// is empty or absent. A bad checksum fails with "Invalid Checksum", a missing
-// one is accepted. Cannot be assigned.
+// up to kMaxMeasurements; a group is read when its value field is there, and
+// an empty value reads 0. The list ends at the first group without a value
+// field. A bad checksum fails with "Invalid Checksum", a missing one is
+// accepted. Cannot be assigned.
 //   $--XDR,a,x.x,a,c--c,...*hh
 //          1 2   3 4    1+4i
 class CNmeaXDR : public CNmeaMessage {

@@ -6,30 +6,57 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-WakeEvent::WakeEvent() : m_nFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WakeEvent::WakeEvent()
+{
+    Open();
+}
 
 WakeEvent::~WakeEvent()
 {
-    if (m_nFd >= 0)
-        close(m_nFd);
+    const int fd = m_nFd.load();
+    if (fd >= 0)
+        close(fd);
+}
+
+bool WakeEvent::Open()
+{
+    if (m_nFd.load() >= 0)
+        return true;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int none = -1;
+    // Another thread that opened it at the same moment keeps its own.
+    if (!m_nFd.compare_exchange_strong(none, fd))
+        close(fd);
+    return true;
 }
 
 void WakeEvent::Signal()
 {
+    const int fd = m_nFd.load();
+    if (fd < 0)
+        return;
     const uint64_t one = 1;
-    while (write(m_nFd, &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
 void WakeEvent::Reset()
 {
+    const int fd = m_nFd.load();
+    if (fd < 0)
+        return;
     uint64_t count = 0;
-    while (read(m_nFd, &count, sizeof count) < 0 && errno == EINTR) {
+    while (read(fd, &count, sizeof count) < 0 && errno == EINTR) {
     }
 }
 
 bool WakeEvent::IsSignalled() const
 {
-    pollfd entry{m_nFd, POLLIN, 0};
+    const int fd = m_nFd.load();
+    if (fd < 0)
+        return false;
+    pollfd entry{fd, POLLIN, 0};
     return poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
 }

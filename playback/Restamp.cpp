@@ -1,22 +1,55 @@
 #include "Restamp.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "NmeaFixSentences.h"
 #include "NmeaSentence.h"
 #include "SimulatedSentences.h"
 
 namespace {
 
-// Parses the text with the class, lets stamp change the parsed fields and
-// composes the sentence again with talker "GP".
-template <typename Sentence, typename Stamp>
-bool Recompose(const CNmeaSentence& text, CNmeaSentence& composed, Stamp stamp)
+using FieldValues = std::vector<std::pair<int, std::string>>;
+
+// The recorded sentence up to its checksum or line end, with the given data
+// fields (numbered from 1, in ascending order) replaced and a fresh checksum
+// and CR LF appended. False when the sentence lacks one of the fields.
+bool SpliceFields(std::string_view text, const FieldValues& values, std::string& out)
+{
+    const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
+    std::string spliced;
+    spliced.reserve(body.size() + 16);
+    std::size_t from = 0; // the start of the part of body not yet copied
+    std::size_t start = 0;
+    int field = 0;
+    for (const auto& [number, value] : values) {
+        while (field < number) {
+            const std::size_t comma = body.find(',', start);
+            if (comma == std::string_view::npos)
+                return false;
+            start = comma + 1;
+            ++field;
+        }
+        const std::size_t end = std::min(body.find(',', start), body.size());
+        spliced.append(body.substr(from, start - from));
+        spliced.append(value);
+        from = end;
+    }
+    spliced.append(body.substr(from));
+    CNmeaSentence sentence(std::move(spliced));
+    sentence.AppendChecksum();
+    out = sentence.Text();
+    return true;
+}
+
+// Whether the text parses as the kind's sentence: its checksum is right
+// (for RMC also present).
+template <typename Sentence>
+bool Parses(const CNmeaSentence& text)
 {
     Sentence sentence;
-    if (!sentence.Parse(text))
-        return false;
-    stamp(sentence);
-    sentence.SetTalker("GP");
-    return sentence.Compose(composed) != 0;
+    return sentence.Parse(text) != 0;
 }
 
 } // namespace
@@ -25,36 +58,43 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
 {
     if (text.size() > kMaxRestampBytes)
         return false;
+    const CNmeaSentence recorded{std::string(text)};
     const UtcParts now = ToUtcParts(utc);
     const std::string time = UtcTimeText(now);
-    const CNmeaSentence recorded{std::string(text)};
-    CNmeaSentence composed;
-    bool done = false;
+    bool parsed = false;
+    FieldValues values;
     switch (kind) {
     case RESTAMP_GGA:
-        done = Recompose<CNmeaGGA>(recorded, composed, [&](CNmeaGGA& s) { s.m_sTime = time; });
+        parsed = Parses<CNmeaGGA>(recorded);
+        values = {{1, time}};
         break;
     case RESTAMP_GLL:
-        done = Recompose<CNmeaGLL>(recorded, composed, [&](CNmeaGLL& s) { s.m_sTime = time; });
+        parsed = Parses<CNmeaGLL>(recorded);
+        values = {{5, time}};
         break;
     case RESTAMP_RMC:
-        done = Recompose<CNmeaRMC>(recorded, composed, [&](CNmeaRMC& s) {
-            s.m_sTime = time;
-            s.m_sDate = UtcDateTextDdMmYy(now);
-        });
+        parsed = Parses<CNmeaRMC>(recorded);
+        values = {{1, time}, {9, UtcDateTextDdMmYy(now)}};
         break;
     case RESTAMP_ZDA:
-        done = Recompose<CNmeaZDA>(recorded, composed, [&](CNmeaZDA& s) {
-            s.m_sTime = time;
-            s.m_nDay = now.day;
-            s.m_nMonth = now.month;
-            s.m_nYear = now.year;
-        });
+        parsed = Parses<CNmeaZDA>(recorded);
+        values = {{1, time},
+                  {2, std::to_string(now.day)},
+                  {3, std::to_string(now.month)},
+                  {4, std::to_string(now.year)}};
         break;
     }
-    if (!done || composed.Text().size() > kMaxRestampBytes)
+    if (!parsed)
         return false;
-    out = composed.Text();
+    std::string restamped;
+    if (!SpliceFields(text, values, restamped)) {
+        // No time field to replace: the sentence goes out as recorded.
+        out = std::string(text);
+        return true;
+    }
+    if (restamped.size() > kMaxRestampBytes)
+        return false;
+    out = std::move(restamped);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // composed from the simulated state through the sentence library's output
 // set, and the UTC time and date texts they carry.
 //
-// Every sentence reads the UTC time once, for its time and its date alike.
+// Every builder takes the UTC time it carries from its caller (the epoch of
+// the cycle), for its time and its date alike.
 // No field ever carries "nan" or "inf": a value that is not finite is sent
 // as 0. Satellite values are bounded before they are sent: PRN 1 to 99
 // (0 stays an empty place), elevation 0 to 90, azimuth 0 to 359 (taken
@@ -36,10 +37,10 @@ struct SimulationState {
     double midLongitude = 0.0;
     double travelledMiles = 0.0;
     double totalMiles = 0.0;
-    // The constant (rhumb) course from start to end, which RMC and VTG
-    // carry; the initial great-circle bearing from start to end; and the
-    // heading HDT carries (the great-circle bearing from the current
-    // position to the end while tracking, the course when fixed).
+    // The course over ground, which RMC, VTG and the status text carry: the
+    // great-circle bearing from the current position to the end, the way
+    // the receiver moves; the initial great-circle bearing from start to
+    // end; and the heading HDT carries (the course).
     double course = 0.0;
     double bearing = 0.0;
     double heading = 0.0;

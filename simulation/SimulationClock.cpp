@@ -7,9 +7,12 @@ namespace {
 class CSystemSimulationClock final : public ISimulationClock {
 public:
     TimePoint Now() const override { return std::chrono::steady_clock::now(); }
-    std::time_t UtcNow() const override
+    std::time_t UtcAt(TimePoint moment) const override
     {
-        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        const auto since = std::chrono::steady_clock::now() - moment;
+        const auto at = std::chrono::system_clock::now() -
+                        std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
+        return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(at));
     }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {

@@ -21,8 +21,13 @@ public:
 
     // The steady time that deadlines are measured in.
     virtual TimePoint Now() const = 0;
+    // The UTC time, whole seconds, at a moment of the steady clock (now or
+    // in the recent past): a cycle stamps its sentences with the time of
+    // its scheduled start, so that a late wake-up near a second's end
+    // neither repeats nor skips a second.
+    virtual std::time_t UtcAt(TimePoint moment) const = 0;
     // The current UTC time, whole seconds.
-    virtual std::time_t UtcNow() const = 0;
+    std::time_t UtcNow() const { return UtcAt(Now()); }
     // Waits until the deadline (at once when it has passed) or until the
     // worker is asked to stop; false when a stop was requested before or
     // during the wait.

@@ -75,7 +75,6 @@ void CSimulationEngine::Run(CWorkerThread& worker, const std::shared_ptr<CSimula
     s.midLongitude = midpoint.longitude;
     s.bearing = InitialBearing(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
     s.totalMiles = HaversineMiles(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude);
-    s.course = RhumbCourse(s.startLongitude, s.startLatitude, s.endLongitude, s.endLatitude, true);
     route.speedMph = inputs.speedMph;
     route.tracking = inputs.tracking;
 
@@ -109,13 +108,19 @@ bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSi
     state.latitude = latitude;
     state.longitude = longitude;
     state.travelledMiles = travelled;
-    state.heading = route.tracking ? InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude)
-                                   : state.course;
+    // The receiver moves along the great circle to the end, so its course
+    // over ground is the bearing from where it is to the end (for a fixed
+    // receiver, from the start); it heads that way too.
+    state.course = InitialBearing(longitude, latitude, state.endLongitude, state.endLatitude);
+    state.heading = state.course;
 
+    // One receiver epoch: the status text and every sentence of the cycle
+    // carry the UTC time of the cycle's start, however long it takes to send.
+    const std::time_t epoch = m_rClock.UtcAt(cycleStart);
     SimulationStep step{state, FormatDmsPosition(latitude, longitude)};
-    Hand(outbox, outbox->SetStep(step, BuildStatusText(state, inputs, m_rClock.UtcNow())));
+    Hand(outbox, outbox->SetStep(step, BuildStatusText(state, inputs, epoch)));
 
-    const bool goOn = RunSendCycle(worker, outbox, inputs, state, cycleStart, period);
+    const bool goOn = RunSendCycle(worker, outbox, inputs, state, epoch, cycleStart, period);
 
     // The next cycle begins one period after this one began; a run that has
     // fallen more than a period behind starts afresh from now.
@@ -135,7 +140,7 @@ bool CSimulationEngine::Pause(CWorkerThread& worker, TimePoint deadline, int per
 
 bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox,
                                      const SimulationInputs& inputs, const SimulationState& state,
-                                     TimePoint cycleStart, int period)
+                                     std::time_t epoch, TimePoint cycleStart, int period)
 {
     const SentenceSelection selection = m_rConnection.m_oSentences;
     const int count = CountSelectedSentences(selection, inputs);
@@ -163,7 +168,7 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
                 send = false;
             }
             if (send) {
-                BuildAndSend(entry.kind, outbox, inputs, state);
+                BuildAndSend(entry.kind, outbox, inputs, state, epoch);
                 deadline += Ms(slice);
                 if (slice > 0 && !Pause(worker, deadline, period))
                     return false;
@@ -176,15 +181,15 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
 }
 
 void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulationOutbox>& outbox,
-                                     const SimulationInputs& inputs, const SimulationState& state)
+                                     const SimulationInputs& inputs, const SimulationState& state,
+                                     std::time_t epoch)
 {
-    const std::time_t utc = m_rClock.UtcNow();
     SatelliteDopSettings satellites;
     if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA) {
         satellites = m_rSink.SatelliteDop();
         satellites.m_nGsvMessageNumber = m_nGsvMessageNumber;
     }
-    std::string line = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, utc});
+    std::string line = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
     if (line.empty())
         return;
     if (m_rConnection.m_nType == CONN_ANDROID && !m_rConnection.m_bAndroidNmea)
@@ -197,7 +202,7 @@ void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulation
     if (!inputs.sendToConnection)
         return;
     const bool sent =
-        SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, utc); });
+        SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, epoch); });
     if (sent && IsMultiplexed(m_rConnection, m_rSink.MultiplexRunning())) {
         Hand(outbox, outbox->AddMultiplexed(line));
         outbox->WaitForRoom();

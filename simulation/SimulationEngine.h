@@ -16,12 +16,15 @@
 // simulation. A cycle that finds no kind selected waits its period and goes
 // on. A period of 0 sends without any pause. The end position itself is
 // never reported: a route of T seconds runs the cycles 1, 2, ... up to the
-// last whole number below T.
+// last whole number below T. A cycle is one receiver epoch: the UTC time is
+// read once as it begins, and its status text, every sentence and every
+// HttpRecord carry that time and date, however the period spreads the
+// sentences.
 //
 // For each sentence the engine logs it on the connection's logs, hands it
 // to the window through the outbox and, when the window's "Send to this
 // connection" is on, sends it through the connection's own thread-safe
-// sends (an HTTP connection with the HttpRecord of the moment); a line sent
+// sends (an HTTP connection with the HttpRecord of the cycle); a line sent
 // on a multiplexer source while multiplexing runs also goes to the outbox
 // for the multiplexer. Before each cycle the engine hands over the step and
 // the status text.
@@ -89,11 +92,12 @@ private:
     // run was asked to stop.
     bool RunStep(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox, const Route& route,
                  double latitude, double longitude, double travelled, ISimulationClock::TimePoint& cycleStart);
+    // epoch is the UTC time that every sentence of the cycle carries.
     bool RunSendCycle(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox,
-                      const SimulationInputs& inputs, const SimulationState& state,
+                      const SimulationInputs& inputs, const SimulationState& state, std::time_t epoch,
                       ISimulationClock::TimePoint cycleStart, int period);
     void BuildAndSend(int kind, const std::shared_ptr<CSimulationOutbox>& outbox, const SimulationInputs& inputs,
-                      const SimulationState& state);
+                      const SimulationState& state, std::time_t epoch);
     // Waits until the deadline; with a period of 0 only looks for a stop.
     bool Pause(CWorkerThread& worker, ISimulationClock::TimePoint deadline, int period);
     void Hand(const std::shared_ptr<CSimulationOutbox>& outbox, bool mustTell);

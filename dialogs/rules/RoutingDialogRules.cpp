@@ -46,7 +46,6 @@ void ClearRoutingSettings(DataMuxSettings& settings)
 {
     settings.m_szPrimaryName.clear();
     ClearNames(settings);
-    settings.m_bRunning = false;
     settings.m_bConfigured = false;
     WriteSelection(settings.m_oFilter, {});
     settings.m_bAnyData = false;

@@ -61,11 +61,10 @@ void AfterAnyDataClick(RoutingFilterChecks& checks);
 void AfterSentenceClick(RoutingFilterChecks& checks);
 
 // What "Ok" writes: the record cleared, then the primary caption, the
-// checked captions in list order, configured, not running, and either "Any
-// data" with no filter or the six boxes as the filter. Returns the message
-// to show when something does not fit (a caption longer than 255
-// characters, more than 61 checked captions); the record is then left as it
-// was. Empty on success.
+// checked captions in list order, configured, and either "Any data" with no
+// filter or the six boxes as the filter. Returns the message to show when
+// something does not fit (a caption longer than 255 characters, more than 61
+// checked captions); the record is then left as it was. Empty on success.
 std::string StoreRoutingSettings(DataMuxSettings& settings, const std::string& primary,
                                  const std::vector<std::string>& checked, const RoutingFilterChecks& checks);
 

@@ -13,7 +13,9 @@
 // sending side).
 //
 // Threads: every handler runs on the GUI thread. The link and send threads
-// never touch a control; they post to the view.
+// never touch a control: the links' threads put what they report into the
+// view's bounded link inbox (LegacyLinkInbox.h), the send threads post to
+// the view.
 
 #include <array>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "LegacyLinkInbox.h"
 #include "LegacyLinks.h"
 #include "LegacySender.h"
 #include "LegacySentences.h"
@@ -159,9 +162,12 @@ public:
     wxCheckBox* m_oMapWplCheck = nullptr;
 
     // The view's links (the client socket, the server's ten sockets and the
-    // COM port) and its send side with its threads; the reporter hands what
-    // their threads report to the GUI thread (GPSSimViewHandlers.cpp).
+    // COM port) and its send side with its threads. What the links' threads
+    // report waits in the link inbox until the GUI thread takes it; the
+    // reporter hands what the send side reports to the GUI thread
+    // (GPSSimViewHandlers.cpp).
     std::unique_ptr<CGPSSimViewReporter> m_pReporter;
+    std::unique_ptr<CLegacyLinkInbox> m_pLinkInbox;
     std::unique_ptr<CLegacyLinks> m_pLinks;
     std::unique_ptr<CLegacySender> m_pSender;
 
@@ -179,6 +185,10 @@ public:
 private:
     // Builds the links and the send side (the constructor).
     void InitLinks();
+    // Takes what waits in the link inbox and handles it as the commands
+    // ID_VIEW_SOCKET_EVENT, ID_VIEW_TCP_DATA and ID_VIEW_COM_DATA, in the
+    // order the links reported it.
+    void TakeLinkReports();
     // Copies what the send threads read of the controls into their inputs.
     void UpdateSendInputs();
     void ShowViewMessage(const wxString& text);

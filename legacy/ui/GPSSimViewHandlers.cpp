@@ -5,6 +5,8 @@
 
 #include "GPSSimView.h"
 
+#include <cerrno>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,7 +24,7 @@
 #include "MessageLayer.h"
 #include "ui/SatellitesDopDlg.h"
 #include "TextFormat.h"
-#include "net/NetSocket.h"
+#include "ServerStatusText.h"
 #include "ui/DisplayText.h"
 
 namespace {
@@ -112,38 +114,11 @@ std::string ViewEventTextBytes(const wxString& text)
 
 } // namespace
 
-// What the links' and the send side's threads report, handed to the view's
-// GUI thread by value: socket events, TCP/IP text and COM data as the
-// view's commands (215, 216, 211), everything else as calls after.
-class CGPSSimViewReporter final : public ILegacyLinkSink, public ILegacySendOutput {
+// What the send side's threads report, handed to the view's GUI thread by
+// value as calls after.
+class CGPSSimViewReporter final : public ILegacySendOutput {
 public:
     explicit CGPSSimViewReporter(CGPSSimView& view) : m_rView(view) {}
-
-    void OnLinkSocketEvent(const std::string& text, int event, int slot) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_SOCKET_EVENT);
-        command->SetString(ViewDisplay(text));
-        command->SetInt(event);
-        command->SetExtraLong(slot);
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkTcpText(const std::string& text) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_TCP_DATA);
-        command->SetString(ViewBytesAsEventText(text));
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkComData(const std::string& data) override
-    {
-        auto* command = new wxCommandEvent(wxEVT_MENU, ID_VIEW_COM_DATA);
-        command->SetString(ViewBytesAsEventText(data));
-        wxQueueEvent(&m_rView, command);
-    }
-    void OnLinkError(const std::string& text) override
-    {
-        const wxString shown = ViewDisplay(text);
-        m_rView.CallAfter([this, shown] { m_rView.AppendToNmeaViews(-1, 2, shown); });
-    }
 
     void Show(int target, int kind, const std::string& text) override
     {
@@ -194,7 +169,9 @@ private:
 void CGPSSimView::InitLinks()
 {
     m_pReporter = std::make_unique<CGPSSimViewReporter>(*this);
-    m_pLinks = std::make_unique<CLegacyLinks>(*m_pReporter);
+    // Told on a link's thread, once until the next take.
+    m_pLinkInbox = std::make_unique<CLegacyLinkInbox>([this] { CallAfter([this] { TakeLinkReports(); }); });
+    m_pLinks = std::make_unique<CLegacyLinks>(*m_pLinkInbox);
     m_pSender = std::make_unique<CLegacySender>(*m_pLinks, *m_pReporter, SystemLegacySendClock());
     // The send threads read a copy of the controls, kept current as they
     // change; the event table's own handlers still run afterwards.
@@ -209,6 +186,34 @@ void CGPSSimView::InitLinks()
     Bind(wxEVT_CHECKBOX, keepCurrent);
     Bind(wxEVT_CHOICE, keepCurrent);
     Bind(wxEVT_RADIOBUTTON, keepCurrent);
+}
+
+void CGPSSimView::TakeLinkReports()
+{
+    for (const LegacyLinkReport& report : m_pLinkInbox->Take()) {
+        if (report.kind == LegacyLinkReport::Kind::Error) {
+            AppendToNmeaViews(-1, 2, ViewDisplay(report.text));
+            continue;
+        }
+        wxCommandEvent command(wxEVT_MENU);
+        switch (report.kind) {
+        case LegacyLinkReport::Kind::SocketEvent:
+            command.SetId(ID_VIEW_SOCKET_EVENT);
+            command.SetString(ViewDisplay(report.text));
+            command.SetInt(report.event);
+            command.SetExtraLong(report.slot);
+            break;
+        case LegacyLinkReport::Kind::TcpText:
+            command.SetId(ID_VIEW_TCP_DATA);
+            command.SetString(ViewBytesAsEventText(report.text));
+            break;
+        default:
+            command.SetId(ID_VIEW_COM_DATA);
+            command.SetString(ViewBytesAsEventText(report.text));
+            break;
+        }
+        ProcessWindowEvent(command);
+    }
 }
 
 void CGPSSimView::StopSendThreads()
@@ -491,10 +496,8 @@ void CGPSSimView::OnLoadFile(wxCommandEvent&)
         m_aLogLinesAlt.Clear();
         ViewSetLabel(m_oLoadFileButton, "Stop Loading");
         StartLogLoader();
-        TheContext().m_bLogLoading = true;
     } else {
         ViewSetLabel(m_oLoadFileButton, "Load File");
-        TheContext().m_bLogLoading = false;
     }
     UpdateSendInputs();
 }
@@ -614,17 +617,15 @@ bool CGPSSimView::StartServer()
     ViewEnable(m_oClientRadio, false);
     m_pLinks->FindFreeServerSocket();
     m_sServerPort = ViewText(m_oPortText);
+    const std::string label = ServerStatusLabel("TCP/IP Simulation Server: ");
     if (!m_pLinks->StartListening(m_sServerPort)) {
+        const int error = errno;
         ViewEnable(m_oClientRadio, true);
+        AppendToNmeaViews(-1, 2, ViewDisplay(ServerStartFailedText(label, m_sServerPort, error) + "\r\n"));
         return false;
     }
     m_bServerStarted = true;
-    std::string host, address;
-    GetLocalHostName(host);
-    GetLocalAddressText(address);
-    AppendToNmeaViews(-1, -1,
-                      ViewDisplay("TCP/IP Simulation Server: " + host + ", @Address: " + address + " is started on port " +
-                                  m_sServerPort + "\r\n"));
+    AppendToNmeaViews(-1, -1, ViewDisplay(label + " is started on port " + m_sServerPort + "\r\n"));
     ViewSetLabel(m_oLinkButton, "Stop Server");
     return true;
 }

@@ -264,6 +264,11 @@ void CNetSocket::ClearWake()
         m_oWake.Reset();
 }
 
+bool CNetSocket::OpenWakes()
+{
+    return m_oWake.Open() && m_oQueueWake.Open();
+}
+
 bool CNetSocket::StillOpen() const
 {
     return !m_bClosing.load() && m_hSocket.load() >= 0;
@@ -295,7 +300,7 @@ CNetSocket::WaitResult CNetSocket::WaitFor(int fd, short events, int timeoutMs) 
 bool CNetSocket::CreateSocket(const std::string& service, int family, int type, unsigned options)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen())
+    if (IsOpen() || !OpenWakes())
         return false;
     {
         std::lock_guard<std::mutex> lock(m_oPeerLock);
@@ -325,8 +330,14 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
     if ((options & kOptionBroadcast) && type == SOCK_DGRAM && setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
         return fail();
 
+    // Every IPv4 address of the machine: other computers reach the server
+    // at the machine's address, local programs at 127.0.0.1. A port that
+    // another socket listens on or, for UDP, is bound to on any of them is
+    // refused here (EADDRINUSE): a UDP server never asks for address reuse.
     CSockAddr local;
-    local.Build(nullptr, service, family);
+    local.m_nFamily = static_cast<std::uint16_t>(family);
+    local.SetAddress(INADDR_ANY);
+    local.SetPort(ResolvePort(service));
     if (local.Port() == 0) {
         // Binding port 0 would give an ephemeral port that nobody was told.
         errno = EINVAL;
@@ -350,7 +361,7 @@ bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, 
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen())
+    if (IsOpen() || !OpenWakes())
         return false;
     if (!m_bStarted.load()) {
         ClearWake();
@@ -416,7 +427,7 @@ bool CNetSocket::AdoptClient(int fd)
     if (fd < 0)
         return false;
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || m_oReceiver.IsJoinable())
+    if (IsOpen() || m_oReceiver.IsJoinable() || !OpenWakes())
         return false;
     ClearWake();
     m_bClosing = false;

@@ -20,6 +20,10 @@
 // there; on send the caller writes the destination there, and the
 // destination 255.255.255.255 stands for every known peer.
 //
+// A socket that has never been opened holds no descriptor and no thread:
+// its wake-ups are made by the first CreateSocket, ConnectTo or AdoptClient
+// (and kept until the object goes), its receive thread by StartReceiver.
+//
 // Threads: the receive thread runs Run, Read, the queued writes and both
 // callbacks (the hand-over too). Write and QueueSend may be called from any
 // thread at the same time; writes to one socket are serialised. Stop wakes
@@ -78,10 +82,10 @@ static_assert(sizeof(CSockAddr) == 16, "CSockAddr must match the socket API's IP
 constexpr std::size_t kMaxDatagramPayload = 65507;
 
 // The IPv4 address of a host, in host order. Null means the local host (the
-// address servers bind to, see LocalAddress.h); a dotted address is taken as
-// it is; "255.255.255.255" gives all ones without a lookup; any other text
-// is looked up by name and gives the first IPv4 address of the answer. A
-// failed lookup gives all ones.
+// address a server's status names, see LocalAddress.h); a dotted address is
+// taken as it is; "255.255.255.255" gives all ones without a lookup; any
+// other text is looked up by name and gives the first IPv4 address of the
+// answer. A failed lookup gives all ones.
 std::uint32_t ResolveHost(const char* host);
 
 // A service text as a port number: text that begins with a decimal digit is
@@ -94,8 +98,8 @@ std::uint16_t ResolvePort(const std::string& service);
 // returns when the lookup succeeds. False when the name cannot be read.
 bool GetLocalHostName(std::string& name);
 
-// The address servers bind to as "%u.%u.%u.%u". False when the host name,
-// its lookup or an IPv4 address is missing.
+// The address a server's status names, as "%u.%u.%u.%u" (LocalAddress.h).
+// False when the host name, its lookup or an IPv4 address is missing.
 bool GetLocalAddressText(std::string& text);
 
 // Whether a datagram source may join a server's peer list: a source with
@@ -142,9 +146,13 @@ public:
     // The open socket is a datagram socket.
     bool IsDatagram() const { return m_bDatagram.load(); }
 
-    // A server-side socket bound to the local server address and the
-    // service's port (a port of 0 is refused); a stream socket then listens,
-    // with address reuse whatever the options say. True when open.
+    // A server-side socket bound to every IPv4 address of the machine (the
+    // any-address) and the service's port (a port of 0 is refused); a stream
+    // socket then listens, with address reuse whatever the options say. A
+    // port that another socket listens on (TCP) or is bound to (UDP) on any
+    // address, the loopback address included, is refused. True when open;
+    // otherwise false with errno set (EINVAL for a service that names no
+    // port).
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
     // A client socket connected to host and service (a datagram socket only
@@ -248,6 +256,9 @@ private:
     void Wake();
     void ClearWake();
     void CloseNow();
+    // Under the stop lock, before the socket is opened: makes the wake-ups
+    // unless they exist; false (errno set) when they cannot be made.
+    bool OpenWakes();
     ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
     ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs);
     int AcceptClient();
@@ -289,7 +300,7 @@ private:
     // Serialises Stop, ShutdownSocket and StartReceiver.
     std::mutex m_oStopLock;
     // Wakes every wait of this socket when it is closed.
-    WakeEvent m_oWake;
+    WakeEvent m_oWake{WakeEvent::Deferred{}};
 
     // The outgoing queue. Senders append to m_sQueued; the receive thread
     // takes it over whole into m_sSending and writes that out without the
@@ -306,5 +317,5 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_tFullSince;
     std::uint64_t m_nDroppedSends = 0;
     // Wakes the receive thread when the queue has something new for it.
-    WakeEvent m_oQueueWake;
+    WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
 };

@@ -64,7 +64,6 @@ CLogPlaybackPanel::~CLogPlaybackPanel()
     m_pPlayback->Stop();
     if (m_pManager)
         m_pManager->DetachSender(m_rConnection, *m_pPlayback);
-    TheContext().m_bLogLoading = false;
 }
 
 // Controls --------------------------------------------------------------------
@@ -347,13 +346,11 @@ void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
         UpdateChooseButton();
         return;
     }
-    TheContext().m_bLogLoading = true;
     UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::StopLoading()
 {
-    TheContext().m_bLogLoading = false;
     m_pLoader->Stop();
     // A load that ended before the stop took hold may have reported a
     // result that still waits in the queue: it no longer counts.
@@ -405,7 +402,6 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 
 void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared)
 {
-    TheContext().m_bLogLoading = false;
     m_oLoadButton->SetLabel(result.LoadButtonLabel());
     m_oLoadGauge->SetValue(result.GaugeFull() ? kGaugeRange : 0);
     m_oPlayButton->Enable();
@@ -491,7 +487,7 @@ void CLogPlaybackPanel::OnStartPlayback(wxCommandEvent&)
 {
     const CGPSSimContext& context = TheContext();
     const std::string error =
-        PlaybackStartError(m_rConnection, context.m_bForwardRunning.load(), context.m_bMuxRunning.load());
+        PlaybackStartError(m_rConnection, context.Routing().ForwardRunning(), context.Routing().MuxRunning());
     if (!error.empty()) {
         context.ShowError(this, ToDisplayText(error));
         return;
@@ -531,7 +527,7 @@ void CLogPlaybackPanel::PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outb
 
 bool CLogPlaybackPanel::MultiplexRunning() const
 {
-    return TheContext().m_bMuxRunning.load();
+    return TheContext().Routing().MuxRunning();
 }
 
 void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox)

@@ -318,7 +318,7 @@ SatelliteDopSettings CGPSSimulationPanel::SatelliteDop() const
 
 bool CGPSSimulationPanel::MultiplexRunning() const
 {
-    return TheContext().m_bMuxRunning.load();
+    return TheContext().Routing().MuxRunning();
 }
 
 void CGPSSimulationPanel::TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox)
@@ -613,8 +613,8 @@ void CGPSSimulationPanel::OnStartStopSimulation(wxCommandEvent&)
         return;
     }
     const CGPSSimContext& context = TheContext();
-    const std::string error = SimulationStartError(m_rConnection, m_pInputs->Get(), context.m_bForwardRunning.load(),
-                                                   context.m_bMuxRunning.load());
+    const std::string error = SimulationStartError(m_rConnection, m_pInputs->Get(), context.Routing().ForwardRunning(),
+                                                   context.Routing().MuxRunning());
     if (!error.empty()) {
         context.ShowError(this, ToDisplayText(error));
         return;

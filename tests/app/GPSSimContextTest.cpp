@@ -18,9 +18,8 @@ TEST(GPSSimContext, StartsWithTheProductTitleColourAndSettings)
     EXPECT_EQ(context.GetMainFrame(), nullptr);
     EXPECT_TRUE(context.m_bAutoPosition);
     EXPECT_EQ(context.m_nLegacyDisplayMode, -1);
-    EXPECT_FALSE(context.m_bLogLoading);
-    EXPECT_FALSE(context.m_bForwardRunning);
-    EXPECT_FALSE(context.m_bMuxRunning);
+    EXPECT_FALSE(context.Routing().ForwardRunning());
+    EXPECT_FALSE(context.Routing().MuxRunning());
     EXPECT_FALSE(context.m_bNetworkAvailable);
     EXPECT_FALSE(context.m_bClosing);
     EXPECT_FALSE(context.m_bRawViewOpen);

@@ -222,6 +222,18 @@ protected:
 
     void WriteConfig(const std::vector<ConfigEntry>& entries) { WriteFile(kConnectionConfigFile, ConfigText(entries)); }
 
+    // Starts socat with a pseudo-terminal pair in the working folder, COM7
+    // and COM7peer, and opens COM7peer, held as a device holds its line.
+    // Its descriptor, -1 when the pair did not come.
+    static int OpenCom7Pair(ChildProcess& socat)
+    {
+        if (!socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
+                          "pty,raw,echo=0,link=COM7peer"}) ||
+            !PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }))
+            return -1;
+        return open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+
     // Starts the main window in the working folder, as the program does but
     // without the splash's waits.
     CGPSSimMainFrame& Start()
@@ -291,8 +303,13 @@ protected:
     }
     void DeleteAll(int answer)
     {
+        const std::size_t before = MessageBoxesShown().size();
         Dialogs().QueueAnswer(answer);
         TreeMenu(Tree().GetRootItem(), ID_TREE_MENU_DELETE_ALL, ID_DELETE_ALL_CONNECTIONS);
+        const DialogRecords boxes = MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), before + 1) << "the question";
+        EXPECT_EQ(boxes.back().text, "Are you sure to delete all connections? You will loose all connection "
+                                     "configurations data.");
     }
     // A command of the window's menus or toolbar, handled at once.
     void Command(int id)
@@ -494,7 +511,7 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
         WriteFile(kConnectionConfigFile, c.text);
         Start();
-        std::vector<DialogRecord> boxes = MessageBoxesShown();
+        DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, kConfigCorruptedText);
@@ -530,7 +547,8 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
 TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisconnectsIt)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", closed)});
     Start();
     CConnection* chart = Find("Chart");
@@ -562,7 +580,7 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
 
     // A server that is not there: the error box, and the client stays red.
     Toggle(*refused);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
@@ -576,10 +594,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 {
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     ChildProcess socat;
-    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
-                             "pty,raw,echo=0,link=COM7peer"}));
-    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
-    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int peer = OpenCom7Pair(socat);
     ASSERT_GE(peer, 0);
     const auto readPeer = [peer](std::size_t expected) {
         std::string got;
@@ -620,7 +635,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 
     // A COM port with nothing behind it: the error box with the port's code.
     Toggle(*Find("Missing"));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
     ExpectShown(*Find("Missing"), false);
@@ -631,7 +646,8 @@ TEST_F(MainFrameConnectionsGui, GpsdReadsWhatTheWorkspaceSendsOnATcpServer)
 {
     REQUIRE_PEER(ProgramInstalled("gpsd"), "gpsd");
     REQUIRE_PEER(ProgramInstalled("ncat"), "ncat");
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -713,9 +729,42 @@ TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorks
     }
 }
 
+TEST_F(MainFrameConnectionsGui, ConnectingOpensAClosedWorkspaceOfEveryKindQuietly)
+{
+    // A workspace that opens on a main window already on screen is realised
+    // while it is created; the harness fails the test for any complaint of
+    // the toolkit about it.
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    ChildProcess socat;
+    const int peer = OpenCom7Pair(socat);
+    ASSERT_GE(peer, 0);
+    Peer listener = Peer::Listen();
+    Peer reader = Peer::Udp();
+    const Peer held = Peer::Reserve();
+    WriteConfig({Serial("Gps", 7), Client("Chart", "TCPIPClient", listener.LocalPort()),
+                 Client("Logger", "UDPClient", reader.LocalPort()), Server("Feed", "TCPIPServer", held.LocalPort())});
+    Start();
+    for (const char* name : {"Gps", "Chart", "Logger", "Feed"}) {
+        SCOPED_TRACE(name);
+        CConnection* connection = Find(name);
+        ASSERT_TRUE(connection);
+        ToggleWorkspace(*connection);
+        ASSERT_FALSE(connection->m_bWorkspaceOpen);
+        Toggle(*connection);
+        ExpectShown(*connection, true);
+        EXPECT_TRUE(connection->m_bWorkspaceOpen && connection->m_pWorkspace) << "connecting opened it";
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+    // The port closes with the window, before its line goes down.
+    m_frame->Destroy();
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    close(peer);
+}
+
 TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFreedSlotServesTheNext)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -739,7 +788,7 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 10; }));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, limit);
@@ -754,7 +803,9 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
     ASSERT_TRUE(PumpUntil([&] { return History().find(abandoned) != std::string::npos; }));
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 11; }));
-    EXPECT_EQ(MessageBoxesShown().size(), 2u) << "the tenth slot is taken again";
+    const DialogRecords again = MessageBoxesShown();
+    ASSERT_EQ(again.size(), 2u) << "the tenth slot is taken again";
+    EXPECT_EQ(again[1].text, limit);
     feed->SendToClients("$GPHDT,1*00\r\n");
     std::string got;
     EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
@@ -763,7 +814,8 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
 
 TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -797,8 +849,10 @@ TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLeavesConnectedOnesAlone)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", loopback::FreePort()),
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", refusing.LocalPort()),
                  Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -823,7 +877,7 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     CConnSocket* socket = chart->m_pSocket;
 
     Command(ID_TOOL_CONNECT_ALL);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
                              "server status. If everything is fine then try connecting individually.");
@@ -896,7 +950,7 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_TRUE(MessageBoxesShown().empty()) << "deleting one asks nothing";
 
     DeleteAll(wxID_NO);
-    std::vector<DialogRecord> boxes = MessageBoxesShown();
+    DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question);
     EXPECT_EQ(boxes[0].caption, Utf8(TheContext().GetTitle()));
@@ -923,7 +977,8 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
 TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -1005,8 +1060,10 @@ TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescrip
 TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirWorkspaces)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     Start();
     const struct {
         const char* name;
@@ -1075,8 +1132,10 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
 
 TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServerReportsUnderItsNewCaption)
 {
-    const std::uint16_t port = loopback::FreePort();
-    const std::uint16_t newPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const Peer heldNew = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
+    const std::uint16_t newPort = heldNew.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -1106,7 +1165,7 @@ TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServ
         ASSERT_EQ(feed->m_bConnected.load(), r.connected);
         Dialogs().Reset();
         edit();
-        const std::vector<DialogRecord> records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u) << "the box alone, no dialog";
         EXPECT_EQ(records[0].caption, "Error");
         EXPECT_EQ(records[0].text, r.text);
@@ -1181,6 +1240,9 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
              });
              TreeMenu(Item(plotter), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
              EXPECT_TRUE(edit.Acted());
+             const DialogRecords boxes = MessageBoxesShown();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].text, "Changes in connection saved successfully.");
          },
          wxID_YES, true},
     };
@@ -1198,7 +1260,7 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
         if (c.answer != wxID_NONE)
             Dialogs().QueueAnswer(c.answer);
         Exit();
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         if (c.answer == wxID_NONE) {
             EXPECT_EQ(boxes.size(), before);
         } else {
@@ -1243,7 +1305,7 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
 
     Dialogs().QueueAnswer(wxID_YES);
     Exit();
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to save changes in configured connections?");
     EXPECT_EQ(boxes[1].caption, "Error");
@@ -1288,7 +1350,7 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
     WriteConfig({Client("One", "UDPClient", reader.LocalPort())});
     Start();
     const auto lastBox = [] {
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         return boxes.empty() ? std::string("(none)") : boxes.back().caption + ": " + boxes.back().text;
     };
     // With one connection: neither settings dialog, nor a start.
@@ -1326,22 +1388,23 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
         Command(command);
         EXPECT_EQ(lastBox(), text) << command;
     }
-    EXPECT_FALSE(TheContext().m_bForwardRunning || TheContext().m_bMuxRunning);
+    EXPECT_FALSE(TheContext().Routing().ForwardRunning() || TheContext().Routing().MuxRunning());
 
     // Startable: the toggles flip the labels, the settings items and the
-    // context's flags; settings are refused while a routing runs.
+    // running states; settings are refused while a routing runs.
     forward.m_oFilter.m_bGga = true;
     mux.m_bAnyData = true;
     wxMenuBar* bar = Frame().GetMenuBar();
+    const CRoutingState& routing = TheContext().Routing();
     struct Routing {
         int toggle;
         int settings;
-        const std::atomic<bool>& running;
+        RoutingDirection direction;
         const char* refusal;
     } routings[] = {
-        {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS, TheContext().m_bForwardRunning,
+        {ID_MENU_DATA_FORWARD_START, ID_MENU_DATA_FORWARD_SETTINGS, RoutingDirection::Forward,
          "Error: Data Forwarding should be stopped to configure settings."},
-        {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS, TheContext().m_bMuxRunning,
+        {ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS, RoutingDirection::Multiplex,
          "Error: Data Multiplexing should be stopped to configure settings."},
     };
     Peer another = Peer::Udp();
@@ -1352,20 +1415,14 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
         EXPECT_EQ(MessageBoxesShown().size(), boxes) << "started without a box";
         EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Stop");
         EXPECT_FALSE(bar->FindItem(r.settings)->IsEnabled());
-        EXPECT_TRUE(r.running.load());
+        EXPECT_TRUE(routing.Running(r.direction));
         Command(r.settings);
         EXPECT_EQ(lastBox(), r.refusal);
         Command(r.toggle);
         EXPECT_EQ(Utf8(bar->FindItem(r.toggle)->GetItemLabelText()), "Start");
         EXPECT_TRUE(bar->FindItem(r.settings)->IsEnabled());
-        EXPECT_FALSE(r.running.load());
+        EXPECT_FALSE(routing.Running(r.direction));
     }
-    // The ids that no item carries only clear the running flags.
-    Command(ID_MENU_DATA_FORWARD_START);
-    Command(ID_ROUTING_FORWARD_STOP);
-    EXPECT_FALSE(forward.m_bRunning);
-    EXPECT_TRUE(TheContext().m_bForwardRunning) << "nothing else changes";
-    TheContext().m_bForwardRunning = false;
 }
 
 TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnlyTheChosenKind)
@@ -1410,15 +1467,91 @@ TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnly
 
     // Sending from the destination's own workspace is refused while it runs.
     SendFromWorkspace(*chart, "typed\r\n");
-    std::vector<DialogRecord> boxes;
+    DialogRecords boxes;
     ASSERT_TRUE(PumpUntil([&] {
-        for (const DialogRecord& box : MessageBoxesShown())
-            boxes.push_back(box);
+        boxes = MessageBoxesShown();
         return !boxes.empty();
     }));
     EXPECT_EQ(boxes.back().text, kForwardRefusalText);
     Command(ID_MENU_DATA_FORWARD_START);
-    EXPECT_FALSE(TheContext().m_bForwardRunning);
+    EXPECT_FALSE(TheContext().Routing().ForwardRunning());
+}
+
+TEST_F(MainFrameConnectionsGui, TheStopOnlyCommandsStopTheRoutingAndLeaveItsDestinationFreeToSimulateAndPlay)
+{
+    Peer gpsReader = Peer::Udp();
+    Peer chartReader = Peer::Udp();
+    WriteConfig({Client("Gps", "UDPClient", gpsReader.LocalPort()), Client("Chart", "UDPClient", chartReader.LocalPort())});
+    WriteFile("short.nmea", "$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,*44\r\n");
+    Start();
+    CConnection* gps = Find("Gps");
+    CConnection* chart = Find("Chart");
+    ASSERT_TRUE(gps && chart);
+    Toggle(*gps);
+    Toggle(*chart);
+    ASSERT_TRUE(chart->m_pWorkspace);
+    chart->m_oSentences.m_bGga = true;
+    CGPSSimulationPanel& simulation = *chart->m_pWorkspace->m_oSimulationPanel;
+    Click(simulation.m_oTrackingCheck, false);
+    CLogPlaybackPanel& playback = *chart->m_pWorkspace->m_oPlaybackPanel;
+    playback.UseFile("short.nmea");
+    // Chart is forwarding's destination and the multiplexer's.
+    DataMuxSettings& forward = Frame().GetForwardSettings();
+    DataMuxSettings& mux = Frame().GetMuxSettings();
+    ASSERT_TRUE(SetPrimaryName(forward, gps->GetCaption()) && AddName(forward, chart->GetCaption()));
+    ASSERT_TRUE(SetPrimaryName(mux, chart->GetCaption()) && AddName(mux, gps->GetCaption()));
+    forward.m_bConfigured = mux.m_bConfigured = true;
+
+    const CRoutingState& routing = TheContext().Routing();
+    wxMenuBar* bar = Frame().GetMenuBar();
+    const struct Case {
+        int stop;
+        RoutingDirection direction;
+        int start;
+        int settings;
+        int tool;
+        const char* refusal;
+    } cases[] = {
+        {ID_MENU_DATA_FORWARD_STOP, RoutingDirection::Forward, ID_MENU_DATA_FORWARD_START,
+         ID_MENU_DATA_FORWARD_SETTINGS, ID_TOOL_DATA_FORWARD, kForwardRefusalText},
+        {ID_ROUTING_FORWARD_STOP, RoutingDirection::Forward, ID_MENU_DATA_FORWARD_START,
+         ID_MENU_DATA_FORWARD_SETTINGS, ID_TOOL_DATA_FORWARD, kForwardRefusalText},
+        {ID_MENU_MULTIPLEXER_STOP, RoutingDirection::Multiplex, ID_MENU_MULTIPLEXER_START,
+         ID_MENU_MULTIPLEXER_SETTINGS, ID_TOOL_MULTIPLEXER, kMuxRefusalText},
+        {ID_ROUTING_MUX_STOP, RoutingDirection::Multiplex, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS,
+         ID_TOOL_MULTIPLEXER, kMuxRefusalText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        Command(c.start);
+        ASSERT_TRUE(routing.Running(c.direction));
+        Dialogs().Reset();
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        ASSERT_TRUE(ClickButton(playback, ID_PLAYBACK_PLAY_BUTTON));
+        ASSERT_EQ(Dialogs().Records().size(), 2u);
+        for (const DialogRecord& box : Dialogs().Records())
+            EXPECT_EQ(box.text, c.refusal) << "refused while the routing runs";
+
+        Command(c.stop);
+        EXPECT_FALSE(routing.Running(c.direction));
+        const bool forwarding = c.direction == RoutingDirection::Forward;
+        const std::shared_ptr<const RoutingSnapshot> snapshot = Frame().GetConnectionManager().Router().Current();
+        EXPECT_FALSE(forwarding ? snapshot->forwardRunning : snapshot->muxRunning);
+        EXPECT_EQ(Utf8(bar->FindItem(c.start)->GetItemLabelText()), "Start");
+        EXPECT_TRUE(bar->FindItem(c.settings)->IsEnabled());
+        const std::unique_ptr<wxMenu> dropDown = Frame().BuildRoutingToolMenu(c.tool);
+        EXPECT_EQ(Utf8(dropDown->FindItemByPosition(0)->GetItemLabelText()), "Start");
+
+        // A simulation and a playback on the destination start.
+        Dialogs().Reset();
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        EXPECT_TRUE(simulation.IsSimulationRunning());
+        ASSERT_TRUE(ClickButton(simulation, ID_SIM_START_STOP_BUTTON));
+        ASSERT_TRUE(ClickButton(playback, ID_PLAYBACK_PLAY_BUTTON));
+        EXPECT_EQ(playback.m_oPlayButton->GetLabel(), kStopPlaybackLabel);
+        playback.StopPlayback();
+        EXPECT_TRUE(Dialogs().Records().empty()) << Dialogs().Records()[0].text;
+    }
 }
 
 TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReachesEveryConnectedOne)
@@ -1442,7 +1575,7 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
         Command(ID_ROUTING_MUX_SETTINGS);
     }
     Command(ID_ROUTING_MUX_TOGGLE);
-    ASSERT_TRUE(TheContext().m_bMuxRunning);
+    ASSERT_TRUE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(a->m_bMuxSource && b->m_bMuxSource && hub->m_bMuxDestination);
 
     SendFromWorkspace(*a, "$GPTXT,from A*00\r\n");
@@ -1454,7 +1587,7 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
     std::string bGot;
     EXPECT_EQ(Gather(bReader, 18, bGot), "$GPTXT,from B*00\r\n");
     Command(ID_ROUTING_MUX_TOGGLE);
-    EXPECT_FALSE(TheContext().m_bMuxRunning);
+    EXPECT_FALSE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(hub->m_bMuxDestination) << "stopping leaves the flags";
 
     // Send to all: every connected connection, the sender's own included,

@@ -76,8 +76,8 @@ protected:
             m_workspace->Close(true);
         EXPECT_TRUE(PumpUntil([this] { return !m_workspace; }));
         TheContext().SetMainFrame(nullptr);
-        TheContext().m_bForwardRunning = false;
-        TheContext().m_bMuxRunning = false;
+        TheContext().Routing().Set(RoutingDirection::Forward, false);
+        TheContext().Routing().Set(RoutingDirection::Multiplex, false);
         m_parent->Destroy();
         PumpUntil([] { return wxTopLevelWindows.empty(); });
         // The transports go before their connection records.

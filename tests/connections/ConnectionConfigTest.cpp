@@ -4,6 +4,7 @@
 // test.
 #include <clocale>
 #include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaptionText.h"
 #include "ConnectionConfig.h"
 #include "FileContents.h"
 #include "RealPeers.h"
@@ -474,8 +476,7 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
          [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 9600u); }},
         {"a number without digits is 0", withChild(6, "data_bits", "eight"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
-        {"a number too large stays at the largest", withChild(5, "baud_rate", "99999999999999999999"), true,
-         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 4294967295u); }},
+        {"a number too large refuses it", withChild(5, "baud_rate", "99999999999999999999"), false, nullptr},
         {"stop bits 1.5", withChild(7, "stop_bits", "1.5"), true,
          [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.5); }},
         {"stop bits 2", withChild(7, "stop_bits", "2"), true,
@@ -500,7 +501,7 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
             EXPECT_TRUE(load.m_lHistory.empty()) << Joined(load.m_lHistory);
             c.check(*load.m_lConnections[1]);
         } else {
-            ASSERT_EQ(load.m_lHistory.size(), 1u);
+            ASSERT_EQ(load.m_lHistory.size(), 2u) << "its line, and the one naming the backup";
             EXPECT_EQ(load.m_lHistory[0].rfind("Connection \"Boat\" in " + dir.File(kConnectionConfigFile) +
                                                    " was not loaded: ",
                                                0),
@@ -586,21 +587,63 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         deep += "<a>";
     for (int i = 0; i < 100000; ++i)
         deep += "</a>";
+    // 1 MiB of elements too small to be connections, after a good one.
+    constexpr std::size_t kTiny = 1024 * 1024 / 4;
+    std::string tiny;
+    for (std::size_t i = 0; i < kTiny; ++i)
+        tiny += "<a/>";
+    const std::size_t tinyCut = Document(good + tiny).size() - 5;
+    const std::string tinyUnread =
+        std::to_string(1 + kTiny - kMaxReadConnectionElements) + " more elements in ";
+
+    std::string attributes = "<Attributes";
+    for (int i = 0; i < 10000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    attributes += "/>";
+
+    // A connection "Bad" of the kind whose child at index holds text.
+    const auto bad = [](const std::string& type, int index, const std::string& text) {
+        Children children = type == "Serial" ? SerialChildren("Bad@COM9", "9") : SocketChildren("Bad", type, "9");
+        children[index].second = text;
+        return Element("Bad", children);
+    };
+    // The edges of every range, in one file that loads whole.
+    const std::string edges = [&] {
+        Children serial = SerialChildren("S@COM256", "256");
+        serial[5].second = "999999";
+        serial[6].second = "9";
+        serial[7].second = "2";
+        serial[8].second = "S";
+        Children zeros = SerialChildren("Z@COM2", "2");
+        zeros[5].second = "0";
+        zeros[6].second = "0";
+        zeros[7].second = "0";
+        zeros[8].second = "Mark";
+        return Element("S", serial) + Element("Z", zeros) +
+               Element("Low", SocketChildren("Low", "TCPIPClient", "1")) +
+               Element("High", SocketChildren("High", "UDPServer", "65535"));
+    }();
 
     struct Case {
         const char* what;
         std::string text;
         ConfigFileState state;
         std::vector<std::string> loaded;
-        const char* reason; // in the activity history; null: nothing there
+        std::string reason; // in the activity history; empty: nothing there
     };
     const Case cases[] = {
         {"truncated XML", threeWithTheLastCut,
          ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"Cut\" in"},
         {"a 10 MB text node", Document(good + captioned(std::string(10 * 1024 * 1024, 'x')) + alsoGood),
-         ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, nullptr},
-        {"10000 connections", Document(good + many), ConfigFileState::Loaded, manyLoaded,
-         "\"Client9999\" in"},
+         ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, ""},
+        {"10000 connections: more tags than the elements read hold", Document(good + many),
+         ConfigFileState::Damaged, manyLoaded, std::to_string(10001 - kMaxReadConnectionElements) + " more elements in "},
+        {"1 MiB of tiny elements", Document(good + tiny), ConfigFileState::Damaged, {"Good"}, tinyUnread},
+        {"1 MiB of tiny elements in one", Document(good + "<Many>" + tiny + "</Many>" + alsoGood),
+         ConfigFileState::Damaged, {"Good", "AlsoGood"},
+         "it holds more than " + std::to_string(kMaxConnectionTags) + " tags"},
+        {"1 MiB of tiny elements, cut short in the end tag", Document(good + tiny).substr(0, tinyCut),
+         ConfigFileState::Damaged, {"Good"}, tinyUnread},
         {"a name with a digit first", Document(good + SerialElement("1Boat", 5) + alsoGood),
          ConfigFileState::Damaged, {"Good", "AlsoGood"}, "\"1Boat\" in"},
         {"a name XML does not allow", Document(good + SerialElement("B\xc3\x97t", 5) + alsoGood),
@@ -622,7 +665,39 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"elements nested 100000 deep",
          Document(good + Element("Deep", {{"caption", deep}}) + alsoGood), ConfigFileState::Damaged,
          {"Good", "AlsoGood"}, "\"Deep\" in"},
-        {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, nullptr},
+        {"an unclosed comment", Document(good) + "<!-- ", ConfigFileState::Damaged, {"Good"}, ""},
+        {"a tag of 10000 attributes", Document(good + attributes + alsoGood), ConfigFileState::Damaged,
+         {"Good", "AlsoGood"}, "holds a tag of more than 64 attributes"},
+        {"a tag of 10000 attributes: its element is left out", Document(good + attributes + alsoGood),
+         ConfigFileState::Damaged, {"Good", "AlsoGood"}, "a tag in it holds more than 64 attributes"},
+        {"every number at the edge of its range", Document(good + edges), ConfigFileState::Loaded,
+         {"Good", "S", "Z", "Low", "High"}, ""},
+        {"a TCP/IP server port -1", Document(good + bad("TCPIPServer", 10, "-1")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"-1\" is not a number from 1 to 65535"},
+        {"a UDP server port 70000", Document(good + bad("UDPServer", 10, "70000")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"70000\" is not"},
+        {"a server port beyond 64 bits", Document(good + bad("TCPIPServer", 10, "99999999999999999999999")),
+         ConfigFileState::Loaded, {"Good"}, "its port \"99999999999999999999999\" is not"},
+        {"a TCP/IP client port 0", Document(good + bad("TCPIPClient", 10, "0")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"0\" is not"},
+        {"a UDP client without a port", Document(good + bad("UDPClient", 10, "")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"\" is not"},
+        {"a baud rate -9600", Document(good + bad("Serial", 5, "-9600")), ConfigFileState::Loaded, {"Good"},
+         "its baud_rate \"-9600\" is not a number from 0 to 999999"},
+        {"a baud rate 1000000", Document(good + bad("TCPIPClient", 5, "1000000")), ConfigFileState::Loaded,
+         {"Good"}, "its baud_rate \"1000000\" is not"},
+        {"data bits 10", Document(good + bad("Serial", 6, "10")), ConfigFileState::Loaded, {"Good"},
+         "its data_bits \"10\" is not a number from 0 to 9"},
+        {"stop bits 3", Document(good + bad("Serial", 7, "3")), ConfigFileState::Loaded, {"Good"},
+         "its stop_bits \"3\" is not 0, 1, 1.5 or 2"},
+        {"stop bits -1", Document(good + bad("Serial", 7, "-1")), ConfigFileState::Loaded, {"Good"},
+         "its stop_bits \"-1\" is not"},
+        {"parity X", Document(good + bad("Serial", 8, "X")), ConfigFileState::Loaded, {"Good"},
+         "its parity \"X\" is not one of NOEMS"},
+        {"a caption that is not UTF-8", Document(good + bad("Serial", 0, "Bad\xff\xfe")), ConfigFileState::Loaded,
+         {"Good"}, "its caption is not valid UTF-8"},
+        {"a name that is not UTF-8", Document(good + SerialElement("B\xc3t", 5) + alsoGood), ConfigFileState::Loaded,
+         {"Good", "AlsoGood"}, "its name is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -631,7 +706,11 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         EXPECT_EQ(load.m_nState, c.state);
         EXPECT_EQ(Names(load), c.loaded);
         const std::string history = Joined(load.m_lHistory);
-        if (c.reason != nullptr) {
+        EXPECT_LE(load.m_lHistory.size(), kMaxReadConnectionElements + 2) << "a line for each element read at most";
+        EXPECT_EQ(history.find(dir.File(kConnectionConfigFile) + ".bak") != std::string::npos,
+                  load.m_nLeftOut > 0 || c.state == ConfigFileState::Damaged)
+            << "the backup the next save keeps is named";
+        if (!c.reason.empty()) {
             EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         } else if (c.state == ConfigFileState::Loaded) {
             EXPECT_EQ(history, "");
@@ -696,7 +775,7 @@ TEST(ConnectionConfig, CaptionsThatCannotNameALogFileAreMadeAnew)
     for (const auto& connection : shared.m_lConnections)
         captions.push_back(connection->m_sCaption);
     EXPECT_EQ(captions, (std::vector<std::string>{"E@COM11", "B@COM8"}));
-    ASSERT_EQ(shared.m_lHistory.size(), 1u);
+    ASSERT_EQ(shared.m_lHistory.size(), 2u) << "its line, and the one naming the backup";
     EXPECT_NE(shared.m_lHistory[0].find("\"E\" in"), std::string::npos) << shared.m_lHistory[0];
     EXPECT_NE(shared.m_lHistory[0].find("same caption"), std::string::npos) << shared.m_lHistory[0];
 }
@@ -717,8 +796,14 @@ TEST(ConnectionConfig, ElementNames)
         EXPECT_EQ(IsValidElementName(c.name), c.valid) << c.name;
 }
 
-TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
+TEST(ConnectionConfig, SaveWritesMode0600AndKeepsAFileThatDidNotLoadWhole)
 {
+    // A connection "Old" of the kind whose child at index holds text.
+    const auto odd = [](const std::string& type, int index, const std::string& text) {
+        Children children = SocketChildren("Old", type, "10110");
+        children[index].second = text;
+        return Element("Old", children);
+    };
     TempDir dir;
     const ConnectionLoad source = LoadText(dir, kSevenKinds);
     ASSERT_EQ(source.m_lConnections.size(), 8u);
@@ -741,6 +826,23 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsADamagedFile)
         {"a file larger than the limit", [](const std::string& p) {
              WriteFile(p, "<connections>");
              std::filesystem::resize_file(p, kMaxConfigFileSize + 10);
+         }, true},
+        // Files that read as a whole but left a connection out.
+        {"an unknown kind", [&](const std::string& p) { WriteFile(p, Document(odd("Modem", 4, "Modem"))); }, true},
+        {"a 257th connection", [](const std::string& p) {
+             std::string all;
+             for (int i = 1; i <= 257; ++i)
+                 all += SerialElement("Old" + std::to_string(i), i);
+             WriteFile(p, Document(all));
+         }, true},
+        {"COM 300", [](const std::string& p) { WriteFile(p, Document(SerialElement("Old", 300))); }, true},
+        {"a duplicate name", [](const std::string& p) {
+             WriteFile(p, Document(SerialElement("Old", 4) + SerialElement("Old", 5)));
+         }, true},
+        {"a server port 70000", [&](const std::string& p) { WriteFile(p, Document(odd("TCPIPServer", 10, "70000"))); },
+         true},
+        {"a caption that is not UTF-8", [&](const std::string& p) {
+             WriteFile(p, Document(odd("TCPIPClient", 0, "Old\xff")));
          }, true},
     };
     const mode_t oldMask = umask(0);
@@ -820,7 +922,7 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
     }
 }
 
-TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
+TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveRemovesItsTemporary)
 {
     TempDir dir;
     const std::string path = dir.File(kConnectionConfigFile);
@@ -828,40 +930,76 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFile)
     WriteFile(path, old);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
     const std::vector<const CConnection*> list = Pointers(source);
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            const std::string prefix = std::string(kConnectionConfigFile) + ".";
+            const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+            if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
+                std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
+                !entry.is_symlink())
+                found.push_back(entry.path().string());
+        }
+        return found;
+    };
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // Two saves killed between writing and renaming: each leaves its
+    // temporary file, and the second removes the first one's.
+    std::vector<std::string> leftovers;
+    for (int kill = 0; kill < 2; ++kill) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            SaveConnections(path, list, [&] {
+                const char written = 'w';
+                (void)!write(ready[1], &written, 1);
+                pause();
+            });
+            _exit(0); // not reached: the test kills the saving process
+        }
+        close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(read(ready[0], &signal, 1), 1);
         close(ready[0]);
-        SaveConnections(path, list, [&] {
-            const char written = 'w';
-            (void)!write(ready[1], &written, 1);
-            pause();
-        });
-        _exit(0); // not reached: the test kills the saving process
-    }
-    close(ready[1]);
-    char signal = 0;
-    ASSERT_EQ(read(ready[0], &signal, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
-    std::string leftover;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        if (entry.path().filename().string().starts_with(std::string(kConnectionConfigFile) + "."))
-            leftover = entry.path().string();
+        EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
+        const std::vector<std::string> now = temporaries();
+        ASSERT_EQ(now.size(), 1u) << "the temporary file the kill left, and no other";
+        EXPECT_EQ(ReadFile(now[0]), kSevenKinds) << "it was written whole before the rename";
+        leftovers.push_back(now[0]);
     }
-    ASSERT_FALSE(leftover.empty()) << "the temporary file the crash left";
-    EXPECT_EQ(ReadFile(leftover), kSevenKinds) << "it was written whole before the rename";
+    EXPECT_NE(leftovers[0], leftovers[1]);
 
-    ASSERT_TRUE(SaveConnections(path, list).m_bSaved);
+    // Names that are not the save's own temporary files, and a link and a
+    // folder that are: all of them stay, and the link is not followed.
+    const std::string base = dir.File(kConnectionConfigFile);
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    const std::string secret = dir.File("elsewhere/secret");
+    WriteFile(secret, "not ours");
+    ASSERT_EQ(symlink(secret.c_str(), (base + ".LINKED").c_str()), 0);
+    std::filesystem::create_directory(base + ".FOLDER");
+    const std::vector<std::string> kept = {base + ".bak",    base + ".ABCDE",       base + ".ABCDEFG",
+                                           base + ".AB-DEF", dir.File("other.xml.ABCDEF"), base + "XABCDEF"};
+    for (const std::string& name : kept)
+        WriteFile(name, "kept");
+
+    const SaveConnectionsResult saved = SaveConnections(path, list);
+    ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
     EXPECT_EQ(ReadFile(path), kSevenKinds);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadFile(name), "kept") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(base + ".LINKED"));
+    EXPECT_EQ(ReadFile(secret), "not ours");
+    EXPECT_TRUE(std::filesystem::is_directory(base + ".FOLDER"));
 }
 
 TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "ConnectionSend.h"
 #include "HttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingOwner.h"
@@ -109,8 +111,8 @@ std::string Query(const std::string& requestLine)
     return mark == std::string::npos ? std::string() : target.substr(mark + 1);
 }
 
-// Sets up an HTTP connection to the local server whose workspace window is
-// open and whose owner records the status texts.
+// Sets up an HTTP connection to the local server, connected, whose
+// workspace window is open and whose owner records the status texts.
 void SetUpHttpConnection(CConnection& connection, CHttpClient& client, RecordingOwner& owner, int port)
 {
     connection.m_nType = CONN_HTTP;
@@ -118,6 +120,7 @@ void SetUpHttpConnection(CConnection& connection, CHttpClient& client, Recording
     connection.SetHttpServer("127.0.0.1:" + std::to_string(port));
     connection.SetHttpOwner(&owner);
     connection.m_bWorkspaceOpen = true;
+    connection.m_bConnected = true;
 }
 
 class ConnectionHttpTest : public ::testing::Test {
@@ -447,7 +450,7 @@ TEST_F(ConnectionHttpTest, ConnectProbesTheServerAndReportsTheOutcome)
     EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been cleared @HTTP://127.0.0.1:" + port +
                                                     "//mypage.php.");
     EXPECT_FALSE(m_client.IsConnected());
-    EXPECT_TRUE(m_connection.m_bConnected) << "the caller clears the flag";
+    EXPECT_FALSE(m_connection.m_bConnected);
     m_connection.SetHttpServer("127.0.0.1:" + port);
     EXPECT_EQ(m_connection.ClearHttp(), 1);
     EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been cleared @127.0.0.1:" + port +
@@ -541,6 +544,7 @@ TEST_F(ConnectionHttpTest, NothingQueuedGoesOutAfterAClearOrAChangeOfServerPageO
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        m_connection.m_bConnected = true;
         m_connection.SetHttpServer(Server());
         m_connection.SetHttpPage("/delay/300");
         const std::string tag = std::string(c.what) + "-";
@@ -550,13 +554,45 @@ TEST_F(ConnectionHttpTest, NothingQueuedGoesOutAfterAClearOrAChangeOfServerPageO
 
         c.change();
         ASSERT_TRUE(m_connection.WaitHttpIdle(20000));
+        // A sender that found the connection connected before the change
+        // forwards after it: after a clear nothing is queued, after another
+        // change the line goes to the new settings.
         m_connection.ForwardHttp(tag + "after", "NONE_DATA");
         ASSERT_TRUE(m_connection.WaitHttpIdle(20000));
-        EXPECT_EQ(linesSent(tag), (std::vector<std::string>{tag + "0", tag + "after"}))
-            << "the request under way finishes, the queued ones never go out";
+        std::vector<std::string> expected{tag + "0"};
+        if (std::string(c.what) != "clear")
+            expected.push_back(tag + "after");
+        EXPECT_EQ(linesSent(tag), expected) << "the request under way finishes, the queued ones never go out";
     }
     EXPECT_EQ(other.Requests().size(), 1u) << "the new server gets what follows the change";
     EXPECT_EQ(m_connection.GetHttpDroppedCount(), 0u) << "forgotten requests are not counted as dropped";
+}
+
+TEST_F(ConnectionHttpTest, SendersThatRaceAClearQueueNothingAfterIt)
+{
+    // Two senders send as typed text does (the flag first, then the
+    // forward) while the GUI thread clears the connection.
+    m_connection.SetHttpPage("/delay/300");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 2; ++t) {
+        senders.emplace_back([&] {
+            while (!stop)
+                SendTextToConnection(m_connection, "line", false, false);
+        });
+    }
+    // (No early return while the senders run.)
+    EXPECT_TRUE(m_owner.WaitUntil([&] { return !m_server.Requests().empty(); })) << "a request is under way";
+    EXPECT_EQ(m_connection.ClearHttp(), 1);
+    const std::size_t before = m_server.Requests().size();
+    // The senders go on a while against the cleared connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+    for (std::thread& sender : senders)
+        sender.join();
+
+    ASSERT_TRUE(m_connection.WaitHttpIdle(20000)) << "nothing was queued after the clear";
+    EXPECT_LE(m_server.Requests().size(), before + 1) << "at most the request under way at the clear went out";
 }
 
 // The test below waits for the HTTP client's total time-out (about 15 s).

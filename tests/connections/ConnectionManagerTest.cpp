@@ -30,6 +30,7 @@
 #include "ConnectionManager.h"
 #include "HttpClient.h"
 #include "LoopbackSockets.h"
+#include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
 #include "ThreadCount.h"
@@ -101,16 +102,6 @@ int CountDescriptors()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++count;
     return count;
-}
-
-// size bytes of NMEA-like text: numbered lines, so order and loss show.
-std::string NumberedLines(std::size_t size)
-{
-    std::string text;
-    for (int line = 0; text.size() < size; ++line)
-        text += "$GPTXT," + std::to_string(line) + "*00\r\n";
-    text.resize(size);
-    return text;
 }
 
 // Sends on a connection from a thread of its own until it is stopped.
@@ -493,14 +484,11 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
 
             // A TCP server with two reading clients.
             CConnection* server = manager.Add(MakeRecord("Server", CONN_TCP_SERVER, ""));
-            std::uint16_t port = 0;
-            for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-                const std::uint16_t candidate = loopback::FreePort();
-                server->m_sPort = loopback::PortText(candidate);
-                if (server->StartServer(false))
-                    port = candidate;
-            }
+            const Peer held = Peer::Reserve();
+            const std::uint16_t port = held.LocalPort();
             ASSERT_NE(port, 0);
+            server->m_sPort = loopback::PortText(port);
+            ASSERT_TRUE(server->StartServer(false));
             for (int i = 0; i < 2; ++i) {
                 farEnds.push_back(Peer::Tcp(port));
                 ASSERT_TRUE(farEnds.back().IsOpen());

@@ -99,7 +99,9 @@ TEST(ConnectionOperations, ConnectByKind)
     SerialFolder folder;
     Peer listener = Peer::Listen();
     const std::string listening = loopback::PortText(listener.LocalPort());
-    const std::string closed = loopback::PortText(loopback::FreePort());
+    // Nobody listens on it; the TCP server listens on it all the same.
+    const Peer held = Peer::Reserve();
+    const std::string closed = loopback::PortText(held.LocalPort());
     struct Case {
         ConnectionType type;
         std::string port;

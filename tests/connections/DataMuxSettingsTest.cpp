@@ -6,7 +6,6 @@ TEST(DataMuxSettings, StartsWithAnyDataOnlyAndRefusesWhatDoesNotFit)
 {
     DataMuxSettings settings;
     EXPECT_TRUE(settings.m_bAnyData);
-    EXPECT_FALSE(settings.m_bRunning);
     EXPECT_FALSE(settings.m_bConfigured);
     EXPECT_EQ(settings.m_nNameCount, 0);
 

@@ -127,8 +127,9 @@ struct RoutingBench {
         for (RoutedKind kind : kinds)
             *flags[kind] = true;
         forward.m_bConfigured = true;
-        forward.m_bRunning = true;
-        manager.SetRoutingSettings(forward, DataMuxSettings());
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, true);
+        manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
 };
 
@@ -214,6 +215,25 @@ TEST(DataRouting, TheComAssemblerForwardsSentencesOfAtMost101Characters)
     }
 }
 
+TEST(DataRouting, TheComAssemblerCountStopsAboveItsLimitSoNoNumberOfDollarsWrapsIt)
+{
+    // Each "$" counts and none resets the count: unbounded, 2^31 of them
+    // would wrap it below the limit and let any length through.
+    CSerialSentenceAssembler assembler;
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_FALSE(assembler.Feed('$').has_value());
+    EXPECT_EQ(assembler.Count(), CSerialSentenceAssembler::kCountLimit + 1);
+
+    // Above the limit the next byte ends the sentence unforwarded; the
+    // sentence after it comes out whole.
+    const std::string rmc = "$GPRMC,1*00\r\n";
+    std::vector<std::string> out;
+    for (char byte : "x" + rmc)
+        if (auto text = assembler.Feed(byte))
+            out.push_back(*text);
+    EXPECT_EQ(out, std::vector<std::string>{rmc});
+}
+
 TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted)
 {
     const std::string longest(CLineSplitter::kMaxLine, 'x');
@@ -287,6 +307,47 @@ TEST(DataRouting, ATcpSourceForwardsOnlyTheFilteredKindsToAUdpDestinationEvenWhe
         bench.gui.Pump();
         ASSERT_EQ(bench.shown.size(), datagrams.size());
         EXPECT_EQ(bench.shown.front(), std::make_pair(destination->GetCaption(), datagrams.front()));
+    }
+}
+
+TEST(DataRouting, AUdpDestinationGetsOneDatagramPerForwardedSentence)
+{
+    // Readers take one sentence per datagram, also from sentences that
+    // reached the source together, in one receive block.
+    for (const bool udpServer : {false, true}) {
+        SCOPED_TRACE(udpServer ? "UDP server" : "UDP client");
+        RoutingBench bench;
+        auto [source, feeder] = bench.TcpClientSource("Gps");
+        ASSERT_TRUE(feeder.IsOpen());
+        Peer reader = Peer::Udp();
+        CConnection* destination = nullptr;
+        if (udpServer) {
+            const std::uint16_t port = loopback::OnFreePort(
+                [&](std::uint16_t p) {
+                    if (destination)
+                        bench.manager.Remove(destination);
+                    destination = bench.manager.Add(MakeRecord("Chart", CONN_UDP_SERVER, loopback::PortText(p)));
+                    return destination->StartServer(true);
+                },
+                SOCK_DGRAM);
+            ASSERT_NE(port, 0);
+            destination->m_bConnected = true;
+            // The reader becomes the server's peer; the server answers it.
+            ASSERT_TRUE(reader.SendTo(port, "hello"));
+            ASSERT_EQ(reader.Receive(), "hello");
+        } else {
+            destination = bench.UdpDestination("Chart", reader);
+        }
+        bench.Forward(*source, {destination->GetCaption()}, false, {kRoutedRmc, kRoutedGga});
+
+        std::vector<std::string> sentences;
+        std::string block;
+        for (int n = 0; n < 10; ++n) {
+            sentences.push_back(n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n));
+            block += sentences.back() + (n == 4 ? "$GPTXT,not forwarded\r\n" : "");
+        }
+        ASSERT_TRUE(feeder.Send(block));
+        EXPECT_EQ(DatagramsUntilQuiet(reader), sentences);
     }
 }
 
@@ -450,8 +511,9 @@ TEST(DataRouting, TheMultiplexerDestinationGetsTheLinesOfAllItsSources)
     // What each source sends also goes to the hub while multiplexing runs,
     // as the senders pass it on; not before.
     for (bool running : {false, true}) {
-        mux.m_bRunning = running;
-        bench.manager.SetRoutingSettings(DataMuxSettings(), mux);
+        CRoutingState routing;
+        routing.Set(RoutingDirection::Multiplex, running);
+        bench.manager.SetRoutingSettings(DataMuxSettings(), mux, routing);
         for (CConnection* sender : {a, b, hub}) {
             const std::string line = "$GPTXT," + sender->GetName() + "*00\r\n";
             ASSERT_EQ(SendTextToConnection(*sender, line, false, running), running && sender == hub

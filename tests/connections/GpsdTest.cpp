@@ -1,11 +1,14 @@
 // gpsd as a real NMEA client: it reads sentences from a TCP server
-// connection and from a UDP client connection, and its reports (read with
-// ncat) must give back the position that was sent.
+// connection (at the loopback address and at the machine's own) and from a
+// UDP client connection, and its reports (read with ncat) must give back
+// the position that was sent.
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,33 +68,46 @@ std::optional<std::pair<double, double>> FeedUntilReported(CConnection& connecti
 
 } // namespace
 
-TEST(Gpsd, DecodesThePositionSentByTheTcpServer)
+TEST(Gpsd, DecodesThePositionSentByTheTcpServerAtTheLoopbackAndTheMachinesAddress)
 {
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    // Servers as outside the tests: one that listened only where its status
+    // points (this machine's first address that is no loopback address)
+    // would not be found at 127.0.0.1, and the reverse.
+    loopback::RealServerAddress realAddress;
+    std::vector<std::string> addresses{"127.0.0.1"};
+    if (const std::optional<std::string> own = FirstNonLoopbackAddress())
+        addresses.push_back(*own);
+    else
+        std::printf("This machine has no address but the loopback one: gpsd reads the server at 127.0.0.1 only.\n");
+
     RecordingOwner owner;
     CConnection connection("Gpsd");
     ServerDriver driver(connection, owner);
     const std::uint16_t port =
         loopback::OnFreePort([&](std::uint16_t p) { return StartTcpServer(connection, owner, p); });
     ASSERT_NE(port, 0);
-
-    GpsdWatch gpsd;
-    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(port)));
-    ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) >= 1; }, 10000))
-        << "gpsd connects to the server";
-    ASSERT_TRUE(gpsd.Watch());
-
-    const auto position = FeedUntilReported(connection, gpsd);
-    ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
-    EXPECT_NEAR(position->first, kLatitude, 1e-6);
-    EXPECT_NEAR(position->second, kLongitude, 1e-6);
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        const int clients = owner.CountEvents(SOCKET_EVENT_ESTABLISHED);
+        GpsdWatch gpsd;
+        ASSERT_TRUE(gpsd.Start("tcp://" + address + ":" + loopback::PortText(port)));
+        ASSERT_TRUE(driver.PumpUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) > clients; }, 10000))
+            << "gpsd connects to the server";
+        ASSERT_TRUE(gpsd.Watch());
+        const auto position = FeedUntilReported(connection, gpsd);
+        ASSERT_TRUE(position.has_value()) << "gpsd reported no position";
+        EXPECT_NEAR(position->first, kLatitude, 1e-6);
+        EXPECT_NEAR(position->second, kLongitude, 1e-6);
+    }
     connection.StopServers();
 }
 
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const loopback::Peer held = loopback::Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
@@ -111,7 +127,8 @@ TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     // The usual order on a test bench: the simulator sends before gpsd runs,
     // and the first datagrams come back as "port unreachable".
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const loopback::Peer held = loopback::Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     UdpClient client;
     ASSERT_TRUE(client.Connect(port));
     for (int i = 0; i < 5; ++i) {

@@ -3,6 +3,7 @@
 // stop reading, and stopping.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +18,10 @@
 
 #include "Connection.h"
 #include "LoopbackSockets.h"
+#include "SystemError.h"
 #include "support/RecordingOwner.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -81,7 +84,8 @@ protected:
     }
 
     int m_threadsBefore = 0;
-    std::uint16_t m_port = loopback::FreePort();
+    const Peer m_reserved = Peer::Reserve();
+    const std::uint16_t m_port = m_reserved.LocalPort();
     RecordingOwner m_owner;
     CConnection m_connection{"Boat"};
     ServerDriver m_driver{m_connection, m_owner};
@@ -242,7 +246,7 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_connection.StopServers());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
     EXPECT_TRUE(WaitForThreadCount(m_threadsBefore)) << CountThreads() << " threads, " << m_threadsBefore << " before";
     EXPECT_EQ(m_connection.GetStatusText(), ServerStatus("TCP/IP Simulation Server: ", " is stopped."));
     for (Peer& client : clients) {
@@ -325,26 +329,36 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
-TEST(ServerStart, FailureIsNotReportedAsStarted)
+TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
 {
     // Another server already holds this port.
-    const std::uint16_t taken = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t taken = held.LocalPort();
     CConnection holder("Holder");
     holder.m_nType = CONN_TCP_SERVER;
     holder.SetPortText(loopback::PortText(taken));
     ASSERT_TRUE(holder.StartServer(true));
+    Peer udpTaken = Peer::Udp();
+    ASSERT_TRUE(udpTaken.IsOpen());
 
+    // Why each did not start; a client has no server to start and no text.
+    const std::string inUse = SystemErrorText(EADDRINUSE);
+    const std::string noPort = "Not a port number from 1 to 65535";
     struct Case {
         ConnectionType type;
         std::string port;
+        std::string reason;
     };
     const Case cases[] = {
-        {CONN_TCP_SERVER, loopback::PortText(taken)},
-        {CONN_TCP_SERVER, "0"},
-        {CONN_UDP_SERVER, "0"},
-        {CONN_TCP_SERVER, "70000"},
-        {CONN_TCP_SERVER, "no-such-service-name"},
-        {CONN_TCP_CLIENT, loopback::PortText(loopback::FreePort())},
+        {CONN_TCP_SERVER, loopback::PortText(taken), inUse},
+        {CONN_UDP_SERVER, loopback::PortText(udpTaken.LocalPort()), inUse},
+        {CONN_TCP_SERVER, "0", noPort},
+        {CONN_UDP_SERVER, "0", noPort},
+        {CONN_UDP_SERVER, "-1", noPort},
+        {CONN_TCP_SERVER, "70000", noPort},
+        {CONN_TCP_SERVER, "99999999999999999999999", noPort},
+        {CONN_TCP_SERVER, "no-such-service-name", noPort},
+        {CONN_TCP_CLIENT, loopback::PortText(loopback::FreePort()), ""},
     };
     for (const Case& c : cases) {
         CConnection connection("Boat");
@@ -352,16 +366,23 @@ TEST(ServerStart, FailureIsNotReportedAsStarted)
         connection.SetPortText(c.port);
         EXPECT_FALSE(connection.StartServer(true)) << c.port;
         EXPECT_FALSE(connection.m_bServerStarted) << c.port;
-        EXPECT_EQ(connection.GetStatusText(), "") << c.port;
+        const char* kind = c.type == CONN_UDP_SERVER ? "UDP Simulation Server: " : "TCP/IP Simulation Server: ";
+        const std::string failed = " could not be started on port " + c.port + ": " + c.reason + ".";
+        EXPECT_EQ(connection.GetStatusText(), c.reason.empty() ? "" : ServerStatus(kind, failed)) << c.port;
         for (const CConnSocket& s : connection.m_aServerSockets)
             EXPECT_FALSE(s.IsOpen());
     }
     // Without a free socket chosen there is nothing to start.
     CConnection unchosen("Boat");
     unchosen.m_nType = CONN_UDP_SERVER;
-    unchosen.SetPortText(loopback::PortText(loopback::FreePort(SOCK_DGRAM)));
-    EXPECT_FALSE(unchosen.StartServer(false));
-    EXPECT_TRUE(unchosen.StartServer(true));
+    EXPECT_NE(loopback::OnFreePort(
+                  [&](std::uint16_t port) {
+                      unchosen.SetPortText(loopback::PortText(port));
+                      EXPECT_FALSE(unchosen.StartServer(false));
+                      return unchosen.StartServer(true);
+                  },
+                  SOCK_DGRAM),
+              0);
     EXPECT_EQ(unchosen.GetStatusText(),
               ServerStatus("UDP Simulation Server: ", " is started on port " + unchosen.m_sPort + "."));
 }

@@ -136,7 +136,7 @@ protected:
         const ConnectionForm before = dialog.ReadForm();
         const std::size_t boxes = MessageBoxesShown().size();
         ASSERT_TRUE(ClickButton(dialog, button));
-        const std::vector<DialogRecord> shown = MessageBoxesShown();
+        const DialogRecords shown = MessageBoxesShown();
         ASSERT_EQ(shown.size(), boxes + 1) << text;
         EXPECT_EQ(shown.back().caption, "Error");
         EXPECT_EQ(shown.back().text, text);
@@ -221,7 +221,7 @@ TEST_F(ConnectionDlgGui, ANewDialogShowsTheDefaultsOnTheSerialPage)
     EXPECT_EQ(dialog.m_oSideBitmap->GetSize(), wxSize(115, 145));
 
     dialog.Show();
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oAddButton; }, 2000ms))
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oAddButton; }))
         << "Add has the keyboard focus";
 }
 
@@ -231,7 +231,7 @@ TEST_F(ConnectionDlgGui, TheNameAndIpFieldsTakeWhatAUserTypesWithinTheirLimits)
     Click(dialog.m_oNetworkRadio);
     dialog.Show();
     dialog.Raise();
-    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }, 2000ms));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
     wxUIActionSimulator input;
 
     // Types the keys into the emptied field and waits for what it shows to
@@ -239,9 +239,9 @@ TEST_F(ConnectionDlgGui, TheNameAndIpFieldsTakeWhatAUserTypesWithinTheirLimits)
     const auto typeInto = [&](wxTextCtrl* field, const char* keys, const char* expected) {
         field->SetFocus();
         field->ChangeValue("");
-        PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000ms);
+        PumpUntil([&] { return wxWindow::FindFocus() == field; });
         input.Text(keys);
-        PumpUntil([&] { return field->GetValue() == expected; }, 3000ms);
+        PumpUntil([&] { return field->GetValue() == expected; });
         return Utf8(field->GetValue());
     };
     const struct {
@@ -316,7 +316,37 @@ TEST_F(ConnectionDlgGui, KindRadiosSwitchPagesPicturesAndButtons)
     EXPECT_FALSE(dialog.m_oUuidText->IsEnabled());
     Click(dialog.m_oUuidRadio);
     EXPECT_TRUE(dialog.m_oUuidText->IsEnabled());
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oUuidText; }, 2000ms));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oUuidText; }));
+}
+
+TEST_F(ConnectionDlgGui, TheGreyedServerIpShowsTheAddressTheServerStatusNames)
+{
+    // The address a server's status names (here fixed to one that differs
+    // from anything typed).
+    struct NamedAddress {
+        NamedAddress() { SetServerAddressOverride(0xC0000207u); }
+        ~NamedAddress() { SetServerAddressOverride(loopback::kLoopback); }
+    } named;
+    CConnectionDlg dialog(nullptr, &m_owner, {});
+    dialog.Show();
+    Click(dialog.m_oNetworkRadio);
+    dialog.m_oIpText->ChangeValue("10.1.2.3");
+
+    Click(dialog.m_oServerRadio);
+    EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "192.0.2.7");
+    EXPECT_EQ(dialog.ReadForm().serverIp, "10.1.2.3") << "the typed text is kept, not replaced";
+    EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath("connection-dialog-server-address")));
+
+    // Whatever enables the field again brings the typed text back.
+    Click(dialog.m_oClientRadio);
+    EXPECT_TRUE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "10.1.2.3");
+    Click(dialog.m_oServerRadio);
+    Click(dialog.m_oHttpRadio);
+    Click(dialog.m_oNetworkRadio);
+    EXPECT_TRUE(dialog.m_oIpText->IsEnabled());
+    EXPECT_EQ(dialog.m_oIpText->GetValue(), "10.1.2.3");
 }
 
 TEST_F(ConnectionDlgGui, EveryRefusedInputGivesItsTextAndKeepsTheDialogOpen)
@@ -748,6 +778,7 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
              EXPECT_TRUE(d.m_oServerRadio->GetValue());
              EXPECT_TRUE(d.m_oTcpRadio->GetValue());
              EXPECT_FALSE(d.m_oIpText->IsEnabled());
+             EXPECT_EQ(d.m_oIpText->GetValue(), "127.0.0.1") << "the address the status names";
              EXPECT_FALSE(d.m_oClientRadio->IsEnabled());
              EXPECT_FALSE(d.m_oUdpRadio->IsEnabled());
          },
@@ -925,9 +956,9 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
         });
         customize->m_oBaudRateText->SetFocus();
         customize->m_oBaudRateText->SetInsertionPointEnd();
-        PumpUntil([&] { return wxWindow::FindFocus() == customize->m_oBaudRateText; }, 1000ms);
+        PumpUntil([&] { return wxWindow::FindFocus() == customize->m_oBaudRateText; });
         wxUIActionSimulator().Text("a");
-        EXPECT_TRUE(PumpUntil([&] { return changes >= 2; }, 2000ms)) << "typed, then filtered";
+        EXPECT_TRUE(PumpUntil([&] { return changes >= 2; })) << "typed, then filtered";
         EXPECT_EQ(customize->m_oBaudRateText->GetValue(), "9600");
         EXPECT_TRUE(MessageBoxesShown().empty());
 
@@ -1026,7 +1057,7 @@ TEST_F(ConnectionDlgGui, HelpButtonsOpenTheHelpBook)
         wxHtmlHelpFrame* frame = viewer.GetController()->GetFrame();
         ASSERT_TRUE(frame);
         wxHtmlWindow* html = frame->GetHelpWindow()->GetHtmlWindow();
-        EXPECT_TRUE(PumpUntil([&] { return html->GetOpenedPage().EndsWith(c.page); }, 2000ms))
+        EXPECT_TRUE(PumpUntil([&] { return html->GetOpenedPage().EndsWith(c.page); }))
             << html->GetOpenedPage();
         EXPECT_EQ(html->GetOpenedAnchor(), c.anchor);
     }

@@ -136,7 +136,6 @@ TEST(RoutingDialogRules, AnyDataAndSentenceBoxesExcludeEachOther)
 TEST(RoutingDialogRules, ClearingEmptiesEveryFieldAnyDataIncluded)
 {
     DataMuxSettings settings = ConfiguredRouting("Gps@COM3", {"Boat@127.0.0.1:9000", "Web@Http"});
-    settings.m_bRunning = true;
     WriteSelection(settings.m_oFilter, {1, 1, 0, 0, 1, 0});
     ASSERT_TRUE(settings.m_bAnyData);
     ClearRoutingSettings(settings);
@@ -144,7 +143,6 @@ TEST(RoutingDialogRules, ClearingEmptiesEveryFieldAnyDataIncluded)
     EXPECT_EQ(settings.m_nNameCount, 0);
     for (const std::string& slot : settings.m_aszNames)
         EXPECT_EQ(slot, "");
-    EXPECT_FALSE(settings.m_bRunning);
     EXPECT_FALSE(settings.m_bConfigured);
     EXPECT_EQ(FilterChecksOf(settings), (RoutingFilterChecks{false, {}}));
 }
@@ -175,7 +173,6 @@ TEST(RoutingDialogRules, OkStoresPrimaryCheckedNamesAndOneKindOfFilter)
         SCOPED_TRACE(c.what);
         // What was stored before is replaced, not merged.
         DataMuxSettings settings = ConfiguredRouting("Old@9", {"X@1", "Y@2", "Z@3"});
-        settings.m_bRunning = true;
         WriteSelection(settings.m_oFilter, {1, 1, 1, 1, 1, 1});
         EXPECT_EQ(StoreRoutingSettings(settings, c.primary, c.checked, c.boxes), "");
         EXPECT_EQ(settings.m_szPrimaryName, c.primary);
@@ -183,7 +180,6 @@ TEST(RoutingDialogRules, OkStoresPrimaryCheckedNamesAndOneKindOfFilter)
         for (std::size_t i = static_cast<std::size_t>(settings.m_nNameCount); i < settings.m_aszNames.size(); ++i)
             EXPECT_EQ(settings.m_aszNames[i], "") << "slot " << i;
         EXPECT_TRUE(settings.m_bConfigured);
-        EXPECT_FALSE(settings.m_bRunning);
         EXPECT_EQ(ReadSelection(settings.m_oFilter), c.storedFilter);
         EXPECT_EQ(settings.m_bAnyData, c.storedAnyData);
     }

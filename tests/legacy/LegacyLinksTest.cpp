@@ -1,6 +1,9 @@
 // The legacy view's links over real parts: loopback TCP clients for its
 // ten-socket server, a loopback server for its client, a pseudo-terminal
-// for its COM port, and gpsd reading what its server sends.
+// for its COM port, and gpsd reading what its server sends; and their
+// bounded hand-over to the view under a flooding peer.
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "LegacyFakes.h"
+#include "LegacyFlood.h"
+#include "LegacyLinkInbox.h"
 #include "LegacyLinks.h"
 #include "LegacySentences.h"
 #include "LoopbackSockets.h"
@@ -123,6 +128,23 @@ TEST_F(LegacyServerTest, DoesNotStartWithoutAPortAndStartsAgainAfterAStop)
     EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext);
 }
 
+TEST_F(LegacyServerTest, ListensOnTheLoopbackAddressAndRefusesAPortHeldThere)
+{
+    // As outside the tests: a server bound only where its status points
+    // would not be reached at 127.0.0.1, nor see another program there.
+    loopback::RealServerAddress realAddress;
+    Peer other = Peer::Listen();
+    ASSERT_TRUE(m_links.FindFreeServerSocket());
+    errno = 0;
+    EXPECT_FALSE(m_links.StartListening(loopback::PortText(other.LocalPort())));
+    EXPECT_EQ(errno, EADDRINUSE);
+    EXPECT_FALSE(m_links.IsServerStarted());
+
+    StartServer();
+    std::vector<Peer> clients;
+    EXPECT_EQ(Connect(clients), Outcome::ListeningOnNext) << "a client on 127.0.0.1 reaches the server";
+}
+
 TEST_F(LegacyServerTest, FeedsGpsdThePositionItSends)
 {
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
@@ -213,4 +235,48 @@ TEST(LegacyComLink, AssemblesPiecesFromThePortAndQueuesTextToIt)
     EXPECT_TRUE(links.CloseComPort());
     EXPECT_FALSE(links.IsComConnected());
     EXPECT_FALSE(links.QueueToCom("after close"));
+}
+
+TEST(LegacyLinkInbox, AFloodWhileTheViewIsBusyWaitsBoundedAndItsEndStillGetsThrough)
+{
+    std::atomic<int> notices{0};
+    CLegacyLinkInbox inbox([&] { ++notices; });
+    CLegacyLinks links(inbox);
+    Peer server = Peer::Listen();
+    ASSERT_TRUE(links.ConnectToServer("127.0.0.1", loopback::PortText(server.LocalPort())));
+    Peer peer = server.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+
+    // The peer sends 4.5 MB as fast as it can while the view takes nothing.
+    const std::string stream = NumberedLines(4500 * 1000);
+    const std::size_t pending = FloodUntaken(peer, inbox, stream);
+    EXPECT_EQ(notices, 1) << "one notice for everything that waits";
+
+    // The peer's end is a change of state: it is queued whatever waits.
+    const std::size_t reports = inbox.PendingReports();
+    peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return inbox.PendingReports() > reports; }));
+    std::deque<LegacyLinkReport> taken = inbox.Take();
+    ASSERT_FALSE(taken.empty());
+    const LegacyLinkReport end = taken.back();
+    taken.pop_back();
+    EXPECT_EQ(end.kind, LegacyLinkReport::Kind::SocketEvent);
+    EXPECT_EQ(end.slot, CLegacyLinks::kClientSlot);
+    EXPECT_EQ(links.HandleSocketEvent(end.event, end.slot), Outcome::ClientLost);
+
+    // What waited is the beginning of the stream, in order.
+    std::string received;
+    for (const LegacyLinkReport& report : taken) {
+        EXPECT_EQ(report.kind, LegacyLinkReport::Kind::TcpText);
+        received += report.text;
+    }
+    EXPECT_TRUE(received == stream.substr(0, pending)); // (no diff of megabytes)
+    EXPECT_EQ(inbox.PendingBytes(), 0u);
+
+    // Taken, the inbox has room again and tells the view again.
+    inbox.OnLinkTcpText("again");
+    EXPECT_EQ(notices, 2);
+    taken = inbox.Take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].text, "again");
 }

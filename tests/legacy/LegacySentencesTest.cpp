@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::string> BuilderFields(const std::string& sentence)
-{
-    std::vector<std::string> fields;
-    const std::string body = sentence.substr(0, sentence.find('*'));
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = body.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(body.substr(start, comma - start));
-    fields.push_back(body.substr(start));
-    return fields;
-}
-
 LegacyBuilderInputs BuilderInputs(const std::string& latitude, const std::string& longitude)
 {
     LegacyBuilderInputs in;
@@ -72,7 +61,7 @@ TEST(LegacyBuilder, WritesAbsoluteDegreesAndMinutesWithTheHemispheresOfTheSigns)
         };
         const Where where[] = {{built.gga, 2}, {built.gll, 1}, {built.rmc, 3}, {built.wpl, 1}};
         for (const Where& w : where) {
-            const auto f = BuilderFields(w.sentence);
+            const auto f = SentenceFields(w.sentence);
             ASSERT_GT(f.size(), w.latAt + 3) << w.sentence;
             EXPECT_EQ(f[w.latAt].substr(0, f[w.latAt].find('.') + 5), c.latField) << w.sentence;
             EXPECT_EQ(f[w.latAt + 1], c.ns) << w.sentence;
@@ -87,10 +76,10 @@ TEST(LegacyBuilder, FillsTheTimeTheRmcDateAndTheVariationLetter)
 {
     CNmeaOutputSet set;
     const LegacyBuiltSentences built = BuildLegacySentences(BuilderInputs("10", "20"), set);
-    const auto gga = BuilderFields(built.gga);
-    const auto gll = BuilderFields(built.gll);
-    const auto rmc = BuilderFields(built.rmc);
-    const auto wpl = BuilderFields(built.wpl);
+    const auto gga = SentenceFields(built.gga);
+    const auto gll = SentenceFields(built.gll);
+    const auto rmc = SentenceFields(built.rmc);
+    const auto wpl = SentenceFields(built.wpl);
     EXPECT_EQ(gga[0], "$GPGGA");
     EXPECT_EQ(gga[1].substr(0, 6), "010101");
     EXPECT_EQ(gga[6], "1");
@@ -114,7 +103,7 @@ TEST(LegacyBuilder, LeavesGgaOutWhenItsBoxIsUnchecked)
     const LegacyBuiltSentences built = BuildLegacySentences(in, set);
     EXPECT_EQ(built.gga, "");
     EXPECT_EQ(built.gll.substr(0, 6), "$GPGLL");
-    EXPECT_EQ(BuilderFields(built.gll)[6], "V");
+    EXPECT_EQ(SentenceFields(built.gll)[6], "V");
     EXPECT_EQ(built.rmc.substr(0, 6), "$GPRMC");
     EXPECT_EQ(built.wpl.substr(0, 6), "$GPWPL");
 }

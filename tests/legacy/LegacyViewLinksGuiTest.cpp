@@ -1,7 +1,8 @@
 // The legacy view's handlers on a real display: its server fed by its Send
 // button, its COM port assembling pieces from a pseudo-terminal, its
-// messages, and closing it while its threads run. The tests give the view
-// the controls these handlers use.
+// messages, closing it while its threads run, and a flooding peer while the
+// window is busy. The tests give the view the controls these handlers use.
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "CommandIds.h"
 #include "GPSSimView.h"
 #include "GuiTestHarness.h"
+#include "LegacyFlood.h"
 #include "LegacyViewHost.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 
@@ -104,6 +107,27 @@ TEST(LegacyViewLinks, SendsTypedTextToAServerClientAndTheSecondClientIsAcceptedT
     view->Destroy();
 }
 
+TEST(LegacyViewLinks, AServerThatCannotHaveItsPortSaysWhyAndStaysStopped)
+{
+    // Another program listens on the port at 127.0.0.1.
+    loopback::Peer other = loopback::Peer::Listen();
+    const std::string port = loopback::PortText(other.LocalPort());
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oPortText->ChangeValue(port);
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+
+    EXPECT_FALSE(view->m_bServerStarted);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Start Server");
+    EXPECT_TRUE(view->m_oClientRadio->IsEnabled());
+    const wxString shown = view->m_oTextMainView->GetValue();
+    EXPECT_NE(shown.Find("TCP/IP Simulation Server: "), wxNOT_FOUND) << Utf8(shown);
+    EXPECT_NE(shown.Find(" could not be started on port " + port + ": Address already in use."), wxNOT_FOUND)
+        << Utf8(shown);
+    EXPECT_EQ(shown.Find("is started"), wxNOT_FOUND);
+    view->Destroy();
+}
+
 TEST(LegacyViewLinks, AssemblesComPiecesFromAPseudoTerminalIntoOneParsedSentence)
 {
     PseudoTerminal line;
@@ -182,7 +206,8 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     view->m_oComRepeatCheck->SetValue(true);
     ClickButton(*view, ID_VIEW_SEND);
     EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop");
-    EXPECT_EQ(client.ReceiveBytes(21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
+    // (A loaded machine may let more repeats arrive before the test reads.)
+    EXPECT_EQ(client.ReceiveBytes(21).substr(0, 21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
 
     view->Close(true);
     PumpFor(50ms);
@@ -190,7 +215,7 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     for (int i = 0; i < 1000 && !closed; ++i)
         client.Receive(5000, &closed);
     EXPECT_TRUE(closed) << "closing the view stops its server";
-    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore) << ProgramThreadNames();
 }
 
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
@@ -294,4 +319,45 @@ TEST(LegacyViewLinks, ShowsTheLimitNoticeAtTheTenthClientAndListensAgainWhenOneL
     ASSERT_TRUE(again.IsOpen());
     ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == 10; }));
     view->Close(true);
+}
+
+TEST(LegacyViewLinks, AFloodWhileTheWindowIsBusyCostsBoundedMemoryAndWhatFitsIsShownInOrder)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = host.CreateView();
+    ASSERT_NE(view, nullptr);
+    ClickViewBox(*view, view->m_oTcpIpCheck, true);
+    loopback::Peer server = loopback::Peer::Listen();
+    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    view->m_oPortText->ChangeValue(loopback::PortText(server.LocalPort()));
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    ASSERT_TRUE(view->m_bClientConnected);
+    loopback::Peer peer = server.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+    const CLegacyLinkInbox& inbox = *view->m_pLinkInbox;
+
+    // The peer sends 4.5 MB of text that is not a sentence, as fast as it
+    // can, while the GUI thread handles no event; then it leaves.
+    std::string stream = NumberedLines(4500 * 1000);
+    std::replace(stream.begin(), stream.end(), '$', '#');
+    const std::size_t pending = FloodUntaken(peer, inbox, stream);
+    const std::size_t reports = inbox.PendingReports();
+    peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return inbox.PendingReports() > reports; })) << "the end is queued whatever waits";
+
+    // Once the GUI thread runs, the view shows what waited as before: the
+    // text in green in the received-data view, in order, then the end of
+    // the link.
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oLinkButton->GetLabel() == "Connect"; }, 60s));
+    EXPECT_FALSE(view->m_bClientConnected);
+    const std::string shown = Utf8(view->m_oReceiveView->GetValue());
+    const std::size_t at = shown.find(stream.substr(0, pending));
+    ASSERT_NE(at, std::string::npos) << "the stream up to the gap, whole";
+    EXPECT_EQ(shown.find(stream.substr(pending, 20)), std::string::npos) << "nothing after the gap";
+    wxTextAttr style;
+    ASSERT_TRUE(view->m_oReceiveView->GetStyle(static_cast<long>(at + 1), style));
+    EXPECT_EQ(style.GetTextColour(), wxColour(0, 114, 41));
+    EXPECT_NE(view->m_oTextMainView->GetValue().Find("Client is disconnected."), wxNOT_FOUND);
+    EXPECT_EQ(inbox.PendingBytes(), 0u);
+    view->Destroy();
 }

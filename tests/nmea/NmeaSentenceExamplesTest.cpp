@@ -281,10 +281,11 @@ TEST(NmeaSentenceExamples, EnvironmentAndDepth)
         {"$YCMTW,-1.26,C*00\r\n", 0, "MTW, Invalid Checksum", "", WithChecksum("$--MTW,0.000,")},
         {WithChecksum("$WIMWV,214.8,R,0.1,K,A"), 1, kOk, "", WithChecksum("$--MWV,214.800,R,0.100,K,A")},
         {WithChecksum("$WIVWE,85"), 1, kOk, "", WithChecksum("$--VWE,85")},
-        // XDR: groups up to the first empty value field; a type letter not listed reads 0.
+        // XDR: every group with a value field, an empty value read as 0; a
+        // type letter not listed reads 0.
         {WithChecksum("$IIXDR,C,19.5,C,ENGINE,P,1.02,B,BARO"), 1, kOk, "",
          WithChecksum("$--XDR,C,19.500,C,ENGINE,P,1.020,B,BARO")},
-        {WithChecksum("$IIXDR,C,,C,T1,P,1.0,B,T2"), 1, kOk, "", WithChecksum("$--XDR")},
+        {WithChecksum("$IIXDR,C,,C,T1,P,1.0,B,T2"), 1, kOk, "", WithChecksum("$--XDR,C,0.000,C,T1,P,1.000,B,T2")},
         {WithChecksum("$IIXDR,X,7,U,T1"), 1, kOk, "", WithChecksum("$--XDR,,7.000,U,T1")},
         // An incomplete last group ends at the checksum.
         {WithChecksum("$IIXDR,C,19.5,C,T1,P"), 1, kOk, "", WithChecksum("$--XDR,C,19.500,C,T1")},

@@ -1,5 +1,6 @@
 // The socket layer on real loopback sockets: address helpers, the receive
 // thread, address-header mode with its peer list, bounded sends and Stop.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -135,7 +136,7 @@ TEST(SocketAddress, ResolveHostGivesHostOrderAddressOrAllOnes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveHost(c.host), c.expected) << c.host;
-    // No host: the address servers bind to (here fixed to the loopback).
+    // No host: the address status texts name (here fixed to the loopback).
     EXPECT_EQ(ResolveHost(nullptr), loopback::kLoopback);
 }
 
@@ -219,14 +220,17 @@ TEST(LocalAddress, PeerSourcesThatCannotBeAnsweredAreRefused)
     }
 }
 
-TEST(NetSocket, ServerBindsToTheReportedAddressAndRefusesPortZero)
+TEST(NetSocket, ServerListensOnEveryAddressAndRefusesPortZero)
 {
+    // The address status texts name is not where the server binds.
     std::string text;
     ASSERT_TRUE(GetLocalAddressText(text));
     EXPECT_EQ(text, "127.0.0.1");
 
     RecordingSocket server;
+    errno = 0;
     EXPECT_FALSE(server.CreateSocket("0", AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(server.CreateSocket("no-such-service-name", AF_INET, SOCK_STREAM, 0));
     EXPECT_FALSE(server.IsOpen());
 
@@ -236,13 +240,47 @@ TEST(NetSocket, ServerBindsToTheReportedAddressAndRefusesPortZero)
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
     ASSERT_EQ(getsockname(server.GetSocket(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
-    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), loopback::kLoopback);
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), INADDR_ANY);
     EXPECT_EQ(ntohs(bound.sin_port), port);
     EXPECT_FALSE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, 0)) << "already open";
 
     // A second server on the same port is refused, address reuse or not.
     RecordingSocket second;
     EXPECT_FALSE(second.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
+}
+
+TEST(NetSocket, APortAnotherSocketHoldsOnTheLoopbackAddressIsRefused)
+{
+    // Another program's socket on 127.0.0.1, with or without address reuse:
+    // a listening TCP socket, a bound UDP socket. Our server would listen
+    // beside it without a word if it bound one address only (the one its
+    // status names outside the tests, as here).
+    loopback::RealServerAddress realAddress;
+    struct Case {
+        int type;
+        bool otherReuses;
+        unsigned options;
+    };
+    const Case cases[] = {
+        {SOCK_STREAM, false, CNetSocket::kOptionReuseAddress},
+        {SOCK_STREAM, true, CNetSocket::kOptionReuseAddress},
+        {SOCK_STREAM, true, 0},
+        {SOCK_DGRAM, false, CNetSocket::kOptionBroadcast},
+        {SOCK_DGRAM, true, CNetSocket::kOptionBroadcast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.type == SOCK_STREAM ? "tcp" : "udp") << " reuse " << c.otherReuses);
+        Peer other = Peer::Holding(c.type, c.otherReuses);
+        ASSERT_NE(other.LocalPort(), 0);
+
+        RecordingSocket server;
+        server.SetServer(true);
+        server.SetAddressHeader(c.type == SOCK_DGRAM);
+        errno = 0;
+        EXPECT_FALSE(server.CreateSocket(loopback::PortText(other.LocalPort()), AF_INET, c.type, c.options));
+        EXPECT_EQ(errno, EADDRINUSE);
+        EXPECT_FALSE(server.IsOpen());
+    }
 }
 
 TEST(NetSocket, StreamServerAcceptsExactlyOneClientAndStopsListening)
@@ -421,10 +459,11 @@ TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
     const int before = CountThreads();
     RecordingSocket server;
     server.SetServer(true);
-    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
-        return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
-    });
+    // The port stays held for the second start.
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
     ASSERT_TRUE(server.StartReceiver());
     Peer client = Peer::Tcp(port);
     ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));

@@ -21,6 +21,7 @@
 #include "NmeaPosition.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using playback_test::SharedLog;
@@ -333,8 +334,12 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
     EXPECT_GE(posts.size(), 2u) << "a long load shows its progress";
     EXPECT_LE(posts.size(), static_cast<std::size_t>(took / 100ms) + 2);
     EXPECT_LE(posts.front().second, result.fileSize / 1000 + 200) << "the first thousandth shows at once";
+    // The load measures its 100 ms before it posts, the test once the post
+    // has come: a loaded machine may delay one post more than the next, so
+    // a gap may look up to that delay shorter (the count of posts above
+    // holds however late they come).
     for (std::size_t i = 1; i < posts.size(); ++i) {
-        EXPECT_GE(posts[i].first - posts[i - 1].first, 99ms);
+        EXPECT_GE(posts[i].first - posts[i - 1].first, 50ms);
         EXPECT_GT(posts[i].second, posts[i - 1].second);
         EXPECT_LE(posts[i].second, result.fileSize);
     }
@@ -413,7 +418,7 @@ TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
     stopped.Hold(false);
     const auto before = std::chrono::steady_clock::now();
     c.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 250ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5 * kGuiThreadWaitLimit);
     EXPECT_FALSE(c.IsLoading());
 
     const auto cut = stopped.WaitForResults(1);

@@ -52,7 +52,8 @@ protected:
         m_connection.m_nType = CONN_TCP_SERVER;
         m_connection.m_bServerMode = true;
         m_connection.SetServerIp("127.0.0.1");
-        const std::uint16_t port = loopback::FreePort();
+        const loopback::Peer held = loopback::Peer::Reserve();
+        const std::uint16_t port = held.LocalPort();
         m_connection.SetPortText(loopback::PortText(port));
         m_connection.m_sCaption = MakeConnectionCaption(m_connection);
         m_connection.m_oSentences.m_bRmc = true;

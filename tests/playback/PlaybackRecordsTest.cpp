@@ -1,12 +1,14 @@
 // Re-stamping with the current time, the status text and HttpRecord of a
 // played RMC sentence byte for byte, the markers of lines that are no RMC
 // fix, the filter, and the rate slider's rules.
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "FileContents.h"
 #include "NmeaFixSentences.h"
 #include "NmeaParser.h"
 #include "NmeaSentence.h"
@@ -33,10 +35,13 @@ const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
 
 } // namespace
 
-TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTime)
+TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
 {
     const std::string longGga = "$GPGGA,123519." + std::string(150, '0') + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,";
     const std::string longest = longGga + std::string(255 - longGga.size() - 2, ',') + "\r\n";
+    const std::string oldGll = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
+    const std::string shortRmc = WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4");
+    const std::string shortZda = WithChecksum("$GPZDA,201530.00,04,07");
     const struct {
         const char* name;
         std::string line;
@@ -44,34 +49,44 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTime)
         std::string restamped; // empty: not re-stamped
     } cases[] = {
         {"the RMC example", kRmcExampleLine, kMarchSeventh,
-         "$GPRMC,140509,A,4807.0380,N,01131.0000,E,22.400,84.400,070326,3.100,W*61\r\n"},
-        {"an RMC with a fraction of a second", WithChecksum("$GPRMC,123519.55,A,4807.038,N,01131.000,E,1,2,230394,,"),
-         kMarchSeventh, WithChecksum("$GPRMC,140509,A,4807.0380,N,01131.0000,E,1.000,2.000,070326,0.000,")},
+         WithChecksum("$GPRMC,140509,A,4807.038,N,01131.000,E,022.4,084.4,070326,003.1,W")},
+        {"an RMC with a fraction of a second and a mode",
+         WithChecksum("$GPRMC,123519.55,A,4807.038,N,01131.000,E,1,2,230394,,,A"), kMarchSeventh,
+         WithChecksum("$GPRMC,140509,A,4807.038,N,01131.000,E,1,2,070326,,,A")},
         {"an RMC without a checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
          kMarchSeventh, ""},
         {"an RMC with a wrong checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n",
          kMarchSeventh, ""},
-        {"a GGA", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", kMarchSeventh,
-         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
-        {"a GGA without a checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
-         kMarchSeventh, WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0")},
+        {"a GGA without a DGPS age", WithChecksum("$GPGGA,030720.000,3747.0875,S,17518.8938,E,1,08,1.1,59.8,M,23.7,M,,0000"),
+         kMarchSeventh, WithChecksum("$GPGGA,140509,3747.0875,S,17518.8938,E,1,08,1.1,59.8,M,23.7,M,,0000")},
+        {"a GGA without a checksum gets one", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
+         kMarchSeventh, WithChecksum("$GPGGA,140509,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")},
         {"a GGA with a wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n",
          kMarchSeventh, ""},
-        {"a GLL", WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A"), kMarchSeventh,
-         WithChecksum("$GPGLL,4916.4500,N,12311.1200,W,140509,A")},
+        {"a GGA before the receiver knew the time", WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"), kMarchSeventh,
+         WithChecksum("$GPGGA,140509,,,,,0,00,99.99,,,,,,")},
+        {"a GLL", WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A,A"), kMarchSeventh,
+         WithChecksum("$GPGLL,4916.45,N,12311.12,W,140509,A,A")},
+        {"a GLL without a time field goes out as recorded", oldGll, kMarchSeventh, oldGll},
+        {"an RMC without a date field goes out as recorded", shortRmc, kMarchSeventh, shortRmc},
+        {"a ZDA without a year goes out as recorded", shortZda, kMarchSeventh, shortZda},
         {"a ZDA in March, its zone kept", WithChecksum("$GPZDA,201530.00,04,07,2002,-05,30"), kMarchSeventh,
-         WithChecksum("$GPZDA,140509,7,3,2026,-5,30")},
+         WithChecksum("$GPZDA,140509,7,3,2026,-05,30")},
         {"a ZDA in January", WithChecksum("$GPZDA,201530.00,04,07,2002,00,00"), kJanuaryEnd,
-         WithChecksum("$GPZDA,235959,31,1,2027,0,0")},
+         WithChecksum("$GPZDA,235959,31,1,2027,00,00")},
         {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
         {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
          ""},
         {"a line of 255 characters", longest, kMarchSeventh,
-         WithChecksum("$GPGGA,140509,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,0.000,M,0.000,0")},
+         WithChecksum("$GPGGA,140509,4807.038,N,01131.000,E,1,08,0.9,545.4,M," +
+                      std::string(255 - longGga.size() - 2, ','))},
         {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
+         ""},
+        {"a line of 255 characters that would grow", WithChecksum("$GPGGA," + std::string(243, ',')), kMarchSeventh,
          ""},
     };
     ASSERT_EQ(longest.size(), kMaxRestampBytes);
+    ASSERT_EQ(cases[std::size(cases) - 1].line.size(), kMaxRestampBytes);
     CNmeaParser parser;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +99,52 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTime)
         EXPECT_EQ(parser.Parse(), 1) << parser.GetError();
         EXPECT_EQ(parser.GetTalkerId(), "GP");
     }
+}
+
+TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
+{
+    // The fields each kind replaces, and their values on 7 March 2026 at
+    // 14:05:09 UTC.
+    const std::map<std::string, std::map<std::size_t, std::string>> stamps = {
+        {"GGA", {{1, "140509"}}},
+        {"GLL", {{5, "140509"}}},
+        {"RMC", {{1, "140509"}, {9, "070326"}}},
+        {"ZDA", {{1, "140509"}, {2, "7"}, {3, "3"}, {4, "2026"}}},
+    };
+    const std::map<std::string, RestampKind> kinds = {
+        {"GGA", RESTAMP_GGA}, {"GLL", RESTAMP_GLL}, {"RMC", RESTAMP_RMC}, {"ZDA", RESTAMP_ZDA}};
+    std::size_t restamped = 0;
+    for (const std::string& name : playback_test::SharedLogNames()) {
+        for (const std::string& recorded : playback_test::SplitLines(ReadFile(playback_test::SharedLog(name)))) {
+            if (recorded.size() < 6 || recorded[0] != '$' || !kinds.count(recorded.substr(3, 3)))
+                continue;
+            SCOPED_TRACE(name + ": " + recorded);
+            const std::string kind = recorded.substr(3, 3);
+            const std::string line = recorded + "\r\n";
+            std::string out;
+            if (!RestampNmeaSentence(line, out, kinds.at(kind), kMarchSeventh)) {
+                // Only a line whose checksum is wrong is refused.
+                EXPECT_EQ(CNmeaSentence(line).ChecksumState(CNmeaSentence(line).CountFields() + 1), CHECKSUM_BAD);
+                continue;
+            }
+            ++restamped;
+            if (recorded.compare(0, 3, "$GP") == 0) {
+                std::string byHead;
+                RestampByHead(line, byHead, kMarchSeventh);
+                EXPECT_EQ(byHead, out);
+            }
+            ASSERT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << "a fresh checksum and CR LF";
+            const std::vector<std::string> before = SentenceFields(line);
+            const std::vector<std::string> after = SentenceFields(out);
+            ASSERT_EQ(after.size(), before.size()) << out;
+            const auto& stamp = stamps.at(kind);
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                const auto it = stamp.find(i);
+                EXPECT_EQ(after[i], it == stamp.end() ? before[i] : it->second) << "field " << i << " of " << out;
+            }
+        }
+    }
+    EXPECT_GT(restamped, 1600u);
 }
 
 TEST(Restamp, LeavesTheOutputAloneWhenItCannot)

@@ -278,10 +278,12 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
     TempDir dir;
     const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
     const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    const std::string gllWithoutTime = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
     WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" +
                                    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n" + vtg +
                                    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n" +
-                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n" + gsv);
+                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n" + gsv +
+                                   gllWithoutTime);
     CConnection connection("Stamped");
     SelectOnly(connection, kSixKinds);
     FakePlayback run(connection, dir.File("log"), 1);
@@ -290,9 +292,10 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
 
     EXPECT_EQ(run.sink.Lines(),
               (std::vector<std::string>{
-                  WithChecksum("$GPRMC,235958,A,4807.0380,N,01131.0000,E,22.400,84.400,290224,3.100,W"), vtg,
-                  WithChecksum("$GPGGA,000001,4807.0380,N,01131.0000,E,1,8,0.900,545.400,M,46.900,M,0.000,0"), gsv}));
-    EXPECT_EQ(run.clock.Sleeps().size(), 6u) << "a line not re-stamped still takes its pause";
+                  WithChecksum("$GPRMC,235958,A,4807.038,N,01131.000,E,022.4,084.4,290224,003.1,W"), vtg,
+                  WithChecksum("$GPGGA,000001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), gsv,
+                  gllWithoutTime}));
+    EXPECT_EQ(run.clock.Sleeps().size(), 7u) << "a line not re-stamped still takes its pause";
     // The status text shows the recorded sentence.
     ASSERT_EQ(run.sink.Status().size(), 1u);
     EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");

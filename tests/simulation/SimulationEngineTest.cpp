@@ -311,6 +311,97 @@ TEST_F(EngineRun, AnEmptySelectionWaitsItsPeriodAndGoesOn)
     EXPECT_EQ(Kinds(m_sink.Lines()), std::vector<std::string>{"RMC"});
 }
 
+TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
+{
+    // From 29 February 2024 23:59:58 UTC; offset is the first cycle's start
+    // after that. "Late wakes" lets every other cycle begin 2 ms after its
+    // scheduled start, as a loaded machine does.
+    const struct {
+        const char* name;
+        std::vector<std::string> kinds;
+        std::chrono::milliseconds offset;
+        bool lateWakes;
+        std::vector<std::string> epochs; // hhmmss ddmmyy of each cycle
+    } cases[] = {
+        {"a cycle across midnight into March", kAllKinds, 1500ms, false,
+         {"235959 290224", "000000 010324", "000001 010324"}},
+        {"late wakes at the end of a second", {"RMC"}, 999ms, true,
+         {"235958 290224", "235959 290224", "000000 010324", "000001 010324", "000002 010324"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        clock.Advance(c.offset);
+        RecordingSink sink;
+        SimulationInputs inputs;
+        inputs.tracking = false;
+        inputs.periodMs = 1000;
+        Select(m_connection, inputs, c.kinds);
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        CSimulationEngine engine(m_connection, shared, sink, clock);
+        int sleeps = 0;
+        clock.onSleep = [&] {
+            if (c.lateWakes && ++sleeps % 4 == 1)
+                clock.Advance(2ms);
+            if (sink.Status().size() > c.epochs.size())
+                engine.RequestStop();
+        };
+        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
+        engine.Stop();
+
+        // Each cycle begins with its RMC; every time and date field of the
+        // cycle, and its status text, carry the cycle's epoch.
+        std::vector<std::string> epochs;
+        std::vector<std::string> statusTimes;
+        for (const std::string& line : sink.Lines()) {
+            const CNmeaSentence sentence(line);
+            const std::string kind = KindOf(line);
+            if (kind == "RMC") {
+                epochs.push_back(sentence.FieldText(1) + " " + sentence.FieldText(9));
+                continue;
+            }
+            ASSERT_FALSE(epochs.empty());
+            const std::string& epoch = epochs.back();
+            if (kind == "GGA") {
+                EXPECT_EQ(sentence.FieldText(1), epoch.substr(0, 6)) << line;
+            } else if (kind == "GLL") {
+                EXPECT_EQ(sentence.FieldText(5), epoch.substr(0, 6)) << line;
+            } else if (kind == "ZDA") {
+                const std::string date = StringFormat("%02d%02d%02d", TextToInt(sentence.FieldText(2).c_str()),
+                                                      TextToInt(sentence.FieldText(3).c_str()),
+                                                      TextToInt(sentence.FieldText(4).c_str()) % 100);
+                EXPECT_EQ(sentence.FieldText(1) + " " + date, epoch) << line;
+            }
+        }
+        ASSERT_GE(epochs.size(), c.epochs.size());
+        epochs.resize(c.epochs.size());
+        EXPECT_EQ(epochs, c.epochs);
+        const std::vector<std::string> status = sink.Status();
+        ASSERT_GE(status.size(), c.epochs.size());
+        for (std::size_t i = 0; i < c.epochs.size(); ++i) {
+            const std::string& e = c.epochs[i];
+            // "MM/DD/YYYY HH:MM:SS|..."
+            const std::string shown = e.substr(9, 2) + "/" + e.substr(7, 2) + "/20" + e.substr(11, 2) + " " +
+                                      e.substr(0, 2) + ":" + e.substr(2, 2) + ":" + e.substr(4, 2) + "|";
+            EXPECT_EQ(status[i].substr(0, shown.size()), shown) << "cycle " << i + 1;
+        }
+    }
+}
+
+TEST(SimulationClock, TheSystemClockGivesTheUtcTimeOfAMoment)
+{
+    ISimulationClock& clock = SystemSimulationClock();
+    const std::time_t before = std::time(nullptr);
+    const std::time_t now = clock.UtcAt(clock.Now());
+    const std::time_t earlier = clock.UtcAt(clock.Now() - 90s);
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    EXPECT_GE(earlier, before - 90);
+    EXPECT_LE(earlier, after - 90);
+}
+
 TEST_F(EngineRun, TheWorkedRouteRunsItsWholeSecondsAlongTheGreatCircle)
 {
     SimulationInputs inputs = simulation_test::WorkedRoute();
@@ -336,8 +427,22 @@ TEST_F(EngineRun, TheWorkedRouteRunsItsWholeSecondsAlongTheGreatCircle)
     }
     // The end itself is never reported.
     EXPECT_LT(steps.back().state.longitude, 30.0);
-    EXPECT_EQ(m_sink.Lines().size(), 1633u);
+    const std::vector<std::string> lines = m_sink.Lines();
+    ASSERT_EQ(lines.size(), 1633u);
     EXPECT_EQ(m_sink.Status().size(), 1633u);
+
+    // The course over ground is where the receiver goes: it turns from
+    // 89.13 to 90.87 degrees along the great circle, and each RMC carries
+    // the direction of the next second's travel.
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        const SimulationState& s = steps[i].state;
+        const SimulationState& next = steps[i + 1].state;
+        const double travel = InitialBearing(s.longitude, s.latitude, next.longitude, next.latitude);
+        ASSERT_NEAR(s.course, travel, 0.001) << "cycle " << i + 1;
+        ASSERT_EQ(CNmeaSentence(lines[i]).FieldText(8), StringFormat("%.3f", s.course)) << lines[i];
+    }
+    EXPECT_NEAR(steps.front().state.course, 89.13, 0.01);
+    EXPECT_NEAR(steps.back().state.course, 90.87, 0.01);
 }
 
 TEST_F(EngineRun, RoutesTooShortOrTooSlowRunNoCycle)
@@ -392,13 +497,15 @@ TEST_F(EngineRun, AFixedPositionRepeatsTheStartWithNothingTravelled)
     RunUntilStopped();
     const std::vector<SimulationStep> steps = m_sink.Steps();
     ASSERT_EQ(steps.size(), 3u);
-    const double course = RhumbCourse(190.0, -33.5, 40.0, 12.0, true);
+    // A fixed receiver's course is the great-circle bearing from the start
+    // to the end, and it heads that way.
+    const double course = InitialBearing(190.0, -33.5, 40.0, 12.0);
     for (const SimulationStep& step : steps) {
         EXPECT_EQ(step.state.latitude, -33.5);
         EXPECT_DOUBLE_EQ(step.state.longitude, -170.0);
         EXPECT_EQ(step.state.travelledMiles, 0.0);
-        EXPECT_DOUBLE_EQ(step.state.course, course);
-        EXPECT_DOUBLE_EQ(step.state.heading, course) << "a fixed receiver heads its set course";
+        EXPECT_NEAR(step.state.course, course, 1e-9);
+        EXPECT_EQ(step.state.heading, step.state.course);
     }
     for (const std::string& line : m_sink.Lines()) {
         if (KindOf(line) == "HDT") {
@@ -407,8 +514,27 @@ TEST_F(EngineRun, AFixedPositionRepeatsTheStartWithNothingTravelled)
     }
 }
 
-TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
+// A run at a period of 100 ms with three kinds, whose cycles have the
+// deadlines 33, 66, 99 and 100 after their start. Each sentence takes 7 ms
+// but one, which takes longer.
+struct LateCycle {
+    const char* name;
+    int slowLine; // the line that takes longer, counted from 1
+    std::chrono::milliseconds slowCost;
+    int stopLine; // the run is stopped after this line
+    std::vector<long> deadlines;
+};
+
+void PrintTo(const LateCycle& cycle, std::ostream* out)
 {
+    *out << cycle.name;
+}
+
+class EngineSchedule : public EngineRun, public ::testing::WithParamInterface<LateCycle> {};
+
+TEST_P(EngineSchedule, CyclesKeepTheirScheduleWhateverTheSentencesCost)
+{
+    const LateCycle& c = GetParam();
     SimulationInputs inputs;
     inputs.tracking = false;
     inputs.periodMs = 100;
@@ -417,24 +543,30 @@ TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
     int lines = 0;
     m_sink.onLine = [&](const std::string&) {
         ++lines;
-        // Each sentence takes 7 ms; the eighth stalls for 260 ms.
-        m_clock.Advance(lines == 8 ? 260ms : 7ms);
-        if (lines == 15)
+        m_clock.Advance(lines == c.slowLine ? c.slowCost : 7ms);
+        if (lines == c.stopLine)
             m_engine.RequestStop();
     };
     RunUntilStopped();
-    const std::vector<long> deadlines = Deadlines();
-    // Cycles 1 and 2 keep the deadlines 33, 66, 99, 100 after their start
-    // although the sentences took time.
-    const std::vector<long> firstTwo(deadlines.begin(), deadlines.begin() + 8);
-    EXPECT_EQ(firstTwo, (std::vector<long>{33, 66, 99, 100, 133, 166, 199, 200}));
-    // Cycle 3 is stalled past two periods, so cycle 4 starts from the time
-    // it found (instead of rushing through the missed deadlines).
-    ASSERT_GE(deadlines.size(), 13u);
-    const long cycle4 = deadlines[12] - 33;
-    EXPECT_GT(cycle4, 400);
-    EXPECT_EQ(deadlines[13], cycle4 + 66);
+    EXPECT_EQ(Deadlines(), c.deadlines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LateCycles, EngineSchedule,
+    ::testing::Values(
+        // Cycles 1 and 2 keep their deadlines although the sentences take
+        // time. Cycle 2 ends at 246, 46 ms after its period: cycle 3 still
+        // begins at 200, where that period ends, not when cycle 2 ended.
+        LateCycle{"EndsLateByLessThanAPeriod", 6, 80ms, 9, {33, 66, 99, 100, 133, 166, 199, 200, 233, 266, 299}},
+        // Cycle 3 is stalled until 493, past two periods: cycle 4 starts
+        // from the time it found (500) instead of rushing through the
+        // deadlines it missed.
+        LateCycle{"IsStalledPastTwoPeriods",
+                  8,
+                  260ms,
+                  15,
+                  {33, 66, 99, 100, 133, 166, 199, 200, 233, 266, 299, 300, 533, 566, 599, 600, 633, 666, 699}}),
+    [](const ::testing::TestParamInfo<LateCycle>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
 {

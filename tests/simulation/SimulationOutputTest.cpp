@@ -42,12 +42,13 @@ using simulation_test::WorkedRoute;
 namespace {
 
 // The worked route's first cycle at 02/29/2024 23:59:58 UTC: 10N 20E to
-// 10N 30E at 1500 mph (1303.46 knots), one second travelled.
+// 10N 30E at 1500 mph (1303.46 knots), one second travelled; the course is
+// the great-circle bearing from there to the end.
 const char kCycleOneStatus[] =
-    "02/29/2024 23:59:58|10\xBA 0' 0\" N|20\xBA 0' 22\" E|1303.46 knots|0.416667 miles|90.000000|1.000621 E|"
+    "02/29/2024 23:59:58|10\xBA 0' 0\" N|20\xBA 0' 22\" E|1303.46 knots|0.416667 miles|89.130678|1.000621 E|"
     "89.129615|680.452255|10\xBA 0' 0\" N|20\xBA 0' 0\" E|10\xBA 0' 0\" N|30\xBA 0' 0\" E|10\xBA 2' 14\" N|"
     "25\xBA 0' 0\" E";
-const char kCycleOneRecord[] = "02/29/2024 23:59:58|10.000091544549|20.006122438617|1303.46|0.416667|90.000000|"
+const char kCycleOneRecord[] = "02/29/2024 23:59:58|10.000091544549|20.006122438617|1303.46|0.416667|89.130678|"
                                "1.000621|89.129615|680.452255|10.000000000000|20.000000000000|10.000000000000|"
                                "30.000000000000|10.037423045911|25.000000000000";
 

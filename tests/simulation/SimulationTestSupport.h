@@ -42,10 +42,9 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_now;
     }
-    std::time_t UtcNow() const override
+    std::time_t UtcAt(TimePoint moment) const override
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_utc + std::chrono::duration_cast<std::chrono::seconds>(m_now - kStart).count();
+        return m_utc + std::chrono::floor<std::chrono::seconds>(moment - kStart).count();
     }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {

@@ -1,0 +1,204 @@
+#include "ConfigFileStore.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "RegularFile.h"
+#include "SystemError.h"
+#include "TextFormat.h"
+
+namespace {
+
+constexpr std::size_t kTemporarySuffix = 6; // the XXXXXX of mkstemp
+
+// Whether name is one that a replacement of a file named base gives its
+// temporary file: base, ".", six letters or digits.
+bool IsTemporaryNameOf(std::string_view name, std::string_view base)
+{
+    if (name.size() != base.size() + 1 + kTemporarySuffix || !name.starts_with(base) || name[base.size()] != '.')
+        return false;
+    for (const char c : name.substr(base.size() + 1)) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Writes count bytes, going on after short writes; the error text or empty.
+std::string WriteAll(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return SystemErrorText(errno);
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// Flushes the folder that holds path, so that a rename in it lasts.
+void SyncFolder(const std::string& path)
+{
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Removes the regular files beside target that carry its temporary names:
+// what earlier replacements left when they were killed. A link or anything
+// else of such a name stays.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const std::string base = std::filesystem::path(target).filename().string();
+    const int folderFd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR* folder = fdopendir(folderFd);
+    if (folder == nullptr) {
+        close(folderFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(folder)) {
+        if (IsTemporaryNameOf(entry->d_name, base))
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale) {
+        struct stat info {};
+        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(folderFd, name.c_str(), 0);
+    }
+    closedir(folder); // closes folderFd as well
+}
+
+// Replaces target through a temporary file that fill writes, after the
+// temporary files that earlier replacements left are removed.
+std::string ReplaceFileThrough(const std::string& target, const std::function<std::string(int fd)>& fill,
+                               const std::function<void()>& beforeRename)
+{
+    RemoveStaleTemporaries(target);
+    std::string temporary = target + "." + std::string(kTemporarySuffix, 'X');
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());
+    std::string failure;
+    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        failure = SystemErrorText(errno);
+    if (failure.empty())
+        failure = fill(fd);
+    if (failure.empty() && fsync(fd) != 0)
+        failure = SystemErrorText(errno);
+    if (close(fd) != 0 && failure.empty())
+        failure = SystemErrorText(errno);
+    if (!failure.empty()) {
+        unlink(temporary.c_str());
+        return StringFormat("writing %s failed (%s)", temporary.c_str(), failure.c_str());
+    }
+    if (beforeRename)
+        beforeRename();
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        failure = SystemErrorText(errno);
+        unlink(temporary.c_str());
+        return StringFormat("it cannot be replaced (%s)", failure.c_str());
+    }
+    SyncFolder(target);
+    return {};
+}
+
+} // namespace
+
+FileReadOutcome ReadWholeRegularFile(const std::string& path, std::uintmax_t limit, std::string& text,
+                                     std::string& reason)
+{
+    text.clear();
+    RegularFileResult opened = REGULAR_FILE_OPEN_FAILED;
+    const CUniqueFd fd = OpenRegularFileFd(path, O_RDONLY, 0, &opened);
+    if (opened == REGULAR_FILE_NOT_REGULAR) {
+        reason = "it is not a regular file";
+        return FileReadOutcome::Failed;
+    }
+    if (!fd) {
+        reason = SystemErrorText(errno);
+        return errno == ENOENT ? FileReadOutcome::Missing : FileReadOutcome::Failed;
+    }
+    const std::string tooLarge = StringFormat("it is larger than %ju bytes", limit);
+    struct stat info {};
+    if (fstat(fd.Get(), &info) == 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+            reason = tooLarge;
+            return FileReadOutcome::TooLarge;
+        }
+        text.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            return FileReadOutcome::Read;
+        if (got < 0 || text.size() + static_cast<std::size_t>(got) > limit) {
+            reason = got < 0 ? SystemErrorText(errno) : tooLarge;
+            text.clear();
+            return got < 0 ? FileReadOutcome::Failed : FileReadOutcome::TooLarge;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::string ReplaceFileWith(const std::string& target, std::string_view bytes,
+                            const std::function<void()>& beforeRename)
+{
+    return ReplaceFileThrough(
+        target, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, beforeRename);
+}
+
+std::string CopyFileAtomically(const std::string& source, const std::string& copy)
+{
+    const CUniqueFd in = OpenRegularFileFd(source, O_RDONLY);
+    if (!in)
+        return SystemErrorText(errno);
+    return ReplaceFileThrough(copy, [&in](int out) -> std::string {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = read(in.Get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return SystemErrorText(errno);
+            if (got == 0)
+                return {};
+            std::string error = WriteAll(out, buffer, static_cast<std::size_t>(got));
+            if (!error.empty())
+                return error;
+        }
+    }, {});
+}
+
+std::string WriteTargetOf(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        if (!error)
+            return target.string();
+    }
+    return path;
+}
