@@ -544,7 +544,7 @@ TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
 
 TEST_F(MainFrameCommandsGui, OpenNmeaFileWaitsWhileTheWorkspaceLoadsOrPlaysAFile)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     CConnection& harbour = *Find("Harbour");
     ASSERT_TRUE(harbour.m_pWorkspace);
