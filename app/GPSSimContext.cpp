@@ -129,15 +129,3 @@ CGPSSimContext& TheContext()
     static CGPSSimContext context;
     return context;
 }
-
-SatelliteDopSettings CGPSSimContext::GetSatelliteDop() const
-{
-    std::lock_guard<std::mutex> lock(m_oSatelliteDopLock);
-    return m_oSatelliteDop;
-}
-
-void CGPSSimContext::SetSatelliteDop(const SatelliteDopSettings& settings)
-{
-    std::lock_guard<std::mutex> lock(m_oSatelliteDopLock);
-    m_oSatelliteDop = settings;
-}

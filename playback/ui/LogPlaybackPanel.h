@@ -160,7 +160,6 @@ private:
     void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
     void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
     void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
-    bool MultiplexRunning() const override;
 
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);

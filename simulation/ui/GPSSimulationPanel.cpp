@@ -103,7 +103,11 @@ CGPSSimulationPanel::CGPSSimulationPanel(wxWindow* parent, const wxPoint& pos, c
     SetSpeedRange(true);
     UpdateSpeedUnits(m_oSpeedSlider->GetValue());
     ISimulationSink& sink = *this;
-    m_pEngine = std::make_unique<CSimulationEngine>(m_rConnection, m_pInputs, sink);
+    // The engine reads the satellite settings and the routing state, never
+    // the context itself.
+    const CGPSSimContext& context = TheContext();
+    m_pEngine =
+        std::make_unique<CSimulationEngine>(m_rConnection, m_pInputs, context.SatelliteDop(), context.Routing(), sink);
     if (m_pManager)
         m_pManager->AttachSender(m_rConnection, *m_pEngine);
 }
@@ -309,16 +313,6 @@ wxWindow* CGPSSimulationPanel::BuildMapSide(wxWindow* parent)
 void CGPSSimulationPanel::PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox)
 {
     CallAfter([this, outbox] { TakeOutput(outbox); });
-}
-
-SatelliteDopSettings CGPSSimulationPanel::SatelliteDop() const
-{
-    return TheContext().GetSatelliteDop();
-}
-
-bool CGPSSimulationPanel::MultiplexRunning() const
-{
-    return TheContext().Routing().MuxRunning();
 }
 
 void CGPSSimulationPanel::TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox)

@@ -152,8 +152,6 @@ public:
 private:
     // ISimulationSink, on the engine's thread.
     void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override;
-    SatelliteDopSettings SatelliteDop() const override;
-    bool MultiplexRunning() const override;
 
     void BuildControls();
     wxWindow* BuildSettingsSide(wxWindow* parent);
