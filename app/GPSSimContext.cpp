@@ -6,6 +6,7 @@
 #include <wx/event.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
@@ -126,6 +127,9 @@ const wxBitmap& CGPSSimContext::GetBitmap(const std::string& name) const
 
 CGPSSimContext& TheContext()
 {
+    // A worker is handed what it reads of the context; reaching for the
+    // whole of it is a fault the toolkit's debug check reports.
+    wxASSERT_MSG(wxIsMainThread(), "TheContext() called on a thread other than the GUI thread");
     static CGPSSimContext context;
     return context;
 }

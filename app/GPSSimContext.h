@@ -7,7 +7,9 @@
 // Threads: TheContext() belongs to the GUI thread; no worker reaches for the
 // context. A worker gets what it needs of it handed over on the GUI thread:
 // a reference to a thread-safe part (the routing state, the satellite and
-// DOP settings, an atomic flag) or a copy. Of a context in hand, the entries marked "any thread" and the
+// DOP settings, an atomic flag) or a copy. The toolkit's debug check (on in
+// the program and in the tests) reports a call of TheContext() on any other
+// thread. Of a context in hand, the entries marked "any thread" and the
 // thread-safe parts may be used on any thread; everything else belongs to
 // the GUI thread.
 
