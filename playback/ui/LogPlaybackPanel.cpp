@@ -18,10 +18,10 @@
 #include "FileNmeaStatsDlg.h"
 #include "GPSSimContext.h"
 #include "MessageLayer.h"
+#include "SourcePanelHost.h"
 #include "ui/UiParts.h"
 #include "ui/WorldMapCtrl.h"
 #include "ui/DisplayText.h"
-#include "ui/GPSSimulationPanel.h"
 #include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 
@@ -41,7 +41,7 @@ wxStaticText* PlaybackLabel(wxWindow* parent, const wxString& text)
 } // namespace
 
 CLogPlaybackPanel::CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size,
-                                     CConnection& connection, ISimulationPanelHost* host,
+                                     CConnection& connection, ISourcePanelHost* host,
                                      CConnectionManager* manager)
     : wxPanel(parent, wxID_ANY, pos, size, wxTAB_TRAVERSAL, "panel"), m_rConnection(connection), m_pHost(host),
       m_pManager(manager), m_pInputs(std::make_shared<CPlaybackInputs>())
