@@ -51,13 +51,14 @@
 // Threads: the playback runs on its own worker thread and never touches a
 // window or the program's context: it reads a copy of the panel's inputs for
 // every line, the routing state's atomic flags, the connection's atomic flags
-// and its thread-safe sends, and reports through IPlaybackSink. Start, Stop and the destructor belong to the owner's
-// thread; RequestStop and IsRunning to any thread. Stop is a flag, a wake-up
-// of the pause and a join: it returns as soon as the line being sent is out.
-// The connection, the inputs, the routing state, the sink and the clock must
-// outlive the object, and the connection's transports must stay until Stop has
-// returned. As an IConnectionSender attached to the connection manager it is
-// stopped before the connection's transports are.
+// and its thread-safe sends, and reports through IPlaybackSink. Start, Stop
+// and the destructor belong to the owner's thread; RequestStop and IsRunning
+// to any thread. Stop is a flag, a wake-up of the pause and a join: it
+// returns as soon as the line being sent is out. The connection, the inputs,
+// the routing state, the sink and the clock must outlive the object, and the
+// connection's transports must stay until Stop has returned. As an
+// IConnectionSender attached to the connection manager it is stopped before
+// the connection's transports are.
 //
 // This code needs no window toolkit.
 
