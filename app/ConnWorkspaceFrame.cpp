@@ -62,6 +62,9 @@ CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnectio
     BuildResultNotebook();
     BuildSenderArea();
     m_oAuiManager.Update();
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanOpenNmeaFile()); },
+        ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
 }
 
 CConnWorkspaceFrame::~CConnWorkspaceFrame()
@@ -369,8 +372,15 @@ void CConnWorkspaceFrame::OnToggleConnectionTool(wxCommandEvent&)
                                      ID_WORKSPACE_WINDOW);
 }
 
+bool CConnWorkspaceFrame::CanOpenNmeaFile() const
+{
+    return m_oPlaybackPanel->CanChooseFile();
+}
+
 void CConnWorkspaceFrame::OnOpenNmeaFile(wxCommandEvent&)
 {
+    if (!CanOpenNmeaFile())
+        return;
     if (m_nInputMode != INPUT_MODE_PLAYBACK)
         SetInputMode(INPUT_MODE_PLAYBACK);
     m_oPlaybackModeRadio->SetValue(true);

@@ -21,6 +21,7 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
+#include "SourcePanelHost.h"
 #include "ui/GPSSimulationPanel.h"
 #include "ui/LogPlaybackPanel.h"
 
@@ -65,7 +66,7 @@ enum WorkspaceControlId : int {
 // The picture of the "NMEA Output" tab, from the embedded image set.
 inline constexpr char kOutputPageImage[] = "nmea_text_form16x16";
 
-class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISimulationPanelHost {
+class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISourcePanelHost {
 public:
     // A workspace for the connection, titled with its caption, with the id
     // ID_WORKSPACE_WINDOW. The connection is not owned and must outlive the
@@ -117,8 +118,11 @@ public:
     // caption, ID_WORKSPACE_WINDOW) to the main window, once.
     void StopAll();
     // Tool "Open NMEA File": switches to the playback mode and asks for the
-    // log file there.
+    // log file there; nothing while the playback panel cannot choose a file
+    // (a load or a playback runs: CLogPlaybackPanel::CanChooseFile), when the
+    // tool is disabled too.
     void OnOpenNmeaFile(wxCommandEvent& event);
+    bool CanOpenNmeaFile() const;
 
 #ifdef __WXGTK__
     // A workspace is a child window in the document area, not a window of
@@ -163,7 +167,7 @@ private:
     void OnSendToAllToggled(wxCommandEvent& event);
     void OnMapStartPoint(wxCommandEvent& event);
     void OnMapEndPoint(wxCommandEvent& event);
-    // ISimulationPanelHost: one append to the page, and "Send to all
+    // ISourcePanelHost: one append to the page, and "Send to all
     // connections" line by line.
     void ShowSimulatedLines(const std::vector<std::string>& lines) override;
     void OnClose(wxCloseEvent& event);

@@ -379,6 +379,10 @@ private:
     // File "Open NMEA File": the selected connection's workspace, opened
     // when it is closed, switches to playback and chooses the file.
     void OnOpenNmeaFile(wxCommandEvent& event);
+    // "Open NMEA File" is enabled while a connection is selected whose
+    // workspace, when open, can choose a file (not while it loads or plays
+    // one).
+    void OnUpdateOpenNmeaFile(wxUpdateUIEvent& event);
     void OnTreeSelectionChanged(wxCommandEvent& event);
     // The toolbar's fix quality goes to the simulation of every open
     // workspace.

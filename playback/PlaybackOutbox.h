@@ -1,6 +1,6 @@
 #pragma once
 // What a running log playback hands to its panel, and the interface through
-// which it reaches the rest of the program.
+// which it reports.
 //
 // The playback thread never touches a window. It puts what the panel must
 // show or pass on into its outbox (a CWindowOutbox, WindowOutbox.h) and
@@ -51,8 +51,9 @@ struct PlaybackOutput {
     // The latest RMC status text for the main window (ID_SIMULATION_INFO
     // with the connection); empty when none came since the last take.
     std::string status;
-    // Fixes of the first 99 RMC lines of each pass, in order: each is added
-    // to the world map (SetCurrentPoint) and moves the track plot's marker.
+    // Fixes of the first 99 RMC lines of each pass, in order: each moves the
+    // world map's current point (FollowTrack: the map's track grows only by
+    // pixels it does not hold yet) and the track plot's marker.
     std::vector<GeoPoint> trackPoints;
     // The latest progress; none when it did not change since the last take.
     std::optional<PlaybackProgress> progress;
@@ -69,9 +70,8 @@ using CPlaybackOutbox = CWindowOutbox<PlaybackOutput>;
 // Lines that may wait for the panel before the playback waits for it.
 inline constexpr std::size_t kPlaybackLineLimit = 10000;
 
-// What a playback reports to and reads from the program; implemented by the
-// panel (and by tests). Every call comes from the playback thread and must
-// return at once.
+// Where a playback reports; implemented by the panel (and by tests). The
+// call comes from the playback thread and must return at once.
 class IPlaybackSink {
 public:
     virtual ~IPlaybackSink() = default;
@@ -79,6 +79,4 @@ public:
     // The outbox holds something new: take it (CPlaybackOutbox::Take) on the
     // GUI thread. Called once until the next take.
     virtual void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) = 0;
-    // Whether data multiplexing runs.
-    virtual bool MultiplexRunning() const = 0;
 };

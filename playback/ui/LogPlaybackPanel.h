@@ -48,7 +48,7 @@ class CPlotScaleLayer;
 class CPlotTextLayer;
 class CPlotWindow;
 class CWorldMapCtrl;
-class ISimulationPanelHost;
+class ISourcePanelHost;
 class wxButton;
 class wxCheckBox;
 class wxGauge;
@@ -86,14 +86,23 @@ public:
     // panel's playback attached as a sender of the connection while the
     // panel lives.
     CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, CConnection& connection,
-                      ISimulationPanelHost* host, CConnectionManager* manager);
+                      ISourcePanelHost* host, CConnectionManager* manager);
     ~CLogPlaybackPanel() override;
 
     // "...": asks for a log file; on OK the file becomes the chosen one.
-    // The workspace's "Open NMEA File" comes here too.
+    // The workspace's "Open NMEA File" comes here too. Nothing while a file
+    // cannot be chosen.
     void ChooseFile();
-    // The file becomes the chosen one (a loaded file is unloaded).
-    void UseFile(const std::string& path);
+    // The file becomes the chosen one (a loaded file is unloaded); false,
+    // with nothing changed, while a file cannot be chosen.
+    bool UseFile(const std::string& path);
+    // A file can be chosen unless a load or a playback runs (from "Load
+    // File" until its result is shown, from "Start Playback" until the
+    // play button reads "Start Playback" again): the loaded data and a
+    // playback belong to the file chosen when they began. The "..." button
+    // is disabled meanwhile; the workspace's and the main window's "Open
+    // NMEA File" ask here.
+    bool CanChooseFile() const;
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
     void StopPlayback();
@@ -151,29 +160,28 @@ private:
     void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
     void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
     void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
-    bool MultiplexRunning() const override;
 
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
-    // What a loaded track is drawn from, made on the loading thread so that
-    // a long track does not hold up the window when the load ends.
-    struct PreparedTrack {
-        PlotUnit unit = PLOT_UNIT_M;
-        TrackPlotPoints points;
-        std::vector<double> latitudes;
-        std::vector<double> longitudes;
-    };
-    // Takes the result's track and the prepared drawing.
+    // Takes the result's track and the drawing prepared from it on the
+    // loading thread (so that a long track does not hold up the window when
+    // the load ends).
     void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
+    // Enables "..." as CanChooseFile says; after every change of the load
+    // or play button's label.
+    void UpdateChooseButton();
     void UnloadFile();
     void ShowMapOrPlot(bool showMap);
     PlotUnit SelectedUnit() const;
 
     // The track plot.
     void ClearTrackPlot(bool noNotice);
+    // A loaded file without a fix: the plot shows kNoTrackText and no track
+    // (it is not built, so no marker is made and a unit change keeps it).
+    void ShowNoTrack();
     // Makes the plot points of m_aTrack, or takes those given when they are
     // in the selected unit.
     void RebuildTrackPlot(TrackPlotPoints* prepared = nullptr, PlotUnit preparedUnit = PLOT_UNIT_M);
@@ -200,7 +208,7 @@ private:
     void OnMapPick(wxCommandEvent& event);
 
     CConnection& m_rConnection;
-    ISimulationPanelHost* m_pHost;
+    ISourcePanelHost* m_pHost;
     CConnectionManager* m_pManager;
     std::string m_sFilePath;
     std::string m_sFileName;

@@ -2,8 +2,12 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/event.h>
+#include <wx/stattext.h>
 
 #include "CommandIds.h"
+#include "GreatCircle.h"
+#include "UiParts.h"
+#include "ui/DisplayText.h"
 
 namespace {
 
@@ -26,6 +30,14 @@ void Polyline(wxDC& dc, const std::vector<MapPixel>& points)
 }
 
 } // namespace
+
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude)
+{
+    const MapPosition position = ParseMapPick(Utf8Bytes(pick));
+    const DmsPosition texts = FormatDmsPosition(position.latitude, position.longitude);
+    latitude->SetLabel(ToDisplayText(texts.latitude));
+    longitude->SetLabel(ToDisplayText(texts.longitude));
+}
 
 MapMouseKind MapMouseKindOf(const wxMouseEvent& event)
 {
@@ -88,6 +100,13 @@ void CWorldMapCtrl::SetEndPoint(double a, double b, bool pixels)
 void CWorldMapCtrl::SetCurrentPoint(double a, double b, bool pixels)
 {
     m_oState.SetCurrentPoint(a, b, pixels);
+    m_bOwnerTrack = true;
+    Refresh();
+}
+
+void CWorldMapCtrl::FollowTrack(double latitude, double longitude)
+{
+    m_oState.FollowTrack(latitude, longitude);
     m_bOwnerTrack = true;
     Refresh();
 }

@@ -29,9 +29,15 @@
 class wxDC;
 class wxMouseEvent;
 class wxPaintEvent;
+class wxStaticText;
 
 // The map's kind of a mouse event of the toolkit.
 MapMouseKind MapMouseKindOf(const wxMouseEvent& event);
+
+// Shows the position of a map pick (ID_MAP_PICK's text "latitude#longitude")
+// in the two read-outs of the panel that holds the map, in degrees, minutes
+// and seconds.
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude);
 
 enum class WorldMapView {
     Markers, // the simulation panel's
@@ -48,6 +54,8 @@ public:
     void SetStartPoint(double a, double b, bool pixels);
     void SetEndPoint(double a, double b, bool pixels);
     void SetCurrentPoint(double a, double b, bool pixels);
+    // A played fix in the track view (see CWorldMapState::FollowTrack).
+    void FollowTrack(double latitude, double longitude);
     // The track becomes the positions (for a loaded log); the zero pick is
     // posted as when the track restarts.
     void SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes);

@@ -15,6 +15,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/splash.h>
@@ -37,8 +38,10 @@
 #include "LoopbackSockets.h"
 #include "MenuIds.h"
 #include "UpdateCheck.h"
+#include "LogLoadThread.h"
 #include "http/UrlEncoding.h"
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -537,4 +540,46 @@ TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
     EXPECT_EQ(Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetLabel()), "Stop Server");
     PumpFor(100ms);
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-rebuilt-toolbar")));
+}
+
+TEST_F(MainFrameCommandsGui, OpenNmeaFileWaitsWhileTheWorkspaceLoadsOrPlaysAFile)
+{
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
+    Start();
+    CConnection& harbour = *Find("Harbour");
+    ASSERT_TRUE(harbour.m_pWorkspace);
+    Select(harbour);
+    CLogPlaybackPanel& panel = *harbour.m_pWorkspace->m_oPlaybackPanel;
+    const std::string path = std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs/bu353s4.log";
+    ASSERT_TRUE(panel.UseFile(path));
+    // The item as the menu shows it when it opens.
+    auto enabled = [&] {
+        Frame().UpdateWindowUI();
+        return MenuEnabled(ID_MENU_OPEN_NMEA_FILE);
+    };
+    EXPECT_TRUE(enabled());
+
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    ASSERT_EQ(Utf8(panel.m_oLoadButton->GetLabel()), kStopLoadingLabel);
+    EXPECT_FALSE(enabled()) << "while the file loads";
+    // The command itself, however it comes, opens no file dialog.
+    wxCommandEvent open(wxEVT_MENU, ID_MENU_OPEN_NMEA_FILE);
+    Frame().ProcessWindowEvent(open);
+    EXPECT_TRUE(Dialogs().Records().empty());
+    EXPECT_EQ(panel.FilePath(), path);
+
+    ASSERT_TRUE(PumpUntil([&] { return Utf8(panel.m_oLoadButton->GetLabel()) == kUnloadFileLabel; }));
+    EXPECT_TRUE(enabled());
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_PLAY_BUTTON));
+    ASSERT_TRUE(panel.IsPlaying());
+    EXPECT_FALSE(enabled()) << "while the file plays";
+    // Only the selected connection's workspace counts.
+    Select(*Find("Quay"));
+    EXPECT_TRUE(enabled());
+    Tree().SelectConnectionItem(Tree().GetRootItem());
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
+    EXPECT_FALSE(enabled()) << "no connection selected";
+    Select(harbour);
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_PLAY_BUTTON));
+    EXPECT_TRUE(enabled()) << "stopped";
 }

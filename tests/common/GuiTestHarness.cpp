@@ -18,6 +18,7 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <glib.h>
@@ -419,6 +420,51 @@ bool SaveScreenshot(wxWindow* window, const std::string& path)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+bool CaptureShown(wxWindow& window, wxImage& image)
+{
+    return window.IsShownOnScreen() && CaptureScreen(window.GetScreenRect(), image);
+}
+
+bool RunEventLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    if (done())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    bool met = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        met = done();
+        if (met || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+    return met;
+}
+
+void RunEventLoopFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    RunEventLoopUntil([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration + duration);
+}
+
+void ClickWithMouse(wxWindow& window, int x, int y)
+{
+    wxUIActionSimulator input;
+    const wxPoint at = window.ClientToScreen(wxPoint(x, y));
+    input.MouseMove(at);
+    RunEventLoopFor(std::chrono::milliseconds(30));
+    input.MouseClick();
+}
+
+void ClickWithMouse(wxWindow& window)
+{
+    const wxSize size = window.GetClientSize();
+    ClickWithMouse(window, size.GetWidth() / 2, size.GetHeight() / 2);
 }
 
 std::string ScreenshotPath(const std::string& name)

@@ -37,6 +37,7 @@
 
 class wxBitmap;
 class wxDialog;
+class wxImage;
 class wxString;
 class wxWindow;
 
@@ -267,3 +268,22 @@ bool SaveScreenshot(wxWindow* window, const std::string& path);
 
 // Where a test puts a screenshot for review: <build>/screenshots/<name>.png.
 std::string ScreenshotPath(const std::string& name);
+
+// What the screen shows of window now, as it is: no redraw is asked for
+// first, so a window that was never redrawn after a change shows as it was.
+// False when nothing could be captured.
+bool CaptureShown(wxWindow& window, wxImage& image);
+
+// Runs the toolkit's own event loop, as the program's main loop does (its
+// idle processing and its redraws in their usual order, unlike the yields
+// of PumpUntil), until done() holds or timeout passes; returns done().
+// done() is looked at every few milliseconds.
+bool RunEventLoopUntil(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+void RunEventLoopFor(std::chrono::milliseconds duration);
+
+// Moves the mouse to the middle of window (or to the given point of it) and
+// clicks its left button there, through the X server as a user does; the
+// click is handled once the event loop runs.
+void ClickWithMouse(wxWindow& window);
+void ClickWithMouse(wxWindow& window, int x, int y);

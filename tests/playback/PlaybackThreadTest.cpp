@@ -79,7 +79,7 @@ struct FakePlayback {
         values.rate = rate;
         inputs->Update([&](PlaybackInputs& in) { in = values; });
         sink.onLine = [this](const std::string&) { clock.CountLine(); };
-        playback = std::make_unique<CLogPlaybackThread>(connection, inputs, sink, clock);
+        playback = std::make_unique<CLogPlaybackThread>(connection, inputs, sink.routing, sink, clock);
     }
     void Set(const std::function<void(PlaybackInputs&)>& change) { inputs->Update(change); }
     std::vector<long> Gaps() const
@@ -324,7 +324,7 @@ TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
         tcp.connection.m_bMuxSource = c.muxSource;
         SelectOnly(tcp.connection, {LOG_KIND_RMC});
         FakePlayback run(tcp.connection, dir.File("log"));
-        run.sink.m_muxRunning = c.muxRunning;
+        run.sink.routing.Set(RoutingDirection::Multiplex, c.muxRunning);
         run.Set([&](PlaybackInputs& in) { in.sendToConnection = c.sendToThis; });
         RunThrough(*run.playback);
 
@@ -383,7 +383,7 @@ TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlay
     });
     FakeClock clock;
     RecordingSink sink;
-    CLogPlaybackThread playback(connection, inputs, sink, clock);
+    CLogPlaybackThread playback(connection, inputs, sink.routing, sink, clock);
     RunThrough(playback);
     inputs->Update([&](PlaybackInputs& in) { in.filePath = dir.File("second"); });
     RunThrough(playback);
@@ -462,7 +462,7 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
         in.loop = true;
     });
     RecordingSink sink;
-    CLogPlaybackThread playback(*connection, inputs, sink);
+    CLogPlaybackThread playback(*connection, inputs, sink.routing, sink);
     manager.AttachSender(*connection, playback);
     ASSERT_TRUE(playback.Start());
     std::string received = far.ReceiveBytes(300);
@@ -476,4 +476,30 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
         received += far.Receive(2000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
+}
+
+TEST(PlaybackThread, APositionOffTheEarthPlaysButFeedsNoTrack)
+{
+    TempDir dir;
+    const std::string far = WithChecksum("$GPRMC,123520,A,1e99900.0,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    const std::string nan = WithChecksum("$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W");
+    WriteFile(dir.File("log"), far + std::string(kRmcExample) + "\r\n" + nan);
+    CConnection connection("Hostile");
+    SelectOnly(connection, {LOG_KIND_RMC});
+    {
+        FakePlayback run(connection, dir.File("log"));
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{far, std::string(kRmcExample) + "\r\n", nan}));
+        const std::vector<GeoPoint> track = run.sink.Track();
+        ASSERT_EQ(track.size(), 1u);
+        EXPECT_NEAR(track[0].latitude, 48.1173, 1e-9);
+    }
+    // A phone that takes positions gets none for them.
+    connection.m_nType = CONN_ANDROID;
+    FakePlayback run(connection, dir.File("log"));
+    RunThrough(*run.playback);
+    const std::vector<std::string> lines = run.sink.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "lat=0.000000000000,lon=0.000000000000,alt=0.000000000000");
+    EXPECT_EQ(lines[2], lines[0]);
 }
