@@ -100,6 +100,7 @@ void CBluetoothServerThread::Entry()
             std::lock_guard<std::mutex> lock(m_oClientLock);
             m_hClientSocket = phone;
             m_bQueueOpen = true;
+            m_nQueueClosedBy = EPIPE;
         }
         m_nClients.fetch_add(1);
         ServePhone(phone);
@@ -158,6 +159,7 @@ void CBluetoothServerThread::ServePhone(int phone)
             {
                 std::lock_guard<std::mutex> lock(m_oClientLock);
                 CloseQueueLocked();
+                m_nQueueClosedBy = ETIMEDOUT;
             }
             m_rSendError.store(ETIMEDOUT);
             shutdown(phone, SHUT_RDWR);
@@ -229,6 +231,7 @@ bool CBluetoothServerThread::WriteQueued(int phone)
     m_nWriting = 0;
     if (error != 0) {
         CloseQueueLocked();
+        m_nQueueClosedBy = error;
         m_rSendError.store(error);
         return false;
     }
@@ -272,7 +275,8 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
     if (!started.load())
         return BLUETOOTH_ERR_NOT_STARTED;
     if (!m_bQueueOpen) {
-        error = EPIPE;
+        // The phone is being dropped: the sender is told why.
+        error = m_nQueueClosedBy;
         return BLUETOOTH_ERR_SEND;
     }
     const bool wasEmpty = m_sQueued.empty();

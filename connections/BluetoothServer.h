@@ -17,6 +17,7 @@
 // window; it only watches the owner's closing flag.
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -133,6 +134,9 @@ private:
     std::size_t m_nWriting = 0;
     // The queue takes texts: a phone is served and its link has not failed.
     bool m_bQueueOpen = false;
+    // Why the queue was closed while a phone is still served (a failed
+    // write, a phone that took nothing for too long); senders get it.
+    int m_nQueueClosedBy = EPIPE;
     // Since when senders have found no room; none while there is room.
     std::optional<Clock::time_point> m_tFullSince;
     std::uint64_t m_nDroppedSends = 0;

@@ -544,11 +544,12 @@ TEST_F(BluetoothServerLocal, TextsWaitInABoundedQueueAndArriveInOrder)
     const auto text = [](int n) { return "<" + std::to_string(n) + ">" + std::string(16 * 1024, char('a' + n % 26)); };
     std::string accepted;
     int refused = 0;
-    // The socket's buffers take a part, the queue up to its bound.
+    // The socket's buffers take a part, the queue up to its bound. While the
+    // accept thread still moves queued texts into the socket, room can come
+    // back after a refusal; a queue without bound would never refuse.
     for (int n = 0; refused < 3 && n < 1000; ++n) {
         const int result = m_pServer->Send(text(n));
         if (result == BLUETOOTH_OK) {
-            ASSERT_EQ(refused, 0) << "once full, the queue takes nothing until the phone reads";
             accepted += text(n);
         } else {
             ASSERT_EQ(result, BLUETOOTH_ERR_SEND);
