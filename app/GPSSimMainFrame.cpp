@@ -465,11 +465,10 @@ void CGPSSimMainFrame::OnSocketReceived(CConnection& connection, const std::stri
     DeliverSocketData(text, server, connection.GetCaption());
 }
 
-void CGPSSimMainFrame::OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot)
+void CGPSSimMainFrame::OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot,
+                                     std::uint64_t generation)
 {
-    auto* posted = new CConnectionEvent(ID_SOCKET_EVENT, connection.GetCaption(), text, event);
-    posted->SetExtraLong(slot);
-    wxQueueEvent(this, posted);
+    wxQueueEvent(this, new CSocketStateEvent(connection.GetCaption(), text, event, slot, generation));
 }
 
 void CGPSSimMainFrame::OnStatusText(const std::string& text)
@@ -502,9 +501,10 @@ void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, c
         connection->m_pWorkspace->ShowSocketData(text);
 }
 
-void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                                       std::uint64_t generation)
 {
-    m_oConnections.PostSocketEvent(text, event, socketName, slot);
+    m_oConnections.PostSocketEvent(text, event, socketName, slot, generation);
 }
 
 void CGPSSimMainFrame::PostStatusText(const std::string& text)

@@ -306,7 +306,8 @@ public:
     void OnSerialByte(char byte, const std::string& portName) override;
     void OnSerialData(std::string_view data, const std::string& portName) override;
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
-    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override;
     void PostStatusText(const std::string& text) override;
     void PostErrorText(const std::string& text, const std::string& caption) override;
     bool IsClosing() const override;
@@ -365,7 +366,8 @@ private:
     // IConnectionEvents: the reports of the transports, on the GUI thread.
     void OnSerialReceived(CConnection& connection, const std::string& bytes) override;
     void OnSocketReceived(CConnection& connection, const std::string& text, bool server) override;
-    void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot) override;
+    void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot,
+                       std::uint64_t generation) override;
     void OnStatusText(const std::string& text) override;
     void OnErrorText(const std::string& text, const std::string& caption) override;
 

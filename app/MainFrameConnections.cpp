@@ -454,10 +454,20 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
     const int slot = static_cast<int>(event.GetExtraLong());
     CConnWorkspaceFrame* workspace = connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
     const std::string caption = connection->GetCaption();
+    // Events name a slot, not a peer: an event that the socket in its slot
+    // reported in an earlier life (its peer was let go by a stop, and the
+    // socket has been opened again since) is about a peer that is gone. It
+    // is recorded and shown, but it changes nothing, so that it cannot end
+    // the peer that the slot serves now.
+    const std::optional<std::uint64_t> generation = EventSocketGeneration(event);
+    const auto isStale = [&](const CNetSocket* socket) {
+        return generation && socket && *generation != socket->Generation();
+    };
 
     if (slot >= 0 && slot < CConnection::kServerSockets) {
+        CConnSocket& socket = connection->m_aServerSockets[static_cast<std::size_t>(slot)];
         // A server's socket. A server that was stopped meanwhile is left so.
-        const bool serving = connection->m_bConnected;
+        const bool serving = connection->m_bConnected && !isStale(&socket);
         switch (code) {
         case SOCKET_EVENT_ESTABLISHED: {
             // The listener has handed the client to a free slot; the next
@@ -473,9 +483,9 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
         }
         case SOCKET_EVENT_FAILED:
         case SOCKET_EVENT_ABANDONED: {
-            CConnSocket& socket = connection->m_aServerSockets[static_cast<std::size_t>(slot)];
             const bool wasListening = connection->m_pListenSocket == &socket;
-            socket.Stop();
+            if (!isStale(&socket))
+                socket.Stop();
             // Something must listen again. A TCP server's listener reports
             // a failed accept as the failure of the first free slot,
             // whichever slot is named for the next client: starting the
@@ -498,6 +508,11 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
 
     // A client's socket: its state follows the event whether its workspace
     // is open or not.
+    if (isStale(connection->m_pSocket)) {
+        if (workspace)
+            workspace->ShowOutput(SocketEventText(code), false);
+        return;
+    }
     if (workspace)
         workspace->ShowSocketEvent(event);
     else

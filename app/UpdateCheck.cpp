@@ -62,14 +62,14 @@ std::optional<std::string> NewerVersionInAnswer(long status, std::string_view bo
     return version;
 }
 
-std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs)
+std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs, int cancelFd)
 {
     CHttpClient client;
     std::optional<std::string> newer;
     if (client.RequestUrl(versionPageUrl, std::nullopt, std::nullopt, UpdateCheck::kAgent)) {
         client.ClearFormFields();
         client.AddFormField(UpdateCheck::kVersionField, UpdateCheck::kVersionFieldValue);
-        if (client.Request(client.Object(), HTTP_POST_URLENCODED, std::nullopt, timeLimitMs)) {
+        if (client.Request(client.Object(), HTTP_POST_URLENCODED, std::nullopt, timeLimitMs, cancelFd)) {
             // One byte more than is allowed tells a longer answer apart.
             std::string answer;
             std::array<char, 256> piece{};
@@ -117,7 +117,7 @@ void CUpdateCheckThread::Run(CWorkerThread& worker)
         if (m_oHooks.networkUsable && !m_oHooks.networkUsable())
             return;
         ++m_nRequests;
-        newer = CheckLatestVersion(m_oSettings.versionPageUrl, m_oSettings.requestTimeLimitMs);
+        newer = CheckLatestVersion(m_oSettings.versionPageUrl, m_oSettings.requestTimeLimitMs, worker.WakeFd());
         if (!newer)
             return;
         if (closing() || round + 1 == m_oSettings.rounds)

@@ -22,7 +22,7 @@
 // the closing and network questions it is given from there and hands a
 // newer version to its notice callback, also from there (the main window
 // posts it on by value). Start, Stop and the destructor belong to the
-// owner's thread; Stop returns within the request's time limit.
+// owner's thread; Stop calls a request under way off and returns at once.
 
 #include <atomic>
 #include <chrono>
@@ -52,8 +52,8 @@ inline constexpr std::size_t kMaxAnswerBytes = 1024;
 // The checks while a newer version is reported, and the pause between them.
 inline constexpr int kCheckRounds = 51;
 inline constexpr std::chrono::milliseconds kCheckPause{100};
-// The longest one request may take: the connect time-out of the HTTP layer,
-// so that a silent server holds a closing window no longer than that.
+// The longest one request may take: the connect time-out of the HTTP layer
+// (a closing window calls a request under way off at once).
 inline constexpr long kRequestTimeLimitMs = 5000;
 } // namespace UpdateCheck
 
@@ -88,8 +88,10 @@ struct UpdateCheckSettings {
 };
 
 // One request to the version page: the POST, at most kMaxAnswerBytes of
-// the answer, NewerVersionInAnswer. A failed request finds nothing newer.
-std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs);
+// the answer, NewerVersionInAnswer. A failed request finds nothing newer;
+// so does one called off through cancelFd (unless -1) becoming readable.
+std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs,
+                                              int cancelFd = -1);
 
 class CUpdateCheckThread {
 public:
@@ -108,8 +110,8 @@ public:
 
     // Starts the checking loop; false when no thread could be made.
     bool Start();
-    // Asks the loop to end and waits for it; a request under way ends within
-    // its time limit. A loop ended this way hands on no notice (a loop that
+    // Asks the loop to end and waits for it; a request under way is called
+    // off at once. A loop ended this way hands on no notice (a loop that
     // ends because the program is closing still does).
     void Stop();
     // The loop has ended (or never started).

@@ -44,7 +44,7 @@ class CountingOwner : public ITransportOwner {
 public:
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string&, bool, const std::string&) override {}
-    void PostSocketEvent(const std::string&, int event, const std::string&, int) override
+    void PostSocketEvent(const std::string&, int event, const std::string&, int, std::uint64_t) override
     {
         if (event == SOCKET_EVENT_ESTABLISHED)
             ++m_established;

@@ -1,5 +1,6 @@
 #include "BluetoothServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -8,32 +9,21 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include "bluetooth/BluetoothGuid.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t kReadBufferSize = 256;
-// What WaitFor returns when the time is up.
-constexpr int kTimedOut = -2;
 
-// Waits until `fd` is ready for `events` or the wake-up is signalled, at
-// most until the deadline when there is one. Returns the ready events of fd,
-// 0 when woken, kTimedOut, or -1 with errno on failure.
-int WaitFor(int fd, short events, int wakeFd, std::optional<Clock::time_point> deadline = std::nullopt)
+// Waits until `fd` is ready for `events` or the wake-up is signalled.
+// Returns the ready events of fd, 0 when woken, or -1 with errno on failure.
+int WaitFor(int fd, short events, int wakeFd)
 {
     for (;;) {
-        int timeoutMs = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0)
-                return kTimedOut;
-            timeoutMs = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        }
         pollfd waits[2] = {{wakeFd, POLLIN, 0}, {fd, events, 0}};
-        const int ready = poll(waits, 2, timeoutMs);
+        const int ready = poll(waits, 2, -1);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -56,8 +46,9 @@ bool IsTransient(int error)
 // ---------------------------------------------------------------------------
 // CBluetoothServerThread
 
-CBluetoothServerThread::CBluetoothServerThread(ITransportOwner* owner, int listenSocket, int clientSocket)
-    : m_pOwner(owner), m_hListenSocket(listenSocket), m_hClientSocket(clientSocket)
+CBluetoothServerThread::CBluetoothServerThread(ITransportOwner* owner, int listenSocket, int clientSocket,
+                                               std::atomic<int>& sendError)
+    : m_pOwner(owner), m_hListenSocket(listenSocket), m_hClientSocket(clientSocket), m_rSendError(sendError)
 {
 }
 
@@ -71,6 +62,9 @@ CBluetoothServerThread::~CBluetoothServerThread()
 
 bool CBluetoothServerThread::Run()
 {
+    // Without its queue's wake-up the loop would not see new texts.
+    if (!m_oQueueWake.IsValid())
+        return false;
     m_bAlive.store(true);
     if (!m_oWorker.Start([this](CWorkerThread&) { Entry(); }, "bt-accept")) {
         m_bAlive.store(false);
@@ -105,6 +99,8 @@ void CBluetoothServerThread::Entry()
         {
             std::lock_guard<std::mutex> lock(m_oClientLock);
             m_hClientSocket = phone;
+            m_bQueueOpen = true;
+            m_nQueueClosedBy = EPIPE;
         }
         m_nClients.fetch_add(1);
         ServePhone(phone);
@@ -143,32 +139,125 @@ int CBluetoothServerThread::AcceptPhone()
 void CBluetoothServerThread::ServePhone(int phone)
 {
     // What the phone sends is read and discarded; the buffer is used again
-    // for every read, so a phone may send as much as it likes.
+    // for every read, so a phone may send as much as it likes. What senders
+    // queued is written whenever the phone can take it.
     char buffer[kReadBufferSize];
     for (;;) {
-        const int ready = WaitFor(phone, POLLIN, m_oWorker.WakeFd());
-        int error = errno;
-        if (ready == 0 || ShouldStop())
+        if (ShouldStop())
             return;
-        if (ready > 0) {
-            const ssize_t count = recv(phone, buffer, sizeof buffer, 0);
-            if (count > 0)
-                continue;
-            if (count == 0)
-                return; // the phone has disconnected
-            error = errno;
-            if (IsTransient(error))
-                continue;
+        bool pending;
+        std::optional<Clock::time_point> dropAt;
+        {
+            std::lock_guard<std::mutex> lock(m_oClientLock);
+            pending = m_bQueueOpen && !m_sQueued.empty();
+            if (m_bQueueOpen && m_tFullSince)
+                dropAt = *m_tFullSince + std::chrono::milliseconds(kSendBoundMs);
         }
+        if (dropAt && Clock::now() >= *dropAt) {
+            // The phone took nothing while its queue stayed full: it is
+            // dropped, and the read below sees its end.
+            {
+                std::lock_guard<std::mutex> lock(m_oClientLock);
+                CloseQueueLocked();
+                m_nQueueClosedBy = ETIMEDOUT;
+            }
+            m_rSendError.store(ETIMEDOUT);
+            shutdown(phone, SHUT_RDWR);
+            dropAt.reset();
+            pending = false;
+        }
+        int timeoutMs = -1;
+        if (dropAt) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*dropAt - Clock::now()).count();
+            timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        pollfd waits[3] = {{m_oWorker.WakeFd(), POLLIN, 0},
+                           {phone, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0},
+                           {m_oQueueWake.Fd(), POLLIN, 0}};
+        const int ready = poll(waits, 3, timeoutMs);
+        if (ready < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            m_nLastError.store(error);
+            m_nResult.store(BLUETOOTH_ERR_RECEIVE);
+            return;
+        }
+        if (waits[0].revents != 0)
+            return;
+        if (waits[2].revents != 0)
+            m_oQueueWake.Reset();
+        if ((waits[1].revents & POLLOUT) != 0 && !WriteQueued(phone))
+            shutdown(phone, SHUT_RDWR); // the link is broken: the read below sees the end
+        if ((waits[1].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) == 0)
+            continue;
+        const ssize_t count = recv(phone, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0)
+            continue;
+        if (count == 0)
+            return; // the phone has disconnected
+        const int error = errno;
+        if (IsTransient(error))
+            continue;
         m_nLastError.store(error);
         m_nResult.store(BLUETOOTH_ERR_RECEIVE);
         return;
     }
 }
 
+bool CBluetoothServerThread::WriteQueued(int phone)
+{
+    std::string sending;
+    {
+        std::lock_guard<std::mutex> lock(m_oClientLock);
+        sending.swap(m_sQueued);
+        m_nWriting = sending.size();
+    }
+    std::size_t sent = 0;
+    int error = 0;
+    while (sent < sending.size()) {
+        const ssize_t count = send(phone, sending.data() + sent, sending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            error = errno;
+        break;
+    }
+    std::lock_guard<std::mutex> lock(m_oClientLock);
+    m_nWriting = 0;
+    if (error != 0) {
+        CloseQueueLocked();
+        m_nQueueClosedBy = error;
+        m_rSendError.store(error);
+        return false;
+    }
+    // What the phone did not take goes first, before what was queued
+    // meanwhile.
+    if (sent < sending.size())
+        m_sQueued.insert(0, sending, sent, std::string::npos);
+    // A phone that takes a trickle keeps its queue full; only one that has
+    // worked it down to half has room again.
+    if (m_sQueued.size() <= kSendQueueBytes / 2)
+        m_tFullSince.reset();
+    return true;
+}
+
+void CBluetoothServerThread::CloseQueueLocked()
+{
+    m_bQueueOpen = false;
+    m_sQueued.clear();
+    m_sQueued.shrink_to_fit();
+    m_tFullSince.reset();
+}
+
 void CBluetoothServerThread::ClosePhone()
 {
     std::lock_guard<std::mutex> lock(m_oClientLock);
+    CloseQueueLocked();
     if (m_hClientSocket < 0)
         return;
     if (close(m_hClientSocket) != 0 && m_nResult.load() == BLUETOOTH_OK) {
@@ -180,43 +269,42 @@ void CBluetoothServerThread::ClosePhone()
 
 int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error)
 {
-    std::lock_guard<std::mutex> lock(m_oClientLock);
+    std::unique_lock<std::mutex> lock(m_oClientLock);
     if (m_hClientSocket < 0)
         return BLUETOOTH_ERR_NO_CLIENT;
     if (!started.load())
         return BLUETOOTH_ERR_NOT_STARTED;
-    // The same bound as for a TCP client: a phone that has not taken the
-    // text within it is dropped.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSendBoundMs);
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t count = send(m_hClientSocket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count >= 0) {
-            sent += static_cast<std::size_t>(count);
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            error = errno;
-            return BLUETOOTH_ERR_SEND;
-        }
-        // The phone reads slowly: wait until it takes more, until the
-        // server stops, or until the bound has passed.
-        const int ready = WaitFor(m_hClientSocket, POLLOUT, m_oWorker.WakeFd(), deadline);
-        if (ready == kTimedOut) {
-            // The accept loop sees the phone's end, counts it out and
-            // accepts the next one.
-            shutdown(m_hClientSocket, SHUT_RDWR);
-            error = ETIMEDOUT;
-            return BLUETOOTH_ERR_SEND;
-        }
-        if (ready <= 0) {
-            error = ready == 0 ? ECANCELED : errno;
-            return BLUETOOTH_ERR_SEND;
-        }
+    if (!m_bQueueOpen) {
+        // The phone is being dropped: the sender is told why.
+        error = m_nQueueClosedBy;
+        return BLUETOOTH_ERR_SEND;
     }
+    const bool wasEmpty = m_sQueued.empty();
+    const std::size_t pending = m_sQueued.size() + m_nWriting;
+    if (pending > 0 && pending + text.size() > kSendQueueBytes) {
+        // No room: the text is dropped whole. From the first refusal on the
+        // loop watches how long the phone takes nothing.
+        ++m_nDroppedSends;
+        error = ENOBUFS;
+        if (!m_tFullSince) {
+            m_tFullSince = Clock::now();
+            lock.unlock();
+            m_oQueueWake.Signal();
+        }
+        return BLUETOOTH_ERR_SEND;
+    }
+    m_sQueued += text;
+    lock.unlock();
+    // A queue that held something is being written out already.
+    if (wasEmpty && !text.empty())
+        m_oQueueWake.Signal();
     return BLUETOOTH_OK;
+}
+
+std::uint64_t CBluetoothServerThread::GetDroppedSends() const
+{
+    std::lock_guard<std::mutex> lock(m_oClientLock);
+    return m_nDroppedSends;
 }
 
 // ---------------------------------------------------------------------------
@@ -249,7 +337,25 @@ int CBluetoothServer::Fail(int nCode, int error)
     return nCode;
 }
 
-int CBluetoothServer::Start()
+std::unique_ptr<CBluetoothServer> CBluetoothServer::MakeStarter() const
+{
+    return std::make_unique<CBluetoothServer>(m_pOwner, m_bFixedServiceClass, m_sServiceClassId,
+                                              m_pBackend->MakeAnother());
+}
+
+void CBluetoothServer::TakeStart(CBluetoothServer& starter)
+{
+    Stop();
+    m_hListenSocket = std::exchange(starter.m_hListenSocket, -1);
+    m_nChannel = starter.m_nChannel;
+    m_sComputerName = std::move(starter.m_sComputerName);
+    m_bRegistered = std::exchange(starter.m_bRegistered, false);
+    // The starter's backend holds the published service.
+    m_pBackend.swap(starter.m_pBackend);
+    m_nLastError.store(starter.m_nLastError.load());
+}
+
+int CBluetoothServer::Start(int cancelFd)
 {
     if (m_hListenSocket >= 0 || CurrentThread())
         Stop(); // started twice without a stop in between
@@ -289,7 +395,7 @@ int CBluetoothServer::Start()
     m_nChannel = channel;
 
     const BluetoothServiceRecord record{uuid, m_sComputerName, kBluetoothServiceComment, channel};
-    error = m_pBackend->RegisterService(record);
+    error = m_pBackend->RegisterService(record, cancelFd);
     if (error != 0)
         return Fail(BLUETOOTH_ERR_REGISTER, error);
     m_bRegistered = true;
@@ -298,7 +404,7 @@ int CBluetoothServer::Start()
 
 int CBluetoothServer::StartThread()
 {
-    auto thread = std::make_shared<CBluetoothServerThread>(m_pOwner, m_hListenSocket, -1);
+    auto thread = std::make_shared<CBluetoothServerThread>(m_pOwner, m_hListenSocket, -1, m_nLastError);
     m_bStarted.store(true);
     thread->m_bRunning.store(true);
     if (!thread->Run()) {
@@ -330,6 +436,12 @@ int CBluetoothServer::Send(const std::string& text)
     return result;
 }
 
+std::uint64_t CBluetoothServer::GetDroppedSends() const
+{
+    const auto thread = CurrentThread();
+    return thread ? thread->GetDroppedSends() : 0;
+}
+
 void CBluetoothServer::Stop()
 {
     const auto thread = CurrentThread();
@@ -343,10 +455,11 @@ void CBluetoothServer::Stop()
         m_bRegistered = false;
     }
 
-    // Wake the accept thread out of its accept or read (and a sender out of
-    // a slow write), wait for it, and only then close the listening socket:
-    // a descriptor closed under a waiting thread could be reused meanwhile.
-    // The loop closes the phone's socket itself when it ends.
+    // Wake the accept thread out of its accept or its wait for the phone,
+    // wait for it, and only then close the listening socket: a descriptor
+    // closed under a waiting thread could be reused meanwhile. The loop
+    // closes the phone's socket itself when it ends; what was still queued
+    // for the phone is dropped.
     if (thread) {
         thread->Wake();
         thread->Join();

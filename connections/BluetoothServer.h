@@ -4,20 +4,30 @@
 // CBluetoothServer opens a listening RFCOMM socket, publishes it under a
 // service class identifier (the fixed one the phone app Marvosk looks for,
 // or the configured one) and lets a CBluetoothServerThread accept phones,
-// one at a time and at most 60 per start. Senders then write text to the
-// connected phone with Send.
+// one at a time and at most 60 per start. Senders then hand text for the
+// connected phone to Send, which queues it for the accept thread: the thread
+// writes it out as the phone takes it, so no sender ever waits for a phone
+// that reads slowly or not at all.
 //
-// Threads: Reset, Start, StartThread, Stop and the destructor belong to the
-// owning (GUI) thread; Send, IsStarted and GetClientCount may be called from
-// any thread. The accept thread touches no window; it only watches the
-// owner's closing flag.
+// Threads: Reset, Start, StartThread, TakeStart, Stop and the destructor
+// belong to the owning (GUI) thread, but a server that no sender knows yet
+// (a starter, or one just built) may be reset and started on another thread
+// and handed over once Start has returned; Send, IsStarted and
+// GetClientCount may be called from any thread. The accept thread touches no
+// window; it only watches the owner's closing flag.
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "TransportOwner.h"
+#include "WakeEvent.h"
 #include "WorkerThread.h"
 #include "bluetooth/BluetoothSocketBackend.h"
 
@@ -48,16 +58,22 @@ constexpr const char* kMarvoskServiceClassId = "{B62C4E8D-62CC-404B-BBBF-BF3E3BB
 constexpr const char* kBluetoothServiceComment = "GPS Simulation Service instance registered in the directory service through RnR";
 
 // The accept loop: accepts one phone per pass, keeps it connected while
-// reading and discarding what it sends, and ends after 60 passes, when
-// asked to, when the owner closes, or on a socket error (kept in GetResult).
+// reading and discarding what it sends and writing out what senders queued
+// for it, and ends after 60 passes, when asked to, when the owner closes, or
+// on a socket error (kept in GetResult).
 class CBluetoothServerThread {
 public:
     static constexpr int kMaxPasses = 60;
-    // How long a send waits for a phone that does not take the text; the
-    // phone is dropped then.
+    // How long a phone's queue may stay full before the phone is dropped.
     static constexpr int kSendBoundMs = 2000;
+    // The bytes a phone's queue holds, as a socket's does; a text that does
+    // not fit is dropped (a text of any length is queued whole into an empty
+    // queue).
+    static constexpr std::size_t kSendQueueBytes = 256 * 1024;
 
-    CBluetoothServerThread(ITransportOwner* owner, int listenSocket, int clientSocket);
+    // sendError receives the error of a write to a phone that failed on the
+    // thread (the phone is dropped then); it must outlive the thread.
+    CBluetoothServerThread(ITransportOwner* owner, int listenSocket, int clientSocket, std::atomic<int>& sendError);
     // Asks the loop to end, waits for it and closes a phone's socket still open.
     ~CBluetoothServerThread();
     CBluetoothServerThread(const CBluetoothServerThread&) = delete;
@@ -65,20 +81,24 @@ public:
 
     // Starts the loop on its own thread; false when it cannot be created.
     bool Run();
-    // Wakes a waiting accept, read or send so that it sees m_bRunning.
+    // Wakes a waiting accept or read so that it sees m_bRunning.
     void Wake();
     void Join();
 
-    // Writes the text to the connected phone: 0, or -1014 when no phone is
-    // connected, -1013 when `started` is false, -1012 with the error number
-    // in `error` when the write fails, tested in this order. A phone that
-    // has not taken the text within kSendBoundMs is dropped (-1012,
-    // ETIMEDOUT): the loop counts it out and accepts the next phone.
+    // Queues the text for the connected phone without waiting: 0, or -1014
+    // when no phone is connected, -1013 when `started` is false, -1012 when
+    // the text cannot be queued (`error` is ENOBUFS when the queue is full:
+    // the text is dropped and counted; EPIPE when the phone's link has
+    // failed), tested in this order. A phone whose queue stays full for
+    // kSendBoundMs, or whose write fails, is dropped: the loop counts it
+    // out and accepts the next phone.
     int SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error);
 
     int GetClients() const { return m_nClients.load(); }
     int GetResult() const { return m_nResult.load(); }
     int GetLastError() const { return m_nLastError.load(); }
+    // Texts dropped for want of room since the thread started.
+    std::uint64_t GetDroppedSends() const;
     // False once the loop has ended, by itself or when asked.
     bool IsAlive() const { return m_bAlive.load(); }
 
@@ -86,6 +106,8 @@ public:
     std::atomic<bool> m_bRunning{false};
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Entry();
     bool ShouldStop() const;
     // Waits for the next phone: its socket, or -1 when the loop must end.
@@ -93,15 +115,36 @@ private:
     // Keeps one phone connected until it leaves or the loop must end.
     void ServePhone(int phone);
     void ClosePhone();
+    // Writes what is queued until the phone takes no more; false when the
+    // write failed (the error is kept, the queue closed).
+    bool WriteQueued(int phone);
+    // Under the client lock: the queue refuses texts from now on.
+    void CloseQueueLocked();
 
     ITransportOwner* m_pOwner;
     std::atomic<int> m_nClients{0};
     std::atomic<int> m_nResult{BLUETOOTH_OK};
     int m_hListenSocket;
-    std::mutex m_oClientLock; // the phone's socket against senders
+    // The phone's socket and its outgoing queue, against senders.
+    mutable std::mutex m_oClientLock;
     int m_hClientSocket;
+    std::string m_sQueued;
+    // Bytes the loop has taken from the queue and is writing out; they
+    // count against the queue's bound until they are written.
+    std::size_t m_nWriting = 0;
+    // The queue takes texts: a phone is served and its link has not failed.
+    bool m_bQueueOpen = false;
+    // Why the queue was closed while a phone is still served (a failed
+    // write, a phone that took nothing for too long); senders get it.
+    int m_nQueueClosedBy = EPIPE;
+    // Since when senders have found no room; none while there is room.
+    std::optional<Clock::time_point> m_tFullSince;
+    std::uint64_t m_nDroppedSends = 0;
     std::atomic<int> m_nLastError{0};
+    std::atomic<int>& m_rSendError;
     std::atomic<bool> m_bAlive{false};
+    // Wakes the loop when the queue has something new for it.
+    WakeEvent m_oQueueWake;
     // The loop's thread; its stop request is the wake-up of every wait.
     CWorkerThread m_oWorker;
 };
@@ -119,15 +162,29 @@ public:
     void Reset();
     // Opens and publishes the listening socket: 0, or -1016 (identifier not
     // a GUID in braces), -1002, -1003, -1004, -1005, -1006, -1007 or -1011
-    // (no Bluetooth). A failure closes whatever was opened.
-    int Start();
+    // (no Bluetooth). A failure closes whatever was opened. Publishing waits
+    // for the system's Bluetooth service (at most 5 s); it gives up at once
+    // (-1006, ECANCELED) when cancelFd (unless -1) becomes readable.
+    int Start(int cancelFd = -1);
+    // A start that must not wait on the owner's thread runs elsewhere on a
+    // starter: a server of the same owner, mode, identifier and stack, with
+    // nothing open, that no sender knows. Once its Start has returned,
+    // TakeStart stops this server and takes over what the starter opened
+    // and published, and its last error; the starter is left with nothing
+    // open. A starter that is dropped instead closes what it opened.
+    std::unique_ptr<CBluetoothServer> MakeStarter() const;
+    void TakeStart(CBluetoothServer& starter);
     // Starts the accept thread: 0, or -1015 after the error was posted.
     int StartThread();
-    // Writes the text to the connected phone: 0, -1014 (no phone), -1013
-    // (not started) or -1012 (the write failed, or the phone took nothing
-    // for 2 s and was dropped), tested in this order. Waits at most 2 s.
+    // Queues the text for the connected phone and returns at once: 0, -1014
+    // (no phone), -1013 (not started) or -1012 (not queued: the phone's
+    // queue is full, the text is dropped and counted, or its link failed),
+    // tested in this order. A write that fails later, on the accept thread,
+    // is not returned to any sender: its error is kept (GetLastError) and
+    // the phone is dropped, as one whose queue stays full for 2 s is.
     int Send(const std::string& text);
-    // Withdraws the service, ends the accept thread and closes the sockets.
+    // Withdraws the service (without waiting for the system's Bluetooth
+    // service), ends the accept thread and closes the sockets.
     void Stop();
     // The text of a BluetoothResult; also kept as the last message.
     std::string GetErrorText(int nCode);
@@ -138,6 +195,8 @@ public:
     // Whether the accept thread still accepts or serves phones.
     bool IsAccepting() const;
     int GetLastError() const { return m_nLastError.load(); }
+    // Texts Send dropped for want of room since the server was started.
+    std::uint64_t GetDroppedSends() const;
     int GetChannel() const { return m_nChannel; }
     bool IsFixedServiceClass() const { return m_bFixedServiceClass; }
     const std::string& GetServiceClassId() const { return m_sServiceClassId; }
@@ -158,8 +217,7 @@ private:
     bool m_bRegistered = false;
     std::unique_ptr<IBluetoothSocketBackend> m_pBackend;
     // The accept thread. Senders take their own reference under the lock and
-    // write without holding it, so a slow phone never blocks Stop or the
-    // queries; Stop wakes such a sender.
+    // queue without holding it.
     std::shared_ptr<CBluetoothServerThread> CurrentThread() const;
     mutable std::mutex m_oThreadLock;
     std::shared_ptr<CBluetoothServerThread> m_pThread;

@@ -1,6 +1,7 @@
 #include "ConnSocket.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -60,7 +61,16 @@ ITransportOwner* CConnSocket::GetOwner() const
 ssize_t CConnSocket::SendPieces(const char* buffer, std::size_t length, std::uint32_t timeoutMs, bool broadcastHeader)
 {
     // A datagram carries at most kMaxDatagramPayload bytes: a longer text
-    // goes out in several datagrams, in order.
+    // goes out in several datagrams, in order. They share one wait for room
+    // (kDatagramWaitMs at most), however many they are.
+    using Clock = std::chrono::steady_clock;
+    const std::uint32_t bound =
+        std::min<std::uint32_t>(timeoutMs, static_cast<std::uint32_t>(kDatagramWaitMs));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
+    const auto left = [&] {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return static_cast<std::uint32_t>(std::max<long long>(ms, 0));
+    };
     std::string datagram;
     if (broadcastHeader) {
         CSockAddr everyPeer;
@@ -77,9 +87,9 @@ ssize_t CConnSocket::SendPieces(const char* buffer, std::size_t length, std::uin
         if (broadcastHeader) {
             datagram.resize(kHeaderSize);
             datagram.append(buffer + offset, piece);
-            sent = Write(datagram.data(), datagram.size(), timeoutMs);
+            sent = Write(datagram.data(), datagram.size(), left());
         } else {
-            sent = Write(buffer + offset, piece, timeoutMs);
+            sent = Write(buffer + offset, piece, left());
         }
         if (sent <= 0)
             return total > 0 ? total : sent;
@@ -156,6 +166,12 @@ void CConnSocket::DeliverData(const char* payload, std::size_t length, const CSo
 
 void CConnSocket::OnEvent(SocketEvent event, const char*)
 {
+    CountClients(event);
+    PostEvent(event, m_nSlot.load(), Generation());
+}
+
+void CConnSocket::CountClients(SocketEvent event)
+{
     if (IsServer()) {
         switch (event) {
         case SOCKET_EVENT_ESTABLISHED:
@@ -171,6 +187,10 @@ void CConnSocket::OnEvent(SocketEvent event, const char*)
             break;
         }
     }
+}
+
+void CConnSocket::PostEvent(SocketEvent event, int slot, std::uint64_t generation)
+{
     ITransportOwner* owner;
     std::string name;
     {
@@ -179,7 +199,7 @@ void CConnSocket::OnEvent(SocketEvent event, const char*)
         name = m_sName;
     }
     if (owner)
-        owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, m_nSlot.load());
+        owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, slot, generation);
 }
 
 CServerListenSocket::~CServerListenSocket()
@@ -188,19 +208,23 @@ CServerListenSocket::~CServerListenSocket()
     Stop();
 }
 
-void CServerListenSocket::SetEventSlot(std::function<int()> slot)
+void CServerListenSocket::SetEventSlot(std::function<EventSlot()> slot)
 {
     std::lock_guard<std::mutex> lock(m_oSlotLock);
     m_fnEventSlot = std::move(slot);
 }
 
-void CServerListenSocket::OnEvent(SocketEvent event, const char* data)
+void CServerListenSocket::OnEvent(SocketEvent event, const char*)
 {
+    EventSlot named;
     {
         std::lock_guard<std::mutex> lock(m_oSlotLock);
         if (m_fnEventSlot)
-            SetSlot(m_fnEventSlot());
+            named = m_fnEventSlot();
     }
-    if (GetSlot() >= 0)
-        CConnSocket::OnEvent(event, data);
+    SetSlot(named.slot);
+    if (named.slot < 0)
+        return;
+    CountClients(event);
+    PostEvent(event, named.slot, named.generation);
 }

@@ -3,9 +3,9 @@
 // its connection by caption and reports to the connection's owner.
 //
 // Received text goes to ITransportOwner::OnSocketData on the receive thread;
-// state changes go to ITransportOwner::PostSocketEvent with the caption and
-// the socket's slot among its connection's server sockets (-1 for a client
-// socket), never with a pointer to the socket.
+// state changes go to ITransportOwner::PostSocketEvent with the caption, the
+// socket's slot among its connection's server sockets (-1 for a client
+// socket) and the socket's generation, never with a pointer to the socket.
 //
 // Threads: as CNetSocket. SendData never waits for a TCP peer: the text is
 // queued for the socket's own thread (CNetSocket::QueueSend).
@@ -52,6 +52,10 @@ public:
 protected:
     void OnDataReceived(char* buffer, ssize_t count) override;
     void OnEvent(SocketEvent event, const char* data) override;
+    // A server socket's count of clients follows its events.
+    void CountClients(SocketEvent event);
+    // Hands the event to the owner as the event of that slot and generation.
+    void PostEvent(SocketEvent event, int slot, std::uint64_t generation);
     // An adopted client starts a server socket's count afresh.
     void OnClientAdopted() override;
 
@@ -71,18 +75,24 @@ private:
 // CNetSocket::SetHandOver), so clients that connect at the same moment wait
 // in its backlog and none is dropped. It has no slot of its own: a failed
 // accept is reported as SOCKET_EVENT_FAILED of the server socket that the
-// event slot function names at that moment (nothing is reported when it
-// names none, -1: a client leaving later starts the listener again).
+// event slot function names at that moment, with that socket's generation
+// (nothing is reported when it names none, slot -1: a client leaving later
+// starts the listener again).
 class CServerListenSocket : public CConnSocket {
 public:
     ~CServerListenSocket() override;
 
-    void SetEventSlot(std::function<int()> slot);
+    // A server socket that an event names: its slot and its generation.
+    struct EventSlot {
+        int slot = -1;
+        std::uint64_t generation = 0;
+    };
+    void SetEventSlot(std::function<EventSlot()> slot);
 
 protected:
     void OnEvent(SocketEvent event, const char* data) override;
 
 private:
     std::mutex m_oSlotLock;
-    std::function<int()> m_fnEventSlot;
+    std::function<EventSlot()> m_fnEventSlot;
 };

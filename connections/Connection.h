@@ -147,13 +147,21 @@ public:
     // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
     // Resets and starts the server and its accept thread; -1 without a
     // server object, else 0 or the failing BluetoothResult. Sets the
-    // Bluetooth status text either way.
+    // Bluetooth status text either way. The start waits for the system's
+    // Bluetooth service: a caller that must not wait takes it in three
+    // steps. PrepareBluetoothStart resets the server and gives a starter
+    // (CBluetoothServer::MakeStarter; none without a server object), whose
+    // Start runs on any thread, and FinishBluetoothStart hands what it
+    // opened to the server, starts the accept thread and sets the status
+    // text; its result is StartBluetooth's.
     int StartBluetooth();
-    // Stops the server and sets the status text.
+    std::unique_ptr<CBluetoothServer> PrepareBluetoothStart();
+    int FinishBluetoothStart(CBluetoothServer& starter, int result);
+    // Stops the server and sets the status text; never waits.
     void StopBluetooth();
     // Sends the text when the server is started and a phone is connected;
-    // otherwise nothing. Safe from any thread; waits at most 2 s for a phone
-    // that does not read, which is then dropped.
+    // otherwise nothing. Safe from any thread; never waits: the text is
+    // queued for the phone (CBluetoothServer::Send).
     void SendBluetooth(const std::string& text);
 
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
@@ -195,7 +203,8 @@ public:
     // The owner that receives the HTTP status texts; not owned, it must
     // outlive the connection. Any thread.
     void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
-    // Ends the forwarding thread, discarding what is still queued; a later
+    // Ends the forwarding thread, discarding what is still queued and calling
+    // off the request under way, without waiting for the web server; a later
     // ForwardHttp starts a new one.
     void StopHttpForwarding();
     // Forwarding requests dropped because the queue was full.
@@ -265,7 +274,7 @@ private:
     bool HandOverClient(int fd);
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
-    void PerformHttpForward(const HttpForwardJob& job);
+    void PerformHttpForward(const HttpForwardJob& job, int cancelFd);
 
     // Guards the log files and their paths while a text is appended.
     std::mutex m_oLogLock;

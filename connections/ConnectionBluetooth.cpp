@@ -4,10 +4,25 @@
 
 int CConnection::StartBluetooth()
 {
+    const std::unique_ptr<CBluetoothServer> starter = PrepareBluetoothStart();
+    if (!starter)
+        return -1;
+    return FinishBluetoothStart(*starter, starter->Start());
+}
+
+std::unique_ptr<CBluetoothServer> CConnection::PrepareBluetoothStart()
+{
+    if (m_pBluetoothServer == nullptr)
+        return nullptr;
+    m_pBluetoothServer->Reset();
+    return m_pBluetoothServer->MakeStarter();
+}
+
+int CConnection::FinishBluetoothStart(CBluetoothServer& starter, int result)
+{
     if (m_pBluetoothServer == nullptr)
         return -1;
-    m_pBluetoothServer->Reset();
-    int result = m_pBluetoothServer->Start();
+    m_pBluetoothServer->TakeStart(starter);
     if (result == BLUETOOTH_OK)
         result = m_pBluetoothServer->StartThread();
     if (result != BLUETOOTH_OK)

@@ -273,7 +273,8 @@ void CConnection::ForwardHttp(const std::string& line, const std::string& record
     job.page = m_sHttpPage;
     if (!m_pHttpWorker)
         m_pHttpWorker =
-            std::make_unique<CHttpForwardWorker>([this](const HttpForwardJob& queued) { PerformHttpForward(queued); });
+            std::make_unique<CHttpForwardWorker>(
+            [this](const HttpForwardJob& queued, int cancelFd) { PerformHttpForward(queued, cancelFd); });
     m_pHttpWorker->Enqueue(std::move(job));
 }
 
@@ -309,14 +310,16 @@ void CConnection::StopHttpForwarding()
         worker = std::move(m_pHttpWorker);
     }
     // Joined outside the lock: the request in progress may still set the
-    // HTTP status.
+    // HTTP status. Stopping the worker wakes that request, so this does not
+    // wait for the web server.
     worker.reset();
 }
 
 // Runs on the forwarding thread. The request has a client of its own, so the
 // GUI thread's ConnectHttp and ClearHttp on m_pHttpClient never wait for a
-// forwarding request, nor disturb one.
-void CConnection::PerformHttpForward(const HttpForwardJob& job)
+// forwarding request, nor disturb one. The request gives up at once when
+// cancelFd becomes readable (the worker is being stopped).
+void CConnection::PerformHttpForward(const HttpForwardJob& job, int cancelFd)
 {
     CHttpClient client;
     std::string path;
@@ -325,7 +328,8 @@ void CConnection::PerformHttpForward(const HttpForwardJob& job)
             return;
         client.ClearFormFields();
         AddHttpFormFields(client, job.line, job.record, job.sendNmea);
-        if (!client.Request(client.Object(), HTTP_POST_URLENCODED)) {
+        if (!client.Request(client.Object(), HTTP_POST_URLENCODED, std::nullopt, CHttpClient::kDefaultTimeLimitMs,
+                            cancelFd)) {
             client.Close();
             return;
         }
@@ -333,7 +337,7 @@ void CConnection::PerformHttpForward(const HttpForwardJob& job)
         if (!client.RequestUrl(job.server, {}, {}, kAgent))
             return;
         path = HttpGetPath(job);
-        if (!client.Request(path, HTTP_GET)) {
+        if (!client.Request(path, HTTP_GET, std::nullopt, CHttpClient::kDefaultTimeLimitMs, cancelFd)) {
             client.Close();
             return;
         }

@@ -367,7 +367,7 @@ void CConnectionManager::Deliver(const Report& report)
         events->OnSocketReceived(*connection, report.bytes, report.server);
         break;
     case ReportKind::SocketEvent:
-        events->OnSocketEvent(*connection, report.bytes, report.event, report.slot);
+        events->OnSocketEvent(*connection, report.bytes, report.event, report.slot, report.generation);
         break;
     default:
         break;
@@ -396,12 +396,14 @@ void CConnectionManager::OnSocketData(const std::string& text, bool server, cons
     Queue(std::move(report));
 }
 
-void CConnectionManager::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+void CConnectionManager::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                                         std::uint64_t generation)
 {
     m_oRouter.OnSocketEvent(event, socketName);
     Report report{ReportKind::SocketEvent, socketName, text};
     report.event = event;
     report.slot = slot;
+    report.generation = generation;
     Queue(std::move(report));
 }
 

@@ -84,9 +84,11 @@ public:
     // One block of text a socket received (UDP blocks begin with the
     // sender's address); server: the socket is one of a server's.
     virtual void OnSocketReceived(CConnection& connection, const std::string& text, bool server) = 0;
-    // A socket's state change: its text, its SocketEvent code and its slot
-    // among the connection's server sockets (-1 for a client socket).
-    virtual void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot) = 0;
+    // A socket's state change: its text, its SocketEvent code, its slot
+    // among the connection's server sockets (-1 for a client socket) and the
+    // generation the socket in that slot had (CNetSocket::Generation).
+    virtual void OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot,
+                               std::uint64_t generation) = 0;
     // A line for the status bar; an error for a box with its caption.
     virtual void OnStatusText(const std::string& text) = 0;
     virtual void OnErrorText(const std::string& text, const std::string& caption) = 0;
@@ -200,7 +202,8 @@ public:
     void OnSerialByte(char byte, const std::string& portName) override;
     void OnSerialData(std::string_view data, const std::string& portName) override;
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
-    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override;
     void PostStatusText(const std::string& text) override;
     void PostErrorText(const std::string& text, const std::string& caption) override;
     bool IsClosing() const override { return m_bClosing.load(); }
@@ -215,6 +218,7 @@ private:
         bool server = false;
         int event = 0;
         int slot = -1;
+        std::uint64_t generation = 0;
     };
 
     std::list<std::unique_ptr<Entry>>::iterator FindEntry(const CConnection* connection);

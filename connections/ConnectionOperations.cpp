@@ -65,15 +65,17 @@ ConnectionOutcome ConnectClient(CConnection& connection, bool individually)
 bool ConnectWaitsOnNetwork(const CConnection& connection)
 {
     const ConnectionType type = connection.m_nType;
-    return type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT || type == CONN_HTTP;
+    return type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT || type == CONN_HTTP || type == CONN_ANDROID;
 }
 
-RemoteConnect PrepareRemoteConnect(const CConnection& connection)
+RemoteConnect PrepareRemoteConnect(CConnection& connection)
 {
     RemoteConnect connect;
     connect.type = connection.m_nType;
     if (connect.type == CONN_HTTP) {
         connect.http = HttpProbeOf(connection);
+    } else if (connect.type == CONN_ANDROID) {
+        connect.bluetooth = connection.PrepareBluetoothStart();
     } else {
         connect.hasSocket = connection.m_pSocket != nullptr;
         connect.host = connection.m_sServerIp;
@@ -88,6 +90,9 @@ RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd)
     if (connect.type == CONN_HTTP) {
         result.answered =
             connect.http.possible && RunHttpProbe(connect.http, CConnection::kHttpProbeTimeoutMs, cancelFd);
+    } else if (connect.type == CONN_ANDROID) {
+        if (connect.bluetooth)
+            result.bluetooth = connect.bluetooth->Start(cancelFd);
     } else if (connect.hasSocket) {
         result.socket = ConnectSocket(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
                                       CNetSocket::kConnectTimeoutMs, cancelFd);
@@ -102,6 +107,15 @@ ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConne
     if (connect.type == CONN_HTTP) {
         outcome.connected = FinishHttpConnect(connection, connect.http, result.answered) == 0;
         outcome.history = connection.GetHttpStatusText();
+        if (!outcome.connected && request == ConnectRequest::Toggle)
+            outcome.error = outcome.history;
+        connection.m_bConnected = outcome.connected;
+        return outcome;
+    }
+    if (connect.type == CONN_ANDROID) {
+        outcome.connected =
+            connect.bluetooth && connection.FinishBluetoothStart(*connect.bluetooth, result.bluetooth) == 0;
+        outcome.history = connection.GetBluetoothStatusText();
         if (!outcome.connected && request == ConnectRequest::Toggle)
             outcome.error = outcome.history;
         connection.m_bConnected = outcome.connected;
@@ -143,7 +157,8 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
         break;
     case CONN_TCP_CLIENT:
     case CONN_UDP_CLIENT:
-    case CONN_HTTP: {
+    case CONN_HTTP:
+    case CONN_ANDROID: {
         const RemoteConnect connect = PrepareRemoteConnect(connection);
         outcome = FinishRemoteConnect(connection, connect, RunRemoteConnect(connect), request);
         break;
@@ -155,12 +170,6 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
         // The status text says that it started, or why it did not.
         outcome.connected = connection.StartServer(connection.m_pListenSocket == nullptr);
         outcome.history = connection.GetStatusText();
-        break;
-    case CONN_ANDROID:
-        outcome.connected = connection.StartBluetooth() == 0;
-        outcome.history = connection.GetBluetoothStatusText();
-        if (!outcome.connected && request == ConnectRequest::Toggle)
-            outcome.error = outcome.history;
         break;
     }
     connection.m_bConnected = outcome.connected;

@@ -5,8 +5,9 @@
 // manager frees what is deleted.
 //
 // A client's connect and the HTTP set-up wait on the network (a connect, a
-// name lookup, the HTTP probe). A caller that must not wait takes them in
-// three steps: PrepareRemoteConnect reads what they need from the
+// name lookup, the HTTP probe), a Bluetooth start on the system's Bluetooth
+// service (publishing the service). A caller that must not wait takes them
+// in three steps: PrepareRemoteConnect reads what they need from the
 // connection, RunRemoteConnect waits, on any thread and without the
 // connection, and FinishRemoteConnect applies the result to the connection
 // as ConnectConnection would have.
@@ -16,6 +17,7 @@
 // ConnectClient run the three steps in a row (a client's connect is bounded
 // by the socket layer's time-out, the HTTP probe by its own).
 
+#include <memory>
 #include <string>
 
 #include "Connection.h"
@@ -46,7 +48,8 @@ void HaltSerial(CConnection& connection);
 // individually unless the request was individual.
 ConnectionOutcome ConnectClient(CConnection& connection, bool individually);
 
-// Whether connecting the connection waits on the network: clients and HTTP.
+// Whether connecting the connection waits on the network or a local
+// service: clients, HTTP and Bluetooth.
 bool ConnectWaitsOnNetwork(const CConnection& connection);
 
 // What a client's connect or the HTTP set-up needs, read on the GUI thread.
@@ -59,6 +62,9 @@ struct RemoteConnect {
     std::string port;
     // HTTP.
     HttpProbe http;
+    // Bluetooth: the starter (CConnection::PrepareBluetoothStart); none
+    // without a server object.
+    std::shared_ptr<CBluetoothServer> bluetooth;
 };
 
 // What the network answered.
@@ -67,15 +73,19 @@ struct RemoteConnectResult {
     CUniqueFd socket;
     // HTTP: the server answered the probe.
     bool answered = false;
+    // Bluetooth: the starter's start result.
+    int bluetooth = -1;
 };
 
-RemoteConnect PrepareRemoteConnect(const CConnection& connection);
-// Connects a socket of its own, or asks the web server; either gives up at
-// once when cancelFd (unless -1) becomes readable (a name lookup under way
-// ends first). Any thread.
+// Resets a Bluetooth connection's server; reads the others only.
+RemoteConnect PrepareRemoteConnect(CConnection& connection);
+// Connects a socket of its own, asks the web server, or starts the
+// Bluetooth starter; each gives up at once when cancelFd (unless -1)
+// becomes readable (a name lookup under way ends first). Any thread.
 RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd = -1);
-// The connection takes the connected socket and starts its receiver, or
-// takes the probe's answer; the outcome and the connected flag are
+// The connection takes the connected socket and starts its receiver, takes
+// the probe's answer, or takes what the Bluetooth starter opened and starts
+// its accept thread; the outcome and the connected flag are
 // ConnectConnection's. GUI thread.
 ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConnect& connect,
                                       RemoteConnectResult result, ConnectRequest request);

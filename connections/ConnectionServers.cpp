@@ -65,7 +65,13 @@ bool CConnection::StartListening()
     listener.SetServer(true);
     listener.SetAddressHeader(false);
     listener.SetHandOver([this](int fd) { return HandOverClient(fd); });
-    listener.SetEventSlot([this] { return FirstFreeServerSocket(); });
+    listener.SetEventSlot([this] {
+        CServerListenSocket::EventSlot named;
+        named.slot = FirstFreeServerSocket();
+        if (named.slot >= 0)
+            named.generation = m_aServerSockets[static_cast<std::size_t>(named.slot)].Generation();
+        return named;
+    });
     // Address reuse lets the listener bind the port again while clients of
     // an earlier start still hold it.
     if (!listener.CreateSocket(m_sPort, AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress))

@@ -82,7 +82,7 @@ void CHttpForwardWorker::Run()
         m_busy = true;
         lock.unlock();
         try {
-            m_handler(job);
+            m_handler(job, m_worker.WakeFd());
         } catch (...) {
             // A request that fails in any way is simply not reported; the
             // worker goes on with the next one.

@@ -8,9 +8,11 @@
 // request is dropped and counted, so a slow or silent server costs memory
 // for at most kQueueCapacity requests and never slows the senders down.
 //
-// Stop (also run by the destructor) discards what is still queued, lets the
-// request in progress finish (the HTTP client bounds it to about 15 s) and
-// joins the thread.
+// Stop (also run by the destructor) discards what is still queued, wakes the
+// request in progress through the cancel descriptor that the handler is
+// given (a request polls it with its sockets and gives up at once) and joins
+// the thread. So deleting a connection or closing the window never waits for
+// a silent web server.
 //
 // Threads: Enqueue, Discard, Dropped, Queued and WaitIdle may be called from
 // any thread; the handler runs on the worker's own thread, one job at a
@@ -42,7 +44,9 @@ class CHttpForwardWorker {
 public:
     static constexpr std::size_t kQueueCapacity = 256;
 
-    using Handler = std::function<void(const HttpForwardJob&)>;
+    // cancelFd becomes readable when the worker is stopped; a request that
+    // waits on the network polls it to give up at once.
+    using Handler = std::function<void(const HttpForwardJob&, int cancelFd)>;
 
     // Starts the thread; handler runs on it for every job.
     explicit CHttpForwardWorker(Handler handler, std::size_t capacity = kQueueCapacity);
@@ -57,7 +61,8 @@ public:
     // Jobs dropped so far because the queue was full.
     std::uint64_t Dropped() const;
 
-    // Forgets every job still queued; the job in progress finishes. Returns
+    // Forgets every job still queued; the job in progress finishes (it is not
+    // woken). Returns
     // how many were forgotten.
     std::size_t Discard();
 

@@ -7,6 +7,7 @@
 // GUI thread by value. The Post* calls may come from any thread and must not
 // block.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,12 @@ public:
     virtual void OnSocketData(const std::string& text, bool server, const std::string& socketName) = 0;
 
     // A socket's state change (ID_SOCKET_EVENT): its text, its SocketEvent
-    // code, the caption of its connection and its slot among the connection's
-    // server sockets (-1 for a client socket).
-    virtual void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) = 0;
+    // code, the caption of its connection, its slot among the connection's
+    // server sockets (-1 for a client socket) and the generation of the
+    // socket in that slot when it reported (CNetSocket::Generation), by
+    // which the receiver tells an event of the socket's earlier life.
+    virtual void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                                 std::uint64_t generation) = 0;
 
     // A line for the main window's status bar (ID_STATUS_TEXT).
     virtual void PostStatusText(const std::string& text) = 0;

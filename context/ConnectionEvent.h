@@ -8,6 +8,8 @@
 // to the command id receives it as a wxCommandEvent and reads the caption
 // with EventConnectionCaption.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "TextCommandEvent.h"
@@ -28,3 +30,23 @@ private:
 // The caption an event carries; empty for an event that is not a
 // CConnectionEvent.
 std::string EventConnectionCaption(const wxEvent& event);
+
+// ID_SOCKET_EVENT about one socket of a connection: its slot (also the
+// event's extra long; -1 for the client socket) and the generation the
+// socket in that slot had when it reported (CNetSocket::Generation).
+class CSocketStateEvent : public CConnectionEvent {
+public:
+    CSocketStateEvent(const std::string& caption, const std::string& text, int event, int slot,
+                      std::uint64_t generation);
+
+    std::uint64_t GetGeneration() const { return m_nGeneration; }
+
+    wxEvent* Clone() const override { return new CSocketStateEvent(*this); }
+
+private:
+    std::uint64_t m_nGeneration;
+};
+
+// The generation a socket event carries; none for an event that is not a
+// CSocketStateEvent.
+std::optional<std::uint64_t> EventSocketGeneration(const wxEvent& event);

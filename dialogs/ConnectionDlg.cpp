@@ -725,10 +725,7 @@ void CConnectionDlg::OnConnect(wxCommandEvent& /*event*/)
         }
         return;
     case ConnectionPage::Android:
-        if (StartBluetoothServer(form)) {
-            m_nType = CONN_ANDROID;
-            EndModal(ID_CONN_CONNECT);
-        }
+        StartBluetoothServer(form);
         return;
     case ConnectionPage::Http:
         m_bHttpReady = false;
@@ -892,30 +889,39 @@ void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd c
     EndModal(ID_CONN_CONNECT);
 }
 
-bool CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
+void CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
 {
     ReadAndroidSettings(form, *this);
-    auto server = std::make_unique<CBluetoothServer>(m_pOwner, m_bMarvosk, m_sBluetoothUuid);
-    server->Reset();
-    int result = 0;
-    {
-        wxBusyCursor busy;
-        result = server->Start();
-    }
+    // The server is the worker's until its start has returned: publishing
+    // the service waits for the system's Bluetooth service.
+    m_oConnects.Submit(
+        this,
+        [owner = m_pOwner, marvosk = m_bMarvosk, uuid = m_sBluetoothUuid](CWorkerThread& worker) {
+            auto server = std::make_unique<CBluetoothServer>(owner, marvosk, uuid);
+            server->Reset();
+            const int result = server->Start(worker.WakeFd());
+            return std::make_pair(result, std::move(server));
+        },
+        [this](std::pair<int, std::unique_ptr<CBluetoothServer>>& started) {
+            FinishBluetoothStart(started.first, std::move(started.second));
+        });
+}
+
+void CConnectionDlg::FinishBluetoothStart(int result, std::unique_ptr<CBluetoothServer> server)
+{
     if (result != 0) {
-        const std::string text = server->GetErrorText(result);
-        server.reset();
-        ShowError(text);
-        return false;
+        ShowError(server->GetErrorText(result));
+        return;
     }
     if (server->StartThread() != 0) {
         // The server has reported its own error to the owner.
         server->Stop();
-        return false;
+        return;
     }
     m_sBluetoothStatus = BluetoothStartedText(m_bMarvosk, m_sBluetoothUuid);
     m_pBluetoothServer = std::move(server);
-    return true;
+    m_nType = CONN_ANDROID;
+    EndModal(ID_CONN_CONNECT);
 }
 
 void CConnectionDlg::ProbeHttp(const ConnectionForm& form)

@@ -247,7 +247,11 @@ private:
     // connected socket and ends the dialog, or shows the error.
     void ConnectClient(const ConnectionForm& form);
     void FinishClientConnect(const ConnectionForm& form, CUniqueFd connected);
-    bool StartBluetoothServer(const ConnectionForm& form);
+    // Starts the Bluetooth server on a worker (publishing it waits for the
+    // system's Bluetooth service); its end starts the accept thread and ends
+    // the dialog, or shows the error.
+    void StartBluetoothServer(const ConnectionForm& form);
+    void FinishBluetoothStart(int result, std::unique_ptr<CBluetoothServer> server);
     // Starts the Http probe on a worker (after the checks that need no
     // network); its end takes over the client and ends the dialog, or shows
     // the error.

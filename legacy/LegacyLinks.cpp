@@ -217,7 +217,7 @@ void CLegacyLinks::OnSocketData(const std::string& text, bool, const std::string
     m_rSink.OnLinkTcpText(text);
 }
 
-void CLegacyLinks::PostSocketEvent(const std::string& text, int event, const std::string&, int slot)
+void CLegacyLinks::PostSocketEvent(const std::string& text, int event, const std::string&, int slot, std::uint64_t)
 {
     m_rSink.OnLinkSocketEvent(text, event, slot);
 }

@@ -125,7 +125,8 @@ private:
     void OnSerialByte(char byte, const std::string& portName) override;
     void OnSerialData(std::string_view data, const std::string& portName) override;
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
-    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override;
     void PostStatusText(const std::string& text) override;
     void PostErrorText(const std::string& text, const std::string& caption) override;
 

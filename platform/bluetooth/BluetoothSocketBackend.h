@@ -6,6 +6,9 @@
 // for the stack.
 //
 // Every call returns 0 or an error number (errno).
+//
+// Threads: one backend is used by one thread at a time; it may be handed
+// from thread to thread.
 
 #include <memory>
 #include <string>
@@ -31,8 +34,14 @@ public:
     // The channel the socket got (known once it listens).
     virtual int ReadBoundChannel(int fd, int& channel) = 0;
     // Publishes the service; it stays published until UnregisterService.
-    virtual int RegisterService(const BluetoothServiceRecord& record) = 0;
+    // May wait for the system's Bluetooth service; gives up at once, with
+    // ECANCELED, when cancelFd (unless -1) becomes readable.
+    virtual int RegisterService(const BluetoothServiceRecord& record, int cancelFd) = 0;
+    // Withdraws the service without waiting.
     virtual void UnregisterService() = 0;
+
+    // Another backend over the same stack, with nothing open.
+    virtual std::unique_ptr<IBluetoothSocketBackend> MakeAnother() const = 0;
 };
 
 // The backend over the kernel's RFCOMM sockets and the BlueZ daemon.

@@ -1,8 +1,12 @@
 #include "BluezProfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <gio/gio.h>
+#include <glib-unix.h>
+#include <mutex>
+#include <vector>
 
 #include "TextFormat.h"
 
@@ -50,6 +54,96 @@ std::string TakeError(GError* error)
     return text;
 }
 
+// Runs asynchronous GIO operations one at a time on a main context of the
+// calling thread's own, so that a wait for the daemon can be called off
+// through a descriptor: once cancelFd becomes readable, the operation under
+// way ends at once with G_IO_ERROR_CANCELLED.
+class CancellableWait {
+public:
+    explicit CancellableWait(int cancelFd) : m_pContext(g_main_context_new()), m_pCancellable(g_cancellable_new())
+    {
+        g_main_context_push_thread_default(m_pContext);
+        if (cancelFd >= 0) {
+            m_pSource = g_unix_fd_source_new(cancelFd, G_IO_IN);
+            g_source_set_callback(m_pSource, G_SOURCE_FUNC(&CancellableWait::OnCancel), m_pCancellable, nullptr);
+            g_source_attach(m_pSource, m_pContext);
+        }
+    }
+    ~CancellableWait()
+    {
+        if (m_pSource != nullptr) {
+            g_source_destroy(m_pSource);
+            g_source_unref(m_pSource);
+        }
+        g_main_context_pop_thread_default(m_pContext);
+        g_main_context_unref(m_pContext);
+        g_object_unref(m_pCancellable);
+    }
+    CancellableWait(const CancellableWait&) = delete;
+    CancellableWait& operator=(const CancellableWait&) = delete;
+
+    GCancellable* Cancellable() const { return m_pCancellable; }
+    bool Cancelled() const { return g_cancellable_is_cancelled(m_pCancellable) != FALSE; }
+    // The callback and its data for the operation to start.
+    static void Done(GObject*, GAsyncResult* result, gpointer self)
+    {
+        static_cast<CancellableWait*>(self)->m_pResult = G_ASYNC_RESULT(g_object_ref(result));
+    }
+    // Waits until the operation started with Done has ended; its result, for
+    // the caller to finish and unref.
+    GAsyncResult* Wait()
+    {
+        while (m_pResult == nullptr)
+            g_main_context_iteration(m_pContext, TRUE);
+        GAsyncResult* result = m_pResult;
+        m_pResult = nullptr;
+        return result;
+    }
+
+private:
+    static gboolean OnCancel(gint, GIOCondition, gpointer cancellable)
+    {
+        g_cancellable_cancel(G_CANCELLABLE(cancellable));
+        return G_SOURCE_REMOVE;
+    }
+
+    GMainContext* m_pContext;
+    GCancellable* m_pCancellable;
+    GSource* m_pSource = nullptr;
+    GAsyncResult* m_pResult = nullptr;
+};
+
+// A call whose answer nobody waits for; the daemon still performs it.
+void CallWithoutAnswer(GDBusConnection* connection, bool peer, const char* method, GVariant* parameters)
+{
+    g_dbus_connection_call(connection, peer ? nullptr : kBluezName, kManagerPath, kManagerInterface, method,
+                           parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, nullptr);
+}
+
+// Keeps a system bus connection for as long as the program runs, so that a
+// call sent without waiting still goes out after its sender let go of it.
+void KeepSystemBus(GDBusConnection* connection)
+{
+    static std::mutex s_oLock;
+    static std::vector<GDBusConnection*> s_aKept;
+    std::lock_guard<std::mutex> lock(s_oLock);
+    if (std::find(s_aKept.begin(), s_aKept.end(), connection) == s_aKept.end())
+        s_aKept.push_back(G_DBUS_CONNECTION(g_object_ref(connection)));
+}
+
+// Lets go of a connection; one straight to a peer is flushed and closed
+// first, so that what was sent on it arrives.
+void ReleaseConnection(GDBusConnection* connection, bool peer)
+{
+    if (peer) {
+        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+        g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    } else {
+        KeepSystemBus(connection);
+    }
+    g_object_unref(connection);
+}
+
 } // namespace
 
 std::string BuildServiceRecordXml(const BluetoothServiceRecord& record)
@@ -75,23 +169,28 @@ BluezProfileRegistration::~BluezProfileRegistration()
     Unregister();
 }
 
-int BluezProfileRegistration::Register(const BluetoothServiceRecord& record, const std::string& busAddress)
+int BluezProfileRegistration::Register(const BluetoothServiceRecord& record, const std::string& busAddress,
+                                      int cancelFd)
 {
     Unregister();
     m_sError.clear();
 
+    CancellableWait wait(cancelFd);
     GError* error = nullptr;
-    GDBusConnection* connection = nullptr;
     const bool peer = !busAddress.empty();
     if (peer) {
-        connection = g_dbus_connection_new_for_address_sync(
-            busAddress.c_str(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, nullptr, &error);
+        g_dbus_connection_new_for_address(busAddress.c_str(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr,
+                                          wait.Cancellable(), &CancellableWait::Done, &wait);
     } else {
-        connection = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+        g_bus_get(G_BUS_TYPE_SYSTEM, wait.Cancellable(), &CancellableWait::Done, &wait);
     }
+    GAsyncResult* opened = wait.Wait();
+    GDBusConnection* connection = peer ? g_dbus_connection_new_for_address_finish(opened, &error)
+                                       : g_bus_get_finish(opened, &error);
+    g_object_unref(opened);
     if (connection == nullptr) {
         m_sError = TakeError(error);
-        return ECONNREFUSED;
+        return wait.Cancelled() ? ECANCELED : ECONNREFUSED;
     }
 
     // One object path per registration, so that several servers of this
@@ -105,16 +204,23 @@ int BluezProfileRegistration::Register(const BluetoothServiceRecord& record, con
     g_variant_builder_add(&options, "{sv}", "Role", g_variant_new_string("server"));
     g_variant_builder_add(&options, "{sv}", "ServiceRecord",
                           g_variant_new_string(BuildServiceRecordXml(record).c_str()));
-    GVariant* reply = g_dbus_connection_call_sync(
-        connection, peer ? nullptr : kBluezName, kManagerPath, kManagerInterface, "RegisterProfile",
-        g_variant_new("(osa{sv})", path.c_str(), ValidUtf8(record.uuid).c_str(), &options), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    g_dbus_connection_call(connection, peer ? nullptr : kBluezName, kManagerPath, kManagerInterface,
+                           "RegisterProfile",
+                           g_variant_new("(osa{sv})", path.c_str(), ValidUtf8(record.uuid).c_str(), &options),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, wait.Cancellable(),
+                           &CancellableWait::Done, &wait);
+    GAsyncResult* answered = wait.Wait();
+    GVariant* reply = g_dbus_connection_call_finish(connection, answered, &error);
+    g_object_unref(answered);
     if (reply == nullptr) {
         m_sError = TakeError(error);
-        if (peer)
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-        g_object_unref(connection);
-        return EIO;
+        const bool cancelled = wait.Cancelled();
+        // Called off after the call went out: the daemon may still take
+        // the record, so it is withdrawn.
+        if (cancelled)
+            CallWithoutAnswer(connection, peer, "UnregisterProfile", g_variant_new("(o)", path.c_str()));
+        ReleaseConnection(connection, peer);
+        return cancelled ? ECANCELED : EIO;
     }
     g_variant_unref(reply);
 
@@ -128,14 +234,8 @@ void BluezProfileRegistration::Unregister()
 {
     if (m_pConnection == nullptr)
         return;
-    GVariant* reply = g_dbus_connection_call_sync(
-        m_pConnection, m_bPeer ? nullptr : kBluezName, kManagerPath, kManagerInterface, "UnregisterProfile",
-        g_variant_new("(o)", m_sPath.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
-    if (reply != nullptr)
-        g_variant_unref(reply);
-    if (m_bPeer)
-        g_dbus_connection_close_sync(m_pConnection, nullptr, nullptr);
-    g_object_unref(m_pConnection);
+    CallWithoutAnswer(m_pConnection, m_bPeer, "UnregisterProfile", g_variant_new("(o)", m_sPath.c_str()));
+    ReleaseConnection(m_pConnection, m_bPeer);
     m_pConnection = nullptr;
     m_sPath.clear();
 }

@@ -6,6 +6,14 @@
 // the daemon opens no socket of its own and only publishes the record on
 // every adapter. The daemon drops the record when UnregisterProfile is
 // called or when this program's bus connection ends.
+//
+// Registering waits for the daemon's answer (at most 5 s), so it belongs on
+// a worker; it can be called off through a descriptor. Withdrawing never
+// waits: the call is sent without waiting for an answer, over the system
+// bus connection that this program keeps while it runs.
+//
+// Threads: one registration is used by one thread at a time; it may be
+// handed from thread to thread.
 
 #include <string>
 
@@ -27,9 +35,13 @@ public:
 
     // Registers the record with the daemon on the system bus; with a
     // busAddress, with the peer at that D-Bus address instead (a direct
-    // connection to something that stands in for the daemon). 0 or an
-    // error number; GetErrorText then tells more.
-    int Register(const BluetoothServiceRecord& record, const std::string& busAddress = {});
+    // connection to something that stands in for the daemon). Gives up at
+    // once, with ECANCELED, when cancelFd (unless -1) becomes readable; a
+    // record the daemon may still take is withdrawn then. 0 or an error
+    // number; GetErrorText then tells more.
+    int Register(const BluetoothServiceRecord& record, const std::string& busAddress = {}, int cancelFd = -1);
+    // Withdraws the record without waiting for the daemon. A connection
+    // straight to a peer is flushed and closed (a local socket).
     void Unregister();
 
     bool IsRegistered() const { return m_pConnection != nullptr; }

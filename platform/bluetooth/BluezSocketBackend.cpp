@@ -46,9 +46,17 @@ public:
         return 0;
     }
 
-    int RegisterService(const BluetoothServiceRecord& record) override { return m_oProfile.Register(record); }
+    int RegisterService(const BluetoothServiceRecord& record, int cancelFd) override
+    {
+        return m_oProfile.Register(record, {}, cancelFd);
+    }
 
     void UnregisterService() override { m_oProfile.Unregister(); }
+
+    std::unique_ptr<IBluetoothSocketBackend> MakeAnother() const override
+    {
+        return std::make_unique<BluezSocketBackend>();
+    }
 
 private:
     BluezProfileRegistration m_oProfile;

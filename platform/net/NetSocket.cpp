@@ -344,6 +344,7 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
     m_bListening = (type == SOCK_STREAM);
     m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_nGeneration.fetch_add(1);
     m_hSocket = fd;
     return true;
 }
@@ -425,6 +426,7 @@ void CNetSocket::InstallConnected(int fd, int type)
     m_bListening = false;
     m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_nGeneration.fetch_add(1);
     m_hSocket = fd;
 }
 
@@ -452,6 +454,7 @@ bool CNetSocket::AdoptClient(int fd)
     m_bAdopted = true;
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
+        m_nGeneration.fetch_add(1);
         m_hSocket = fd;
     }
     OnClientAdopted();
@@ -598,17 +601,13 @@ ssize_t CNetSocket::SendStream(int fd, const char* data, std::size_t length, std
     return static_cast<ssize_t>(sent);
 }
 
-ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs)
+ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to,
+                                 Clock::time_point deadline)
 {
     if (length > kMaxDatagramPayload) {
         errno = EMSGSIZE;
         return -1;
     }
-    const Clock::time_point start = Clock::now();
-    const std::optional<Clock::time_point> callerDeadline = DeadlineOf(timeoutMs, start);
-    Clock::time_point deadline = start + std::chrono::milliseconds(kSendBoundMs);
-    if (callerDeadline && *callerDeadline < deadline)
-        deadline = *callerDeadline;
     sockaddr_in destination{};
     if (to)
         destination = ToSockaddr(*to);
@@ -634,6 +633,10 @@ ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, c
             continue;
         if (wait == WAIT_FAILED)
             return -1;
+        if (wait == WAIT_TIMEOUT) {
+            std::lock_guard<std::mutex> lock(m_oQueueLock);
+            ++m_nDroppedSends;
+        }
         return 0;
     }
 }
@@ -650,11 +653,16 @@ ssize_t CNetSocket::Write(const char* buffer, std::size_t length, std::uint32_t 
     if (fd < 0 || m_bClosing.load() || m_bListening.load())
         return 0;
 
-    if (!m_bAddressHeader.load()) {
-        if (m_bDatagram.load())
-            return SendDatagram(fd, buffer, length, nullptr, timeoutMs);
+    if (!m_bAddressHeader.load() && !m_bDatagram.load())
         return SendStream(fd, buffer, length, timeoutMs);
-    }
+    // One deadline for every datagram of this write.
+    const Clock::time_point start = Clock::now();
+    const std::optional<Clock::time_point> callerDeadline = DeadlineOf(timeoutMs, start);
+    Clock::time_point deadline = start + std::chrono::milliseconds(kDatagramWaitMs);
+    if (callerDeadline && *callerDeadline < deadline)
+        deadline = *callerDeadline;
+    if (!m_bAddressHeader.load())
+        return SendDatagram(fd, buffer, length, nullptr, deadline);
 
     if (length < kHeaderSize) {
         errno = EINVAL;
@@ -665,11 +673,11 @@ ssize_t CNetSocket::Write(const char* buffer, std::size_t length, std::uint32_t 
     const char* payload = buffer + kHeaderSize;
     const std::size_t payloadLength = length - kHeaderSize;
     if (destination.Address() != kAllOnes)
-        return SendDatagram(fd, payload, payloadLength, &destination, timeoutMs);
+        return SendDatagram(fd, payload, payloadLength, &destination, deadline);
 
     std::lock_guard<std::mutex> peers(m_oPeerLock);
     for (auto peer = m_lPeers.begin(); peer != m_lPeers.end();) {
-        if (SendDatagram(fd, payload, payloadLength, &*peer, timeoutMs) < 0)
+        if (SendDatagram(fd, payload, payloadLength, &*peer, deadline) < 0)
             peer = m_lPeers.erase(peer);
         else
             ++peer;

@@ -124,6 +124,11 @@ public:
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
     static constexpr std::size_t kSendQueueBytes = 256 * 1024;
+    // How long the datagrams of one Write wait in all for room in the
+    // socket's buffer (a slow link); a datagram that finds none in time is
+    // dropped and counted (GetDroppedSends). Short, so that no sender, the
+    // GUI thread included, waits long for the network.
+    static constexpr int kDatagramWaitMs = 200;
     // How long ConnectTo waits for a connection, name lookup included.
     static constexpr int kConnectTimeoutMs = 5000;
     // The most peers a socket in address-header mode keeps.
@@ -140,6 +145,11 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
+    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
+    // or AdoptClient that opens it begins a new one (0 before the first).
+    // What the receive thread reports belongs to the life it runs in, so a
+    // report that names an older life is about a peer already let go.
+    std::uint64_t Generation() const { return m_nGeneration.load(); }
 
     // Ignored while the receive thread exists.
     void SetServer(bool server);
@@ -204,7 +214,9 @@ public:
     // still listens for its client), the buffer is absent or the socket does
     // not become writable in time; -1 on failure. A stream peer that does not
     // take the data within kSendBoundMs is abandoned: the socket is shut
-    // down, so its receive thread reports SOCKET_EVENT_ABANDONED.
+    // down, so its receive thread reports SOCKET_EVENT_ABANDONED. Datagrams
+    // (to one peer or to every known peer) wait at most kDatagramWaitMs in
+    // all.
     ssize_t Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
 
     // Queues a whole text for the receive thread to write out; never waits
@@ -218,7 +230,8 @@ public:
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
-    // Texts QueueSend dropped for want of room since the socket was opened.
+    // Texts QueueSend dropped for want of room, and datagrams Write dropped
+    // for want of room in time, since the socket was opened.
     std::uint64_t GetDroppedSends() const;
 
     // The connected peer's address; false when not open or not connected.
@@ -270,7 +283,10 @@ private:
     // unless they exist; false (errno set) when they cannot be made.
     bool OpenWakes();
     ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
-    ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to, std::uint32_t timeoutMs);
+    // Waits for room until the deadline; a datagram that finds none is
+    // dropped and counted (0).
+    ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to,
+                         std::chrono::steady_clock::time_point deadline);
     int AcceptClient();
     bool LaunchReceiver();
     void RunReceiver();
@@ -288,6 +304,7 @@ private:
     void DiscardQueuedLocked();
 
     std::atomic<int> m_hSocket{-1};
+    std::atomic<std::uint64_t> m_nGeneration{0};
     CWorkerThread m_oReceiver;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bServer{false};

@@ -842,13 +842,96 @@ TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
     // The listener ends as after a failed accept, and reports it as the
     // failure of the first free slot.
     feed->m_oServerListener.Stop();
-    Frame().PostSocketEvent("Connection Failed\r\n", SOCKET_EVENT_FAILED, feed->GetCaption(), 0);
+    Frame().PostSocketEvent("Connection Failed\r\n", SOCKET_EVENT_FAILED, feed->GetCaption(), 0,
+                            feed->m_aServerSockets[0].Generation());
     ASSERT_TRUE(PumpUntil([&] { return History().find("Connection failed for") != std::string::npos; }));
 
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(next.IsOpen()) << "the server listens again";
     EXPECT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 4; }));
     EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+// Events name a socket's slot: an event of the slot's earlier client, handled
+// only after the connection was stopped and started again, must not end the
+// client that the slot serves now. The late events are posted by hand, as
+// a socket of the earlier life posted them.
+TEST_F(MainFrameConnectionsGui, AnEventOfASlotsEarlierClientLeavesItsNewClientServed)
+{
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
+    Peer listener = Peer::Listen();
+    WriteConfig({Server("Feed", "TCPIPServer", port), Client("Chart", "TCPIPClient", listener.LocalPort())});
+    Start();
+    CConnection* feed = Find("Feed");
+    CConnection* chart = Find("Chart");
+    ASSERT_TRUE(feed && chart);
+    const std::string established = "Connection Established for " + feed->GetCaption();
+
+    Toggle(*feed);
+    Peer first = Peer::Tcp(port);
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 1; }));
+    ASSERT_TRUE(feed->m_aServerSockets[0].IsOpen()) << "the first client is served in the first slot";
+    const std::uint64_t earlierServer = feed->m_aServerSockets[0].Generation();
+    Toggle(*chart);
+    Peer chartServer = listener.Accept();
+    ASSERT_TRUE(chartServer.IsOpen());
+    const std::uint64_t earlierClient = chart->m_pSocket->Generation();
+
+    // Both are stopped and started again; new peers take the same slots.
+    Toggle(*feed);
+    Toggle(*chart);
+    Toggle(*feed);
+    Toggle(*chart);
+    Peer next = Peer::Tcp(port);
+    ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 2; }));
+    ASSERT_NE(feed->m_aServerSockets[0].Generation(), earlierServer);
+    Peer nextChartServer = listener.Accept();
+    ASSERT_TRUE(nextChartServer.IsOpen());
+    ASSERT_TRUE(chart->m_bConnected);
+
+    const struct {
+        CConnection* connection;
+        int event;
+        int slot;
+        std::uint64_t generation;
+    } late[] = {
+        {feed, SOCKET_EVENT_ABANDONED, 0, earlierServer},
+        {feed, SOCKET_EVENT_FAILED, 0, earlierServer},
+        {feed, SOCKET_EVENT_ESTABLISHED, 0, earlierServer},
+        {chart, SOCKET_EVENT_ABANDONED, -1, earlierClient},
+        {chart, SOCKET_EVENT_FAILED, -1, earlierClient},
+    };
+    // Counted as they reach the window, before its handler (bound later,
+    // this is asked first).
+    std::size_t handled = 0;
+    Frame().Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        if (event.GetString() == "late\r\n")
+            ++handled;
+        event.Skip();
+    }, ID_SOCKET_EVENT);
+    for (const auto& event : late)
+        Frame().PostSocketEvent("late\r\n", event.event, event.connection->GetCaption(), event.slot, event.generation);
+    ASSERT_TRUE(PumpUntil([&] { return handled == std::size(late); }));
+
+    EXPECT_TRUE(feed->m_aServerSockets[0].IsOpen()) << "the new client keeps its slot";
+    EXPECT_TRUE(chart->m_bConnected);
+    EXPECT_TRUE(chart->m_pSocket->IsOpen());
+    ExpectShown(*chart, true);
+    feed->SendToClients("$GPHDT,1*00\r\n");
+    std::string got;
+    EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
+    SendFromWorkspace(*chart, "still here");
+    got.clear();
+    EXPECT_EQ(Gather(nextChartServer, 10, got), "still here");
+    EXPECT_TRUE(MessageBoxesShown().empty());
+    // The earlier clients' ends are still recorded.
+    EXPECT_NE(History().find("Connection abandoned for " + feed->GetCaption()), std::string::npos);
+
+    // An event of the current life still ends its client.
+    Frame().PostSocketEvent("now\r\n", SOCKET_EVENT_ABANDONED, chart->GetCaption(), -1,
+                            chart->m_pSocket->Generation());
+    EXPECT_TRUE(PumpUntil([&] { return !chart->m_bConnected; }));
 }
 
 // ---------------------------------------------------------------- several at once

@@ -988,7 +988,7 @@ TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
     CommandRecorder status(Frame(), ID_STATUS_TEXT, ID_STATUS_TEXT);
     ITransportOwner& owner = Frame();
     std::thread transport([&owner, caption] {
-        owner.PostSocketEvent("Connection Established", 0, caption, 3);
+        owner.PostSocketEvent("Connection Established", 0, caption, 3, 0);
         owner.PostStatusText("Http request sent to 127.0.0.1");
         owner.OnSerialByte('$', caption);
         owner.OnSocketData("$GPRMC,\xff\r\n", true, caption);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HttpClient.h"
@@ -212,5 +213,22 @@ TEST(UpdateCheckWorker, ASilentServerHoldsTheWorkerNoLongerThanTheRequestLimit)
     run.closing = true;
     ASSERT_TRUE(WaitUntil([&] { return run.worker->IsFinished(); }, 5s));
     run.worker->Stop();
+    EXPECT_TRUE(run.Notices().empty());
+}
+
+// The window's close stops the worker: a request to a silent server is
+// called off at once rather than after the program's own limit.
+TEST(UpdateCheckWorker, StopCallsARequestToASilentServerOffAtOnce)
+{
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    UpdateWorkerRun run("http://127.0.0.1:" + std::to_string(silent.Port()) + "/gpssim_latest_rel.php");
+    ASSERT_TRUE(run.worker->Start());
+    ASSERT_TRUE(WaitUntil([&] { return run.worker->RequestCount() == 1; }));
+    std::this_thread::sleep_for(100ms); // the request waits for the answer
+    const auto start = std::chrono::steady_clock::now();
+    run.worker->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1250ms);
+    EXPECT_TRUE(run.worker->IsFinished());
     EXPECT_TRUE(run.Notices().empty());
 }

@@ -1,7 +1,8 @@
 // The Bluetooth server. The accept loop runs for real over a backend that
 // opens a local stream socket in place of the RFCOMM one; the phone is a
-// local stream socket connected to it. On a machine without Bluetooth the
-// real backend gives the dead-network result.
+// local stream socket connected to it. The backend can also stand in for a
+// Bluetooth service that never answers a registration. On a machine without
+// Bluetooth the real backend gives the dead-network result.
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <linux/sockios.h>
@@ -25,9 +27,12 @@
 #include <gtest/gtest.h>
 
 #include "BluetoothServer.h"
+#include "ConnectQueue.h"
 #include "Connection.h"
+#include "ConnectionOperations.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
+#include "support/ManagerTestSupport.h"
 
 namespace {
 
@@ -42,6 +47,10 @@ struct BackendState {
     Step failAt = Step::None;
     int failError = 0;
     bool skipListen = false; // leaves the socket unable to accept
+    // A registration waits until it is called off, as with a Bluetooth
+    // service that never answers; registrations under way are counted.
+    bool silentService = false;
+    std::atomic<int> registering{0};
     std::vector<BluetoothServiceRecord> registered;
     int unregistered = 0;
     std::function<void()> onUnregister;
@@ -81,10 +90,17 @@ public:
         channel = 7;
         return 0;
     }
-    int RegisterService(const BluetoothServiceRecord& record) override
+    int RegisterService(const BluetoothServiceRecord& record, int cancelFd) override
     {
         if (m_pState->failAt == Step::Register)
             return m_pState->failError;
+        if (m_pState->silentService) {
+            ++m_pState->registering;
+            pollfd cancel{cancelFd, POLLIN, 0};
+            const int ready = poll(&cancel, 1, 30000);
+            --m_pState->registering;
+            return ready == 1 ? ECANCELED : ETIMEDOUT;
+        }
         m_pState->registered.push_back(record);
         return 0;
     }
@@ -93,6 +109,10 @@ public:
         ++m_pState->unregistered;
         if (m_pState->onUnregister)
             m_pState->onUnregister();
+    }
+    std::unique_ptr<IBluetoothSocketBackend> MakeAnother() const override
+    {
+        return std::make_unique<LocalSocketBackend>(m_pState);
     }
 
     static sockaddr_un Address(const std::string& path)
@@ -114,7 +134,7 @@ public:
 
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string&, bool, const std::string&) override {}
-    void PostSocketEvent(const std::string&, int, const std::string&, int) override {}
+    void PostSocketEvent(const std::string&, int, const std::string&, int, std::uint64_t) override {}
     void PostStatusText(const std::string&) override {}
     void PostErrorText(const std::string& text, const std::string& caption) override
     {
@@ -457,22 +477,26 @@ TEST_F(BluetoothServerLocal, AcceptsSixtyPhonesPerStart)
     EXPECT_EQ(phone->Read(5), "again");
 }
 
-TEST_F(BluetoothServerLocal, SendChecksNoPhoneThenNotStartedThenTheWrite)
+TEST_F(BluetoothServerLocal, SendChecksNoPhoneThenNotStartedThenTheLink)
 {
     // Neither started nor a phone: no phone is tested first.
     EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_NO_CLIENT);
 
     StartServer();
     auto phone = ConnectPhone();
-    // A phone that no longer reads: the write fails.
+    // A phone that no longer reads: the text is queued, its write fails on
+    // the accept thread, which drops the phone; a text sent meanwhile finds
+    // the link failed or the phone gone.
     ASSERT_EQ(shutdown(phone->Fd(), SHUT_RD), 0);
-    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_SEND);
-    EXPECT_EQ(m_pServer->GetLastError(), EPIPE);
+    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_OK);
+    EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetLastError() == EPIPE; }));
+    const int late = m_pServer->Send("y");
+    EXPECT_TRUE(late == BLUETOOTH_ERR_SEND || late == BLUETOOTH_ERR_NO_CLIENT) << late;
+    EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; })) << "the phone is dropped";
 
     // A sender that runs while the server stops finds a phone still
     // connected but the server no longer started.
     phone.reset();
-    ASSERT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; }));
     phone = ConnectPhone();
     int duringStop = 0;
     m_pState->onUnregister = [&] { duringStop = m_pServer->Send("x"); };
@@ -510,24 +534,52 @@ TEST_F(BluetoothServerLocal, StopWakesAWaitingAcceptOrRead)
     EXPECT_TRUE(phone->SeesEnd());
 }
 
-TEST_F(BluetoothServerLocal, StopWakesASenderStuckOnAPhoneThatDoesNotRead)
+// Texts for a phone that does not read are queued for the accept thread up
+// to the queue's bound; what does not fit is dropped whole and counted. Once
+// the phone reads, what was queued arrives whole and in order, with no gap.
+TEST_F(BluetoothServerLocal, TextsWaitInABoundedQueueAndArriveInOrder)
+{
+    StartServer();
+    auto phone = ConnectPhone(); // does not read yet
+    const auto text = [](int n) { return "<" + std::to_string(n) + ">" + std::string(16 * 1024, char('a' + n % 26)); };
+    std::string accepted;
+    int refused = 0;
+    // The socket's buffers take a part, the queue up to its bound. While the
+    // accept thread still moves queued texts into the socket, room can come
+    // back after a refusal; a queue without bound would never refuse.
+    for (int n = 0; refused < 3 && n < 1000; ++n) {
+        const int result = m_pServer->Send(text(n));
+        if (result == BLUETOOTH_OK) {
+            accepted += text(n);
+        } else {
+            ASSERT_EQ(result, BLUETOOTH_ERR_SEND);
+            EXPECT_EQ(m_pServer->GetLastError(), ENOBUFS);
+            ++refused;
+        }
+    }
+    ASSERT_EQ(refused, 3) << "the queue is bounded";
+    EXPECT_GE(accepted.size(), CBluetoothServerThread::kSendQueueBytes / 2);
+    EXPECT_EQ(m_pServer->GetDroppedSends(), 3u);
+
+    // The phone reads before the bound for a full queue has passed.
+    EXPECT_EQ(phone->Read(accepted.size()), accepted);
+    ASSERT_EQ(m_pServer->Send("after"), BLUETOOTH_OK);
+    EXPECT_EQ(phone->Read(5), "after");
+    EXPECT_EQ(m_pServer->GetClientCount(), 1);
+}
+
+TEST_F(BluetoothServerLocal, StopEndsAtOnceWhileAPhoneTakesNothing)
 {
     StartServer();
     auto phone = ConnectPhone(); // never reads
-    auto sent = std::async(std::launch::async, [&] { return m_pServer->Send(std::string(8 << 20, 'x')); });
+    ASSERT_EQ(m_pServer->Send(std::string(8 << 20, 'x')), BLUETOOTH_OK);
     pollfd arrived{phone->Fd(), POLLIN, 0};
     ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the write has begun";
-    ASSERT_EQ(sent.wait_for(20ms), std::future_status::timeout) << "and waits for the phone";
-
-    auto count = std::async(std::launch::async, [&] { return m_pServer->GetClientCount(); });
-    ASSERT_EQ(count.wait_for(5s), std::future_status::ready) << "queries do not wait for a slow write";
-    EXPECT_EQ(count.get(), 1);
 
     auto stopped = std::async(std::launch::async, [&] { m_pServer->Stop(); });
     ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
-    ASSERT_EQ(sent.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(sent.get(), BLUETOOTH_ERR_SEND);
     EXPECT_TRUE(phone->SeesEnd());
+    EXPECT_EQ(m_pServer->Send("x"), BLUETOOTH_ERR_NO_CLIENT);
 }
 
 TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
@@ -538,16 +590,26 @@ TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
     ASSERT_EQ(connection.StartBluetooth(), BLUETOOTH_OK);
     auto phone = ConnectPhone(); // never reads
 
-    // Text typed on the GUI thread: the send returns once the bound passed.
-    const auto start = Clock::now();
-    connection.SendBluetooth(std::string(8 << 20, 'x'));
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 5 * std::chrono::milliseconds(CBluetoothServerThread::kSendBoundMs));
+    // Text typed on the GUI thread, then sentences as a simulation sends
+    // them: no send waits for the phone. Once its queue has stayed full for
+    // the bound, the phone is dropped.
+    auto longest = Clock::duration::zero();
+    const auto timed = [&](const std::string& text) {
+        const auto start = Clock::now();
+        connection.SendBluetooth(text);
+        longest = std::max(longest, Clock::now() - start);
+    };
+    timed(std::string(8 << 20, 'x'));
+    const auto end = Clock::now() + 20s;
+    while (m_pServer->GetClientCount() > 0 && Clock::now() < end) {
+        timed("$GPRMC,slow\r\n");
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LT(longest, 1250ms) << "a send never waits for the phone";
+    EXPECT_EQ(m_pServer->GetClientCount(), 0) << "the phone is counted out";
     EXPECT_EQ(m_pServer->GetLastError(), ETIMEDOUT);
-
+    EXPECT_GT(m_pServer->GetDroppedSends(), 0u);
     EXPECT_TRUE(phone->SeesEnd()) << "the phone is dropped";
-    EXPECT_TRUE(WaitUntil([&] { return m_pServer->GetClientCount() == 0; })) << "and counted out";
     EXPECT_EQ(m_pServer->Send("gone"), BLUETOOTH_ERR_NO_CLIENT);
 
     auto next = ConnectPhone();
@@ -667,4 +729,70 @@ TEST_F(BluetoothServerLocal, ConnectionStartsSendsAndStops)
         ASSERT_EQ(connection.StartBluetooth(), BLUETOOTH_OK);
         connection.StopBluetooth();
     }
+}
+
+// A start taken in the main window's three steps, with its waiting step on
+// the connect queue's worker: the outcome is the one StartBluetooth gives,
+// and a Bluetooth service that never answers holds neither the caller nor
+// the queue's Cancel, even when the connection's server goes at once.
+TEST_F(BluetoothServerLocal, AStartOnTheConnectQueueGivesItsOutcomeAndIsCalledOffAtOnce)
+{
+    CConnection connection("Phone");
+    connection.m_nType = CONN_ANDROID;
+    connection.m_sBluetoothUuid = "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}";
+    connection.m_pBluetoothServer = m_pServer.get();
+    ASSERT_TRUE(ConnectWaitsOnNetwork(connection));
+    TestDispatcher gui;
+    CConnectQueue queue(gui);
+    std::optional<ConnectionOutcome> shown;
+    const auto start = [&] {
+        const RemoteConnect connect = PrepareRemoteConnect(connection);
+        return queue.Submit(
+            &connection, [connect](CWorkerThread& worker) { return RunRemoteConnect(connect, worker.WakeFd()); },
+            [&, connect](RemoteConnectResult& result) {
+                shown = FinishRemoteConnect(connection, connect, std::move(result), ConnectRequest::Toggle);
+            });
+    };
+
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(gui.PumpUntil([&] { return shown.has_value(); }));
+    EXPECT_TRUE(shown->connected);
+    EXPECT_TRUE(shown->error.empty());
+    EXPECT_EQ(shown->history,
+              "Android Bluetooth Server is started successfully @ UUID: {0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}.");
+    EXPECT_TRUE(connection.m_bConnected);
+    EXPECT_EQ(m_pState->registered.size(), 1u);
+    auto phone = ConnectPhone();
+    connection.SendBluetooth("$GPRMC,worker\r\n");
+    EXPECT_EQ(phone->Read(15), "$GPRMC,worker\r\n") << "the connection's own server serves the phone";
+    EXPECT_EQ(DisconnectConnection(connection, ConnectRequest::Toggle).history,
+              "Android Bluetooth Server is stopped successfully @ UUID: {0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}.");
+    EXPECT_TRUE(phone->SeesEnd());
+
+    // The service does not answer: the start waits on the worker only.
+    m_pState->silentService = true;
+    shown.reset();
+    const std::size_t open = OpenDescriptors();
+    const auto asked = Clock::now();
+    ASSERT_TRUE(start());
+    EXPECT_LT(Clock::now() - asked, 1250ms) << "the caller does not wait";
+    ASSERT_TRUE(WaitUntil([&] { return m_pState->registering.load() == 1; }));
+    gui.PumpFor(100ms);
+    EXPECT_FALSE(shown.has_value());
+    EXPECT_TRUE(queue.IsPending(&connection));
+
+    // Deleting the connection: the start is called off without waiting, and
+    // the server goes at once.
+    const auto cancelled = Clock::now();
+    queue.Cancel(&connection);
+    connection.m_pBluetoothServer = nullptr;
+    m_pServer.reset();
+    EXPECT_LT(Clock::now() - cancelled, 1250ms);
+    EXPECT_TRUE(WaitUntil([&] { return m_pState->registering.load() == 0; }, 2500ms))
+        << "the wait for the service is called off";
+    ASSERT_TRUE(gui.PumpUntil([&] { return !queue.IsBusy(); }));
+    queue.Stop();
+    gui.Pump();
+    EXPECT_FALSE(shown.has_value()) << "a cancelled start shows nothing";
+    EXPECT_EQ(OpenDescriptors(), open) << "what the start opened is closed again";
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -148,4 +149,58 @@ TEST(ClientConnection, UdpClientSendsDatagramsAndReceivesWithoutPrefix)
     EXPECT_FALSE(client.owner.Texts()[0].server);
     EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ZERO_LENGTH), 1);
     EXPECT_EQ(client.owner.CountEvents(SOCKET_EVENT_ABANDONED), 0);
+}
+
+// A datagram link that takes nothing more (a slow network; here a local
+// datagram pair whose reader does not read): each send waits a short while
+// in all, however many datagrams its text takes, then drops what finds no
+// room and counts it. The GUI thread sends this way too.
+TEST(ClientSocketDatagrams, AFullLinkDropsDatagramsAfterAShortWaitInAll)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
+    CUniqueFd reader(pair[1]);
+    const int room = 100000; // more than one datagram of the largest size
+    ASSERT_EQ(setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room), 0);
+    CConnSocket socket;
+    socket.SetServer(false);
+    socket.SetAddressHeader(false);
+    ASSERT_TRUE(socket.TakeConnected(CUniqueFd(pair[0]), SOCK_DGRAM));
+
+    using Clock = std::chrono::steady_clock;
+    const auto timedSend = [&](const std::string& text, Clock::duration& took) {
+        const auto start = Clock::now();
+        const ssize_t sent = socket.SendData(text.data(), text.size(), CNetSocket::kWaitForever);
+        took = Clock::now() - start;
+        return sent;
+    };
+    const std::string datagram(1000, 'x');
+    Clock::duration took{};
+    auto longest = Clock::duration::zero();
+    int accepted = 0;
+    ssize_t sent = 0;
+    for (; accepted < 1000; ++accepted) {
+        sent = timedSend(datagram, took);
+        longest = std::max(longest, took);
+        if (sent != static_cast<ssize_t>(datagram.size()))
+            break;
+    }
+    ASSERT_GT(accepted, 0);
+    EXPECT_EQ(sent, 0) << "the datagram that finds no room is dropped";
+    EXPECT_EQ(socket.GetDroppedSends(), 1u);
+    EXPECT_LT(longest, 1250ms);
+
+    // A text of many datagrams waits once, not once for each.
+    const std::string text(20 * kMaxDatagramPayload, 'y');
+    EXPECT_EQ(timedSend(text, took), 0);
+    EXPECT_LT(took, 1250ms);
+
+    // Once the reader has read, datagrams go again.
+    char buffer[2048];
+    while (recv(reader.Get(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+    ASSERT_EQ(timedSend("after", took), 5);
+    EXPECT_EQ(recv(reader.Get(), buffer, sizeof buffer, MSG_DONTWAIT), 5);
+    EXPECT_EQ(std::string(buffer, 5), "after");
+    socket.Stop();
 }

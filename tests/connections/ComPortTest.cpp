@@ -54,7 +54,7 @@ public:
             onByte(byte);
     }
     void OnSocketData(const std::string&, bool, const std::string&) override {}
-    void PostSocketEvent(const std::string&, int, const std::string&, int) override {}
+    void PostSocketEvent(const std::string&, int, const std::string&, int, std::uint64_t) override {}
     void PostStatusText(const std::string& text) override
     {
         std::lock_guard<std::mutex> lock(m_oLock);

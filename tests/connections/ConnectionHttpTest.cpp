@@ -595,42 +595,49 @@ TEST_F(ConnectionHttpTest, SendersThatRaceAClearQueueNothingAfterIt)
     EXPECT_LE(m_server.Requests().size(), before + 1) << "at most the request under way at the clear went out";
 }
 
-// The test below waits for the HTTP client's total time-out (about 15 s).
-TEST(ConnectionHttpSilentServer, SendersNeverWaitAndAFullQueueDropsTheNewest)
+// A web server that never answers: senders never wait, a full queue drops
+// the newest, and neither the GUI thread's clear nor the deletion of the
+// connection (which stops its forwarding thread) waits for the request under
+// way, which would otherwise hold them up to the client's 15 s limit.
+TEST(ConnectionHttpSilentServer, SendersNeverWaitAndNeitherClearNorDeleteWaitsForTheRequest)
 {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
-    RecordingOwner owner;
-    CHttpClient client;
-    auto destroyStart = std::chrono::steady_clock::now();
-    {
-        CConnection connection;
-        SetUpHttpConnection(connection, client, owner, silent.Port());
-        connection.m_bConnected = true;
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        RecordingOwner owner;
+        CHttpClient client;
+        auto destroyStart = std::chrono::steady_clock::now();
+        {
+            CConnection connection;
+            SetUpHttpConnection(connection, client, owner, silent.Port());
+            connection.m_bHttpPost = post;
 
-        constexpr int kLines = 300;
-        const auto start = std::chrono::steady_clock::now();
-        for (int n = 0; n < kLines; ++n)
-            connection.ForwardHttp(kSentence, kRecord);
-        EXPECT_LT(SecondsSince(start), 5.0) << "forwarding must return at once";
+            constexpr int kLines = 300;
+            const auto start = std::chrono::steady_clock::now();
+            for (int n = 0; n < kLines; ++n)
+                connection.ForwardHttp(kSentence, kRecord);
+            EXPECT_LT(SecondsSince(start), 5.0) << "forwarding must return at once";
 
-        // One request is under way (or about to be taken), 256 wait.
-        const std::uint64_t dropped = connection.GetHttpDroppedCount();
-        EXPECT_GE(dropped, static_cast<std::uint64_t>(kLines - 1 - 256));
-        EXPECT_LE(dropped, static_cast<std::uint64_t>(kLines - 256));
-        EXPECT_FALSE(connection.WaitHttpIdle(100));
+            // One request is under way (or about to be taken), 256 wait.
+            const std::uint64_t dropped = connection.GetHttpDroppedCount();
+            EXPECT_GE(dropped, static_cast<std::uint64_t>(kLines - 1 - 256));
+            EXPECT_LE(dropped, static_cast<std::uint64_t>(kLines - 256));
+            EXPECT_FALSE(connection.WaitHttpIdle(100));
 
-        // The GUI thread's clear does not wait for the forwarding request.
-        const auto clearStart = std::chrono::steady_clock::now();
-        EXPECT_EQ(connection.ClearHttp(), 1);
-        EXPECT_LT(SecondsSince(clearStart), 5.0);
-        destroyStart = std::chrono::steady_clock::now();
+            // The GUI thread's clear does not wait for the forwarding request.
+            const auto clearStart = std::chrono::steady_clock::now();
+            EXPECT_EQ(connection.ClearHttp(), 1);
+            EXPECT_LT(SecondsSince(clearStart), 2.5);
+            EXPECT_FALSE(connection.WaitHttpIdle(100)) << "the request is still waiting for its answer";
+            destroyStart = std::chrono::steady_clock::now();
+        }
+        // Deleting the connection discards the queue and calls the request
+        // under way off.
+        EXPECT_LT(SecondsSince(destroyStart), 2.5);
+        EXPECT_TRUE(owner.StatusTexts().empty());
     }
-    // Deleting the connection discards the queue and waits at most for the
-    // request under way.
-    EXPECT_LT(SecondsSince(destroyStart), 75.0);
-    EXPECT_TRUE(owner.StatusTexts().empty());
 }
 
 // The probe runs on the GUI thread: it gives up after 5 s.

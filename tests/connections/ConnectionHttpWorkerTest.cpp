@@ -66,7 +66,7 @@ TEST(HttpForwardWorker, KeepsTheOrderAndDropsTheNewestWhenTheQueueIsFull)
 {
     constexpr size_t kCapacity = 4;
     GatedHandler handler;
-    CHttpForwardWorker worker([&](const HttpForwardJob& job) { handler(job); }, kCapacity);
+    CHttpForwardWorker worker([&](const HttpForwardJob& job, int) { handler(job); }, kCapacity);
 
     ASSERT_TRUE(worker.Enqueue(Job(0)));
     ASSERT_TRUE(handler.WaitStarted(1)) << "the first job is being performed and no longer queued";
@@ -91,7 +91,7 @@ TEST(HttpForwardWorker, KeepsTheOrderAndDropsTheNewestWhenTheQueueIsFull)
 TEST(HttpForwardWorker, StopFinishesTheJobInProgressAndDiscardsTheRest)
 {
     GatedHandler handler;
-    CHttpForwardWorker worker([&](const HttpForwardJob& job) { handler(job); });
+    CHttpForwardWorker worker([&](const HttpForwardJob& job, int) { handler(job); });
     ASSERT_TRUE(worker.Enqueue(Job(1)));
     ASSERT_TRUE(handler.WaitStarted(1));
     ASSERT_TRUE(worker.Enqueue(Job(2)));
@@ -114,7 +114,7 @@ TEST(HttpForwardWorker, StopFinishesTheJobInProgressAndDiscardsTheRest)
 TEST(HttpForwardWorker, AFailingJobDoesNotEndTheWorker)
 {
     std::vector<std::string> done;
-    CHttpForwardWorker worker([&](const HttpForwardJob& job) {
+    CHttpForwardWorker worker([&](const HttpForwardJob& job, int) {
         if (job.line == "bad")
             throw std::runtime_error("request failed");
         done.push_back(job.line);

@@ -60,9 +60,10 @@ public:
         socketTexts[connection.GetCaption()].push_back(text);
         ++deliveries;
     }
-    void OnSocketEvent(CConnection& connection, const std::string&, int event, int slot) override
+    void OnSocketEvent(CConnection& connection, const std::string&, int event, int slot,
+                       std::uint64_t generation) override
     {
-        events.push_back({connection.GetCaption(), event, slot});
+        events.push_back({connection.GetCaption(), event, slot, generation});
         ++deliveries;
         if (connection.m_bServerMode && event == SOCKET_EVENT_ESTABLISHED)
             connection.StartServer(true);
@@ -77,6 +78,7 @@ public:
         std::string caption;
         int event;
         int slot;
+        std::uint64_t generation;
     };
     std::map<std::string, std::string> serial;
     std::map<std::string, std::vector<std::string>> socketTexts;
@@ -313,7 +315,7 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
         ITransportOwner& owner = manager;
         owner.OnSocketData("one", false, keptCaption);
         owner.OnSocketData("lost", false, goneCaption);
-        owner.PostSocketEvent("Connection Established\r\n", SOCKET_EVENT_ESTABLISHED, keptCaption, -1);
+        owner.PostSocketEvent("Connection Established\r\n", SOCKET_EVENT_ESTABLISHED, keptCaption, -1, 7);
         owner.OnSocketData("two", false, keptCaption);
         owner.PostStatusText("status");
         owner.PostErrorText("COM7 Connection Error: -1006.", "Error");
@@ -329,6 +331,7 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
     EXPECT_EQ(events.socketTexts.count(goneCaption), 0u);
     ASSERT_EQ(events.events.size(), 1u);
     EXPECT_EQ(events.events[0].event, SOCKET_EVENT_ESTABLISHED);
+    EXPECT_EQ(events.events[0].generation, 7u) << "the socket's generation goes with its event";
     EXPECT_EQ(events.status, std::vector<std::string>{"status"});
     EXPECT_EQ(events.errors, std::vector<std::string>{"Error: COM7 Connection Error: -1006."});
     manager.SetClosing(true);
@@ -358,8 +361,8 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
     // own limit; a change of state gets through whatever waits.
     const std::size_t flood = CConnectionManager::kReceiveLimitItems + 100;
     for (std::size_t i = 0; i < flood; ++i)
-        manager.PostSocketEvent("Zero Length Message\r\n", SOCKET_EVENT_ZERO_LENGTH, caption, -1);
-    manager.PostSocketEvent("Connection Abandonned\r\n", SOCKET_EVENT_ABANDONED, caption, -1);
+        manager.PostSocketEvent("Zero Length Message\r\n", SOCKET_EVENT_ZERO_LENGTH, caption, -1, 0);
+    manager.PostSocketEvent("Connection Abandonned\r\n", SOCKET_EVENT_ABANDONED, caption, -1, 0);
     gui.Pump();
     ASSERT_EQ(events.events.size(), CConnectionManager::kReceiveLimitItems + 1);
     EXPECT_EQ(events.events.back().event, SOCKET_EVENT_ABANDONED);

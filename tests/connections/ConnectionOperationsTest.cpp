@@ -221,7 +221,7 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
         const std::string label = std::to_string(c.type) + " " + c.port;
         RemoteConnect connect;
         {
-            const Wired gone(c.type, c.port);
+            Wired gone(c.type, c.port);
             EXPECT_TRUE(ConnectWaitsOnNetwork(gone.record)) << label;
             connect = PrepareRemoteConnect(gone.record);
         }
@@ -248,7 +248,8 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
         }
         DisconnectConnection(wired.record, ConnectRequest::Toggle);
     }
-    EXPECT_TRUE(ConnectWaitsOnNetwork(Wired(CONN_UDP_CLIENT, "1").record));
-    for (const ConnectionType type : {CONN_SERIAL, CONN_TCP_SERVER, CONN_UDP_SERVER, CONN_ANDROID})
+    for (const ConnectionType type : {CONN_UDP_CLIENT, CONN_ANDROID})
+        EXPECT_TRUE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
+    for (const ConnectionType type : {CONN_SERIAL, CONN_TCP_SERVER, CONN_UDP_SERVER})
         EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
 }

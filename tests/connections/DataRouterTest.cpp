@@ -442,7 +442,7 @@ TEST(DataRouting, OnlyConnectedDestinationsThatExistGetTextsAndHistory)
         bench.Forward(*source, {one->GetCaption()}, anyData, {kRoutedRmc, kRoutedHdt, kRoutedGll, kRoutedGga, kRoutedVtg, kRoutedZda});
         while (!first.Receive(100).empty()) {
         }
-        bench.manager.PostSocketEvent("x", SOCKET_EVENT_ABANDONED, source->GetCaption(), -1);
+        bench.manager.PostSocketEvent("x", SOCKET_EVENT_ABANDONED, source->GetCaption(), -1, 0);
         EXPECT_EQ(first.Receive(anyData ? 2000 : 200), anyData ? "Connection Abandonned.\n" : "");
     }
 }

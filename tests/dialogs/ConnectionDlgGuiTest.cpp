@@ -457,7 +457,7 @@ public:
     {
         texts[connection.GetCaption()] += text;
     }
-    void OnSocketEvent(CConnection&, const std::string&, int, int) override {}
+    void OnSocketEvent(CConnection&, const std::string&, int, int, std::uint64_t) override {}
     void OnStatusText(const std::string&) override {}
     void OnErrorText(const std::string&, const std::string&) override {}
 

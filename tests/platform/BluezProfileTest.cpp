@@ -1,6 +1,8 @@
 // Publishing the Bluetooth service: the registration talks D-Bus to a peer
 // that stands in for the BlueZ daemon's profile manager.
 
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "WakeEvent.h"
 #include "bluetooth/BluetoothGuid.h"
 #include "bluetooth/BluezProfile.h"
 
@@ -82,6 +85,13 @@ public:
         std::lock_guard<std::mutex> lock(m_oLock);
         m_sRefusal = errorName;
     }
+    // From now on calls are taken but never answered, as by a daemon that
+    // hangs (they are refused when the manager goes).
+    void FallSilent()
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        m_bSilent = true;
+    }
     std::vector<Call> Calls()
     {
         std::lock_guard<std::mutex> lock(m_oLock);
@@ -115,6 +125,8 @@ private:
             g_dbus_server_stop(server);
             g_object_unref(server);
         }
+        for (GDBusMethodInvocation* invocation : m_aUnanswered)
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.bluez.Error.Failed", "gone");
         for (GDBusConnection* connection : m_aConnections) {
             g_dbus_connection_close_sync(connection, nullptr, nullptr);
             g_object_unref(connection);
@@ -166,12 +178,16 @@ private:
             g_variant_get(parameters, "(&o)", &path);
             call.path = path;
         }
+        bool silent;
         {
             std::lock_guard<std::mutex> lock(manager->m_oLock);
             manager->m_aCalls.push_back(call);
+            silent = manager->m_bSilent;
         }
         manager->m_oChanged.notify_all();
-        if (refusal.empty())
+        if (silent)
+            manager->m_aUnanswered.push_back(invocation);
+        else if (refusal.empty())
             g_dbus_method_invocation_return_value(invocation, nullptr);
         else
             g_dbus_method_invocation_return_dbus_error(invocation, refusal.c_str(), "refused by the test");
@@ -184,10 +200,12 @@ private:
     GMainLoop* m_pLoop = nullptr;
     GDBusNodeInfo* m_pNode = nullptr;
     std::vector<GDBusConnection*> m_aConnections; // loop thread only
+    std::vector<GDBusMethodInvocation*> m_aUnanswered; // loop thread only
     std::mutex m_oLock;
     std::condition_variable m_oChanged;
     std::vector<Call> m_aCalls;
     std::string m_sRefusal;
+    bool m_bSilent = false;
 };
 
 const BluetoothServiceRecord kRecord{"b62c4e8d-62cc-404b-bbbf-bf3e3bbb1374", "bench<&>\"pc\"",
@@ -282,4 +300,45 @@ TEST(BluezProfileRegistration, ReportsARefusalOrAMissingDaemon)
     EXPECT_NE(nobody.Register(kRecord, "unix:path=" + dir.File("nobody-listens")), 0);
     EXPECT_FALSE(nobody.IsRegistered());
     EXPECT_FALSE(nobody.GetErrorText().empty());
+}
+
+// A daemon that never answers holds neither a registration that is called
+// off nor a withdrawal: the first ends at once and withdraws what the
+// daemon may still take, the second does not wait for an answer at all.
+TEST(BluezProfileRegistration, NeitherACalledOffRegistrationNorAWithdrawalWaitsForASilentDaemon)
+{
+    using Clock = std::chrono::steady_clock;
+    TempDir dir;
+    FakeProfileManager manager(dir.File("bus"));
+    ASSERT_TRUE(manager.Ready());
+
+    BluezProfileRegistration withdrawn;
+    ASSERT_EQ(withdrawn.Register(kRecord, manager.Address()), 0) << withdrawn.GetErrorText();
+    const std::string withdrawnPath = withdrawn.GetObjectPath();
+    manager.FallSilent();
+    const auto unregistering = Clock::now();
+    withdrawn.Unregister();
+    EXPECT_LT(Clock::now() - unregistering, std::chrono::milliseconds(1250)) << "no wait for the answer";
+    EXPECT_FALSE(withdrawn.IsRegistered());
+    ASSERT_TRUE(manager.WaitForCalls(2)) << "the withdrawal still reaches the daemon";
+    EXPECT_EQ(manager.Calls()[1].method, "UnregisterProfile");
+    EXPECT_EQ(manager.Calls()[1].path, withdrawnPath);
+
+    WakeEvent cancel;
+    ASSERT_TRUE(cancel.IsValid());
+    BluezProfileRegistration calledOff;
+    auto registered =
+        std::async(std::launch::async, [&] { return calledOff.Register(kRecord, manager.Address(), cancel.Fd()); });
+    ASSERT_TRUE(manager.WaitForCalls(3));
+    EXPECT_EQ(manager.Calls()[2].method, "RegisterProfile");
+    const auto cancelled = Clock::now();
+    cancel.Signal();
+    ASSERT_EQ(registered.wait_for(std::chrono::milliseconds(2500)), std::future_status::ready)
+        << "the five seconds of the call's time-out are not waited for";
+    EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(2500));
+    EXPECT_EQ(registered.get(), ECANCELED);
+    EXPECT_FALSE(calledOff.IsRegistered());
+    ASSERT_TRUE(manager.WaitForCalls(4)) << "what the daemon may still take is withdrawn";
+    EXPECT_EQ(manager.Calls()[3].method, "UnregisterProfile");
+    EXPECT_EQ(manager.Calls()[3].path, manager.Calls()[2].path);
 }

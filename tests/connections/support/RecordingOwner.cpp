@@ -7,7 +7,8 @@ void RecordingOwner::OnSocketData(const std::string& text, bool server, const st
     m_changed.notify_all();
 }
 
-void RecordingOwner::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot)
+void RecordingOwner::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                                     std::uint64_t)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_events.push_back({text, event, socketName, slot});

@@ -31,7 +31,8 @@ class RecordingOwner : public ITransportOwner {
 public:
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string& text, bool server, const std::string& socketName) override;
-    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot) override;
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override;
     void PostStatusText(const std::string& text) override;
 
     std::vector<ReceivedText> Texts() const;
