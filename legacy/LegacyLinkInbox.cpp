@@ -13,10 +13,10 @@ const std::string kLegacyLinksKey = "links";
 
 CLegacyLinkInbox::CLegacyLinkInbox(std::function<void()> notify) : m_fNotify(std::move(notify)) {}
 
-void CLegacyLinkInbox::OnLinkSocketEvent(const std::string& text, int event, int slot)
+void CLegacyLinkInbox::OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation)
 {
     // A datagram of no length tells the view nothing new: it may be dropped.
-    Put({LegacyLinkReport::Kind::SocketEvent, text, event, slot}, event == SOCKET_EVENT_ZERO_LENGTH);
+    Put({LegacyLinkReport::Kind::SocketEvent, text, event, slot, generation}, event == SOCKET_EVENT_ZERO_LENGTH);
 }
 
 void CLegacyLinkInbox::OnLinkTcpText(const std::string& text)

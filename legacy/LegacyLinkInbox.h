@@ -35,6 +35,8 @@ struct LegacyLinkReport {
     // A socket event's SocketEvent code and socket (CLegacyLinks slots).
     int event = 0;
     int slot = CLegacyLinks::kNoSlot;
+    // The generation of that socket when it reported.
+    std::uint64_t generation = 0;
 };
 
 class CLegacyLinkInbox final : public ILegacyLinkSink {
@@ -45,7 +47,7 @@ public:
     // notify tells the view to Take; it is called once until the next Take.
     explicit CLegacyLinkInbox(std::function<void()> notify);
 
-    void OnLinkSocketEvent(const std::string& text, int event, int slot) override;
+    void OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation) override;
     void OnLinkTcpText(const std::string& text) override;
     void OnLinkComData(const std::string& data) override;
     void OnLinkError(const std::string& text) override;

@@ -110,10 +110,14 @@ int CLegacyLinks::ClientCount() const
     return count;
 }
 
-CLegacyLinks::EventOutcome CLegacyLinks::HandleSocketEvent(int event, int slot)
+CLegacyLinks::EventOutcome CLegacyLinks::HandleSocketEvent(int event, int slot,
+                                                           std::optional<std::uint64_t> generation)
 {
     const bool serverSocket = slot >= 0 && slot < kServerSockets;
     if (slot != kClientSlot && !serverSocket)
+        return EventOutcome::None;
+    const CNetSocket& socket = serverSocket ? m_aServerSockets[static_cast<std::size_t>(slot)] : m_oClientSocket;
+    if (generation && *generation != socket.Generation())
         return EventOutcome::None;
     switch (event) {
     case SOCKET_EVENT_ESTABLISHED:
@@ -217,9 +221,10 @@ void CLegacyLinks::OnSocketData(const std::string& text, bool, const std::string
     m_rSink.OnLinkTcpText(text);
 }
 
-void CLegacyLinks::PostSocketEvent(const std::string& text, int event, const std::string&, int slot, std::uint64_t)
+void CLegacyLinks::PostSocketEvent(const std::string& text, int event, const std::string&, int slot,
+                                   std::uint64_t generation)
 {
-    m_rSink.OnLinkSocketEvent(text, event, slot);
+    m_rSink.OnLinkSocketEvent(text, event, slot, generation);
 }
 
 void CLegacyLinks::PostStatusText(const std::string& text)

@@ -17,8 +17,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +32,10 @@
 class ILegacyLinkSink {
 public:
     virtual ~ILegacyLinkSink() = default;
-    // A socket's state change: its text, its SocketEvent code and the socket
-    // (kClientSlot for the client, 0-9 for the server's sockets).
-    virtual void OnLinkSocketEvent(const std::string& text, int event, int slot) = 0;
+    // A socket's state change: its text, its SocketEvent code, the socket
+    // (kClientSlot for the client, 0-9 for the server's sockets) and the
+    // generation that socket had when it reported (CNetSocket::Generation).
+    virtual void OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation) = 0;
     // Text received on the TCP/IP link (client or a server socket).
     virtual void OnLinkTcpText(const std::string& text) = 0;
     // Bytes of one read of the COM port.
@@ -103,8 +106,11 @@ public:
         ListeningAgain,   // a client left a full server; listening resumed
         Closed,           // a socket failed or was abandoned and is closed
     };
-    // The GUI thread's handling of a socket event the sink was told of.
-    EventOutcome HandleSocketEvent(int event, int slot);
+    // The GUI thread's handling of a socket event the sink was told of. An
+    // event that the socket in its slot reported in an earlier life (a
+    // client that has left since, its slot serving another one now) changes
+    // nothing: None. Without a generation the event is taken as current.
+    EventOutcome HandleSocketEvent(int event, int slot, std::optional<std::uint64_t> generation = std::nullopt);
 
     // Sends the whole text on every server socket that holds a client
     // (queued for each socket's thread; no sender waits for a peer).

@@ -20,6 +20,7 @@
 
 #include "CommandIds.h"
 #include "ComPortCustomizeDlg.h"
+#include "ConnectionEvent.h"
 #include "GPSSimContext.h"
 #include "LegacyDialogs.h"
 #include "LegacyFieldChecks.h"
@@ -197,14 +198,16 @@ void CGPSSimView::TakeLinkReports()
             AppendToNmeaViews(-1, 2, ViewDisplay(report.text));
             continue;
         }
+        if (report.kind == LegacyLinkReport::Kind::SocketEvent) {
+            // With the generation of the socket that reported it, so that an
+            // event of a client that has left changes nothing for the next.
+            CSocketStateEvent command(std::string(), report.text, report.event, report.slot, report.generation);
+            command.SetId(ID_VIEW_SOCKET_EVENT);
+            ProcessWindowEvent(command);
+            continue;
+        }
         wxCommandEvent command(wxEVT_MENU);
         switch (report.kind) {
-        case LegacyLinkReport::Kind::SocketEvent:
-            command.SetId(ID_VIEW_SOCKET_EVENT);
-            command.SetString(ViewDisplay(report.text));
-            command.SetInt(report.event);
-            command.SetExtraLong(report.slot);
-            break;
         case LegacyLinkReport::Kind::TcpText:
             command.SetId(ID_VIEW_TCP_DATA);
             command.SetString(ViewBytesAsEventText(report.text));
@@ -708,7 +711,8 @@ void CGPSSimView::OnServerRadio(wxCommandEvent&)
 
 void CGPSSimView::OnSocketEvent(wxCommandEvent& event)
 {
-    const auto outcome = m_pLinks->HandleSocketEvent(event.GetInt(), static_cast<int>(event.GetExtraLong()));
+    const auto outcome = m_pLinks->HandleSocketEvent(event.GetInt(), static_cast<int>(event.GetExtraLong()),
+                                                     EventSocketGeneration(event));
     switch (outcome) {
     case CLegacyLinks::EventOutcome::LimitReached:
         AppendToNmeaViews(-1, 2, kViewClientLimitText);

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -24,12 +26,13 @@ public:
         std::string text;
         int event;
         int slot;
+        std::uint64_t generation;
     };
 
-    void OnLinkSocketEvent(const std::string& text, int event, int slot) override
+    void OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation) override
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back({text, event, slot});
+        m_events.push_back({text, event, slot, generation});
     }
     void OnLinkTcpText(const std::string& text) override
     {
@@ -58,7 +61,7 @@ public:
         }
         std::vector<CLegacyLinks::EventOutcome> outcomes;
         for (const Event& e : events)
-            outcomes.push_back(links.HandleSocketEvent(e.event, e.slot));
+            outcomes.push_back(links.HandleSocketEvent(e.event, e.slot, e.generation));
         return outcomes;
     }
     // Pumps until an event gives the outcome; false after the time-out.
@@ -78,6 +81,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_tcp;
+    }
+    // Socket events waiting to be pumped.
+    std::size_t WaitingEvents()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events.size();
     }
     std::vector<std::string> TakeCom()
     {

@@ -187,6 +187,54 @@ TEST(LegacyClientLink, SendsToALoopbackServerAndNoticesItsEnd)
     EXPECT_FALSE(links.IsClientConnected());
 }
 
+// Events name a socket's slot. An event that waited while its client left,
+// and the slot was opened again for another, is about a link that is gone:
+// it must not end the link the slot holds now.
+TEST_F(LegacyServerTest, AnEventOfASocketsEarlierLifeLeavesItsNextLinkAlone)
+{
+    // The server: the first client leaves, and before the view takes that
+    // event the server is stopped and started, and a new client takes slot 0.
+    StartServer();
+    std::vector<Peer> clients;
+    ASSERT_EQ(Connect(clients), Outcome::ListeningOnNext);
+    clients[0].Close();
+    ASSERT_TRUE(WaitUntil([&] { return m_sink.WaitingEvents() > 0; }));
+    m_links.StopServer();
+    StartServer();
+    Peer next = Peer::Tcp(m_port);
+    ASSERT_TRUE(next.IsOpen());
+    ASSERT_TRUE(WaitUntil([&] { return m_sink.WaitingEvents() > 1; }));
+    const std::vector<Outcome> outcomes = m_sink.Pump(m_links);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0], Outcome::None) << "the left client's event changes nothing";
+    EXPECT_EQ(outcomes[1], Outcome::ListeningOnNext);
+    EXPECT_EQ(m_links.ClientCount(), 1);
+    m_links.SendToClients("still served\r\n");
+    EXPECT_EQ(next.ReceiveBytes(14), "still served\r\n");
+
+    // The client link: disconnected and connected again before the view
+    // took the end of the first server's link.
+    Peer first = Peer::Listen();
+    ASSERT_TRUE(m_links.ConnectToServer("127.0.0.1", loopback::PortText(first.LocalPort())));
+    Peer firstEnd = first.Accept();
+    firstEnd.Close();
+    ASSERT_TRUE(WaitUntil([&] { return m_sink.WaitingEvents() > 0; }));
+    m_links.DisconnectClient();
+    Peer second = Peer::Listen();
+    ASSERT_TRUE(m_links.ConnectToServer("127.0.0.1", loopback::PortText(second.LocalPort())));
+    Peer secondEnd = second.Accept();
+    for (Outcome outcome : m_sink.Pump(m_links))
+        EXPECT_EQ(outcome, Outcome::None) << "the first link's end leaves the second connected";
+    EXPECT_TRUE(m_links.IsClientConnected());
+    m_links.SendToServer("$GPHDT,3*00\r\n");
+    EXPECT_EQ(secondEnd.ReceiveBytes(13), "$GPHDT,3*00\r\n");
+
+    // An event of the current life still ends the link.
+    secondEnd.Close();
+    ASSERT_TRUE(m_sink.PumpUntil(m_links, Outcome::ClientLost));
+    EXPECT_FALSE(m_links.IsClientConnected());
+}
+
 TEST(LegacyComLink, AssemblesPiecesFromThePortAndQueuesTextToIt)
 {
     WorkingDirectory folder;
