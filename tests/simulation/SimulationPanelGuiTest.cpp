@@ -623,13 +623,18 @@ TEST_F(SimulationPanelGui, ARouteRunsToItsEndAndClosingTheWorkspaceStopsARun)
     ASSERT_TRUE(StartStop());
     ASSERT_TRUE(GatherUntil([&] { return ButtonLabel() == kStartSimulationLabel; }, 60000ms));
     EXPECT_FALSE(panel.IsSimulationRunning());
-    Gather(200ms);
+    // What the run sent may still be on its way to the reader.
+    const MapPosition end = panel.GetEndLatLon();
+    const auto lastStepAtTheEnd = [&] {
+        const auto lines = ServerLines("$GPRMC");
+        if (lines.empty())
+            return false;
+        const GeoPoint last = RmcPosition(lines.back());
+        return HaversineMiles(last.longitude, last.latitude, end.longitude, end.latitude) < 1.0;
+    };
+    EXPECT_TRUE(GatherUntil(lastStepAtTheEnd, 10000ms)) << "the last step is within a step of the end";
     const std::size_t steps = ServerLines("$GPRMC").size();
     EXPECT_GT(steps, 9000u);
-    const GeoPoint last = RmcPosition(ServerLines("$GPRMC").back());
-    const MapPosition end = panel.GetEndLatLon();
-    EXPECT_LT(HaversineMiles(last.longitude, last.latitude, end.longitude, end.latitude), 1.0)
-        << "the last step is within a step of the end";
     PumpFor(100ms);
     EXPECT_TRUE(SaveScreenshot(panel.m_oWorldMap, ScreenshotPath("simulation-map-track")));
 
