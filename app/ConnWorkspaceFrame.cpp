@@ -254,7 +254,7 @@ void CConnWorkspaceFrame::OnNmeaOutputLine(wxCommandEvent& event)
     ShowOutput(line, false);
     LogAndDescribe(line);
     if (m_oSendToAllCheck->GetValue())
-        PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+        PostSendToAll(line);
 }
 
 void CConnWorkspaceFrame::ShowSimulatedLines(const std::vector<std::string>& lines)
@@ -265,7 +265,7 @@ void CConnWorkspaceFrame::ShowSimulatedLines(const std::vector<std::string>& lin
     ShowOutput(all, false);
     if (m_oSendToAllCheck->GetValue())
         for (const std::string& line : lines)
-            PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+            PostSendToAll(line);
 }
 
 void CConnWorkspaceFrame::OnMapStartPoint(wxCommandEvent&)
@@ -286,7 +286,14 @@ void CConnWorkspaceFrame::OnSendText(wxCommandEvent& event)
     if (m_oSendToThisCheck->GetValue())
         SendToConnection(text);
     else if (m_oSendToAllCheck->GetValue())
-        PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, text, ID_WORKSPACE_WINDOW);
+        PostSendToAll(text);
+}
+
+void CConnWorkspaceFrame::PostSendToAll(const std::string& text)
+{
+    // The caption tells the main window which page shows the text already.
+    TheContext().PostConnectionEvent(ID_SEND_TO_ALL_CONNECTIONS, m_pConnection->GetCaption(), text,
+                                     ID_WORKSPACE_WINDOW);
 }
 
 void CConnWorkspaceFrame::OnSendCleared(wxCommandEvent&)

@@ -93,12 +93,16 @@ public:
     void SendToConnection(const std::string& text);
     // Posts ID_MULTIPLEX_DATA (the text, int -1) to the main window.
     void PostMultiplexData(const std::string& text);
+    // Posts ID_SEND_TO_ALL_CONNECTIONS (the text, ID_WORKSPACE_WINDOW, this
+    // window's connection) to the main window; the text is on this window's
+    // page already.
+    void PostSendToAll(const std::string& text);
     // Writes one line to the connection's logs (see WorkspaceLog.h).
     void LogAndDescribe(const std::string& line);
     static bool ParseAndDescribe(const std::string& line, std::string& description, std::string& error);
 
     // A line the main window wrote to this connection for "Send to all
-    // connections": appended to the page.
+    // connections" from another workspace: appended to the page.
     void EchoSentLine(const std::string& text);
     // Appends "Forwarded data: " and the text. Any thread: from a worker the
     // text goes to the GUI thread by value.

@@ -282,7 +282,8 @@ public:
     // multiplexer's destination.
     void OnMultiplexedData(wxCommandEvent& event);
     // ID_SEND_TO_ALL_CONNECTIONS: the line to every connected connection,
-    // echoed in each one's open workspace.
+    // echoed in each one's open workspace but the sender's (the event's
+    // connection), which shows it already.
     void OnSendToAllConnections(wxCommandEvent& event);
 
     // ID_SIMULATION_INFO: shows the fields of the text in the information

@@ -1529,17 +1529,25 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
     EXPECT_FALSE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(hub->m_bMuxDestination) << "stopping leaves the flags";
 
-    // Send to all: every connected connection, the sender's own included,
-    // and each one's workspace echoes the line; a disconnected one is left.
+    // Send to all from A's workspace: every connected connection, A's own
+    // included, gets the line once, and each of their pages shows it once
+    // (A's as it sends it, the others as the window echoes it); a
+    // disconnected one is left.
     Toggle(*b);
-    CTextCommandEvent post(ID_SEND_TO_ALL_CONNECTIONS, "$GPTXT,all*00\r\n", ID_WORKSPACE_WINDOW);
-    Frame().ProcessWindowEvent(post);
+    Click(a->m_pWorkspace->m_oSendToAllCheck, true);
+    ASSERT_EQ(MessageBoxesShown().size(), 1u) << "the warning";
+    SendFromWorkspace(*a, "$GPTXT,all*00\r\n");
     for (Peer* reader : {&aReader, &hubReader}) {
         std::string got;
         EXPECT_EQ(Gather(*reader, 15, got), "$GPTXT,all*00\r\n");
+        EXPECT_TRUE(reader->Receive(200).empty());
     }
     EXPECT_TRUE(bReader.Receive(200).empty());
     for (CConnection* c : {a, hub})
-        EXPECT_NE(Utf8(c->m_pWorkspace->m_oOutputTextCtrl->GetValue()).find("$GPTXT,all*00"), std::string::npos)
+        EXPECT_EQ(CountOccurrences(Utf8(c->m_pWorkspace->m_oOutputTextCtrl->GetValue()), "$GPTXT,all*00"), 1u)
             << c->GetName();
+    EXPECT_EQ(CountOccurrences(Utf8(b->m_pWorkspace->m_oOutputTextCtrl->GetValue()), "$GPTXT,all*00"), 0u);
+    a->m_pWorkspace->Activate();
+    PumpFor(200ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-sent-to-all")));
 }
