@@ -352,10 +352,9 @@ void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
     // transports.
     m_oConnections.StopSenders(*connection);
     const ConnectionOutcome outcome = StopForDelete(*connection);
-    if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP) {
+    if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP)
         ShowConnectionState(*connection);
-        ReportOutcome(outcome);
-    }
+    ReportOutcome(outcome);
     CloseWorkspaceNow(*connection);
     GetConnectionTree()->RemoveConnection(*connection);
     m_oConnections.Remove(connection);

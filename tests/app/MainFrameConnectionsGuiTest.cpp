@@ -920,6 +920,48 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "No Connections");
 }
 
+TEST_F(MainFrameConnectionsGui, DeletingARunningServerLeavesTheStatusBarSayingItStopped)
+{
+    WriteConfig({Server("Feed", "TCPIPServer", 10111), Client("Chart", "TCPIPClient", 10110),
+                 Server("Buoy", "UDPServer", 10111)});
+    Start();
+    auto statusText = [this] { return Utf8(Frame().GetStatusBar()->GetStatusText(1)); };
+    // Deleted alone, then with the others: the status bar and the history
+    // end on the server's stop, not on its start.
+    struct Case {
+        const char* server;
+        bool all;
+    };
+    for (const Case& c : {Case{"Feed", false}, Case{"Buoy", true}}) {
+        SCOPED_TRACE(c.server);
+        CConnection* server = Find(c.server);
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(loopback::OnFreePort([&](std::uint16_t port) {
+                      server->SetPortText(loopback::PortText(port));
+                      Toggle(*server);
+                      return server->m_bConnected.load();
+                  }),
+                  0);
+        const std::string started = server->GetStatusText();
+        ASSERT_NE(started.find(" is started on port "), std::string::npos);
+        ASSERT_TRUE(PumpUntil([&] { return statusText().find(started) != std::string::npos; })) << statusText();
+        const std::string stopped = started.substr(0, started.find(" is started on port ")) + " is stopped.";
+
+        if (c.all)
+            DeleteAll(wxID_YES);
+        else
+            Delete(*server);
+        EXPECT_EQ(Find(c.server), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return statusText().find(stopped) != std::string::npos; })) << statusText();
+        EXPECT_EQ(statusText().find("is started"), std::string::npos) << statusText();
+        const std::string history = History();
+        EXPECT_EQ(history.rfind(stopped), history.size() - stopped.size() - 1) << history;
+    }
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(MessageBoxesShown().size(), 1u) << "the question only";
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-all-deleted")));
+}
+
 TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
 {
     Peer listener = Peer::Listen();
