@@ -116,6 +116,12 @@ public:
     void ShowReceivedText(const std::string& text);
     void ShowSocketData(const std::string& text);
 
+    // The fields (joined by "|") that the main window last showed or held
+    // for this window's simulation or playback (ID_SIMULATION_INFO); it
+    // shows them again when this window becomes the active one.
+    const wxString& GetSimulationInfo() const { return m_sSimulationInfo; }
+    void SetSimulationInfo(const wxString& fields) { m_sSimulationInfo = fields; }
+
     // Stops every sender of the window and waits for its threads, marks the
     // connection's workspace closed and posts ID_WORKSPACE_CLOSED (the
     // caption, ID_WORKSPACE_WINDOW) to the main window, once.
@@ -178,6 +184,7 @@ private:
     CConnectionManager* m_pManager;
     bool m_bRefusalShown = false;
     bool m_bClosedPosted = false;
+    wxString m_sSimulationInfo;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -286,10 +286,16 @@ public:
     // connection), which shows it already.
     void OnSendToAllConnections(wxCommandEvent& event);
 
-    // ID_SIMULATION_INFO: shows the fields of the text in the information
-    // panel when the event's connection (by caption) is the active
-    // workspace's; otherwise changes nothing and lets the event go on.
+    // ID_SIMULATION_INFO: the fields of the text go to the open workspace
+    // of the event's connection (by caption), which keeps the last value of
+    // each field; the information panel shows them when that workspace is
+    // the active one. Otherwise the panel is left as it is and the event
+    // goes on.
     void OnSimulationInfo(wxCommandEvent& event);
+    // The information panel shows the active workspace's fields, or empty
+    // values when there is no active workspace of a known connection.
+    // Called whenever another workspace comes to the front or one closes.
+    void ShowActiveWorkspaceInfo();
 
     // ITransportOwner, for transports that report to the window: each entry
     // hands its report to the connection manager, which passes it to the GUI
@@ -341,6 +347,9 @@ private:
     wxMenu* BuildWindowMenu();
     wxMenu* BuildHelpMenu();
     void BuildInfoPanelControls(wxPanel* panel);
+    // Gives the fields of an information text to the panel's values; those
+    // it lacks become empty.
+    void ShowInfoFields(const wxString& text);
     void ReleaseHelp();
     void DestroySplash();
     void DestroyWorkspaces();

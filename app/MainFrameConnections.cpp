@@ -342,6 +342,7 @@ void CGPSSimMainFrame::CloseWorkspaceNow(CConnection& connection)
     }
     connection.m_bWorkspaceOpen = false;
     connection.m_pWorkspace = nullptr;
+    ShowActiveWorkspaceInfo();
 }
 
 void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
@@ -393,6 +394,7 @@ void CGPSSimMainFrame::OnWorkspaceClosed(wxCommandEvent&)
 {
     EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
     EnableMenuItem(ID_MENU_OPEN_WORKSPACE, true);
+    ShowActiveWorkspaceInfo();
 }
 
 void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)

@@ -3,6 +3,9 @@
 
 #include "GPSSimMainFrame.h"
 
+#include <array>
+
+#include <wx/aui/auibook.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -51,6 +54,27 @@ constexpr InfoRowText kInfoRowTexts[kInfoRows] = {
 // Wide enough for a position before the first one arrives.
 const wxString kWideBlank(' ', 33);
 
+using InfoFields = std::array<wxString, CGPSSimMainFrame::kInfoFieldCount>;
+
+// Gives the fields of an information text to fields, field n to fields[n].
+// An empty field between two separators counts, so the positions stay in
+// place; a separator at the very end adds no field; fields the text lacks
+// keep their value and fields from kInfoFieldCount on are ignored.
+void ApplyInfoText(InfoFields& fields, const wxString& text)
+{
+    wxStringTokenizer tokens(text, "|");
+    for (size_t field = 0; field < fields.size() && tokens.HasMoreTokens(); ++field)
+        fields[field] = tokens.GetNextToken();
+}
+
+wxString JoinInfoFields(const InfoFields& fields)
+{
+    wxString text;
+    for (size_t field = 0; field < fields.size(); ++field)
+        text += (field ? "|" : "") + fields[field];
+    return text;
+}
+
 } // namespace
 
 void CGPSSimMainFrame::CreateInfoPanel()
@@ -59,6 +83,12 @@ void CGPSSimMainFrame::CreateInfoPanel()
     m_pInfoPanel = new wxPanel(this, ID_INFO_PANEL, wxDefaultPosition, wxSize(230, 250), wxTAB_TRAVERSAL, "panel");
     m_pInfoPanel->SetBackgroundColour(*wxWHITE);
     BuildInfoPanelControls(m_pInfoPanel);
+    // Another workspace in front: the panel shows that one's state. The
+    // document area's own handler makes the page the active child first.
+    GetClientWindow()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
+        event.Skip();
+        CallAfter(&CGPSSimMainFrame::ShowActiveWorkspaceInfo);
+    });
 }
 
 void CGPSSimMainFrame::BuildInfoPanelControls(wxPanel* panel)
@@ -117,20 +147,40 @@ wxStaticText* CGPSSimMainFrame::GetInfoValue(int field) const
 
 void CGPSSimMainFrame::OnSimulationInfo(wxCommandEvent& event)
 {
-    const std::string caption = EventConnectionCaption(event);
-    const CConnection* connection = FindConnection(caption);
-    const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
-    if (!connection || !workspace || !workspace->GetConnection() ||
-        workspace->GetConnection()->GetCaption() != caption) {
+    // The workspace keeps the fields for when it is in front again.
+    const CConnection* connection = FindConnection(EventConnectionCaption(event));
+    CConnWorkspaceFrame* workspace =
+        connection && connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
+    if (!workspace) {
         event.Skip();
         return;
     }
-    // An empty field between two separators counts, so the positions stay
-    // in place; a separator at the very end adds no field.
-    wxStringTokenizer fields(event.GetString(), "|");
-    for (size_t field = 0; field < kInfoFieldCount && fields.HasMoreTokens(); ++field) {
-        const wxString text = fields.GetNextToken();
+    InfoFields fields;
+    ApplyInfoText(fields, workspace->GetSimulationInfo());
+    ApplyInfoText(fields, event.GetString());
+    workspace->SetSimulationInfo(JoinInfoFields(fields));
+    if (workspace != GetActiveWorkspace()) {
+        event.Skip();
+        return;
+    }
+    ShowInfoFields(workspace->GetSimulationInfo());
+}
+
+void CGPSSimMainFrame::ShowActiveWorkspaceInfo()
+{
+    const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
+    const CConnection* connection = workspace && !workspace->IsBeingDeleted() ? workspace->GetConnection() : nullptr;
+    // Only a workspace of a connection this window holds.
+    const bool known = connection && FindConnection(connection->GetCaption()) == connection;
+    ShowInfoFields(known ? workspace->GetSimulationInfo() : wxString());
+}
+
+void CGPSSimMainFrame::ShowInfoFields(const wxString& text)
+{
+    InfoFields fields;
+    ApplyInfoText(fields, text);
+    for (size_t field = 0; field < fields.size(); ++field) {
         if (wxStaticText* value = m_aInfoValues[field])
-            value->SetLabelText(text);
+            value->SetLabelText(fields[field]);
     }
 }

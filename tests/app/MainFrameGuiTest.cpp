@@ -212,6 +212,28 @@ protected:
         PumpFor(20ms);
     }
 
+    // Brings a workspace to the front as a click on its tab does.
+    void ActivateWorkspace(CConnWorkspaceFrame* workspace)
+    {
+        ASSERT_NE(workspace, nullptr);
+        Frame().SetActiveChild(workspace);
+        PumpFor(50ms);
+        ASSERT_EQ(Frame().GetActiveWorkspace(), workspace);
+    }
+
+    // The fifteen fields of an information text, empty where it has none.
+    static std::vector<std::string> Fields(const std::string& text)
+    {
+        std::vector<std::string> fields(CGPSSimMainFrame::kInfoFieldCount);
+        size_t start = 0;
+        for (size_t field = 0; field < fields.size() && start < text.size(); ++field) {
+            const size_t end = std::min(text.find('|', start), text.size());
+            fields[field] = text.substr(start, end - start);
+            start = end + 1;
+        }
+        return fields;
+    }
+
     std::vector<std::string> InfoValues()
     {
         std::vector<std::string> values;
@@ -640,8 +662,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     Frame().OpenWorkspace(second, true);
     m_stray = std::make_unique<CConnection>("GPS_3");
     m_stray->m_sCaption = "GPS_3@COM7";
-    Frame().SetActiveChild(firstWorkspace);
-    ASSERT_EQ(Frame().GetActiveWorkspace(), firstWorkspace);
+    ActivateWorkspace(firstWorkspace);
 
     std::vector<std::string> shown = InfoValues();
     auto fifteen = [](const std::string& tag) {
@@ -689,17 +710,67 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     PumpFor(50ms);
     EXPECT_EQ(InfoValues(), shown);
 
-    // The active workspace decides, asked each time.
-    Frame().SetActiveChild(second->m_pWorkspace);
+    // The active workspace decides, asked each time: in front, the second
+    // shows the fields it posted while behind, and what it posts now.
+    ActivateWorkspace(second->m_pWorkspace);
     PostInfo(second->GetCaption(), "h0");
-    shown[0] = "h0";
-    EXPECT_EQ(InfoValues(), shown);
+    std::vector<std::string> secondShown = Fields(fifteen("b"));
+    secondShown[0] = "h0";
+    EXPECT_EQ(InfoValues(), secondShown);
 
     // A stray connection's workspace, even when active, shows nothing: the
     // window does not know its connection.
-    Frame().SetActiveChild(Frame().OpenWorkspace(m_stray.get(), true));
+    ActivateWorkspace(Frame().OpenWorkspace(m_stray.get(), true));
     PostInfo(m_stray->GetCaption(), "i0");
-    EXPECT_EQ(InfoValues(), shown);
+    EXPECT_EQ(InfoValues(), Fields(""));
+}
+
+TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
+{
+    // A COM port whose simulation posted a route, an idle UDP client, and
+    // a TCP client whose playback posted a position.
+    CConnection* com = AddConnection("GPS_1", CONN_SERIAL, false);
+    CConnection* udp = AddConnection("GPS_2", CONN_UDP_CLIENT, false);
+    CConnection* tcp = AddConnection("GPS_3", CONN_TCP_CLIENT, false);
+    const std::string route = "12/14/2026 10:22:33|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|1303.46 knots|"
+                              "12.345678 miles|90.000000|1.234567 E|90.000000|140.123456|51\xc2\xba 30' 7\" N|"
+                              "0\xc2\xba 7' 34\" W|51\xc2\xba 30' 7\" N|2\xc2\xba 0' 0\" E|51\xc2\xba 30' 7\" N|"
+                              "0\xc2\xba 56' 13\" E";
+    CConnWorkspaceFrame* comWorkspace = Frame().OpenWorkspace(com, true);
+    CConnWorkspaceFrame* udpWorkspace = Frame().OpenWorkspace(udp, true);
+    CConnWorkspaceFrame* tcpWorkspace = Frame().OpenWorkspace(tcp, true);
+    ActivateWorkspace(comWorkspace);
+    PostInfo(com->GetCaption(), wxString::FromUTF8(route));
+    ASSERT_EQ(InfoValues(), Fields(route));
+    PostInfo(tcp->GetCaption(), "12/14/26 10:22:33|1|2"); // behind: not shown yet
+    EXPECT_EQ(InfoValues(), Fields(route));
+
+    struct Case {
+        const char* what;
+        CConnWorkspaceFrame* front;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the idle UDP client shows nothing", udpWorkspace, ""},
+        {"the TCP client shows what it posted while behind", tcpWorkspace, "12/14/26 10:22:33|1|2"},
+        {"the COM port shows its route again", comWorkspace, route},
+    };
+    for (const Case& c : cases) {
+        ActivateWorkspace(c.front);
+        EXPECT_EQ(InfoValues(), Fields(c.shown)) << c.what;
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-of-the-front-workspace")));
+
+    // The COM port's workspace closed: the one now in front shows its own;
+    // the last one closed leaves nothing.
+    Frame().GetClientWindow()->DeletePage(Frame().GetClientWindow()->GetPageIndex(comWorkspace));
+    PumpFor(50ms);
+    ASSERT_NE(Frame().GetActiveWorkspace(), nullptr);
+    EXPECT_EQ(InfoValues(), Fields(Frame().GetActiveWorkspace() == tcpWorkspace ? "12/14/26 10:22:33|1|2" : ""));
+    while (Frame().GetClientWindow()->GetPageCount() > 0)
+        Frame().GetClientWindow()->DeletePage(0);
+    PumpFor(50ms);
+    EXPECT_EQ(InfoValues(), Fields(""));
 }
 
 TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
