@@ -304,12 +304,15 @@ void CGPSSimMainFrame::ShowInfoPane()
         if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
             m_oAuiManager.DetachPane(m_pInfoPanel);
         m_pInfoPanel->Show();
+        // Its side of the window is at least as wide as the panel's values
+        // need, so that none is cut off.
         m_oAuiManager.AddPane(m_pInfoPanel, wxAuiPaneInfo()
                                                 .Name(kInfoPaneName)
                                                 .Caption("Current Simulation Information")
                                                 .Left()
                                                 .Layer(1)
                                                 .Position(2)
+                                                .MinSize(m_pInfoPanel->GetBestSize())
                                                 .CloseButton(true)
                                                 .MaximizeButton(true));
         m_pInfoPanel->Refresh();

@@ -3,6 +3,7 @@
 
 #include "GPSSimMainFrame.h"
 
+#include <algorithm>
 #include <array>
 
 #include <wx/aui/auibook.h>
@@ -53,6 +54,11 @@ constexpr InfoRowText kInfoRowTexts[kInfoRows] = {
 
 // Wide enough for a position before the first one arrives.
 const wxString kWideBlank(' ', 33);
+
+// The widest values the simulation and the playback post: the value column
+// is kept wide enough for each of them, so that none is cut off.
+const char* const kWidestValues[] = {"00/00/0000 00:00:00", "00000.000000 miles", "0000.000000 knots",
+                                     "Not Applicable", "000\u00ba 00' 00\" W"};
 
 using InfoFields = std::array<wxString, CGPSSimMainFrame::kInfoFieldCount>;
 
@@ -131,6 +137,10 @@ void CGPSSimMainFrame::BuildInfoPanelControls(wxPanel* panel)
                                  wxDefaultSize, 0, "staticText");
         value->SetFont(valueFont);
         value->SetForegroundColour(TheContext().GetUiColour());
+        int width = 0;
+        for (const char* widest : kWidestValues)
+            width = std::max(width, value->GetTextExtent(wxString::FromUTF8(widest)).x);
+        value->SetMinSize(wxSize(width, -1));
         grid->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         grid->Add(value, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         m_aInfoValues[static_cast<size_t>(kInfoRowTexts[row].field)] = value;

@@ -773,6 +773,41 @@ TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
     EXPECT_EQ(InfoValues(), Fields(""));
 }
 
+TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_SERIAL, false);
+    ActivateWorkspace(Frame().OpenWorkspace(connection, true));
+    PumpFor(100ms);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a simulation far from the start, at the highest speed",
+         "12/14/2026 10:22:33|51\xc2\xba 30' 7\" N|179\xc2\xba 59' 59\" W|1303.46 knots|12345.678901 miles|"
+         "359.999999|12.345678 W|359.999999|12450.123456 miles|89\xc2\xba 59' 59\" S|179\xc2\xba 59' 59\" E|"
+         "89\xc2\xba 59' 59\" N|179\xc2\xba 59' 59\" W|0\xc2\xba 0' 0\" N|0\xc2\xba 0' 0\" E"},
+        {"a played log", "14/12/26 10:22:33|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|1132.810000|24999.999999 miles|"
+                         "359.999999|12.345678 E|Not Applicable|Not Applicable|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|"
+                         "Not Applicable|Not Applicable|Not Applicable|Not Available"},
+    };
+    for (const auto& c : cases) {
+        PostInfo(connection->GetCaption(), wxString::FromUTF8(c.text));
+        ASSERT_EQ(InfoValues(), Fields(c.text)) << c.what;
+        PumpFor(50ms);
+        // Each value, at the width its text needs, lies inside its box and
+        // inside the pane.
+        const wxRect pane = Frame().GetInfoPanel()->GetScreenRect();
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+            const wxStaticText* value = Frame().GetInfoValue(field);
+            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
+            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed)) << c.what << ": " << field;
+            EXPECT_TRUE(pane.Contains(needed)) << c.what << ": " << field;
+        }
+        EXPECT_TRUE(Frame().GetScreenRect().Contains(pane));
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-whole")));
+}
+
 TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
 {
     CConnection* first = AddConnection("GPS_1", CONN_SERIAL, false);
