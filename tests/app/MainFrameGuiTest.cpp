@@ -184,13 +184,14 @@ protected:
     CConnTreeCtrl& Tree() { return *m_frame->GetConnectionTree(); }
 
     // A connection of the given kind, added to the window's list and tree.
-    CConnection* AddConnection(const std::string& name, ConnectionType type, bool connected, bool marvosk = false)
+    CConnection* AddConnection(const std::string& name, ConnectionType type, bool connected, bool marvosk = false,
+                               const std::string& port = "4000")
     {
         auto connection = std::make_unique<CConnection>(name);
         connection->m_nType = type;
         connection->m_nComPort = 3;
         connection->m_sServerIp = "127.0.0.1";
-        connection->m_sPort = "4000";
+        connection->m_sPort = port;
         connection->m_sBluetoothUuid = "a1b2c3d4";
         connection->m_bConnected = connected;
         connection->m_bMarvosk = marvosk;
@@ -883,6 +884,42 @@ TEST_F(MainFrameGui, TreeAddsConnectionsWithPictureColourAndCaption)
     // A name that is taken is refused.
     EXPECT_EQ(Frame().AddConnectionToList(std::make_unique<CConnection>("Port")), nullptr);
     EXPECT_EQ(Frame().GetConnections().size(), std::size(cases));
+}
+
+TEST_F(MainFrameGui, TreeShowsCaptionsWholeOrScrollsToThem)
+{
+    // The captions of a newcomer's first connections show whole in the
+    // pane as it opens.
+    const struct {
+        const char* name;
+        ConnectionType type;
+        const char* port;
+    } cases[] = {
+        {"Harbour", CONN_SERIAL, "3"},          {"Plotter", CONN_TCP_CLIENT, "10110"},
+        {"Logger", CONN_UDP_CLIENT, "2000"},    {"Chart", CONN_TCP_SERVER, "10110"},
+        {"Broadcast", CONN_UDP_SERVER, "10110"}, {"Web", CONN_HTTP, "8080"},
+    };
+    for (const auto& c : cases)
+        AddConnection(c.name, c.type, false, false, c.port);
+    PumpFor(100ms);
+    const int width = Tree().GetClientSize().x;
+    for (const CConnection* connection : Frame().GetConnections()) {
+        wxRect text;
+        ASSERT_TRUE(Tree().GetBoundingRect(CConnTreeCtrl::ItemOf(*connection), text, true));
+        EXPECT_LE(text.GetRight(), width) << connection->GetCaption();
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-tree-captions")));
+
+    // A longer one than the pane is wide: the tree scrolls sideways to its
+    // end.
+    CConnection* longest = AddConnection("TwentyCharacterName1", CONN_UDP_SERVER, false, false, "10110");
+    PumpFor(100ms);
+    wxRect text;
+    ASSERT_TRUE(Tree().GetBoundingRect(CConnTreeCtrl::ItemOf(*longest), text, true));
+    ASSERT_GT(text.GetRight(), Tree().GetClientSize().x) << "longer than the pane";
+    EXPECT_TRUE(Tree().HasScrollbar(wxHORIZONTAL));
+    EXPECT_GE(Tree().GetVirtualSize().x, text.GetRight());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-tree-scrolls")));
 }
 
 TEST_F(MainFrameGui, TreeMenusOfferTheCommandsOfTheItem)
