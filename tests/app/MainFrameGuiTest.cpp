@@ -17,6 +17,9 @@
 #include <wx/aui/aui.h>
 #include <wx/choice.h>
 #include <wx/html/helpdata.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/treectrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/splash.h>
@@ -1253,10 +1256,40 @@ TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
     const size_t windows = wxTopLevelWindows.size();
     TheContext().ShowHelpContents();
     ASSERT_TRUE(PumpUntil([windows] { return wxTopLevelWindows.size() > windows; }));
-    bool onContents = false;
+    wxHtmlHelpFrame* help = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
-        onContents = onContents || window->GetLabel() == "Help: Quarn GPS Simulator";
-    EXPECT_TRUE(onContents);
+        if (window->GetLabel() == "Help: Quarn GPS Simulator")
+            help = dynamic_cast<wxHtmlHelpFrame*>(window);
+    ASSERT_NE(help, nullptr);
+    // A size a page can be read at, on the screen, and every chapter of the
+    // contents open.
+    PumpFor(200ms);
+    const wxRect screen = wxGetClientDisplayRect();
+    EXPECT_GE(help->GetSize().x, std::min(900, screen.width * 9 / 10));
+    EXPECT_GE(help->GetSize().y, std::min(700, screen.height * 9 / 10));
+    EXPECT_TRUE(screen.Contains(help->GetScreenRect()));
+    wxTreeCtrl* contents = help->GetHelpWindow()->GetTreeCtrl();
+    ASSERT_NE(contents, nullptr);
+    int chapters = 0;
+    std::function<void(const wxTreeItemId&)> expectOpen = [&](const wxTreeItemId& item) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = contents->GetFirstChild(item, cookie); child.IsOk();
+             child = contents->GetNextChild(item, cookie)) {
+            if (contents->ItemHasChildren(child)) {
+                ++chapters;
+                EXPECT_TRUE(contents->IsExpanded(child)) << Utf8(contents->GetItemText(child));
+                expectOpen(child);
+            }
+        }
+    };
+    expectOpen(contents->GetRootItem());
+    EXPECT_GT(chapters, 0);
+    EXPECT_TRUE(SaveScreenshot(help, ScreenshotPath("help-window")));
+    // A second opening leaves the window as the user left it.
+    help->SetSize(700, 500);
+    TheContext().ShowHelpContents();
+    PumpFor(100ms);
+    EXPECT_EQ(help->GetSize(), wxSize(700, 500));
     // Closing the window with its help open still ends everything.
     frame->Close();
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
