@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/cshelp.h>
+#include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -401,6 +402,20 @@ CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bo
         ActivateNext();
     m_oAuiManager.Update();
     return workspace;
+}
+
+void CGPSSimMainFrame::PlaceConnectionDialog(wxDialog& dialog)
+{
+    // Centring each one anew would move it: before a dialog is first shown
+    // its size leaves out the title bar the desktop adds, and the desktop
+    // may still be placing this window. The place asked for the first time
+    // is kept, not where the desktop then reports the dialog.
+    if (m_oConnectionDialogPosition == wxDefaultPosition) {
+        dialog.Centre(wxBOTH);
+        m_oConnectionDialogPosition = dialog.GetPosition();
+    } else {
+        dialog.Move(m_oConnectionDialogPosition);
+    }
 }
 
 CConnWorkspaceFrame* CGPSSimMainFrame::GetActiveWorkspace() const

@@ -41,6 +41,7 @@ class CConnection;
 class CConnTreeCtrl;
 class CConnWorkspaceFrame;
 class wxChoice;
+class wxDialog;
 class wxHelpControllerHelpProvider;
 class wxMenu;
 class wxMenuBar;
@@ -188,6 +189,9 @@ public:
     // Runs the connection dialog and adds the connection it makes: its tree
     // item and workspace, and, when it was connected, its activity.
     void CreateConnection();
+    // Places a connection dialog, new or edit, where the first one opened:
+    // centred on this window the first time.
+    void PlaceConnectionDialog(wxDialog& dialog);
     // Runs the connection dialog in edit mode for the connection; the tree
     // shows its new caption and the configuration counts as changed.
     void EditConnection(CConnection* connection);
@@ -452,4 +456,7 @@ private:
     std::atomic<bool> m_bNewVersionPosted{false};
     // The value texts above by the field they show.
     std::array<wxStaticText*, kInfoFieldCount> m_aInfoValues{};
+    // Where the first connection dialog was placed; wxDefaultPosition
+    // before.
+    wxPoint m_oConnectionDialogPosition = wxDefaultPosition;
 };

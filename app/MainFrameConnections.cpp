@@ -93,7 +93,7 @@ void CGPSSimMainFrame::CreateConnection()
 {
     const std::vector<CConnection*> present = m_oConnections.Connections();
     CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()});
-    dialog.Centre(wxBOTH);
+    PlaceConnectionDialog(dialog);
     const int result = dialog.ShowModal();
     if (result != ID_CONN_CONNECT && result != ID_CONN_ADD)
         return;
@@ -139,7 +139,7 @@ void CGPSSimMainFrame::EditConnection(CConnection* connection)
         return;
     const std::vector<CConnection*> present = m_oConnections.Connections();
     CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()}, true, connection);
-    dialog.Centre(wxBOTH);
+    PlaceConnectionDialog(dialog);
     if (dialog.ShowModal() != ID_CONN_SAVE)
         return;
     // A rebuilt Bluetooth server takes the old one's place; a serial port

@@ -19,7 +19,6 @@
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
-#include <wx/treectrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/splash.h>
@@ -27,10 +26,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "ActivityHistory.h"
+#include "ChildProcess.h"
 #include "CommandIds.h"
 #include "ConnInfoDlg.h"
 #include "CrcCalculatorDlg.h"
@@ -45,6 +46,7 @@
 #include "GuiTestHarness.h"
 #include "LocalHttpServer.h"
 #include "MenuIds.h"
+#include "RealPeers.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
 
@@ -1293,6 +1295,51 @@ TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
     // Closing the window with its help open still ends everything.
     frame->Close();
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+TEST(MainFrameStartGui, ConnectionDialogOpensWhereItOpenedFirst)
+{
+    // A window manager, as on a desktop: it frames each dialog with a title
+    // bar, which a dialog's size leaves out until one has been shown.
+    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
+    // It runs its start-up command once it manages the screen.
+    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+    wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    PumpFor(300ms);
+    auto connection = std::make_unique<CConnection>("Chart");
+    connection->m_nType = CONN_TCP_CLIENT;
+    connection->m_sServerIp = "127.0.0.1";
+    connection->m_sPort = "10110";
+    connection->m_sCaption = MakeConnectionCaption(*connection);
+    CConnection* edited = frame->AddConnectionToList(std::move(connection));
+    frame->GetConnectionTree()->SelectConnectionItem(frame->GetConnectionTree()->AddConnection(edited));
+
+    // New from the toolbar and the menu, then an edit: each opens where the
+    // first did.
+    std::vector<wxPoint> places;
+    for (int command : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_TOOL_NEW_CONNECTION),
+                        int(ID_MENU_EDIT_CONNECTION)}) {
+        OnNextDialog cancel([&](wxDialog& opened) {
+            PumpFor(300ms); // the window manager has placed and framed it
+            places.push_back(opened.GetScreenPosition());
+            SaveScreenshot(nullptr, ScreenshotPath("connection-dialog-opening-" + std::to_string(places.size())));
+            ClickButton(opened, wxID_CANCEL);
+        });
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(cancel.Acted()) << command;
+    }
+    EXPECT_EQ(Dialogs().Records().size(), places.size());
+    ASSERT_EQ(places.size(), 4u);
+    for (size_t n = 1; n < places.size(); ++n)
+        EXPECT_EQ(places[n], places[0]) << "opening " << n + 1 << " at " << places[n].x << "," << places[n].y
+                                        << ", the first at " << places[0].x << "," << places[0].y;
+    frame->Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return !frame; }));
 }
 
 TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)
