@@ -177,6 +177,8 @@ std::unique_ptr<wxMenu> CConnTreeCtrl::BuildItemMenu(const wxTreeItemId& item) c
     const ConnectionToggleCommand toggle = ToggleCommandFor(connection.m_nType.load(), connection.m_bConnected.load(),
                                                             connection.m_bMarvosk.load());
     AppendMenuItem(*menu, ID_TREE_MENU_TOGGLE_CONNECTION, toggle.label, toggle.image);
+    if (m_fnConnecting && m_fnConnecting(connection))
+        menu->Enable(ID_TREE_MENU_TOGGLE_CONNECTION, false);
     AppendMenuItem(*menu, ID_TREE_MENU_EDIT_CONNECTION, "Edit Connection", "comport_edit_connection_16x16");
     AppendMenuItem(*menu, ID_TREE_MENU_CONNECTION_INFO, "Connection Information", "connect_info_16x16");
     AppendMenuItem(*menu, ID_TREE_MENU_DELETE_CONNECTION, "Delete Connection", "delete_16x16");

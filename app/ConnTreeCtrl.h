@@ -12,6 +12,7 @@
 //
 // GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,7 +77,10 @@ public:
 
     // The context menu of an item: the root's or a connection's, built
     // afresh from the item's state; null for an item without a known kind.
+    // A connection's toggle is disabled while it connects.
     std::unique_ptr<wxMenu> BuildItemMenu(const wxTreeItemId& item) const;
+    // Tells whether a connection's connect is still under way (none: never).
+    void SetConnectingTest(std::function<bool(const CConnection&)> test) { m_fnConnecting = std::move(test); }
 
     // Makes the item current and pops its context menu up at point (tree
     // coordinates).
@@ -103,6 +107,7 @@ private:
     // its command id and integer, and the menu event goes on.
     void OnMenuCommand(wxCommandEvent& event);
 
+    std::function<bool(const CConnection&)> m_fnConnecting;
     wxTreeItemId m_oCurrentItem;
     wxTreeItemId m_oRootItem;
     wxTreeItemId m_oLastItem;

@@ -43,10 +43,13 @@ wxEND_EVENT_TABLE()
 
 CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnection* connection,
                                          CConnectionManager* manager)
-    : wxAuiMDIChildFrame(parent, ID_WORKSPACE_WINDOW, ToDisplayText(connection->m_sCaption), wxDefaultPosition,
-                         wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_pConnection(connection), m_pManager(manager)
+    : m_pConnection(connection), m_pManager(manager)
 {
+    // Created here rather than by the base class's constructor: a main
+    // window already on screen realises the new window while it is created,
+    // and only from here on does that reach this class's GTKHandleRealized.
+    Create(parent, ID_WORKSPACE_WINDOW, ToDisplayText(connection->m_sCaption), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_FRAME_STYLE, "frame");
     m_oAuiManager.SetManagedWindow(this);
 
     const wxSize client = GetClientSize();
@@ -59,6 +62,9 @@ CConnWorkspaceFrame::CConnWorkspaceFrame(wxAuiMDIParentFrame* parent, CConnectio
     BuildResultNotebook();
     BuildSenderArea();
     m_oAuiManager.Update();
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanOpenNmeaFile()); },
+        ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
 }
 
 CConnWorkspaceFrame::~CConnWorkspaceFrame()
@@ -373,8 +379,15 @@ void CConnWorkspaceFrame::OnToggleConnectionTool(wxCommandEvent&)
                                      ID_WORKSPACE_WINDOW);
 }
 
+bool CConnWorkspaceFrame::CanOpenNmeaFile() const
+{
+    return m_oPlaybackPanel->CanChooseFile();
+}
+
 void CConnWorkspaceFrame::OnOpenNmeaFile(wxCommandEvent&)
 {
+    if (!CanOpenNmeaFile())
+        return;
     if (m_nInputMode != INPUT_MODE_PLAYBACK)
         SetInputMode(INPUT_MODE_PLAYBACK);
     m_oPlaybackModeRadio->SetValue(true);

@@ -127,13 +127,17 @@ public:
     // caption, ID_WORKSPACE_WINDOW) to the main window, once.
     void StopAll();
     // Tool "Open NMEA File": switches to the playback mode and asks for the
-    // log file there.
+    // log file there; nothing while the playback panel cannot choose a file
+    // (a load or a playback runs: CLogPlaybackPanel::CanChooseFile), when the
+    // tool is disabled too.
     void OnOpenNmeaFile(wxCommandEvent& event);
+    bool CanOpenNmeaFile() const;
 
 #ifdef __WXGTK__
     // A workspace is a child window in the document area, not a window of
     // the desktop: its realisation skips the top-level window's steps,
-    // which would treat it as one and make GTK complain on every start.
+    // which would treat it as one and make GTK complain each time a
+    // workspace opens (the constructor creates the window for this).
     void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
 #endif
 

@@ -75,6 +75,7 @@ CGPSSimMainFrame::CGPSSimMainFrame(wxWindow* parent, wxWindowID id, const wxStri
 
 CGPSSimMainFrame::~CGPSSimMainFrame()
 {
+    m_oConnects.Stop();
     StopUpdateCheck();
     if (TheContext().GetMainFrame() == this)
         TheContext().SetMainFrame(nullptr);
@@ -335,9 +336,11 @@ void CGPSSimMainFrame::HideInfoPane()
 
 CConnTreeCtrl* CGPSSimMainFrame::GetConnectionTree()
 {
-    if (!m_pConnTree)
+    if (!m_pConnTree) {
         m_pConnTree = new CConnTreeCtrl(this, ID_CONNECTION_TREE, wxPoint(0, 0), wxSize(200, 20),
                                         wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
+        m_pConnTree->SetConnectingTest([this](const CConnection& connection) { return IsConnecting(connection); });
+    }
     return m_pConnTree;
 }
 
@@ -348,8 +351,11 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
     const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
     CConnTreeCtrl* tree = GetConnectionTree();
 
+    // The selected connection's Connect waits while it connects.
+    const CConnection* selected = connection ? tree->GetItemConnection(tree->GetCurrentItem()) : nullptr;
+    const bool connectable = connection && !(selected && IsConnecting(*selected));
     EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
-    EnableMenuItem(ID_MENU_CONNECT, connection);
+    EnableMenuItem(ID_MENU_CONNECT, connectable);
     if (!connection) {
         UpdateConnectionListCommands();
         EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
@@ -367,11 +373,10 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
     wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
     if (!bar)
         return;
-    for (int id : {ID_TOOL_CONNECT, ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD,
-                   ID_TOOL_MULTIPLEXER})
+    for (int id : {ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER})
         bar->EnableTool(id, connection);
+    bar->EnableTool(ID_TOOL_CONNECT, connectable);
     if (connection) {
-        const CConnection* selected = tree->GetItemConnection(tree->GetCurrentItem());
         bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
     }
     bar->Refresh();
@@ -449,11 +454,6 @@ void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
 }
 
 // Transport entries ----------------------------------------------------------
-
-void CWindowDispatcher::Post(std::function<void()> task)
-{
-    m_rWindow.CallAfter(std::move(task));
-}
 
 void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
 {
@@ -553,6 +553,8 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
         }
         DisconnectAll(false);
     }
+    // Connects under way are called off; their workers end.
+    m_oConnects.Stop();
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
     CloseAllWorkspaces();

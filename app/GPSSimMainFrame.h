@@ -28,6 +28,7 @@
 #include <wx/splash.h>
 #include <wx/weakref.h>
 
+#include "ConnectQueue.h"
 #include "ConnectionConfig.h"
 #include "ConnectionManager.h"
 #include "ConnectionOperations.h"
@@ -36,6 +37,8 @@
 #include "TransportOwner.h"
 #include "UpdateCheck.h"
 #include "ui/HelpViewer.h"
+#include "ui/WindowDispatcher.h"
+#include "net/LocalAddress.h"
 
 class CConnection;
 class CConnTreeCtrl;
@@ -73,16 +76,6 @@ struct MainFrameSettings {
     // Where the update check asks and how often; tests point it at a local
     // server.
     UpdateCheckSettings updateCheck;
-};
-
-// Runs tasks on the GUI thread through a window's CallAfter.
-class CWindowDispatcher : public IGuiDispatcher {
-public:
-    explicit CWindowDispatcher(wxEvtHandler& window) : m_rWindow(window) {}
-    void Post(std::function<void()> task) override;
-
-private:
-    wxEvtHandler& m_rWindow;
 };
 
 class CGPSSimMainFrame : public wxAuiMDIParentFrame, public ITransportOwner, private IConnectionEvents {
@@ -201,10 +194,23 @@ public:
     bool OpenSerial(CConnection* connection);
     // Halts the COM port's monitor; true.
     bool HaltSerial(CConnection* connection);
-    // Connects the client socket and starts its receiver; false after the
-    // error box (whose text tells to connect individually when the connect
-    // was not individual).
+    // Starts connecting a client on a worker (StartConnect); false when the
+    // connection is not a client or connects already. The outcome follows:
+    // the error box's text tells to connect individually when the connect
+    // was not individual.
     bool ConnectClient(CConnection* connection, bool individually);
+    // Connects the connection without waiting on the network: a client's
+    // connect and the HTTP probe run on a worker; what needs none runs at
+    // once, unless outcomes of earlier connects still wait, whose turn it
+    // then takes. Each outcome is shown in the order the connects were asked
+    // for (ShowConnectOutcome); meanwhile the wait cursor shows and the
+    // connection's Connect command is disabled. False when the connection
+    // connects already.
+    bool StartConnect(CConnection& connection, ConnectRequest request);
+    // Whether the connection's connect is under way (its outcome not yet
+    // shown), and whether any connect is.
+    bool IsConnecting(const CConnection& connection) const { return m_oConnects.IsPending(&connection); }
+    bool HasPendingConnects() const { return m_oConnects.IsBusy(); }
     // Stops the client socket; true.
     bool DisconnectClient(CConnection* connection);
     // The tree's current item (label colour and picture), File "Connect"
@@ -345,6 +351,14 @@ private:
     void CloseWorkspaceNow(CConnection& connection);
     // Shows the outcome of an operation: its history entry and error box.
     void ReportOutcome(const ConnectionOutcome& outcome);
+    // Shows what a connect or a disconnect did: the outcome, the
+    // connection's tree item, the Connect command's label when it is the
+    // selected one, its workspace's icon; a toggle also opens or fronts the
+    // workspace.
+    void ShowConnectOutcome(CConnection& connection, ConnectRequest request, const ConnectionOutcome& outcome);
+    // Enables the Connect command (File item and tool) for the selected
+    // connection unless it connects.
+    void UpdateConnectCommand();
     wxMenu* BuildFileMenu();
     wxMenu* BuildConnectionsMenu();
     wxMenu* BuildToolsMenu();
@@ -377,6 +391,10 @@ private:
     // File "Open NMEA File": the selected connection's workspace, opened
     // when it is closed, switches to playback and chooses the file.
     void OnOpenNmeaFile(wxCommandEvent& event);
+    // "Open NMEA File" is enabled while a connection is selected whose
+    // workspace, when open, can choose a file (not while it loads or plays
+    // one).
+    void OnUpdateOpenNmeaFile(wxUpdateUIEvent& event);
     void OnTreeSelectionChanged(wxCommandEvent& event);
     // The toolbar's fix quality goes to the simulation of every open
     // workspace.
@@ -403,6 +421,9 @@ private:
     void OnMenuCrcCalculator(wxCommandEvent& event);
 
     const MainFrameSettings m_oSettings;
+    // The host name and the address that servers' status texts name, looked
+    // up once on a worker: the window never waits on a name server.
+    CLocalHostLookup m_oHostLookup;
     wxAuiManager m_oAuiManager;
     wxAuiToolBar* m_oMainWindowAuiToolBar = nullptr;
     wxBitmap m_oForwardToolBitmap;
@@ -446,6 +467,8 @@ private:
     // The connections; destroyed before the members above it, after the
     // workspaces.
     CConnectionManager m_oConnections{m_oDispatcher, this};
+    // The connects that wait on the network; stopped before the window goes.
+    CConnectQueue m_oConnects{m_oDispatcher};
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;
     wxWeakRef<wxSplashScreen> m_pSplash;

@@ -46,6 +46,7 @@ void CGPSSimMainFrame::BindCommandEvents()
     for (int id : {int(ID_TOOL_ACTIVITY_HISTORY), int(ID_MENU_ACTIVITY_HISTORY)})
         Bind(wxEVT_MENU, &CGPSSimMainFrame::OnActivityHistory, this, id);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnOpenNmeaFile, this, ID_MENU_OPEN_NMEA_FILE);
+    Bind(wxEVT_UPDATE_UI, &CGPSSimMainFrame::OnUpdateOpenNmeaFile, this, ID_MENU_OPEN_NMEA_FILE);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnTreeSelectionChanged, this, ID_TREE_SELECTION_CHANGED);
     Bind(wxEVT_CHOICE, &CGPSSimMainFrame::OnGpsQualityChoice, this, ID_TOOL_GPS_QUALITY_CHOICE);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnHelp, this, ID_MENU_HELP);
@@ -82,6 +83,13 @@ void CGPSSimMainFrame::OnActivityHistory(wxCommandEvent&)
     CActivityHistoryDlg dialog(this);
     dialog.Centre(wxBOTH);
     dialog.ShowModal();
+}
+
+void CGPSSimMainFrame::OnUpdateOpenNmeaFile(wxUpdateUIEvent& event)
+{
+    const CConnection* connection = SelectedConnection();
+    const CConnWorkspaceFrame* workspace = connection ? connection->m_pWorkspace : nullptr;
+    event.Enable(connection && (!workspace || workspace->CanOpenNmeaFile()));
 }
 
 void CGPSSimMainFrame::OnOpenNmeaFile(wxCommandEvent& event)

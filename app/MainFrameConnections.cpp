@@ -28,6 +28,13 @@
 
 void CGPSSimMainFrame::BindConnectionEvents()
 {
+    // The wait cursor shows while connects are under way.
+    m_oConnects.SetBusyHandler([](bool busy) {
+        if (busy)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    });
     for (int id : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_MENU_CONFIGURE_NEW_CONNECTION),
                    int(ID_TREE_MENU_NEW_CONNECTION)})
         Bind(wxEVT_MENU, &CGPSSimMainFrame::OnNewConnection, this, id);
@@ -167,7 +174,8 @@ void CGPSSimMainFrame::OnEditConnection(wxCommandEvent&)
     if (!connection)
         return;
     const bool open = connection->m_bWorkspaceOpen;
-    const bool connected = connection->m_bConnected;
+    // A connection that is connecting counts as connected.
+    const bool connected = connection->m_bConnected || IsConnecting(*connection);
     if (open && connected)
         TheContext().ShowError(this, "Please disconnect the connection and close the workspace tab to edit connection.");
     else if (open)
@@ -211,12 +219,59 @@ bool CGPSSimMainFrame::HaltSerial(CConnection* connection)
 
 bool CGPSSimMainFrame::ConnectClient(CConnection* connection, bool individually)
 {
-    if (!connection)
+    if (!connection || (connection->m_nType != CONN_TCP_CLIENT && connection->m_nType != CONN_UDP_CLIENT))
         return false;
-    wxBusyCursor busy; // a connect may wait for its time-out
-    const ConnectionOutcome outcome = ::ConnectClient(*connection, individually);
+    return StartConnect(*connection, individually ? ConnectRequest::Toggle : ConnectRequest::All);
+}
+
+bool CGPSSimMainFrame::StartConnect(CConnection& connection, ConnectRequest request)
+{
+    CConnection* const target = &connection;
+    bool started = false;
+    if (ConnectWaitsOnNetwork(connection)) {
+        // The worker gets the connect's values only; the connection takes the
+        // result on this thread, when its turn comes.
+        const RemoteConnect connect = PrepareRemoteConnect(connection);
+        started = m_oConnects.Submit(
+            target, [connect](CWorkerThread& worker) { return RunRemoteConnect(connect, worker.WakeFd()); },
+            [this, target, request, connect](RemoteConnectResult& result) {
+                ShowConnectOutcome(*target, request,
+                                   FinishRemoteConnect(*target, connect, std::move(result), request));
+            });
+    } else {
+        started = m_oConnects.RunInOrder(
+            target, [this, target, request] { ShowConnectOutcome(*target, request, ConnectConnection(*target, request)); });
+    }
+    UpdateConnectCommand();
+    return started;
+}
+
+void CGPSSimMainFrame::ShowConnectOutcome(CConnection& connection, ConnectRequest request,
+                                          const ConnectionOutcome& outcome)
+{
     ReportOutcome(outcome);
-    return outcome.connected;
+    const bool marvosk = connection.m_nType != CONN_ANDROID || connection.m_bMarvosk;
+    if (SelectedConnection() == &connection)
+        SetConnectCommandLabels(connection.m_bConnected, connection.m_nType,
+                                request == ConnectRequest::Toggle ? marvosk : connection.m_bMarvosk.load());
+    else
+        ShowConnectionState(connection);
+    if (connection.m_bWorkspaceOpen && connection.m_pWorkspace)
+        connection.m_pWorkspace->UpdateIcon();
+    if (request == ConnectRequest::Toggle)
+        RefreshWorkspaceFor(&connection);
+    UpdateConnectCommand();
+}
+
+void CGPSSimMainFrame::UpdateConnectCommand()
+{
+    const CConnection* selected = SelectedConnection();
+    const bool enable = selected && !IsConnecting(*selected);
+    EnableMenuItem(ID_MENU_CONNECT, enable);
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        bar->EnableTool(ID_TOOL_CONNECT, enable);
+        bar->Refresh();
+    }
 }
 
 bool CGPSSimMainFrame::DisconnectClient(CConnection* connection)
@@ -269,41 +324,32 @@ void CGPSSimMainFrame::OnToggleConnection(wxCommandEvent& event)
     } else {
         connection = SelectedConnection();
     }
-    if (!connection)
+    // A connection whose connect is under way is left to it (its command is
+    // disabled meanwhile).
+    if (!connection || IsConnecting(*connection))
         return;
 
-    if (connection->m_bConnected) {
-        ReportOutcome(DisconnectConnection(*connection, ConnectRequest::Toggle));
-    } else {
-        wxBusyCursor busy; // a client's connect or the HTTP set-up may wait
-        ReportOutcome(ConnectConnection(*connection, ConnectRequest::Toggle));
-    }
-    const bool connected = connection->m_bConnected;
-    SetConnectCommandLabels(connected, connection->m_nType,
-                            connection->m_nType == CONN_ANDROID ? connection->m_bMarvosk.load() : true);
-    if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
-        connection->m_pWorkspace->UpdateIcon();
-    RefreshWorkspaceFor(connection);
+    if (connection->m_bConnected)
+        ShowConnectOutcome(*connection, ConnectRequest::Toggle,
+                           DisconnectConnection(*connection, ConnectRequest::Toggle));
+    else
+        StartConnect(*connection, ConnectRequest::Toggle);
 }
 
 void CGPSSimMainFrame::OnConnectAll(wxCommandEvent&)
 {
-    wxBusyCursor busy;
+    // In the list's order: their outcomes are shown in that order too.
     for (CConnection* connection : m_oConnections.Connections()) {
-        if (connection->m_bConnected)
-            continue;
-        ReportOutcome(ConnectConnection(*connection, ConnectRequest::All));
-        ShowConnectionState(*connection);
-        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
-            connection->m_pWorkspace->UpdateIcon();
+        if (!connection->m_bConnected && !IsConnecting(*connection))
+            StartConnect(*connection, ConnectRequest::All);
     }
-    if (CConnection* selected = SelectedConnection())
-        SetConnectCommandLabels(selected->m_bConnected, selected->m_nType, selected->m_bMarvosk);
 }
 
 void CGPSSimMainFrame::DisconnectAll(bool updateIcons)
 {
     for (CConnection* connection : m_oConnections.Connections()) {
+        // A connect under way is called off: its outcome is never shown.
+        m_oConnects.Cancel(connection);
         if (connection->m_bConnected)
             ReportOutcome(DisconnectConnection(*connection, ConnectRequest::All));
         connection->m_bConnected = false;
@@ -313,6 +359,7 @@ void CGPSSimMainFrame::DisconnectAll(bool updateIcons)
     }
     if (CConnection* selected = SelectedConnection())
         SetConnectCommandLabels(false, selected->m_nType, selected->m_bMarvosk);
+    UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::OnDisconnectAll(wxCommandEvent&)
@@ -349,8 +396,9 @@ void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
 {
     if (!connection)
         return;
-    // What sends to it from threads of its own stops first, then its
-    // transports.
+    // A connect under way is called off; what sends to it from threads of
+    // its own stops first, then its transports.
+    m_oConnects.Cancel(connection);
     m_oConnections.StopSenders(*connection);
     const ConnectionOutcome outcome = StopForDelete(*connection);
     if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP)

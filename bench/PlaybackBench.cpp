@@ -18,10 +18,15 @@
 // BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
 // of the shared real receiver logs, repeated, makes its plot points in
 // kilometres as the loading thread does when a load ends (reported once,
-// as rebuild_ms; a change of unit does it on the GUI thread), and times what a repaint of the 483 x 239 plot does with
-// them: the view fitted to the points and the line reduced to the plot
-// area's pixel columns (goal: at most 100 ms).
+// as rebuild_ms; a change of unit does it on the GUI thread), and times what
+// a repaint of the 483 x 239 plot does with them: the view fitted to the
+// points and the line reduced to the pixels it passes through (goal: at most
+// 100 ms; pixels is what the window then draws a line through). The drawing
+// the loading thread makes of such a track (PrepareTrack) is timed once
+// (prepare_ms), and so is the longest wait for a stop asked for at one of
+// several moments during it (stop_ms; goal: at most 250 ms).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -296,19 +301,45 @@ void BM_TrackRepaint(benchmark::State& state)
     const double rebuildMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
 
     const PlotMargins margins{30, 30, 50, 100};
-    std::size_t strokes = 0;
+    std::size_t pixels = 0;
     for (auto _ : state) {
         const CPlotTransform transform = CPlotTransform::Fit(bounds, 483, 239, margins);
         const PlotLineDrawing drawing =
             MakeLineDrawing(points.xs.data(), points.ys.data(), points.xs.size(), transform);
-        strokes = drawing.exact ? drawing.pixels.size() : drawing.columns.size();
-        benchmark::DoNotOptimize(strokes);
+        pixels = drawing.pixels.size();
+        benchmark::DoNotOptimize(pixels);
     }
     state.counters["fixes"] = static_cast<double>(points.xs.size());
-    state.counters["strokes"] = static_cast<double>(strokes);
+    state.counters["pixels"] = static_cast<double>(pixels);
     state.counters["rebuild_ms"] = rebuildMs;
     state.counters["points_ms"] = pointsMs;
     state.counters["goal_ms"] = 100.0;
+
+    // The loading thread's drawing, whole and stopped part way.
+    {
+        PreparedTrack prepared;
+        const Clock::time_point start = Clock::now();
+        PrepareTrack(track, PLOT_UNIT_KM, prepared);
+        state.counters["prepare_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    double longestStop = 0.0;
+    for (const int afterMs : {0, 20, 50, 100, 200}) {
+        std::atomic<bool> stop{false};
+        std::atomic<Clock::rep> askedAt{0};
+        PreparedTrack prepared;
+        std::thread asker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            askedAt = Clock::now().time_since_epoch().count();
+            stop = true;
+        });
+        PrepareTrack(track, PLOT_UNIT_KM, prepared, [&] { return stop.load(); });
+        const Clock::time_point ended = Clock::now();
+        asker.join();
+        const Clock::time_point asked{Clock::duration(askedAt.load())};
+        if (ended > asked)
+            longestStop = std::max(longestStop, std::chrono::duration<double, std::milli>(ended - asked).count());
+    }
+    state.counters["stop_ms"] = longestStop;
 }
 BENCHMARK(BM_TrackRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -162,7 +162,8 @@ public:
     // Sets the connection up: a GET of "//" + page on the server ("http://"
     // put in front when the server text has no scheme). 0 set up, 2 failed
     // (no HTTP client, or no answer within timeoutMs). Sets m_bConnected and
-    // the HTTP status. Runs on the GUI thread and waits for the answer.
+    // the HTTP status. Waits for the answer: the window takes the steps of
+    // HttpProbe.h instead, and waits on a worker.
     static constexpr long kHttpProbeTimeoutMs = 5000;
     int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
     // Closes the HTTP client's handles, clears m_bConnected and forgets the

@@ -1,6 +1,7 @@
-// HTTP forwarding of a CONN_HTTP connection: set-up and clearing on the GUI
-// thread, and the forwarding requests, which run on the connection's own
-// forwarding thread so that no sender ever waits for a web server.
+// HTTP forwarding of a CONN_HTTP connection: set-up (its probe may run on a
+// worker, HttpProbe.h) and clearing, and the forwarding requests, which run
+// on the connection's own forwarding thread so that no sender ever waits for
+// a web server.
 
 #include <array>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "Connection.h"
 #include "HttpClient.h"
 #include "HttpForwardWorker.h"
+#include "HttpProbe.h"
 #include "NetworkStatus.h"
 #include "TransportOwner.h"
 #include "UrlText.h"
@@ -162,21 +164,42 @@ static_assert(CConnection::kHttpProbeTimeoutMs == CHttpClient::kProbeTimeLimitMs
 int CConnection::ConnectHttp(long timeoutMs)
 {
     m_bConnected = false;
-    const std::string server = GetHttpServer();
-    const std::string serverUrl = HasUrlScheme(server) ? server : "http://" + server;
-    const std::string probePath = "//" + GetHttpPage();
+    const HttpProbe probe = HttpProbeOf(*this);
+    return FinishHttpConnect(*this, probe, probe.possible && RunHttpProbe(probe, timeoutMs));
+}
 
+HttpProbe HttpProbeOf(const CConnection& connection)
+{
+    HttpProbe probe;
+    const std::string server = connection.GetHttpServer();
+    probe.serverUrl = HasUrlScheme(server) ? server : "http://" + server;
+    probe.path = "//" + connection.GetHttpPage();
     const NetworkStatus network;
-    if (m_pHttpClient == nullptr || !network.IsOk() || !network.IsOnline())
-        return 2;
+    probe.possible = connection.m_pHttpClient != nullptr && network.IsOk() && network.IsOnline();
+    return probe;
+}
 
-    if (m_pHttpClient->RequestUrl(serverUrl, {}, {}, kAgent) &&
-        m_pHttpClient->Request(probePath, HTTP_GET, std::nullopt, timeoutMs)) {
-        m_bConnected = true;
-        SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(serverUrl) + "/" + probePath + ".");
+bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd)
+{
+    CHttpClient client;
+    const bool answered = client.RequestUrl(probe.serverUrl, {}, {}, kAgent) &&
+                          client.Request(probe.path, HTTP_GET, std::nullopt, timeoutMs, cancelFd);
+    client.Close();
+    return answered;
+}
+
+int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered)
+{
+    connection.m_bConnected = false;
+    if (!probe.possible)
+        return 2;
+    if (answered) {
+        connection.m_bConnected = true;
+        connection.SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(probe.serverUrl) + "/" +
+                                     probe.path + ".");
         return 0;
     }
-    SetHttpStatusText("Could not establish the connection. Please check server address and file path.");
+    connection.SetHttpStatusText("Could not establish the connection. Please check server address and file path.");
     return 2;
 }
 

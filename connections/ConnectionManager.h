@@ -54,6 +54,7 @@
 
 #include "Connection.h"
 #include "DataRouter.h"
+#include "GuiDispatcher.h"
 #include "RoutingState.h"
 #include "TransportInbox.h"
 #include "TransportOwner.h"
@@ -71,14 +72,6 @@ public:
     // Stops sending and returns only when nothing of it sends any more.
     // GUI thread.
     virtual void StopSending() = 0;
-};
-
-// Runs tasks on the GUI thread, later, in the order they were posted. Any
-// thread.
-class IGuiDispatcher {
-public:
-    virtual ~IGuiDispatcher() = default;
-    virtual void Post(std::function<void()> task) = 0;
 };
 
 // What the transports reported, delivered on the GUI thread with the

@@ -13,6 +13,11 @@ namespace {
 // The write buffer a COM port is opened with.
 constexpr int kComWriteBuffer = 2240;
 
+int SocketTypeOf(ConnectionType type)
+{
+    return type == CONN_TCP_CLIENT ? SOCK_STREAM : SOCK_DGRAM;
+}
+
 } // namespace
 
 ConnectionOutcome OpenSerial(CConnection& connection)
@@ -46,27 +51,74 @@ void HaltSerial(CConnection& connection)
 
 ConnectionOutcome ConnectClient(CConnection& connection, bool individually)
 {
+    const RemoteConnect connect = PrepareRemoteConnect(connection);
+    return FinishRemoteConnect(connection, connect, RunRemoteConnect(connect),
+                               individually ? ConnectRequest::Toggle : ConnectRequest::All);
+}
+
+bool ConnectWaitsOnNetwork(const CConnection& connection)
+{
+    const ConnectionType type = connection.m_nType;
+    return type == CONN_TCP_CLIENT || type == CONN_UDP_CLIENT || type == CONN_HTTP;
+}
+
+RemoteConnect PrepareRemoteConnect(const CConnection& connection)
+{
+    RemoteConnect connect;
+    connect.type = connection.m_nType;
+    if (connect.type == CONN_HTTP) {
+        connect.http = HttpProbeOf(connection);
+    } else {
+        connect.hasSocket = connection.m_pSocket != nullptr;
+        connect.host = connection.m_sServerIp;
+        connect.port = connection.m_sPort;
+    }
+    return connect;
+}
+
+RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd)
+{
+    RemoteConnectResult result;
+    if (connect.type == CONN_HTTP) {
+        result.answered =
+            connect.http.possible && RunHttpProbe(connect.http, CConnection::kHttpProbeTimeoutMs, cancelFd);
+    } else if (connect.hasSocket) {
+        result.socket = ConnectSocket(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
+                                      CNetSocket::kConnectTimeoutMs, cancelFd);
+    }
+    return result;
+}
+
+ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConnect& connect,
+                                      RemoteConnectResult result, ConnectRequest request)
+{
     ConnectionOutcome outcome;
+    if (connect.type == CONN_HTTP) {
+        outcome.connected = FinishHttpConnect(connection, connect.http, result.answered) == 0;
+        outcome.history = connection.GetHttpStatusText();
+        if (!outcome.connected && request == ConnectRequest::Toggle)
+            outcome.error = outcome.history;
+        connection.m_bConnected = outcome.connected;
+        return outcome;
+    }
     CConnSocket* socket = connection.m_pSocket;
-    if (socket) {
+    if (socket && result.socket) {
         socket->SetServer(false);
         socket->SetAddressHeader(false);
-        const int type = connection.m_nType == CONN_TCP_CLIENT ? SOCK_STREAM : SOCK_DGRAM;
-        if (socket->ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, type) &&
-            socket->StartReceiver()) {
+        if (socket->TakeConnected(std::move(result.socket), SocketTypeOf(connect.type)) && socket->StartReceiver()) {
             outcome.connected = true;
+            connection.m_bConnected = true;
             return outcome;
         }
         socket->Stop(); // nothing half open stays behind
     }
-    outcome.error =
-        individually
-            ? StringFormat("%s Connection Error: Could not connect to server. Please check the ip, port and server "
-                           "status.",
-                           connection.GetName().c_str())
-            : StringFormat("%s Connection Error: Could not connect to server. Please check the ip, port and server "
-                           "status. If everything is fine then try connecting individually.",
-                           connection.GetName().c_str());
+    const char* const text =
+        request == ConnectRequest::Toggle
+            ? "%s Connection Error: Could not connect to server. Please check the ip, port and server status."
+            : "%s Connection Error: Could not connect to server. Please check the ip, port and server status. If "
+              "everything is fine then try connecting individually.";
+    outcome.error = StringFormat(text, connection.GetName().c_str());
+    connection.m_bConnected = false;
     return outcome;
 }
 
@@ -85,8 +137,11 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
         break;
     case CONN_TCP_CLIENT:
     case CONN_UDP_CLIENT:
-        outcome = ConnectClient(connection, request == ConnectRequest::Toggle);
+    case CONN_HTTP: {
+        const RemoteConnect connect = PrepareRemoteConnect(connection);
+        outcome = FinishRemoteConnect(connection, connect, RunRemoteConnect(connect), request);
         break;
+    }
     case CONN_TCP_SERVER:
     case CONN_UDP_SERVER:
         // A server stopped while all ten sockets served clients has no
@@ -98,12 +153,6 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
     case CONN_ANDROID:
         outcome.connected = connection.StartBluetooth() == 0;
         outcome.history = connection.GetBluetoothStatusText();
-        if (!outcome.connected && request == ConnectRequest::Toggle)
-            outcome.error = outcome.history;
-        break;
-    case CONN_HTTP:
-        outcome.connected = connection.ConnectHttp() == 0;
-        outcome.history = connection.GetHttpStatusText();
         if (!outcome.connected && request == ConnectRequest::Toggle)
             outcome.error = outcome.history;
         break;

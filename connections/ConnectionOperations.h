@@ -4,12 +4,23 @@
 // an entry of the activity history, labels and pictures) and the connection
 // manager frees what is deleted.
 //
-// Threads: GUI thread. The operations wait for the transports they open or
-// stop (a client's connect is bounded by the socket layer's time-out).
+// A client's connect and the HTTP set-up wait on the network (a connect, a
+// name lookup, the HTTP probe). A caller that must not wait takes them in
+// three steps: PrepareRemoteConnect reads what they need from the
+// connection, RunRemoteConnect waits, on any thread and without the
+// connection, and FinishRemoteConnect applies the result to the connection
+// as ConnectConnection would have.
+//
+// Threads: GUI thread, but RunRemoteConnect. The other operations wait only
+// for the transports they open or stop locally; ConnectConnection and
+// ConnectClient run the three steps in a row (a client's connect is bounded
+// by the socket layer's time-out, the HTTP probe by its own).
 
 #include <string>
 
-class CConnection;
+#include "Connection.h"
+#include "HttpProbe.h"
+#include "RegularFile.h"
 
 // The outcome of one operation on one connection.
 struct ConnectionOutcome {
@@ -34,6 +45,40 @@ void HaltSerial(CConnection& connection);
 // one) and starts its receiver. The error tells to try connecting
 // individually unless the request was individual.
 ConnectionOutcome ConnectClient(CConnection& connection, bool individually);
+
+// Whether connecting the connection waits on the network: clients and HTTP.
+bool ConnectWaitsOnNetwork(const CConnection& connection);
+
+// What a client's connect or the HTTP set-up needs, read on the GUI thread.
+struct RemoteConnect {
+    ConnectionType type = CONN_TCP_CLIENT;
+    // Clients: false without a client socket (nothing is asked then); the
+    // server address and port texts.
+    bool hasSocket = false;
+    std::string host;
+    std::string port;
+    // HTTP.
+    HttpProbe http;
+};
+
+// What the network answered.
+struct RemoteConnectResult {
+    // Clients: the connected socket, not yet the connection's.
+    CUniqueFd socket;
+    // HTTP: the server answered the probe.
+    bool answered = false;
+};
+
+RemoteConnect PrepareRemoteConnect(const CConnection& connection);
+// Connects a socket of its own, or asks the web server; either gives up at
+// once when cancelFd (unless -1) becomes readable (a name lookup under way
+// ends first). Any thread.
+RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd = -1);
+// The connection takes the connected socket and starts its receiver, or
+// takes the probe's answer; the outcome and the connected flag are
+// ConnectConnection's. GUI thread.
+ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConnect& connect,
+                                      RemoteConnectResult result, ConnectRequest request);
 // Stops the client socket.
 void DisconnectClient(CConnection& connection);
 

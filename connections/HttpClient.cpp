@@ -144,9 +144,10 @@ bool CHttpClient::RequestUrl(const std::string& url, const std::optional<std::st
 static_assert(CHttpClient::kDefaultTimeLimitMs == HttpLimits::kTotalTimeoutMs);
 
 bool CHttpClient::Request(const std::string& path, HttpRequestMethod method,
-                          const std::optional<std::string>& referrer, long timeLimitMs)
+                          const std::optional<std::string>& referrer, long timeLimitMs, int cancelFd)
 {
     m_nTimeLimitMs = timeLimitMs;
+    m_nCancelFd = cancelFd;
     bool sent = false;
     switch (method) {
     case HTTP_GET:
@@ -160,6 +161,7 @@ bool CHttpClient::Request(const std::string& path, HttpRequestMethod method,
         break;
     }
     m_nTimeLimitMs = kDefaultTimeLimitMs;
+    m_nCancelFd = -1;
     if (!sent) {
         m_hRequest.reset();
         return false;
@@ -196,6 +198,7 @@ bool CHttpClient::SendRequest(const char* verb, const std::string& path, const s
     if (!m_hRequest)
         return false;
     m_hRequest->SetTimeLimit(m_nTimeLimitMs);
+    m_hRequest->SetCancelFd(m_nCancelFd);
     bool ok = true;
     for (const std::string& header : headers)
         ok = ok && m_hRequest->AddHeader(header);

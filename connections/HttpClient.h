@@ -100,13 +100,14 @@ public:
     static constexpr long kProbeTimeLimitMs = 5000;
 
     // Runs Get, PostUrlEncoded or PostMultipart, giving up after
-    // timeLimitMs in all (at most kDefaultTimeLimitMs). On success the path
-    // becomes Object(); on failure, or for any other method, the request is
-    // closed and the result is false. The session and the server connection
-    // stay open for the next request.
+    // timeLimitMs in all (at most kDefaultTimeLimitMs), or at once when
+    // cancelFd (unless -1) becomes readable. On success the path becomes
+    // Object(); on failure, or for any other method, the request is closed
+    // and the result is false. The session and the server connection stay
+    // open for the next request.
     bool Request(const std::string& path, HttpRequestMethod method,
                  const std::optional<std::string>& referrer = std::nullopt,
-                 long timeLimitMs = kDefaultTimeLimitMs);
+                 long timeLimitMs = kDefaultTimeLimitMs, int cancelFd = -1);
 
     void ClearFormFields();
     void AddFormField(const std::string& name, const std::string& value, bool isFile = false);
@@ -151,4 +152,5 @@ private:
     std::vector<HttpFormField> m_lCookies;
     // The limit of the request that Request is running.
     long m_nTimeLimitMs = kDefaultTimeLimitMs;
+    int m_nCancelFd = -1;
 };

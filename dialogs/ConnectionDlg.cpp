@@ -162,6 +162,7 @@ CConnectionDlg::CConnectionDlg(wxWindow* parent, ITransportOwner* owner, std::ve
     m_oComPortChoice->SetSelection(0);
 
     BindEvents();
+    m_oConnects.SetBusyHandler([this](bool connecting) { ShowConnecting(connecting); });
     if (m_bEditMode) {
         m_pConnection = connection;
         InitEditMode();
@@ -175,7 +176,29 @@ CConnectionDlg::CConnectionDlg(wxWindow* parent, ITransportOwner* owner, std::ve
         m_oAddButton->SetFocus();
 }
 
-CConnectionDlg::~CConnectionDlg() = default;
+CConnectionDlg::~CConnectionDlg()
+{
+    // While the buttons it enables still exist.
+    m_oConnects.Stop();
+}
+
+void CConnectionDlg::EndModal(int result)
+{
+    m_oConnects.Cancel(this);
+    CQuarnDialog::EndModal(result);
+}
+
+void CConnectionDlg::ShowConnecting(bool connecting)
+{
+    if (connecting)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
+    const ConnectionPage page = GetPage();
+    const bool opens = !connecting && page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
+    m_oActionButton->Enable(opens);
+    m_oAddButton->Enable(opens);
+}
 
 ConnectionTransports CConnectionDlg::TakeTransports()
 {
@@ -709,15 +732,12 @@ void CConnectionDlg::OnConnect(wxCommandEvent& /*event*/)
         return;
     case ConnectionPage::Http:
         m_bHttpReady = false;
-        if (ProbeHttp(form) == 0) {
-            m_nType = CONN_HTTP;
-            ReadHttpSettings(form, *this);
-            m_bHttpReady = true;
-            EndModal(ID_CONN_CONNECT);
-        }
+        ProbeHttp(form);
         return;
     case ConnectionPage::Network:
-        if (form.server ? CheckServerPort(form) : ConnectClient(form)) {
+        if (!form.server) {
+            ConnectClient(form);
+        } else if (CheckServerPort(form)) {
             m_nType = NetworkConnectionType(form);
             EndModal(ID_CONN_CONNECT);
         }
@@ -840,29 +860,36 @@ bool CConnectionDlg::OpenComPort(const ConnectionForm& form)
     return true;
 }
 
-bool CConnectionDlg::ConnectClient(const ConnectionForm& form)
+void CConnectionDlg::ConnectClient(const ConnectionForm& form)
 {
     ReadClientSettings(form, *this);
+    const int type = form.udp ? SOCK_DGRAM : SOCK_STREAM;
+    m_oConnects.Submit(
+        this,
+        [host = m_sServerIp, port = m_sPort, type](CWorkerThread& worker) {
+            return ConnectSocket(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+        },
+        [this, form](CUniqueFd& connected) { FinishClientConnect(form, std::move(connected)); });
+}
+
+void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd connected)
+{
     ConnectionDialogResult client = *this;
     client.m_nType = NetworkConnectionType(form);
-
     auto socket = std::make_unique<CConnSocket>();
     socket->SetOwner(m_pOwner);
     socket->SetServer(false);
     socket->SetAddressHeader(false);
     socket->SetName(NewConnectionCaption(client));
-    bool connected = false;
-    {
-        wxBusyCursor busy;
-        connected = socket->ConnectTo(m_sServerIp, m_sPort, AF_INET, form.udp ? SOCK_DGRAM : SOCK_STREAM);
-    }
-    if (!connected || !socket->StartReceiver()) {
+    if (!socket->TakeConnected(std::move(connected), form.udp ? SOCK_DGRAM : SOCK_STREAM) ||
+        !socket->StartReceiver()) {
         socket.reset();
         ShowError(ConnectionMessages::kClientFailed);
-        return false;
+        return;
     }
     m_pSocket = std::move(socket);
-    return true;
+    m_nType = client.m_nType;
+    EndModal(ID_CONN_CONNECT);
 }
 
 bool CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
@@ -891,29 +918,41 @@ bool CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
     return true;
 }
 
-int CConnectionDlg::ProbeHttp(const ConnectionForm& form)
+void CConnectionDlg::ProbeHttp(const ConnectionForm& form)
 {
     m_sHttpServer = form.httpServer;
     m_sHttpPage = form.httpPage;
     if (!TheContext().m_bNetworkAvailable.load() || !NetworkStatus().IsOnline()) {
         ShowError(ConnectionMessages::kNoInternet);
-        return 2;
+        return;
     }
-    auto client = std::make_unique<CHttpClient>();
-    bool answered = false;
-    if (client->RequestUrl(m_sHttpServer, std::nullopt, std::nullopt, kHttpAgent)) {
-        wxBusyCursor busy;
-        // An error page (status 400 and up) is no working page either.
-        answered = client->Request(m_sHttpPage, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs) &&
-                   client->StatusCode() < 400;
-    }
-    if (!answered) {
-        client.reset();
+    m_oConnects.Submit(
+        this,
+        [server = m_sHttpServer, page = m_sHttpPage](CWorkerThread& worker) {
+            auto client = std::make_unique<CHttpClient>();
+            // An error page (status 400 and up) is no working page either.
+            const bool answered =
+                client->RequestUrl(server, std::nullopt, std::nullopt, kHttpAgent) &&
+                client->Request(page, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs, worker.WakeFd()) &&
+                client->StatusCode() < 400;
+            if (!answered)
+                client.reset();
+            return client;
+        },
+        [this, form](std::unique_ptr<CHttpClient>& client) { FinishHttpProbe(form, std::move(client)); });
+}
+
+void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client)
+{
+    if (!client) {
         ShowError(ConnectionMessages::kHttpProbeFailed);
-        return 2;
+        return;
     }
     m_pHttpClient = std::move(client);
-    return 0;
+    m_nType = CONN_HTTP;
+    ReadHttpSettings(form, *this);
+    m_bHttpReady = true;
+    EndModal(ID_CONN_CONNECT);
 }
 
 bool CConnectionDlg::CheckServerPort(const ConnectionForm& form)

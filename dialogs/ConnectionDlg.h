@@ -46,11 +46,15 @@
 // report to the owner given to the constructor; their owner and their name
 // (the connection's caption) are set before any thread of theirs starts.
 //
-// Blocking steps (a client's connect, the Http probe, the Bluetooth
-// registration) run on the GUI thread, within the transports' time-outs,
-// under the busy cursor.
+// A client's connect and the Http probe wait on the network: they run on a
+// worker (CConnectQueue), and their outcome (the transport handed over and
+// the dialog ended, or the error box) comes on the GUI thread. Meanwhile the
+// wait cursor shows and "Connect" and "Add" are disabled; a dialog that ends
+// meanwhile calls the connect off. The other steps (opening a COM port, the
+// Bluetooth registration) run on the GUI thread, within the transports'
+// time-outs, under the busy cursor.
 //
-// Threads: GUI thread only.
+// Threads: GUI thread only (the workers get values and give values).
 
 #include <memory>
 #include <string>
@@ -59,10 +63,12 @@
 #include "BluetoothServer.h"
 #include "ComPort.h"
 #include "ConnSocket.h"
+#include "ConnectQueue.h"
 #include "ConnectionDialogRules.h"
 #include "ConnectionManager.h"
 #include "DialogHandlers.h"
 #include "HttpClient.h"
+#include "ui/WindowDispatcher.h"
 
 class CConnection;
 class ITransportOwner;
@@ -131,6 +137,11 @@ public:
     ConnectionTransports TakeTransports();
 
     bool IsEditMode() const { return m_bEditMode; }
+    // A client's connect or the Http probe is under way.
+    bool IsConnecting() const { return m_oConnects.IsBusy(); }
+
+    // Ends the dialog; a connect under way is called off.
+    void EndModal(int result) override;
 
     // What the controls hold now, and setting them: a value that a choice
     // does not list yet is appended to it and selected.
@@ -232,9 +243,19 @@ private:
     void SaveEdits();
     bool ApplyEdits(const ConnectionForm& form);
     bool OpenComPort(const ConnectionForm& form);
-    bool ConnectClient(const ConnectionForm& form);
+    // Starts the client's connect on a worker; its end takes over the
+    // connected socket and ends the dialog, or shows the error.
+    void ConnectClient(const ConnectionForm& form);
+    void FinishClientConnect(const ConnectionForm& form, CUniqueFd connected);
     bool StartBluetoothServer(const ConnectionForm& form);
-    int ProbeHttp(const ConnectionForm& form);
+    // Starts the Http probe on a worker (after the checks that need no
+    // network); its end takes over the client and ends the dialog, or shows
+    // the error.
+    void ProbeHttp(const ConnectionForm& form);
+    void FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client);
+    // While a connect is under way: the wait cursor, "Connect" and "Add"
+    // disabled.
+    void ShowConnecting(bool connecting);
     bool CheckServerPort(const ConnectionForm& form);
     // The checks before an action; false (after showing the message) when
     // one fails.
@@ -249,4 +270,7 @@ private:
     wxString m_sTypedIp;
     bool m_bEditMode = false;
     CConnection* m_pConnection = nullptr;
+    CWindowDispatcher m_oDispatcher{*this};
+    // The connect or probe under way, keyed by the dialog.
+    CConnectQueue m_oConnects{m_oDispatcher};
 };

@@ -36,9 +36,14 @@ CLegacyLinks::~CLegacyLinks()
 
 bool CLegacyLinks::ConnectToServer(const std::string& ip, const std::string& port)
 {
+    return TakeServerLink(ConnectSocket(ip, port, AF_INET, SOCK_STREAM));
+}
+
+bool CLegacyLinks::TakeServerLink(CUniqueFd socket)
+{
     m_oClientSocket.Stop();
     m_oClientSocket.SetAddressHeader(false);
-    if (!m_oClientSocket.ConnectTo(ip, port, AF_INET, SOCK_STREAM) || !m_oClientSocket.StartReceiver()) {
+    if (!m_oClientSocket.TakeConnected(std::move(socket), SOCK_STREAM) || !m_oClientSocket.StartReceiver()) {
         m_oClientSocket.Stop();
         return false;
     }

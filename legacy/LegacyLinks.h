@@ -69,8 +69,13 @@ public:
     CLegacyLinks& operator=(const CLegacyLinks&) = delete;
 
     // Client link. Connects to ip:port and starts the receive thread; true
-    // (and connected) when both succeed.
+    // (and connected) when both succeed. Waits for the connect: the view
+    // connects a socket on a worker (ConnectSocket) and hands it to
+    // TakeServerLink instead.
     bool ConnectToServer(const std::string& ip, const std::string& port);
+    // Makes a connected socket the client link and starts its receive
+    // thread; true (and connected) when both succeed.
+    bool TakeServerLink(CUniqueFd socket);
     void DisconnectClient();
     bool IsClientConnected() const override { return m_bClientConnected.load(); }
 

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
 
 #include "TextFormat.h"
 
 namespace {
 
 constexpr double kPixelLimit = 1e6;
+// Added before the conversion to int, which truncates toward zero: every
+// value within the limit is then positive, and truncating it rounds down
+// (without a call of floor for each of millions of points).
+constexpr int kRoundingShift = 1 << 21;
 
 int RoundPixel(double value)
 {
@@ -16,7 +22,7 @@ int RoundPixel(double value)
         return static_cast<int>(-kPixelLimit);
     if (!(value < kPixelLimit))
         return static_cast<int>(kPixelLimit);
-    return static_cast<int>(std::floor(value + 0.5));
+    return static_cast<int>(value + (0.5 + kRoundingShift)) - kRoundingShift;
 }
 
 void Widen(double& min, double& max)
@@ -125,45 +131,74 @@ PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y)
     return {RoundPixel(transform.ToPixelX(x)), RoundPixel(transform.ToPixelY(y))};
 }
 
+namespace {
+
+// The key of the piece of line between two pixels, whichever way it goes;
+// 0 when a pixel lies too far off the plot to have one (such pieces are
+// always drawn).
+std::uint64_t PieceKey(PlotPixel a, PlotPixel b)
+{
+    constexpr int kReach = 1 << 15;
+    for (const PlotPixel& p : {a, b})
+        if (p.x < -kReach || p.x >= kReach || p.y < -kReach || p.y >= kReach)
+            return 0;
+    if (b.x < a.x || (b.x == a.x && b.y < a.y))
+        std::swap(a, b);
+    auto part = [](int value) { return static_cast<std::uint64_t>(value + kReach); };
+    return (part(a.x) << 48) | (part(a.y) << 32) | (part(b.x) << 16) | part(b.y);
+}
+
+} // namespace
+
 PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
-                                const CPlotTransform& transform, std::size_t exactLimit)
+                                const CPlotTransform& transform)
 {
     PlotLineDrawing drawing;
+    std::unordered_set<std::uint64_t> drawn;
+    bool havePrevious = false;
+    PlotPixel previous;
+    std::size_t runStart = 0; // where the open run begins in drawing.pixels
+    auto closeRun = [&] {
+        if (drawing.pixels.size() > runStart)
+            drawing.runEnds.push_back(drawing.pixels.size());
+        runStart = drawing.pixels.size();
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
-            continue;
-        const PlotPixel pixel = ToPlotPixel(transform, xs[i], ys[i]);
-        if (!drawing.pixels.empty() && drawing.pixels.back() == pixel)
-            continue;
-        if (drawing.pixels.size() >= exactLimit) {
-            drawing.exact = false;
-            break;
-        }
-        drawing.pixels.push_back(pixel);
-    }
-    if (drawing.exact)
-        return drawing;
-    drawing.pixels.clear();
-    drawing.pixels.shrink_to_fit();
-
-    const int left = transform.AreaLeft();
-    const int columns = std::max(0, transform.AreaRight() - left);
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    std::vector<double> top(columns, kNone);
-    std::vector<double> bottom(columns, -kNone);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double px = transform.ToPixelX(xs[i]) + 0.5 - left;
-        if (!(px >= 0.0 && px < columns))
-            continue; // outside the area, or not a number
+        const double px = transform.ToPixelX(xs[i]);
         const double py = transform.ToPixelY(ys[i]);
-        if (!std::isfinite(py))
+        // Within the limit both are finite; only a pixel held at the limit
+        // needs its point looked at.
+        if (!(px > -kPixelLimit && px < kPixelLimit && py > -kPixelLimit && py < kPixelLimit) &&
+            (!std::isfinite(xs[i]) || !std::isfinite(ys[i])))
             continue;
-        const auto column = static_cast<std::size_t>(px);
-        top[column] = std::min(top[column], py);
-        bottom[column] = std::max(bottom[column], py);
+        const PlotPixel pixel{RoundPixel(px), RoundPixel(py)};
+        if (havePrevious && pixel == previous)
+            continue;
+        if (!havePrevious) {
+            havePrevious = true;
+            previous = pixel;
+            continue;
+        }
+        const std::uint64_t key = PieceKey(previous, pixel);
+        if (key != 0 && !drawn.insert(key).second) {
+            closeRun(); // drawn already: the line lifts here
+        } else {
+            if (drawing.pixels.size() == runStart)
+                drawing.pixels.push_back(previous);
+            drawing.pixels.push_back(pixel);
+            if (drawing.pixels.size() - runStart >= kLineRunPixels) {
+                closeRun();
+                drawing.pixels.push_back(pixel); // the next run goes on from here
+            }
+        }
+        previous = pixel;
     }
-    for (int column = 0; column < columns; ++column)
-        if (top[column] <= bottom[column])
-            drawing.columns.push_back({left + column, RoundPixel(top[column]), RoundPixel(bottom[column])});
+    if (drawing.pixels.size() == runStart + 1)
+        drawing.pixels.pop_back(); // a run began at the very last pixel
+    closeRun();
+    if (havePrevious && drawing.pixels.empty()) {
+        drawing.pixels.push_back(previous); // every point on one pixel
+        drawing.runEnds.push_back(1);
+    }
     return drawing;
 }

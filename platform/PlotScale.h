@@ -5,12 +5,17 @@
 // their labels, and the reduction of a line through many points to what the
 // plot area's pixels can show.
 //
-// A line of up to kExactLinePixels distinct consecutive pixels is drawn as
-// it is (consecutive points on one pixel given once). A longer one is drawn
-// as the pixel columns it covers: in each column of the plot area one
-// vertical stroke from the highest to the lowest point of the line in that
-// column. So a repaint costs one pass over the points and at most one stroke
-// per column, however many points there are.
+// A line is drawn through the pixels of its points in order, consecutive
+// points that fall on the same pixel given once: at the screen's resolution
+// it looks as the line through every point does, however long the line is,
+// and a long track that mostly moves by less than a pixel between two fixes
+// shrinks to the pixels it crosses. A piece of line between two pixels that
+// was drawn already (a track that goes the same way again, a log played in
+// loops) is not drawn again: the line lifts there and goes on from the next
+// pixel, so the drawing holds each piece once. The line is given in runs of
+// at most kLineRunPixels pixels, which a drawing context strokes one by one
+// (one path through hundreds of thousands of crossing pieces takes a
+// drawing library minutes).
 //
 // Threads: plain values and functions.
 //
@@ -64,6 +69,8 @@ public:
     int AreaRight() const { return static_cast<int>(m_dAreaLeft + m_dAreaWidth); }
     int AreaBottom() const { return static_cast<int>(m_dAreaTop + m_dAreaHeight); }
 
+    bool operator==(const CPlotTransform&) const = default;
+
     double MinX() const { return m_dMinX; }
     double MaxX() const { return m_dMaxX; }
     double MinY() const { return m_dMinY; }
@@ -96,25 +103,20 @@ struct PlotPixel {
 };
 PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y);
 
-// One column of a long line: from row top to row bottom (top <= bottom).
-struct PlotColumnStroke {
-    int x = 0;
-    int top = 0;
-    int bottom = 0;
-    bool operator==(const PlotColumnStroke&) const = default;
-};
-
-// A line drawn through the points: either its pixels in order (exact), or
-// the strokes of the plot area's columns it covers, left to right.
+// A line drawn through the points: runs of pixels, each to be joined by
+// straight pieces in order. A run holds two pixels or more, except for a line
+// whose points all fall on one pixel: one run of that pixel alone.
 struct PlotLineDrawing {
-    bool exact = true;
+    // The runs one after another.
     std::vector<PlotPixel> pixels;
-    std::vector<PlotColumnStroke> columns;
+    // Where each run ends in pixels (one past its last pixel).
+    std::vector<std::size_t> runEnds;
 };
 
-inline constexpr std::size_t kExactLinePixels = 20000;
+inline constexpr std::size_t kLineRunPixels = 1024;
 
-// The drawing of the line through the first count points of xs and ys.
-// Points that are not finite are left out.
+// The drawing of the line through the first count points of xs and ys: the
+// pixel of each point, a point on the pixel of the one before it left out,
+// a piece already drawn left out. Points that are not finite are left out.
 PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
-                                const CPlotTransform& transform, std::size_t exactLimit = kExactLinePixels);
+                                const CPlotTransform& transform);

@@ -9,6 +9,12 @@ CWorkerThread::~CWorkerThread()
     delete m_pWake.load();
 }
 
+std::string CWorkerThread::SystemName(const std::string& name)
+{
+    constexpr std::size_t kSystemNameLength = 15;
+    return (kNamePrefix + (name.empty() ? std::string("worker") : name)).substr(0, kSystemNameLength);
+}
+
 int CWorkerThread::WakeFd() const
 {
     const WakeEvent* wake = m_pWake.load();
@@ -47,8 +53,9 @@ bool CWorkerThread::Start(Body body, const std::string& name)
         m_bRunning = false;
         return false;
     }
-    if (!name.empty())
-        pthread_setname_np(m_oThread.native_handle(), name.substr(0, 15).c_str());
+    // Named before Start returns, so whoever counts the program's threads
+    // after a start finds this one.
+    pthread_setname_np(m_oThread.native_handle(), SystemName(name).c_str());
     return true;
 }
 

@@ -37,11 +37,20 @@ public:
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
 
-    // Starts the body on a new thread, named for the system's thread list
-    // when a name is given (at most 15 characters are kept). A worker whose
-    // body has returned may be started again (it is joined first); its stop
-    // request is cleared. False while the body still runs, from the worker's
-    // own thread, or when the system cannot create a thread.
+    // Every thread of the program is named kNamePrefix followed by its name
+    // in the system's thread list, so that the program's own threads can be
+    // told from those of the libraries it uses (the window toolkit's).
+    static constexpr char kNamePrefix[] = "q:";
+    // The system's name of a worker started with the given name: the prefix
+    // and the name ("worker" when none), cut to the 15 characters the
+    // system keeps.
+    static std::string SystemName(const std::string& name);
+
+    // Starts the body on a new thread, named SystemName(name) for the
+    // system's thread list. A worker whose body has returned may be started
+    // again (it is joined first); its stop request is cleared. False while
+    // the body still runs, from the worker's own thread, or when the system
+    // cannot create a thread.
     bool Start(Body body, const std::string& name = std::string());
 
     // Asks the body to stop and wakes any wait of it; returns at once.

@@ -1,5 +1,6 @@
 #include "LogLines.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,12 @@ double NmeaDegMinToDegrees(std::string_view text)
     return TextToDouble(degrees.c_str()) + TextToDouble(minutes.c_str()) / 60.0;
 }
 
+bool IsEarthPosition(const GeoPoint& fix)
+{
+    return std::isfinite(fix.latitude) && std::isfinite(fix.longitude) && std::fabs(fix.latitude) <= 90.0 &&
+           std::fabs(fix.longitude) <= 180.0;
+}
+
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
 {
     if (line.substr(0, 6) != "$GPRMC")
@@ -60,11 +67,15 @@ bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
     }
     if (fields[2] != "A")
         return false;
-    fix.latitude = NmeaDegMinToDegrees(fields[3]);
+    GeoPoint read;
+    read.latitude = NmeaDegMinToDegrees(fields[3]);
     if (fields[4] == "S")
-        fix.latitude = -fix.latitude;
-    fix.longitude = NmeaDegMinToDegrees(fields[5]);
+        read.latitude = -read.latitude;
+    read.longitude = NmeaDegMinToDegrees(fields[5]);
     if (fields[6] == "W")
-        fix.longitude = -fix.longitude;
+        read.longitude = -read.longitude;
+    if (!IsEarthPosition(read))
+        return false;
+    fix = read;
     return true;
 }

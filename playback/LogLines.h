@@ -59,10 +59,17 @@ struct FileNmeaCounters {
 // gives 48.1173; 01131.000 gives 11.516666...
 double NmeaDegMinToDegrees(std::string_view text);
 
-// The fix of an RMC line: true when the line begins with "$GPRMC" and its
-// status (field 2, the fields split at every ",") is exactly "A". The
-// latitude comes from field 3, negated when field 4 is exactly "S"; the
-// longitude from field 5, negated when field 6 is exactly "W" (a lower-case
-// "s" or "w" reads as north or east). A CR LF at the end of the line is no
-// part of its last field.
+// A position on the earth: both numbers finite, the latitude within -90 to
+// 90 and the longitude within -180 to 180 degrees.
+bool IsEarthPosition(const GeoPoint& fix);
+
+// The fix of an RMC line: true when the line begins with "$GPRMC", its
+// status (field 2, the fields split at every ",") is exactly "A" and the
+// position is on the earth (IsEarthPosition). The latitude comes from field
+// 3, negated when field 4 is exactly "S"; the longitude from field 5,
+// negated when field 6 is exactly "W" (a lower-case "s" or "w" reads as
+// north or east). A CR LF at the end of the line is no part of its last
+// field. A line whose fields read as no earthly position ("1e99900.0",
+// "nan00.0", "1e1200.0") is no fix: it puts nothing on the track, the plot
+// or the map, although it counts as an RMC line and is played.
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix);

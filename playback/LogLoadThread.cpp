@@ -1,11 +1,14 @@
 #include "LogLoadThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "LogLineReader.h"
 
 namespace {
+
+constexpr std::size_t kFitTrackChunk = 1 << 16;
 
 LogLoadResult Failed(LogLoadStatus status, std::string message, std::uint64_t fileSize)
 {
@@ -72,7 +75,20 @@ LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& 
     }
     if (result.counters.total == 0)
         return Failed(LOG_EMPTY, kNoSentencesText, size);
-    result.track.shrink_to_fit();
+    // The track's spare room is given back, a chunk at a time: copying ten
+    // million fixes at once would hold up a stop for a tenth of a second.
+    if (result.track.capacity() - result.track.size() > kFitTrackChunk) {
+        std::vector<GeoPoint> fitted;
+        fitted.reserve(result.track.size());
+        for (std::size_t begin = 0; begin < result.track.size(); begin += kFitTrackChunk) {
+            if (stopRequested && stopRequested())
+                return Failed(LOG_STOPPED, std::string(), size);
+            const std::size_t end = std::min(result.track.size(), begin + kFitTrackChunk);
+            fitted.insert(fitted.end(), result.track.begin() + static_cast<std::ptrdiff_t>(begin),
+                          result.track.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        result.track.swap(fitted);
+    }
     result.status = LOG_LOADED;
     return result;
 }

@@ -100,7 +100,8 @@ struct LogLoadResult {
 int ProgressPerMille(std::uint64_t done, std::uint64_t total);
 
 // Loads the file on the caller's thread. stopRequested is asked before every
-// line; progress (bytes read, file length) is called after the first line,
+// line, and before every chunk of fixes when the track is fitted to its size
+// at the end; progress (bytes read, file length) is called after the first line,
 // then at most once per thousandth of the file and at most every 100 ms.
 // Either may be empty.
 LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& stopRequested = {},
@@ -112,7 +113,9 @@ class ILogLoadSink {
 public:
     virtual ~ILogLoadSink() = default;
     virtual void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) = 0;
-    // Once per load, last.
+    // Once per load, last. Work done here before posting (making what the
+    // track is drawn from) asks CLogLoadThread::StopRequested as the load
+    // does, so that a stop never waits for it.
     virtual void PostLoadFinished(std::shared_ptr<LogLoadResult> result) = 0;
 };
 
@@ -128,6 +131,10 @@ public:
     bool Start(const std::string& path);
     // Asks the load to end; returns at once.
     void RequestStop() { m_oWorker.RequestStop(); }
+    // A stop was asked for: for work the sink does on the loader's thread
+    // when the load has ended (PostLoadFinished), which must look at it as
+    // often as the load does.
+    bool StopRequested() const { return m_oWorker.StopRequested(); }
     // RequestStop, then waits for the thread's end. Safe at any time.
     void Stop() { m_oWorker.Stop(); }
     // This loader's load runs.

@@ -51,8 +51,9 @@ struct PlaybackOutput {
     // The latest RMC status text for the main window (ID_SIMULATION_INFO
     // with the connection); empty when none came since the last take.
     std::string status;
-    // Fixes of the first 99 RMC lines of each pass, in order: each is added
-    // to the world map (SetCurrentPoint) and moves the track plot's marker.
+    // Fixes of the first 99 RMC lines of each pass, in order: each moves the
+    // world map's current point (FollowTrack: the map's track grows only by
+    // pixels it does not hold yet) and the track plot's marker.
     std::vector<GeoPoint> trackPoints;
     // The latest progress; none when it did not change since the last take.
     std::optional<PlaybackProgress> progress;

@@ -1,5 +1,6 @@
 #include "TrackPlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,26 +43,76 @@ LocalXY TrackPlotPoint(double latitude, double longitude, PlotUnit unit)
     return {metres.x * factor, metres.y * factor};
 }
 
+namespace {
+
+// The scale of a degree on the plot's two axes in a unit, and whether the
+// latitude is on x. The reference is always latitude 0, longitude 0: the
+// scale is the same for every fix (as TrackPlotPoint computes it).
+struct PlotScaleOfUnit {
+    double east = 1.0, north = 1.0;
+    bool latitudeOnX = true;
+};
+
+PlotScaleOfUnit ScaleOf(PlotUnit unit)
+{
+    PlotScaleOfUnit scale;
+    scale.latitudeOnX = unit == PLOT_UNIT_LATLON;
+    if (!scale.latitudeOnX) {
+        const LocalXY degree = TrackPlotPoint(1.0, 1.0, unit);
+        scale.east = degree.x;
+        scale.north = degree.y;
+    }
+    return scale;
+}
+
+void PlotPointsOf(const GeoPoint* fixes, std::size_t count, const PlotScaleOfUnit& scale, double* xs, double* ys)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const GeoPoint& fix = fixes[i];
+        xs[i] = scale.latitudeOnX ? fix.latitude : fix.longitude * scale.east;
+        ys[i] = scale.latitudeOnX ? fix.longitude : fix.latitude * scale.north;
+    }
+}
+
+} // namespace
+
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit)
 {
-    // The reference is always latitude 0, longitude 0: the scale of a
-    // degree is the same for every fix (as TrackPlotPoint computes it).
-    double east = 1.0, north = 1.0;
-    if (unit != PLOT_UNIT_LATLON) {
-        const LocalXY degree = TrackPlotPoint(1.0, 1.0, unit);
-        east = degree.x;
-        north = degree.y;
-    }
-    const bool latitudeOnX = unit == PLOT_UNIT_LATLON;
     TrackPlotPoints points;
     points.xs.resize(track.size());
     points.ys.resize(track.size());
-    double* xs = points.xs.data();
-    double* ys = points.ys.data();
-    for (std::size_t i = 0; i < track.size(); ++i) {
-        const GeoPoint& fix = track[i];
-        xs[i] = latitudeOnX ? fix.latitude : fix.longitude * east;
-        ys[i] = latitudeOnX ? fix.longitude : fix.latitude * north;
-    }
+    PlotPointsOf(track.data(), track.size(), ScaleOf(unit), points.xs.data(), points.ys.data());
     return points;
+}
+
+bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
+                  const std::function<bool()>& stopRequested)
+{
+    prepared = PreparedTrack();
+    prepared.unit = unit;
+    const std::size_t count = track.size();
+    const PlotScaleOfUnit scale = ScaleOf(unit);
+    // Each array is grown a chunk at a time, so that no single step (the
+    // first touch of hundreds of megabytes included) outlasts a chunk.
+    for (std::size_t begin = 0; begin < count; begin += kPrepareChunk) {
+        if (stopRequested && stopRequested()) {
+            prepared = PreparedTrack();
+            return false;
+        }
+        const std::size_t end = std::min(count, begin + kPrepareChunk);
+        if (begin == 0) {
+            for (std::vector<double>* array : {&prepared.points.xs, &prepared.points.ys, &prepared.latitudes,
+                                               &prepared.longitudes})
+                array->reserve(count);
+        }
+        prepared.points.xs.resize(end);
+        prepared.points.ys.resize(end);
+        PlotPointsOf(track.data() + begin, end - begin, scale, prepared.points.xs.data() + begin,
+                     prepared.points.ys.data() + begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            prepared.latitudes.push_back(track[i].latitude);
+            prepared.longitudes.push_back(track[i].longitude);
+        }
+    }
+    return true;
 }

@@ -15,7 +15,9 @@
 // This code needs no window toolkit.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GreatCircle.h"
@@ -63,12 +65,33 @@ struct TrackPlotPoints {
 };
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit);
 
+// What the playback panel draws a loaded track from, made on the loading
+// thread: the plot points in the unit selected when the load began, and the
+// latitudes and longitudes the world map takes.
+struct PreparedTrack {
+    PlotUnit unit = PLOT_UNIT_M;
+    TrackPlotPoints points;
+    std::vector<double> latitudes;
+    std::vector<double> longitudes;
+};
+
+// Makes the prepared drawing of a track, asking stopRequested (when given)
+// before every kPrepareChunk fixes, so that a stop takes hold within a
+// chunk's work however long the track is. False, with nothing prepared, when
+// a stop was asked for.
+inline constexpr std::size_t kPrepareChunk = 1 << 16;
+bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
+                  const std::function<bool()>& stopRequested = {});
+
 // The marker's closed shape around its reference point, in plot units
 // whatever the unit.
 inline constexpr std::array<LocalXY, 4> kPositionMarkerShape{
     {{-0.5, -0.5}, {-0.2, -0.5}, {-0.2, 0.5}, {-0.5, 0.5}}};
 inline constexpr char kPositionMarkerName[] = "Current Position";
 inline constexpr char kNoPlotDataText[] = "No position data loaded to plot.";
+// Shown instead of the track when a loaded file holds no fix (its positions,
+// if any, are in sentences of other heads such as "$GNRMC").
+inline constexpr char kNoTrackText[] = "No $GPRMC position was found in this file: there is no track to draw.";
 inline constexpr char kPlotCoordinatesFormat[] = "x = %f y = %f";
 
 // The marker follows the played fixes only for a file of at most 100 RMC

@@ -1,5 +1,8 @@
 #include "WorldMap.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "TextFormat.h"
 
 namespace {
@@ -9,12 +12,27 @@ constexpr double kPerDegreeOfLatitude = 0.005555555555555556;  // 1 / 180
 constexpr double kPerRow = 0.0041841004184100415;               // 1 / 239
 constexpr double kPerColumn = 0.002070393374741201;             // 1 / 483
 
+// A pixel coordinate truncated toward zero, held within kMapPixelLimit.
+int TruncatedPixel(double value)
+{
+    if (!(value > -kMapPixelLimit))
+        return -kMapPixelLimit; // not a number, too
+    if (!(value < kMapPixelLimit))
+        return kMapPixelLimit;
+    return static_cast<int>(value);
+}
+
+bool IsFinitePosition(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude);
+}
+
 } // namespace
 
 MapPixel LatLonToPixel(double latitude, double longitude, int width, int height)
 {
-    return {static_cast<int>((longitude + 180.0) * width * kPerDegreeOfLongitude),
-            static_cast<int>((90.0 - latitude) * height * kPerDegreeOfLatitude)};
+    return {TruncatedPixel((longitude + 180.0) * width * kPerDegreeOfLongitude),
+            TruncatedPixel((90.0 - latitude) * height * kPerDegreeOfLatitude)};
 }
 
 MapPosition MarkerPixelToLatLon(double x, double y)
@@ -51,7 +69,7 @@ MapPosition ParseMapPick(const std::string& text)
     return {TextToDouble(text.substr(0, hash).c_str()), TextToDouble(text.substr(hash + 1).c_str())};
 }
 
-CWorldMapState::CWorldMapState()
+CWorldMapState::CWorldMapState() : m_aOnTrack(static_cast<std::size_t>(kWorldMapWidth + 1) * (kWorldMapHeight + 1))
 {
     SetStartPoint(0.0, 0.0, false);
     SetEndPoint(0.0, 0.0, false);
@@ -61,7 +79,7 @@ CWorldMapState::CWorldMapState()
 void CWorldMapState::Place(double a, double b, bool pixels, MapPixel& pixel, MapPosition& position)
 {
     if (pixels) {
-        pixel = {static_cast<int>(a), static_cast<int>(b)};
+        pixel = {TruncatedPixel(a), TruncatedPixel(b)};
         position = MarkerPixelToLatLon(a, b);
     } else {
         pixel = LatLonToPixel(a, b);
@@ -69,10 +87,25 @@ void CWorldMapState::Place(double a, double b, bool pixels, MapPixel& pixel, Map
     }
 }
 
+std::size_t CWorldMapState::TrackIndex(const MapPixel& pixel)
+{
+    const auto x = static_cast<std::size_t>(std::clamp(pixel.x, 0, kWorldMapWidth));
+    const auto y = static_cast<std::size_t>(std::clamp(pixel.y, 0, kWorldMapHeight));
+    return y * (kWorldMapWidth + 1) + x;
+}
+
 void CWorldMapState::Append(const MapPixel& pixel)
 {
-    if (m_aPoints.empty() || !(m_aPoints.back() == pixel))
+    if (m_aPoints.empty() || !(m_aPoints.back() == pixel)) {
         m_aPoints.push_back(pixel);
+        m_aOnTrack[TrackIndex(pixel)] = true;
+    }
+}
+
+void CWorldMapState::ClearPoints()
+{
+    m_aPoints.clear();
+    std::fill(m_aOnTrack.begin(), m_aOnTrack.end(), false);
 }
 
 void CWorldMapState::SetStartPoint(double a, double b, bool pixels)
@@ -80,8 +113,8 @@ void CWorldMapState::SetStartPoint(double a, double b, bool pixels)
     Place(a, b, pixels, m_oStartPixel, m_oStart);
     m_oCurrentPixel = m_oStartPixel;
     m_oCurrent = m_oStart;
-    m_aPoints.clear();
-    m_aPoints.push_back(m_oStartPixel);
+    ClearPoints();
+    Append(m_oStartPixel);
 }
 
 void CWorldMapState::SetEndPoint(double a, double b, bool pixels)
@@ -91,14 +124,27 @@ void CWorldMapState::SetEndPoint(double a, double b, bool pixels)
 
 void CWorldMapState::SetCurrentPoint(double a, double b, bool pixels)
 {
+    if (!IsFinitePosition(a, b))
+        return;
     Place(a, b, pixels, m_oCurrentPixel, m_oCurrent);
     Append(m_oCurrentPixel);
 }
 
+void CWorldMapState::FollowTrack(double latitude, double longitude)
+{
+    if (!IsFinitePosition(latitude, longitude))
+        return;
+    Place(latitude, longitude, false, m_oCurrentPixel, m_oCurrent);
+    if (!m_aOnTrack[TrackIndex(m_oCurrentPixel)])
+        Append(m_oCurrentPixel);
+}
+
 void CWorldMapState::SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes)
 {
-    m_aPoints.clear();
+    ClearPoints();
     for (std::size_t i = 0; i < latitudes.size() && i < longitudes.size(); ++i) {
+        if (!IsFinitePosition(latitudes[i], longitudes[i]))
+            continue;
         m_oCurrentPixel = LatLonToPixel(latitudes[i], longitudes[i]);
         m_oCurrent = {latitudes[i], longitudes[i]};
         Append(m_oCurrentPixel);

@@ -9,6 +9,9 @@
 // OnMouse reports; the simulation panel and the playback panel set the
 // markers and the track.
 //
+// Positions that are not finite numbers are no positions: setting the
+// current point or the track skips them.
+//
 // Threads: plain values; a CWorldMapState belongs to one thread (the GUI
 // thread of its window).
 //
@@ -34,7 +37,11 @@ struct MapPosition {
 // The pixel of a position: x = (longitude + 180) x width / 360 and
 // y = (90 - latitude) x height / 180, each truncated toward zero. (0, 0)
 // is (241, 119); longitude 180 or latitude -90 gives the column or row
-// one past the picture, which the drawing clips.
+// one past the picture, which the drawing clips. A coordinate beyond
+// kMapPixelLimit pixels (an infinite one included) is held there, and one
+// that is not a number becomes -kMapPixelLimit: far off the picture, never
+// an int out of range.
+inline constexpr int kMapPixelLimit = 1000000;
 MapPixel LatLonToPixel(double latitude, double longitude, int width = kWorldMapWidth,
                        int height = kWorldMapHeight);
 
@@ -109,11 +116,18 @@ public:
     // track already ends at that pixel (so a receiver that stays put does
     // not grow the track).
     void SetCurrentPoint(double a, double b, bool pixels);
+    // A played fix of the track view: moves the current point; its pixel
+    // joins the track only when the track does not hold that pixel yet. So
+    // the fixes of a loaded log, played once or in a loop, show the loaded
+    // track once; a log played without being loaded draws the pixels its
+    // first pass reaches, joined in the order reached, and later passes add
+    // nothing: played fixes add at most one point per pixel of the picture.
+    void FollowTrack(double latitude, double longitude);
     // The track becomes the pixels of the positions, in order (consecutive
     // equal pixels once); the current point becomes the last position.
     // Positions are taken while both sequences have one.
     void SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes);
-    void ClearPoints() { m_aPoints.clear(); }
+    void ClearPoints();
 
     // The mouse rules: a motion with no button held picks the position under
     // the mouse; leaving picks the end position; a left press, release or
@@ -136,8 +150,13 @@ public:
 private:
     static void Place(double a, double b, bool pixels, MapPixel& pixel, MapPosition& position);
     void Append(const MapPixel& pixel);
+    // Where a pixel is kept in m_aOnTrack (one past the picture's last
+    // column and row included; pixels further off share the border's).
+    static std::size_t TrackIndex(const MapPixel& pixel);
 
     MapPosition m_oStart, m_oEnd, m_oCurrent;
     MapPixel m_oStartPixel, m_oEndPixel, m_oCurrentPixel;
     std::vector<MapPixel> m_aPoints;
+    // The pixels the track holds.
+    std::vector<bool> m_aOnTrack;
 };

@@ -122,11 +122,13 @@ CGPSSimView::CGPSSimView()
     // sockets are always available.
     TheContext().m_nLegacyDisplayMode = VIEW_MODE_TEXT;
     InitLinks();
+    m_oConnects.SetBusyHandler([this](bool connecting) { ShowConnecting(connecting); });
 }
 
 CGPSSimView::~CGPSSimView()
 {
     // The threads use the view: they end before any member goes.
+    m_oConnects.Stop();
     StopSendThreads();
     m_pLinks.reset();
 }
@@ -159,7 +161,9 @@ bool CGPSSimView::OnManualPosition()
 
 void CGPSSimView::OnClose(wxCloseEvent&)
 {
-    // The send threads use the links: they end first.
+    // A connect under way is called off; the send threads use the links:
+    // they end first.
+    m_oConnects.Stop();
     StopSendThreads();
     if (m_bServerStarted)
         StopServer();

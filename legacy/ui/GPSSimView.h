@@ -15,7 +15,8 @@
 // Threads: every handler runs on the GUI thread. The link and send threads
 // never touch a control: the links' threads put what they report into the
 // view's bounded link inbox (LegacyLinkInbox.h), the send threads post to
-// the view.
+// the view. The client link connects on a worker of the view's connect
+// queue, which hands the socket back.
 
 #include <array>
 #include <memory>
@@ -24,12 +25,14 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "ConnectQueue.h"
 #include "LegacyLinkInbox.h"
 #include "LegacyLinks.h"
 #include "LegacySender.h"
 #include "LegacySentences.h"
 #include "LegacyViewRules.h"
 #include "NmeaOutputSet.h"
+#include "ui/WindowDispatcher.h"
 
 class wxButton;
 class wxCheckBox;
@@ -170,6 +173,10 @@ public:
     std::unique_ptr<CLegacyLinkInbox> m_pLinkInbox;
     std::unique_ptr<CLegacyLinks> m_pLinks;
     std::unique_ptr<CLegacySender> m_pSender;
+    // The client link's connect, on a worker; called off when the view
+    // closes.
+    CWindowDispatcher m_oDispatcher{*this};
+    CConnectQueue m_oConnects{m_oDispatcher};
 
     // The send routine: a non-empty text is the TCP/IP-to-COM bridge's.
     void SendNow(const std::string& text);
@@ -193,7 +200,11 @@ private:
     void UpdateSendInputs();
     void ShowViewMessage(const wxString& text);
     bool OpenComPort();
-    bool ConnectToServer();
+    // Starts connecting the client link on a worker; the link button waits
+    // meanwhile, and its end shows the outcome (FinishConnectToServer).
+    void ConnectToServer();
+    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket);
+    void ShowConnecting(bool connecting);
     bool StartServer();
 
     void CreateControls();

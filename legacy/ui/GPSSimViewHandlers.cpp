@@ -6,6 +6,7 @@
 #include "GPSSimView.h"
 
 #include <cerrno>
+#include <sys/socket.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,6 +16,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "CommandIds.h"
 #include "ComPortCustomizeDlg.h"
@@ -597,14 +599,37 @@ void CGPSSimView::CloseComPort()
     ViewSetLabel(m_oComConnectButton, "Connect");
 }
 
-bool CGPSSimView::ConnectToServer()
+void CGPSSimView::ConnectToServer()
 {
     const std::string ip = ViewText(m_oServerIpText);
     const std::string port = ViewText(m_oPortText);
-    if (!m_pLinks->ConnectToServer(ip, port))
-        return false;
+    m_oConnects.Submit(
+        this, [ip, port](CWorkerThread& worker) {
+            return ConnectSocket(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+        },
+        [this, ip, port](CUniqueFd& socket) { FinishConnectToServer(ip, port, std::move(socket)); });
+}
+
+void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket)
+{
+    if (!m_pLinks->TakeServerLink(std::move(socket))) {
+        AppendToNmeaViews(-1, 2, "Error: Could not connect to server. Please check the ip and server status!!!\n");
+        return;
+    }
     AppendToNmeaViews(-1, -1, ViewDisplay("Connection established with server: " + ip + " on port " + port + "\r\n"));
-    return true;
+    ViewSetLabel(m_oLinkButton, "Disconnect");
+    ViewEnable(m_oServerRadio, false);
+    m_bClientConnected = true;
+}
+
+void CGPSSimView::ShowConnecting(bool connecting)
+{
+    if (connecting)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
+    ViewEnable(m_oLinkButton, !connecting);
+    ViewEnable(m_oServerRadio, !connecting);
 }
 
 void CGPSSimView::DisconnectClient()
@@ -650,12 +675,8 @@ void CGPSSimView::OnLinkButton(wxCommandEvent&)
             ShowViewMessage("Please Enter Port Number!");
         } else if (ViewText(m_oServerIpText).empty()) {
             ShowViewMessage("Please Enter Server IP!");
-        } else if (ConnectToServer()) {
-            ViewSetLabel(m_oLinkButton, "Disconnect");
-            ViewEnable(m_oServerRadio, false);
-            m_bClientConnected = true;
         } else {
-            AppendToNmeaViews(-1, 2, "Error: Could not connect to server. Please check the ip and server status!!!\n");
+            ConnectToServer();
         }
         return;
     }

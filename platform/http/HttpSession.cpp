@@ -26,6 +26,40 @@ struct ListCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// The whole exchange of an easy handle, as curl_easy_perform does it, but
+// ended at once (CURLE_ABORTED_BY_CALLBACK) when cancelFd becomes readable.
+CURLcode PerformUnlessCancelled(CURL* easy, int cancelFd)
+{
+    if (cancelFd < 0)
+        return curl_easy_perform(easy);
+    const std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        curl_waitfd cancel{cancelFd, CURL_WAIT_POLLIN, 0};
+        if (curl_multi_poll(multi.get(), &cancel, 1, 1000, nullptr) != CURLM_OK || (cancel.revents & CURL_WAIT_POLLIN))
+            break;
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
 bool IsValidHost(const std::string& host)
 {
     CURLU* url = curl_url();
@@ -207,7 +241,7 @@ bool HttpRequestHandle::Send(const std::string& body)
     if (!ok)
         return false;
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = PerformUnlessCancelled(c, m_cancelFd);
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && m_truncated)) {
         m_response.clear();
         return false;

@@ -100,6 +100,9 @@ public:
     // The longest the whole exchange may take (connecting included);
     // HttpLimits::kTotalTimeoutMs unless set.
     void SetTimeLimit(long totalMs) { m_timeLimitMs = totalMs; }
+    // A descriptor that ends the exchange at once, as a failure, when it
+    // becomes readable (a worker's wake-up); -1 for none.
+    void SetCancelFd(int fd) { m_cancelFd = fd; }
 
     // Performs the exchange; body is sent with a POST. True when the server
     // answered, whatever its status code: an error page is an answer too.
@@ -133,4 +136,5 @@ private:
     long m_status = 0;
     bool m_truncated = false;
     long m_timeLimitMs = HttpLimits::kTotalTimeoutMs;
+    int m_cancelFd = -1;
 };

@@ -9,10 +9,20 @@
 // expect to be told the address that phones and other computers on their
 // network use, so a loopback answer gives way to the first non-loopback IPv4
 // interface that is up, when there is one.
+//
+// A lookup of the host name may wait on a name server for seconds. A program
+// whose GUI thread must not wait looks it up once, on a worker, while a
+// CLocalHostLookup lives; the answers then come from what it found.
+//
+// Threads: any thread.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "WorkerThread.h"
 
 // One IPv4 address of a network interface, in host byte order.
 struct LocalInterface {
@@ -34,8 +44,46 @@ std::vector<LocalInterface> ListLocalInterfaces();
 
 // The address a server's status names (host order): ChooseServerAddress
 // over the host name's lookup and the interfaces; none when the host name
-// cannot be read or resolved to an IPv4 address.
+// cannot be read or resolved to an IPv4 address. While a CLocalHostLookup
+// has not found the host name's address yet, the interfaces alone answer
+// (as for a host name that names a loopback address).
 std::optional<std::uint32_t> LocalServerAddress();
+
+// The host name, replaced by the official name that a lookup of it returns
+// when the lookup succeeds; none when the name cannot be read. While a
+// CLocalHostLookup has not looked it up yet: the name as the system keeps
+// it.
+std::optional<std::string> LocalHostName();
+
+// What the host name's lookup gives: its official name (the name itself
+// when the lookup gives none; none when it cannot be read) and its first
+// IPv4 address (host order; none when it resolves to none).
+struct LocalHostAnswer {
+    std::optional<std::string> name;
+    std::optional<std::uint32_t> address;
+};
+// Looks the host name up; may wait on a name server.
+LocalHostAnswer LookUpLocalHost();
+
+// Looks the host name up once, on a worker of its own, for LocalServerAddress
+// and LocalHostName, which answer from what it found while it lives (the
+// last one made, when there are several).
+class CLocalHostLookup {
+public:
+    explicit CLocalHostLookup(std::function<LocalHostAnswer()> lookUp = LookUpLocalHost);
+    // Waits for a lookup under way (bounded by the system's resolver); the
+    // answers come from lookups on the caller's thread again.
+    ~CLocalHostLookup();
+    CLocalHostLookup(const CLocalHostLookup&) = delete;
+    CLocalHostLookup& operator=(const CLocalHostLookup&) = delete;
+
+    // The lookup has ended.
+    bool IsDone() const;
+
+private:
+    std::uint64_t m_nGeneration;
+    CWorkerThread m_oWorker;
+};
 
 // Fixes the address that LocalServerAddress gives (none restores the
 // lookup). Lets a test know the address that status texts name.

@@ -170,19 +170,10 @@ std::uint16_t ResolvePort(const std::string& service)
 
 bool GetLocalHostName(std::string& name)
 {
-    char raw[1025] = {};
-    if (gethostname(raw, sizeof raw - 1) != 0)
+    const std::optional<std::string> local = LocalHostName();
+    if (!local)
         return false;
-    name = raw;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* answer = nullptr;
-    if (getaddrinfo(raw, nullptr, &hints, &answer) == 0 && answer) {
-        if (answer->ai_canonname && *answer->ai_canonname)
-            name = answer->ai_canonname;
-        freeaddrinfo(answer);
-    }
+    name = *local;
     return true;
 }
 
@@ -357,61 +348,84 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
     return true;
 }
 
-bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs)
+CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
+                        int cancelFd)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
+        return fd;
+    CSockAddr remote;
+    if (!remote.Build(host.c_str(), service, AF_INET))
+        return CUniqueFd(); // closes it, errno kept
+    const sockaddr_in to = ToSockaddr(remote);
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+        return fd;
+    // The connection is under way: wait for it until the deadline (the name
+    // lookup above counts against it too), or until the caller cancels.
+    if (errno != EINPROGRESS)
+        return CUniqueFd();
+    for (;;) {
+        pollfd wait[2] = {{fd.Get(), POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+        const int ready = ::poll(wait, cancelFd >= 0 ? 2 : 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return CUniqueFd();
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return CUniqueFd();
+        }
+        if (cancelFd >= 0 && (wait[1].revents & POLLIN)) {
+            errno = ECANCELED;
+            return CUniqueFd();
+        }
+        if (wait[0].revents != 0)
+            break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return CUniqueFd();
+    if (error != 0) {
+        errno = error;
+        return CUniqueFd();
+    }
+    return fd;
+}
+
+bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs)
+{
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (IsOpen() || !OpenWakes())
         return false;
+    CUniqueFd fd = ConnectSocket(host, service, family, type, timeoutMs);
+    if (!fd)
+        return false;
+    InstallConnected(fd.Release(), type);
+    return true;
+}
+
+bool CNetSocket::TakeConnected(CUniqueFd socket, int type)
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (IsOpen() || !socket || !OpenWakes())
+        return false;
+    InstallConnected(socket.Release(), type);
+    return true;
+}
+
+void CNetSocket::InstallConnected(int fd, int type)
+{
     if (!m_bStarted.load()) {
         ClearWake();
         m_bClosing = false;
     }
-    const int fd = ::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    auto fail = [fd]() {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    };
-    CSockAddr remote;
-    if (!remote.Build(host.c_str(), service, AF_INET))
-        return fail();
-    const sockaddr_in to = ToSockaddr(remote);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-        // The connection is under way: wait for it until the deadline (the
-        // name lookup above counts against it too).
-        if (errno != EINPROGRESS)
-            return fail();
-        for (;;) {
-            pollfd wait{fd, POLLOUT, 0};
-            const int ready = ::poll(&wait, 1, MillisecondsLeft(deadline));
-            if (ready > 0)
-                break;
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready == 0)
-                errno = ETIMEDOUT;
-            return fail();
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            return fail();
-        if (error != 0) {
-            errno = error;
-            return fail();
-        }
-    }
-
     m_bDatagram = (type == SOCK_DGRAM);
     m_bListening = false;
     m_bAdopted = false;
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
     m_hSocket = fd;
-    return true;
 }
 
 bool CNetSocket::StartReceiver()

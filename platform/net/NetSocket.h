@@ -21,8 +21,9 @@
 // destination 255.255.255.255 stands for every known peer.
 //
 // A socket that has never been opened holds no descriptor and no thread:
-// its wake-ups are made by the first CreateSocket, ConnectTo or AdoptClient
-// (and kept until the object goes), its receive thread by StartReceiver.
+// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected
+// or AdoptClient (and kept until the object goes), its receive thread by
+// StartReceiver.
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
 // callbacks (the hand-over too). Write and QueueSend may be called from any
@@ -43,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "RegularFile.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
 
@@ -95,7 +97,8 @@ std::uint32_t ResolveHost(const char* host);
 std::uint16_t ResolvePort(const std::string& service);
 
 // The local host's name, replaced by the official name that a lookup of it
-// returns when the lookup succeeds. False when the name cannot be read.
+// returns when the lookup succeeds (LocalHostName in LocalAddress.h). False
+// when the name cannot be read.
 bool GetLocalHostName(std::string& name);
 
 // The address a server's status names, as "%u.%u.%u.%u" (LocalAddress.h).
@@ -160,6 +163,10 @@ public:
     // ETIMEDOUT, when no connection came within timeoutMs.
     bool ConnectTo(const std::string& host, const std::string& service, int family, int type,
                    int timeoutMs = kConnectTimeoutMs);
+    // Takes a client socket that ConnectSocket connected (type: stream or
+    // datagram), as ConnectTo would have left it. False, and the socket
+    // closed, when this one is open or its wake-ups cannot be made.
+    bool TakeConnected(CUniqueFd socket, int type);
 
     // Starts the receive thread; false when one exists, the socket is not
     // open or the thread cannot be created.
@@ -252,6 +259,9 @@ private:
     enum QueueState { QUEUE_DIRECT, QUEUE_OPEN, QUEUE_CLOSED };
 
     WaitResult WaitFor(int fd, short events, int timeoutMs) const;
+    // Under the stop lock, with the socket closed: makes fd this client
+    // socket.
+    void InstallConnected(int fd, int type);
     bool StillOpen() const;
     void Wake();
     void ClearWake();
@@ -319,3 +329,15 @@ private:
     // Wakes the receive thread when the queue has something new for it.
     WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
 };
+
+// The waiting part of CNetSocket::ConnectTo on a socket of its own, for a
+// caller that must not wait on the network and hands the socket over later
+// (CNetSocket::TakeConnected): a client socket of the type connected to host
+// and service (a datagram socket only fixes its default peer). Gives up
+// after timeoutMs (errno ETIMEDOUT), counting the name lookup, which itself
+// is bounded only by the system's resolver; gives up at once (errno
+// ECANCELED) when cancelFd, unless it is -1, becomes readable while the
+// connection is under way. Not open, with errno set, on failure. Any
+// thread.
+CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type,
+                        int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
@@ -31,9 +32,26 @@ CPlotTextLayer::CPlotTextLayer(const wxString& text, int xPercent, int yPercent)
 
 void CPlotTextLayer::Draw(const PlotCanvas& canvas)
 {
+    wxDC& dc = canvas.dc;
     const wxRect area = PlotArea(canvas.transform);
-    canvas.dc.SetTextForeground(*wxBLACK);
-    canvas.dc.DrawText(m_sText, area.x + area.width * m_nXPercent / 100, area.y + area.height * m_nYPercent / 100);
+    const int x = area.x + area.width * m_nXPercent / 100;
+    int y = area.y + area.height * m_nYPercent / 100;
+    const int room = canvas.size.GetWidth() - x - 4;
+    dc.SetTextForeground(*wxBLACK);
+    // Words are added to a line while it fits; a word wider than the room
+    // stands on a line of its own.
+    wxString line;
+    auto flush = [&] {
+        dc.DrawText(line, x, y);
+        y += dc.GetTextExtent(line.empty() ? wxString("X") : line).GetHeight();
+        line.clear();
+    };
+    for (const wxString& word : wxSplit(m_sText, ' ', '\0')) {
+        if (!line.empty() && dc.GetTextExtent(line + " " + word).GetWidth() > room)
+            flush();
+        line += line.empty() ? word : " " + word;
+    }
+    flush();
 }
 
 // Scales ------------------------------------------------------------------------
@@ -142,6 +160,8 @@ void CPlotLineLayer::SetData(std::vector<double> xs, std::vector<double> ys)
     m_oBounds = PlotBounds();
     for (std::size_t i = 0; i < count; ++i)
         m_oBounds.Include(m_aXs[i], m_aYs[i]);
+    m_bDrawingKept = false;
+    m_oDrawing = PlotLineDrawing();
 }
 
 void CPlotLineLayer::Draw(const PlotCanvas& canvas)
@@ -149,22 +169,25 @@ void CPlotLineLayer::Draw(const PlotCanvas& canvas)
     wxDC& dc = canvas.dc;
     wxDCClipper clip(dc, PlotArea(canvas.transform));
     dc.SetPen(m_oPen);
-    const PlotLineDrawing drawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
-    if (drawing.exact) {
-        if (drawing.pixels.size() == 1) {
-            dc.DrawPoint(drawing.pixels[0].x, drawing.pixels[0].y);
-            return;
-        }
-        std::vector<wxPoint> points;
-        points.reserve(drawing.pixels.size());
-        for (const PlotPixel& pixel : drawing.pixels)
-            points.emplace_back(pixel.x, pixel.y);
-        if (points.size() > 1)
-            dc.DrawLines(static_cast<int>(points.size()), points.data());
-        return;
+    if (!m_bDrawingKept || !(m_oDrawingView == canvas.transform)) {
+        m_oDrawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
+        m_oDrawingView = canvas.transform;
+        m_bDrawingKept = true;
     }
-    for (const PlotColumnStroke& stroke : drawing.columns)
-        dc.DrawLine(stroke.x, stroke.top, stroke.x, stroke.bottom + 1);
+    const PlotLineDrawing& drawing = m_oDrawing;
+    std::vector<wxPoint> points;
+    std::size_t begin = 0;
+    for (const std::size_t end : drawing.runEnds) {
+        if (end - begin == 1) {
+            dc.DrawPoint(drawing.pixels[begin].x, drawing.pixels[begin].y);
+        } else {
+            points.clear();
+            for (std::size_t i = begin; i < end; ++i)
+                points.emplace_back(drawing.pixels[i].x, drawing.pixels[i].y);
+            dc.DrawLines(static_cast<int>(points.size()), points.data());
+        }
+        begin = end;
+    }
 }
 
 // Polygon ---------------------------------------------------------------------------

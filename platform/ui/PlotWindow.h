@@ -8,8 +8,8 @@
 // The window owns its layers and deletes them when they are removed. Fit()
 // makes the world rectangle the smallest one holding every layer that has
 // bounds (the line and the polygons); the arithmetic is CPlotTransform's
-// (PlotScale.h), and a long line is drawn by pixel columns as described
-// there. Painting is double buffered.
+// (PlotScale.h), and a line is drawn through the pixels of its points as
+// described there. Painting is double buffered.
 //
 // Threads: GUI thread only.
 
@@ -51,7 +51,8 @@ private:
 };
 
 // A text at xPercent and yPercent of the plot area's width and height from
-// its top left corner.
+// its top left corner, broken at spaces into lines where it would run past
+// the window's right edge.
 class CPlotTextLayer : public CPlotLayer {
 public:
     CPlotTextLayer(const wxString& text, int xPercent, int yPercent);
@@ -102,7 +103,10 @@ private:
     std::string m_sText;
 };
 
-// Straight lines through the points in order, clipped to the plot area.
+// Straight lines through the points in order, clipped to the plot area. The
+// pixels a line is drawn through are kept while the data and the view stay
+// the same: a repaint for the mouse's coordinates costs no pass over
+// millions of points.
 class CPlotLineLayer : public CPlotLayer {
 public:
     CPlotLineLayer(const wxPen& pen, std::string name = {});
@@ -116,6 +120,10 @@ private:
     wxPen m_oPen;
     std::vector<double> m_aXs, m_aYs;
     PlotBounds m_oBounds;
+    // The drawing of the data in the view it was made for.
+    bool m_bDrawingKept = false;
+    CPlotTransform m_oDrawingView;
+    PlotLineDrawing m_oDrawing;
 };
 
 // A closed polygon given around a reference point, which can be moved.

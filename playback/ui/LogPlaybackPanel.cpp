@@ -22,6 +22,7 @@
 #include "ui/WorldMapCtrl.h"
 #include "ui/DisplayText.h"
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 
 namespace {
@@ -77,6 +78,10 @@ void CLogPlaybackPanel::BuildControls()
     outer->Add(mode, 0, wxALL, 5);
     SetSizer(outer);
     Layout();
+    // Its content is often larger than the workspace gives it: laid out
+    // inside GTK's allocation it would stop its controls from being drawn
+    // anew (see LayoutAfterSize.h).
+    LayOutAfterSizeEvents(*this);
 
     Bind(wxEVT_BUTTON, &CLogPlaybackPanel::OnChooseFile, this, ID_PLAYBACK_CHOOSE_BUTTON);
     Bind(wxEVT_BUTTON, &CLogPlaybackPanel::OnLoadFile, this, ID_PLAYBACK_LOAD_BUTTON);
@@ -282,8 +287,20 @@ void CLogPlaybackPanel::OnChooseFile(wxCommandEvent&)
     ChooseFile();
 }
 
+bool CLogPlaybackPanel::CanChooseFile() const
+{
+    return m_oLoadButton->GetLabel() != kStopLoadingLabel && m_oPlayButton->GetLabel() != kStopPlaybackLabel;
+}
+
+void CLogPlaybackPanel::UpdateChooseButton()
+{
+    m_oChooseButton->Enable(CanChooseFile());
+}
+
 void CLogPlaybackPanel::ChooseFile()
 {
+    if (!CanChooseFile())
+        return;
     wxFileDialog dialog(this, kChooseLogFileMessage, ".", "", kLogFileWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
@@ -291,8 +308,10 @@ void CLogPlaybackPanel::ChooseFile()
     UseFile(Utf8Bytes(dialog.GetPath()));
 }
 
-void CLogPlaybackPanel::UseFile(const std::string& path)
+bool CLogPlaybackPanel::UseFile(const std::string& path)
 {
+    if (!CanChooseFile())
+        return false;
     m_sFilePath = path;
     const std::size_t slash = path.find_last_of('/');
     m_sFileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -300,6 +319,7 @@ void CLogPlaybackPanel::UseFile(const std::string& path)
     ChangeInputs([&path](PlaybackInputs& inputs) { inputs.filePath = path; });
     if (m_oLoadButton->GetLabel() == kUnloadFileLabel)
         UnloadFile();
+    return true;
 }
 
 void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
@@ -323,8 +343,10 @@ void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
         TheContext().ShowError(this, kLoadThreadFailedText);
         m_oLoadButton->SetLabel(kLoadFileLabel);
         m_oPlayButton->Enable();
+        UpdateChooseButton();
         return;
     }
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::StopLoading()
@@ -335,6 +357,7 @@ void CLogPlaybackPanel::StopLoading()
     ++m_nLoadNumber;
     m_oLoadButton->SetLabel(kLoadFileLabel);
     m_oPlayButton->Enable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::UnloadFile()
@@ -361,15 +384,14 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 {
     const unsigned number = m_nLoadNumber;
     auto prepared = std::make_shared<PreparedTrack>();
-    if (result->status == LOG_LOADED) {
-        prepared->unit = static_cast<PlotUnit>(m_nLoadPlotUnit.load());
-        prepared->points = MakeTrackPlotPoints(result->track, prepared->unit);
-        prepared->latitudes.reserve(result->track.size());
-        prepared->longitudes.reserve(result->track.size());
-        for (const GeoPoint& fix : result->track) {
-            prepared->latitudes.push_back(fix.latitude);
-            prepared->longitudes.push_back(fix.longitude);
-        }
+    if (result->status == LOG_LOADED &&
+        !PrepareTrack(result->track, static_cast<PlotUnit>(m_nLoadPlotUnit.load()), *prepared,
+                      [this] { return m_pLoader->StopRequested(); })) {
+        // Stopped while the drawing was made: nothing is kept.
+        auto stopped = std::make_shared<LogLoadResult>();
+        stopped->status = LOG_STOPPED;
+        stopped->fileSize = result->fileSize;
+        result = std::move(stopped);
     }
     CallAfter([this, number, result, prepared] {
         // A load stopped and started again may still report the earlier end.
@@ -383,10 +405,14 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& pr
     m_oLoadButton->SetLabel(result.LoadButtonLabel());
     m_oLoadGauge->SetValue(result.GaugeFull() ? kGaugeRange : 0);
     m_oPlayButton->Enable();
+    UpdateChooseButton();
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
         m_aTrack = std::move(result.track);
-        RebuildTrackPlot(&prepared.points, prepared.unit);
+        if (m_aTrack.empty())
+            ShowNoTrack();
+        else
+            RebuildTrackPlot(&prepared.points, prepared.unit);
         if (m_oWorldMap) {
             m_oWorldMap->ClearPoints();
             m_oWorldMap->SetTrack(prepared.latitudes, prepared.longitudes);
@@ -478,6 +504,7 @@ void CLogPlaybackPanel::OnStartPlayback(wxCommandEvent&)
     }
     m_oPlayButton->SetLabel(kStopPlaybackLabel);
     m_oLoadButton->Disable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::StopPlayback()
@@ -490,6 +517,7 @@ void CLogPlaybackPanel::OnPlaybackEnded()
 {
     m_oPlayButton->SetLabel(kStartPlaybackLabel);
     m_oLoadButton->Enable();
+    UpdateChooseButton();
 }
 
 void CLogPlaybackPanel::PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox)
@@ -508,7 +536,7 @@ void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbo
     PassOnSourceOutput(m_pHost, m_rConnection.m_sCaption, output.lines, output.multiplexed, output.status);
     for (const GeoPoint& fix : output.trackPoints) {
         if (m_oWorldMap)
-            m_oWorldMap->SetCurrentPoint(fix.latitude, fix.longitude, false);
+            m_oWorldMap->FollowTrack(fix.latitude, fix.longitude);
         MovePositionMarker(fix.latitude, fix.longitude);
     }
     if (output.progress) {
@@ -556,6 +584,15 @@ void CLogPlaybackPanel::ClearTrackPlot(bool noNotice)
     if (!noNotice)
         m_pNoticeLayer =
             static_cast<CPlotTextLayer*>(m_oPlot->AddLayer(std::make_unique<CPlotTextLayer>(kNoPlotDataText, 10, 10)));
+    m_oPlot->Fit();
+}
+
+void CLogPlaybackPanel::ShowNoTrack()
+{
+    ClearTrackPlot(true);
+    // From the window's left margin on: the words have the whole width.
+    m_pNoticeLayer =
+        static_cast<CPlotTextLayer*>(m_oPlot->AddLayer(std::make_unique<CPlotTextLayer>(kNoTrackText, -25, 10)));
     m_oPlot->Fit();
 }
 

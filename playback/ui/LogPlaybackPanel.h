@@ -90,10 +90,19 @@ public:
     ~CLogPlaybackPanel() override;
 
     // "...": asks for a log file; on OK the file becomes the chosen one.
-    // The workspace's "Open NMEA File" comes here too.
+    // The workspace's "Open NMEA File" comes here too. Nothing while a file
+    // cannot be chosen.
     void ChooseFile();
-    // The file becomes the chosen one (a loaded file is unloaded).
-    void UseFile(const std::string& path);
+    // The file becomes the chosen one (a loaded file is unloaded); false,
+    // with nothing changed, while a file cannot be chosen.
+    bool UseFile(const std::string& path);
+    // A file can be chosen unless a load or a playback runs (from "Load
+    // File" until its result is shown, from "Start Playback" until the
+    // play button reads "Start Playback" again): the loaded data and a
+    // playback belong to the file chosen when they began. The "..." button
+    // is disabled meanwhile; the workspace's and the main window's "Open
+    // NMEA File" ask here.
+    bool CanChooseFile() const;
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
     void StopPlayback();
@@ -156,24 +165,24 @@ private:
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
-    // What a loaded track is drawn from, made on the loading thread so that
-    // a long track does not hold up the window when the load ends.
-    struct PreparedTrack {
-        PlotUnit unit = PLOT_UNIT_M;
-        TrackPlotPoints points;
-        std::vector<double> latitudes;
-        std::vector<double> longitudes;
-    };
-    // Takes the result's track and the prepared drawing.
+    // Takes the result's track and the drawing prepared from it on the
+    // loading thread (so that a long track does not hold up the window when
+    // the load ends).
     void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
+    // Enables "..." as CanChooseFile says; after every change of the load
+    // or play button's label.
+    void UpdateChooseButton();
     void UnloadFile();
     void ShowMapOrPlot(bool showMap);
     PlotUnit SelectedUnit() const;
 
     // The track plot.
     void ClearTrackPlot(bool noNotice);
+    // A loaded file without a fix: the plot shows kNoTrackText and no track
+    // (it is not built, so no marker is made and a unit change keeps it).
+    void ShowNoTrack();
     // Makes the plot points of m_aTrack, or takes those given when they are
     // in the selected unit.
     void RebuildTrackPlot(TrackPlotPoints* prepared = nullptr, PlotUnit preparedUnit = PLOT_UNIT_M);

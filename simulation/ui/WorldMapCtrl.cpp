@@ -92,6 +92,13 @@ void CWorldMapCtrl::SetCurrentPoint(double a, double b, bool pixels)
     Refresh();
 }
 
+void CWorldMapCtrl::FollowTrack(double latitude, double longitude)
+{
+    m_oState.FollowTrack(latitude, longitude);
+    m_bOwnerTrack = true;
+    Refresh();
+}
+
 void CWorldMapCtrl::SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes)
 {
     ResetTrack();

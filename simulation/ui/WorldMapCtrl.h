@@ -48,6 +48,8 @@ public:
     void SetStartPoint(double a, double b, bool pixels);
     void SetEndPoint(double a, double b, bool pixels);
     void SetCurrentPoint(double a, double b, bool pixels);
+    // A played fix in the track view (see CWorldMapState::FollowTrack).
+    void FollowTrack(double latitude, double longitude);
     // The track becomes the positions (for a loaded log); the zero pick is
     // posted as when the track restarts.
     void SetTrack(const std::vector<double>& latitudes, const std::vector<double>& longitudes);

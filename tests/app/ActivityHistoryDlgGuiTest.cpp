@@ -36,8 +36,7 @@ TEST(ActivityHistoryDlgGui, ShowsThePreparedFileAndCloseEndsItWithCancel)
     dialog->CentreOnScreen(wxBOTH);
     bool focusOnClose = false;
     const int result = ShowModalAndDo(*dialog, [&](wxDialog& shown) {
-        PumpFor(std::chrono::milliseconds(100));
-        focusOnClose = wxWindow::FindFocus() == close;
+        focusOnClose = PumpUntil([&] { return wxWindow::FindFocus() == close; });
         SaveScreenshot(&shown, ScreenshotPath("activity_history_dialog"));
         ClickButton(shown, wxID_CANCEL);
     });

@@ -157,7 +157,7 @@ TEST(GPSSimContextGui, ErrorAndNoticeBoxesCarryTheirCaptionTextAndButtons)
     context.ShowMessageDialog(frame, "Changes in connection saved successfully.", context.GetTitle());
     context.ShowError(nullptr, "Network manager couldnot be initialized. Network related activity might not work.");
 
-    const std::vector<DialogRecord>& records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].className, "wxMessageDialog");
     EXPECT_EQ(records[0].caption, "Error");

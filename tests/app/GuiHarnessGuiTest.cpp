@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <glib.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -44,7 +47,7 @@ TEST(GuiHarness, RecordsEveryModalDialogAndAnswersAsScripted)
     wxMessageDialog notice(nullptr, "Saved.", "Message", wxOK);
     EXPECT_EQ(notice.ShowModal(), wxID_CANCEL);
 
-    const std::vector<DialogRecord>& records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].className, "wxMessageDialog");
     EXPECT_EQ(records[0].caption, "Please confirm");
@@ -63,16 +66,55 @@ TEST(GuiHarness, ABoxTheTestNeverLookedAtFailsIt)
     EXPECT_NONFATAL_FAILURE(Dialogs().FailOnUnacknowledged(), "wxMessageDialog \"Error\": \"Could not open the file.\"");
     EXPECT_TRUE(Dialogs().Unacknowledged().empty()) << "reported once";
 
-    // Reading the records acknowledges every box shown so far, not later ones.
-    wxMessageDialog first(nullptr, "First.", "Message", wxOK);
-    first.ShowModal();
-    EXPECT_EQ(Dialogs().Records().size(), 2u);
-    wxMessageDialog second(nullptr, "Second.", "Message", wxOK);
-    second.ShowModal();
+    // Only the boxes the test looks at are acknowledged: the one it found
+    // among others and the last one, not the first; a count looks at none.
+    for (const char* text : {"First.", "Second.", "Third."}) {
+        wxMessageDialog box(nullptr, text, "Message", wxOK);
+        box.ShowModal();
+    }
+    const DialogRecords records = Dialogs().Records();
+    EXPECT_EQ(records.size(), 4u);
+    EXPECT_EQ(Dialogs().Unacknowledged().size(), 3u);
+    const DialogRecord* found = records.Find([](const DialogRecord& box) { return box.text == "Second."; });
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->caption, "Message");
+    EXPECT_EQ(records.back().text, "Third.");
     ASSERT_EQ(Dialogs().Unacknowledged().size(), 1u);
-    EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "Second.");
-    EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"Second.\"");
+    EXPECT_EQ(Dialogs().Unacknowledged()[0].text, "First.");
+    EXPECT_NONFATAL_FAILURE(Dialogs().Reset(), "\"First.\"");
     EXPECT_TRUE(Dialogs().Records().empty());
+}
+
+TEST(GuiHarness, AToolkitWarningOrCriticalFailsTheTestUnlessTheMachineCausesIt)
+{
+    const struct {
+        const char* domain;
+        GLogLevelFlags level;
+        const char* message;
+        const char* failure; // null: no failure
+    } cases[] = {
+        {"GLib-GObject", G_LOG_LEVEL_WARNING, "invalid cast from 'wxPizza' to 'GtkWindow'",
+         "GLib-GObject-WARNING: invalid cast from 'wxPizza' to 'GtkWindow'"},
+        {"Gtk", G_LOG_LEVEL_CRITICAL, "gtk_window_get_has_resize_grip: assertion 'GTK_IS_WINDOW (window)' failed",
+         "Gtk-CRITICAL: gtk_window_get_has_resize_grip"},
+        {"dconf", G_LOG_LEVEL_WARNING, "unable to create directory '/run/user/0/dconf': Permission denied",
+         "dconf-WARNING: unable to create directory"},
+        {"dconf", G_LOG_LEVEL_WARNING, "failed to commit changes to dconf: Cannot autolaunch D-Bus without X11 $DISPLAY",
+         nullptr},
+        {"Gtk", G_LOG_LEVEL_DEBUG, "a debug message", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_log(c.domain, c.level, "%s", c.message);
+        if (c.failure) {
+            EXPECT_NONFATAL_FAILURE(FailOnToolkitMessages(), c.failure);
+        } else {
+            EXPECT_TRUE(TakeToolkitMessages().empty());
+        }
+    }
+    // From another thread as well.
+    std::thread([] { g_log("Gdk", G_LOG_LEVEL_WARNING, "from a thread"); }).join();
+    EXPECT_NONFATAL_FAILURE(FailOnToolkitMessages(), "Gdk-WARNING: from a thread");
 }
 
 TEST(GuiHarness, DrivesADialogThatReallyShows)

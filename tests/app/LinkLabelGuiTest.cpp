@@ -159,7 +159,7 @@ TEST_F(LinkLabelGui, WhatCannotBeOpenedIsReportedInABox)
     // The manual is not beside the test program: nothing is opened.
     Mouse(Label(ID_LINK_MANUAL), wxEVT_LEFT_DOWN);
     EXPECT_EQ(failing.opened, std::vector<std::string>{ProductPageUrl()});
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Could not open page!");
     EXPECT_EQ(boxes[0].caption, "Error");
@@ -182,7 +182,7 @@ TEST_F(LinkLabelGui, AutoPositionSwitchesOffOnlyWhileTheLegacyViewIsConnected)
     // No legacy view hooked in: not connected.
     Mouse(label, wxEVT_LEFT_DOWN);
     EXPECT_TRUE(TheContext().m_bAutoPosition);
-    std::vector<DialogRecord> boxes = MessageBoxesShown();
+    DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please establish TCP IP Connection or COM Connection or Start TCP IP Server!!!");
     EXPECT_EQ(boxes[0].caption, "Message");
@@ -192,7 +192,9 @@ TEST_F(LinkLabelGui, AutoPositionSwitchesOffOnlyWhileTheLegacyViewIsConnected)
     label.SetLegacyViewLinks({[&] { return connected; }, [&](bool enable) { switched.push_back(enable); }});
     Mouse(label, wxEVT_LEFT_DOWN);
     EXPECT_TRUE(TheContext().m_bAutoPosition);
-    EXPECT_EQ(MessageBoxesShown().size(), 2u);
+    boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, boxes[0].text) << "the same box while the view is not connected";
 
     connected = true;
     Mouse(label, wxEVT_LEFT_DOWN);

@@ -15,6 +15,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/splash.h>
@@ -37,8 +38,10 @@
 #include "LoopbackSockets.h"
 #include "MenuIds.h"
 #include "UpdateCheck.h"
+#include "LogLoadThread.h"
 #include "http/UrlEncoding.h"
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -67,12 +70,15 @@ std::string ServerEntry(const std::string& name, std::uint16_t port)
            name + ">\n";
 }
 
-// Three TCP servers on free ports: "Harbour", "Pier" and "Quay".
-std::string ThreeServersFile()
+// Three TCP servers on ports that held keeps for them: "Harbour", "Pier"
+// and "Quay".
+std::string ThreeServersFile(std::vector<loopback::Peer>& held)
 {
     std::string text = "<?xml version=\"1.0\" ?>\n<connections>\n";
-    for (const char* name : {"Harbour", "Pier", "Quay"})
-        text += ServerEntry(name, loopback::FreePort());
+    for (const char* name : {"Harbour", "Pier", "Quay"}) {
+        held.push_back(loopback::Peer::Reserve());
+        text += ServerEntry(name, held.back().LocalPort());
+    }
     return text + "</connections>\n";
 }
 
@@ -173,7 +179,7 @@ protected:
     {
         const std::size_t before = MessageBoxesShown().size();
         Frame().ProcessCommand(ID_MENU_CHECK_FOR_UPDATES);
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         if (boxes.size() != before + 1)
             return "(no box)";
         EXPECT_EQ(boxes.back().caption, "Error");
@@ -181,6 +187,8 @@ protected:
     }
 
     wxWeakRef<CGPSSimMainFrame> m_frame;
+    // The ports of the servers that the configuration file names.
+    std::vector<loopback::Peer> m_heldPorts;
 };
 
 } // namespace
@@ -262,7 +270,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
 {
     for (const int answer : {wxID_YES, wxID_NO}) {
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
-        const std::string file = ThreeServersFile();
+        const std::string file = ThreeServersFile(m_heldPorts);
         WriteFile(kConnectionConfigFile, file);
         Start();
         ASSERT_EQ(Frame().GetConnections().size(), 3u);
@@ -273,7 +281,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
         const std::size_t before = MessageBoxesShown().size();
         Dialogs().QueueAnswer(answer);
         CloseBox();
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), before + 1);
         EXPECT_EQ(boxes.back().text, "Do you want to save changes in configured connections?");
         EXPECT_EQ(boxes.back().caption, "Please confirm");
@@ -289,7 +297,7 @@ TEST_F(MainFrameCommandsGui, CloseBoxAfterADeleteAsksAndSavesOnlyOnYes)
 
 TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWithoutABox)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     Frame().ProcessCommand(ID_MENU_CONNECT_ALL);
     for (const CConnection* connection : Frame().GetConnections()) {
@@ -310,7 +318,7 @@ TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWi
 
 TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     ASSERT_TRUE(PumpUntil([this] { return !Frame().IsUpdateCheckInProcess(); }, 20s));
     CConnection& harbour = *Find("Harbour");
@@ -335,7 +343,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
     for (const auto& [id, dialogClass] : dialogs) {
         SCOPED_TRACE(id);
         Run(id);
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().className, dialogClass);
         EXPECT_EQ(Frame().GetConnections().size(), 3u);
@@ -375,6 +383,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
     Frame().ProcessCommand(ID_MENU_OPEN_NMEA_FILE);
     ASSERT_TRUE(harbour.m_bWorkspaceOpen && harbour.m_pWorkspace);
     EXPECT_EQ(harbour.m_pWorkspace->GetInputMode(), INPUT_MODE_PLAYBACK);
+    EXPECT_EQ(Dialogs().Records().back().className, "wxFileDialog") << "then asks for the file";
     EXPECT_FALSE(MenuEnabled(ID_MENU_OPEN_WORKSPACE));
     EXPECT_TRUE(MenuEnabled(ID_MENU_CLOSE_WORKSPACE));
 
@@ -429,7 +438,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
 
 TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     CConnection& quay = *Find("Quay");
     Select(quay);
@@ -458,7 +467,7 @@ TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
 
 TEST_F(MainFrameCommandsGui, SelectingAConnectionSetsTheWorkspaceItemsAndActivatesItsWorkspace)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     CConnection& pier = *Find("Pier");
     CConnection& quay = *Find("Quay");
@@ -496,7 +505,7 @@ TEST_F(MainFrameCommandsGui, SelectingAConnectionSetsTheWorkspaceItemsAndActivat
 
 TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
 {
-    WriteFile(kConnectionConfigFile, ThreeServersFile());
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
     const int tools[] = {ID_TOOL_CONNECT, ID_TOOL_CONNECT_ALL, ID_TOOL_DISCONNECT_ALL, ID_TOOL_SELECT_NMEA_SENTENCES,
                          ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER};
@@ -531,4 +540,46 @@ TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
     EXPECT_EQ(Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetLabel()), "Stop Server");
     PumpFor(100ms);
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-rebuilt-toolbar")));
+}
+
+TEST_F(MainFrameCommandsGui, OpenNmeaFileWaitsWhileTheWorkspaceLoadsOrPlaysAFile)
+{
+    WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
+    Start();
+    CConnection& harbour = *Find("Harbour");
+    ASSERT_TRUE(harbour.m_pWorkspace);
+    Select(harbour);
+    CLogPlaybackPanel& panel = *harbour.m_pWorkspace->m_oPlaybackPanel;
+    const std::string path = std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs/bu353s4.log";
+    ASSERT_TRUE(panel.UseFile(path));
+    // The item as the menu shows it when it opens.
+    auto enabled = [&] {
+        Frame().UpdateWindowUI();
+        return MenuEnabled(ID_MENU_OPEN_NMEA_FILE);
+    };
+    EXPECT_TRUE(enabled());
+
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    ASSERT_EQ(Utf8(panel.m_oLoadButton->GetLabel()), kStopLoadingLabel);
+    EXPECT_FALSE(enabled()) << "while the file loads";
+    // The command itself, however it comes, opens no file dialog.
+    wxCommandEvent open(wxEVT_MENU, ID_MENU_OPEN_NMEA_FILE);
+    Frame().ProcessWindowEvent(open);
+    EXPECT_TRUE(Dialogs().Records().empty());
+    EXPECT_EQ(panel.FilePath(), path);
+
+    ASSERT_TRUE(PumpUntil([&] { return Utf8(panel.m_oLoadButton->GetLabel()) == kUnloadFileLabel; }));
+    EXPECT_TRUE(enabled());
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_PLAY_BUTTON));
+    ASSERT_TRUE(panel.IsPlaying());
+    EXPECT_FALSE(enabled()) << "while the file plays";
+    // Only the selected connection's workspace counts.
+    Select(*Find("Quay"));
+    EXPECT_TRUE(enabled());
+    Tree().SelectConnectionItem(Tree().GetRootItem());
+    PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
+    EXPECT_FALSE(enabled()) << "no connection selected";
+    Select(harbour);
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_PLAY_BUTTON));
+    EXPECT_TRUE(enabled()) << "stopped";
 }

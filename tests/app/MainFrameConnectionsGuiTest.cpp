@@ -34,6 +34,8 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/utils.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -222,6 +224,18 @@ protected:
 
     void WriteConfig(const std::vector<ConfigEntry>& entries) { WriteFile(kConnectionConfigFile, ConfigText(entries)); }
 
+    // Starts socat with a pseudo-terminal pair in the working folder, COM7
+    // and COM7peer, and opens COM7peer, held as a device holds its line.
+    // Its descriptor, -1 when the pair did not come.
+    static int OpenCom7Pair(ChildProcess& socat)
+    {
+        if (!socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
+                          "pty,raw,echo=0,link=COM7peer"}) ||
+            !PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }))
+            return -1;
+        return open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+
     // Starts the main window in the working folder, as the program does but
     // without the splash's waits.
     CGPSSimMainFrame& Start()
@@ -277,9 +291,12 @@ protected:
         Tree().GetEventHandler()->ProcessEvent(choice);
         ASSERT_TRUE(PumpUntil([&] { return m_arrived[command] > before; })) << menuId;
     }
+    // Toggles the connection and waits until the outcome of its connect,
+    // which runs on a worker, is shown.
     void Toggle(const CConnection& connection)
     {
         TreeMenu(Item(connection), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().IsConnecting(connection); }, 15000ms));
     }
     void ToggleWorkspace(const CConnection& connection)
     {
@@ -291,14 +308,21 @@ protected:
     }
     void DeleteAll(int answer)
     {
+        const std::size_t before = MessageBoxesShown().size();
         Dialogs().QueueAnswer(answer);
         TreeMenu(Tree().GetRootItem(), ID_TREE_MENU_DELETE_ALL, ID_DELETE_ALL_CONNECTIONS);
+        const DialogRecords boxes = MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), before + 1) << "the question";
+        EXPECT_EQ(boxes.back().text, "Are you sure to delete all connections? You will loose all connection "
+                                     "configurations data.");
     }
-    // A command of the window's menus or toolbar, handled at once.
+    // A command of the window's menus or toolbar, handled at once; the
+    // outcomes of the connects it starts are awaited.
     void Command(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
         Frame().ProcessWindowEvent(command);
+        ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 15000ms));
     }
 
     std::string MenuConnectLabel() { return Utf8(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->GetItemLabelText()); }
@@ -494,7 +518,7 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
         WriteFile(kConnectionConfigFile, c.text);
         Start();
-        std::vector<DialogRecord> boxes = MessageBoxesShown();
+        DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, kConfigCorruptedText);
@@ -530,7 +554,8 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
 TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisconnectsIt)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", closed)});
     Start();
     CConnection* chart = Find("Chart");
@@ -562,7 +587,7 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
 
     // A server that is not there: the error box, and the client stays red.
     Toggle(*refused);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
@@ -576,10 +601,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 {
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");
     ChildProcess socat;
-    ASSERT_TRUE(socat.Start({ChildProcess::Find("socat"), "-d", "-d", "pty,raw,echo=0,link=COM7",
-                             "pty,raw,echo=0,link=COM7peer"}));
-    ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists("COM7") && std::filesystem::exists("COM7peer"); }));
-    const int peer = open("COM7peer", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int peer = OpenCom7Pair(socat);
     ASSERT_GE(peer, 0);
     const auto readPeer = [peer](std::size_t expected) {
         std::string got;
@@ -620,7 +642,7 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 
     // A COM port with nothing behind it: the error box with the port's code.
     Toggle(*Find("Missing"));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
     ExpectShown(*Find("Missing"), false);
@@ -631,7 +653,8 @@ TEST_F(MainFrameConnectionsGui, GpsdReadsWhatTheWorkspaceSendsOnATcpServer)
 {
     REQUIRE_PEER(ProgramInstalled("gpsd"), "gpsd");
     REQUIRE_PEER(ProgramInstalled("ncat"), "ncat");
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -713,9 +736,42 @@ TEST_F(MainFrameConnectionsGui, ClientWhoseServerGoesAwayTurnsRedWhetherItsWorks
     }
 }
 
+TEST_F(MainFrameConnectionsGui, ConnectingOpensAClosedWorkspaceOfEveryKindQuietly)
+{
+    // A workspace that opens on a main window already on screen is realised
+    // while it is created; the harness fails the test for any complaint of
+    // the toolkit about it.
+    REQUIRE_PEER(ProgramInstalled("socat"), "socat");
+    ChildProcess socat;
+    const int peer = OpenCom7Pair(socat);
+    ASSERT_GE(peer, 0);
+    Peer listener = Peer::Listen();
+    Peer reader = Peer::Udp();
+    const Peer held = Peer::Reserve();
+    WriteConfig({Serial("Gps", 7), Client("Chart", "TCPIPClient", listener.LocalPort()),
+                 Client("Logger", "UDPClient", reader.LocalPort()), Server("Feed", "TCPIPServer", held.LocalPort())});
+    Start();
+    for (const char* name : {"Gps", "Chart", "Logger", "Feed"}) {
+        SCOPED_TRACE(name);
+        CConnection* connection = Find(name);
+        ASSERT_TRUE(connection);
+        ToggleWorkspace(*connection);
+        ASSERT_FALSE(connection->m_bWorkspaceOpen);
+        Toggle(*connection);
+        ExpectShown(*connection, true);
+        EXPECT_TRUE(connection->m_bWorkspaceOpen && connection->m_pWorkspace) << "connecting opened it";
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+    // The port closes with the window, before its line goes down.
+    m_frame->Destroy();
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    close(peer);
+}
+
 TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFreedSlotServesTheNext)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -739,7 +795,7 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 10; }));
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, limit);
@@ -754,7 +810,9 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
     ASSERT_TRUE(PumpUntil([&] { return History().find(abandoned) != std::string::npos; }));
     Peer next = Peer::Tcp(port);
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(History(), established) == 11; }));
-    EXPECT_EQ(MessageBoxesShown().size(), 2u) << "the tenth slot is taken again";
+    const DialogRecords again = MessageBoxesShown();
+    ASSERT_EQ(again.size(), 2u) << "the tenth slot is taken again";
+    EXPECT_EQ(again[1].text, limit);
     feed->SendToClients("$GPHDT,1*00\r\n");
     std::string got;
     EXPECT_EQ(Gather(next, 13, got), "$GPHDT,1*00\r\n");
@@ -763,7 +821,8 @@ TEST_F(MainFrameConnectionsGui, TheTenthClientOfAServerBringsTheLimitBoxAndAFree
 
 TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 {
-    const std::uint16_t port = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -797,8 +856,10 @@ TEST_F(MainFrameConnectionsGui, AServerWhoseListenerFailsListensAgain)
 TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLeavesConnectedOnesAlone)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", loopback::FreePort()),
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Client("Closed", "TCPIPClient", refusing.LocalPort()),
                  Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -823,7 +884,7 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     CConnSocket* socket = chart->m_pSocket;
 
     Command(ID_TOOL_CONNECT_ALL);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Closed Connection Error: Could not connect to server. Please check the ip, port and "
                              "server status. If everything is fine then try connecting individually.");
@@ -845,6 +906,148 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     EXPECT_TRUE(ClosedByOtherSide(server));
     EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen()) << "the server stopped";
     EXPECT_EQ(MessageBoxesShown().size(), 1u);
+}
+
+namespace {
+
+// Acts on every modal box while it lives, before the test's recorder
+// answers it.
+class OnEveryBox : public wxModalDialogHook {
+public:
+    explicit OnEveryBox(std::function<void()> action) : m_action(std::move(action)) { Register(); }
+    ~OnEveryBox() override { Unregister(); }
+    OnEveryBox(const OnEveryBox&) = delete;
+    OnEveryBox& operator=(const OnEveryBox&) = delete;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        m_action();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// Four clients whose servers never answer, an Android server and an HTTP
+// connection to the same silent port: the window keeps answering while
+// their connects wait out their time-outs, and shows each outcome in the
+// order of the list.
+TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnsweringAndShowsEachOutcomeInTurn)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    const std::uint16_t port = silent.Port();
+    WriteConfig({Client("A", "TCPIPClient", port), Phone("Phone", ""), Client("B", "TCPIPClient", port),
+                 Client("C", "TCPIPClient", port), Web("Web", "127.0.0.1:" + std::to_string(port)),
+                 Client("D", "TCPIPClient", port)});
+    Start();
+    CConnection* a = Find("A");
+    ASSERT_TRUE(a);
+    Tree().SelectConnectionItem(Item(*a));
+    const std::string webFailed = "Could not establish the connection. Please check server address and file path.";
+    // Whether the Android server's start and the HTTP outcome have been
+    // shown as each box shows: they come in their turn.
+    CConnection* phone = Find("Phone");
+    CConnection* web = Find("Web");
+    ASSERT_TRUE(phone && web && phone->GetBluetoothStatusText().empty());
+    std::vector<std::pair<bool, bool>> shownAtBox;
+    const OnEveryBox recordShown([&] {
+        shownAtBox.emplace_back(!phone->GetBluetoothStatusText().empty(), web->GetHttpStatusText() == webFailed);
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    wxCommandEvent connectAll(wxEVT_MENU, ID_TOOL_CONNECT_ALL);
+    Frame().ProcessWindowEvent(connectAll);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1250ms) << "the command returns at once";
+    for (const char* name : {"A", "Phone", "B", "C", "Web", "D"})
+        EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_FALSE(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->IsEnabled());
+    EXPECT_FALSE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+    const std::unique_ptr<wxMenu> menu = Tree().BuildItemMenu(Item(*a));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->IsEnabled(ID_TREE_MENU_TOGGLE_CONNECTION));
+    // A second connect of A is refused while the first is under way.
+    TreeMenu(Item(*a), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-connecting-all")));
+
+    // From here until the last outcome, the window keeps answering.
+    AnswerWatch watch;
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 20000ms));
+    EXPECT_LT(watch.LongestGap(), 1250ms) << "the window kept answering";
+    const DialogRecords boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text, std::string(1, static_cast<char>('A' + i)) +
+                                     " Connection Error: Could not connect to server. Please check the ip, port and "
+                                     "server status. If everything is fine then try connecting individually.");
+    EXPECT_EQ(shownAtBox, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {true, false},
+                                                                {true, true}}));
+    const std::string history = History();
+    const std::size_t phoneLine = history.find(phone->GetBluetoothStatusText());
+    ASSERT_NE(phoneLine, std::string::npos);
+    EXPECT_NE(history.find(webFailed, phoneLine), std::string::npos);
+    for (const char* name : {"A", "B", "C", "D", "Web"})
+        ExpectShown(*Find(name), false);
+    EXPECT_FALSE(wxIsBusy());
+    ExpectCommandLabels(*a);
+    EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->IsEnabled());
+    EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+}
+
+// A connect under way is called off by deleting its connection, by
+// Disconnect All and by closing the window, none of which waits for it;
+// editing the connection meanwhile is refused as for a connected one.
+TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
+{
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    WriteConfig({Client("A", "TCPIPClient", silent.Port()), Client("B", "TCPIPClient", silent.Port()),
+                 Client("C", "TCPIPClient", silent.Port())});
+    Start();
+    const auto startConnect = [&](const char* name) {
+        TreeMenu(Item(*Find(name)), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
+        EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
+    };
+    const auto seconds = [](std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+
+    startConnect("A");
+    TreeMenu(Item(*Find("A")), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
+    DialogRecords boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please disconnect the connection and close the workspace tab to edit connection.");
+    auto start = std::chrono::steady_clock::now();
+    Delete(*Find("A"));
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+
+    startConnect("B");
+    start = std::chrono::steady_clock::now();
+    Command(ID_TOOL_DISCONNECT_ALL);
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_FALSE(Frame().HasPendingConnects());
+    EXPECT_FALSE(wxIsBusy());
+    PumpFor(500ms);
+    ExpectShown(*Find("B"), false);
+    boxes = MessageBoxesShown();
+    EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off: " << boxes.back().text;
+
+    startConnect("C");
+    start = std::chrono::steady_clock::now();
+    Exit();
+    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_FALSE(wxIsBusy());
+    boxes = MessageBoxesShown();
+    ASSERT_EQ(boxes.size(), 2u) << "only the question whether to save the deletion";
+    EXPECT_EQ(boxes[1].text, "Do you want to save changes in configured connections?");
 }
 
 TEST_F(MainFrameConnectionsGui, WorkspaceClosedAndOpenedFromTheFileMenu)
@@ -896,7 +1099,7 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_TRUE(MessageBoxesShown().empty()) << "deleting one asks nothing";
 
     DeleteAll(wxID_NO);
-    std::vector<DialogRecord> boxes = MessageBoxesShown();
+    DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question);
     EXPECT_EQ(boxes[0].caption, Utf8(TheContext().GetTitle()));
@@ -965,7 +1168,8 @@ TEST_F(MainFrameConnectionsGui, DeletingARunningServerLeavesTheStatusBarSayingIt
 TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
     WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort()), Server("Feed", "TCPIPServer", serverPort)});
     Start();
     CConnection* chart = Find("Chart");
@@ -1047,8 +1251,10 @@ TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescrip
 TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirWorkspaces)
 {
     Peer listener = Peer::Listen();
-    const std::uint16_t serverPort = loopback::FreePort();
-    const std::uint16_t closed = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t serverPort = held.LocalPort();
+    const Peer refusing = Peer::RefusingPort();
+    const std::uint16_t closed = refusing.LocalPort();
     Start();
     const struct {
         const char* name;
@@ -1117,8 +1323,10 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
 
 TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServerReportsUnderItsNewCaption)
 {
-    const std::uint16_t port = loopback::FreePort();
-    const std::uint16_t newPort = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const Peer heldNew = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
+    const std::uint16_t newPort = heldNew.LocalPort();
     WriteConfig({Server("Feed", "TCPIPServer", port)});
     Start();
     CConnection* feed = Find("Feed");
@@ -1148,7 +1356,7 @@ TEST_F(MainFrameConnectionsGui, EditIsRefusedWhileConnectedOrOpenAndARenamedServ
         ASSERT_EQ(feed->m_bConnected.load(), r.connected);
         Dialogs().Reset();
         edit();
-        const std::vector<DialogRecord> records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u) << "the box alone, no dialog";
         EXPECT_EQ(records[0].caption, "Error");
         EXPECT_EQ(records[0].text, r.text);
@@ -1223,6 +1431,9 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
              });
              TreeMenu(Item(plotter), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
              EXPECT_TRUE(edit.Acted());
+             const DialogRecords boxes = MessageBoxesShown();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].text, "Changes in connection saved successfully.");
          },
          wxID_YES, true},
     };
@@ -1240,7 +1451,7 @@ TEST_F(MainFrameConnectionsGui, ExitAfterAChangeAsksToSaveAndYesWritesAFileThatL
         if (c.answer != wxID_NONE)
             Dialogs().QueueAnswer(c.answer);
         Exit();
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         if (c.answer == wxID_NONE) {
             EXPECT_EQ(boxes.size(), before);
         } else {
@@ -1285,7 +1496,7 @@ TEST_F(MainFrameConnectionsGui, AFailedSaveShowsAnErrorBoxNamingTheFileAndTheWin
 
     Dialogs().QueueAnswer(wxID_YES);
     Exit();
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Do you want to save changes in configured connections?");
     EXPECT_EQ(boxes[1].caption, "Error");
@@ -1330,7 +1541,7 @@ TEST_F(MainFrameConnectionsGui, RoutingCommandsRefuseWithTheirTextsAndToggleThei
     WriteConfig({Client("One", "UDPClient", reader.LocalPort())});
     Start();
     const auto lastBox = [] {
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         return boxes.empty() ? std::string("(none)") : boxes.back().caption + ": " + boxes.back().text;
     };
     // With one connection: neither settings dialog, nor a start.
@@ -1447,10 +1658,9 @@ TEST_F(MainFrameConnectionsGui, ForwardingConfiguredInItsDialogShowsAndSendsOnly
 
     // Sending from the destination's own workspace is refused while it runs.
     SendFromWorkspace(*chart, "typed\r\n");
-    std::vector<DialogRecord> boxes;
+    DialogRecords boxes;
     ASSERT_TRUE(PumpUntil([&] {
-        for (const DialogRecord& box : MessageBoxesShown())
-            boxes.push_back(box);
+        boxes = MessageBoxesShown();
         return !boxes.empty();
     }));
     EXPECT_EQ(boxes.back().text, kForwardRefusalText);

@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/aui/aui.h>
+#include <wx/eventfilter.h>
 #include <wx/choice.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
@@ -573,8 +576,8 @@ TEST_F(MainFrameGui, WindowMenuHidesAndShowsEachPane)
     EXPECT_TRUE(panel->IsShown());
     EXPECT_EQ(Frame().GetAuiManager().GetPane("Connections").window, tree);
     EXPECT_EQ(Frame().GetAuiManager().GetPane("Simulation Mode").window, panel);
-    PumpFor(100ms);
-    EXPECT_LT(tree->GetScreenRect().GetBottom(), panel->GetScreenRect().GetTop());
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetScreenRect().GetBottom() < panel->GetScreenRect().GetTop(); }))
+        << "the tree above the information";
 
     // The toolbar is rebuilt, with the first fix quality again.
     Frame().GetGpsQualityChoice()->SetSelection(5);
@@ -650,8 +653,7 @@ TEST_F(MainFrameGui, FloatingTreeClosedComesBackDockedAndStillPostsItsCommands)
     EXPECT_EQ(Dialogs().Records()[0].className, "CConnectionDlg");
 
     floating->Close();
-    PumpFor(100ms);
-    EXPECT_FALSE(Docked("Connections"));
+    EXPECT_TRUE(PumpUntil([this] { return !Docked("Connections"); }));
     EXPECT_FALSE(Checked(ID_MENU_VIEW_CONNECTIONS_PANE));
     EXPECT_EQ(Tree().GetParent(), &Frame());
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_CONNECTIONS_PANE));
@@ -1047,7 +1049,7 @@ TEST_F(MainFrameGui, CrcCalculatorOpensFromItsToolAndItsMenuItem)
             Frame().GetEventHandler()->ProcessEvent(command);
         }
         EXPECT_EQ(result, "*60");
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].caption, "CRC calculator");
         Dialogs().Reset();
@@ -1074,7 +1076,7 @@ TEST_F(MainFrameGui, ConnectionInformationShowsTheSelectedConnection)
             Frame().GetEventHandler()->ProcessEvent(command);
         }
         EXPECT_EQ(type, "Serial Port");
-        const std::vector<DialogRecord>& records = Dialogs().Records();
+        const DialogRecords records = Dialogs().Records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].caption, selected->m_sCaption);
         Dialogs().Reset();
@@ -1175,45 +1177,67 @@ TEST_F(MainFrameGui, ExitClosesTheWindowAndSetsTheClosingFlag)
 
 TEST(MainFrameStartGui, ClosingLeavesNoThreadBehind)
 {
-    // Warm up: the toolkit starts its own helper threads with the first
-    // window and keeps them.
-    {
-        wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
-        frame->Close(true);
-        ASSERT_TRUE(PumpUntil([&frame] { return !frame; }));
-    }
-    PumpFor(200ms);
     const int before = CountThreads();
     MainFrameSettings settings = QuickStart();
-    settings.splashTime = 5000ms;
+    settings.splashTime = 60000ms;
     wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), settings);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(TheContext().m_bNetworkAvailable);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Quarn GPS Simulator 4.0.0.100");
     frame->Close();
-    // The splash goes with the window, well before its five seconds.
-    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 2000ms));
+    // The splash goes with the window, long before its minute.
+    EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }, 10000ms));
     EXPECT_TRUE(PumpUntil([before] { return CountThreads() <= before; }));
     EXPECT_EQ(CountThreads(), before);
 }
 
+// Notes from the toolkit's event stream when a splash closes by itself and
+// whether it was on screen then.
+class SplashWatch : public wxEventFilter {
+public:
+    SplashWatch() { wxEvtHandler::AddFilter(this); }
+    ~SplashWatch() override { wxEvtHandler::RemoveFilter(this); }
+    SplashWatch(const SplashWatch&) = delete;
+    SplashWatch& operator=(const SplashWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && !closedAt)
+            if (const auto* splash = dynamic_cast<wxSplashScreen*>(event.GetEventObject())) {
+                closedAt = std::chrono::steady_clock::now();
+                shownWhenClosed = splash->IsShown();
+            }
+        return Event_Skip;
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> closedAt;
+    bool shownWhenClosed = false;
+};
+
 TEST(MainFrameStartGui, SplashShowsForItsTimeThenGoes)
 {
+    // The splash's time runs from its creation inside the constructor, and
+    // a slow constructor may let it pass before the test looks at the
+    // screen: the test reads when the splash closed from the event stream,
+    // and measures from before the constructor.
     MainFrameSettings settings = QuickStart();
     settings.splashTime = 400ms;
     settings.startupPause = 50ms;
+    SplashWatch splash;
+    const auto start = std::chrono::steady_clock::now();
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        settings);
     frame->Show();
-    auto splashShown = [] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<wxSplashScreen*>(window) && !window->IsBeingDeleted())
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(splashShown());
-    EXPECT_TRUE(PumpUntil([&] { return !splashShown(); }, 3000ms));
+    ASSERT_TRUE(PumpUntil([&] { return splash.closedAt.has_value(); }, 5000ms)) << "the splash goes by itself";
+    EXPECT_TRUE(splash.shownWhenClosed);
+    EXPECT_GE(*splash.closedAt - start, settings.splashTime) << "not before its time";
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            return std::none_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                [](wxWindow* window) { return dynamic_cast<wxSplashScreen*>(window) != nullptr; });
+        },
+        2000ms));
     EXPECT_TRUE(frame->IsShown());
     frame->Destroy();
 }
@@ -1226,7 +1250,7 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        QuickStart("no-such-folder/QuarnGPSSimulatorHelp.hhp"));
     frame->Show();
-    const std::vector<DialogRecord> records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].caption, "Error");
     EXPECT_EQ(records[0].text, "MS HTML Help system couldnot be intitialized. Help files can not be viewed.");
@@ -1376,13 +1400,15 @@ TEST_F(MainFrameGui, OpenMenusScreenshots)
     const wxRect area = Frame().GetScreenRect();
     input.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
     PumpFor(100ms);
-    // F10 opens the first menu, the right arrow key the next one.
+    // F10 opens the first menu, the right arrow key the next one, each key
+    // once the menu before has opened.
     input.Char(WXK_F10);
     const std::vector<std::string> names = {"file", "connections", "tools", "window", "help"};
-    for (const std::string& name : names) {
-        PumpFor(300ms);
-        EXPECT_TRUE(SaveScreenshot(nullptr, ScreenshotPath("main-window-menu-" + name)));
-        if (name != names.back())
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(PumpUntil([&] { return opened.size() > i; })) << names[i];
+        PumpFor(300ms); // drawn
+        EXPECT_TRUE(SaveScreenshot(nullptr, ScreenshotPath("main-window-menu-" + names[i])));
+        if (i + 1 < names.size())
             input.Char(WXK_RIGHT);
     }
     input.Char(WXK_ESCAPE);

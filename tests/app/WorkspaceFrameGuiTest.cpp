@@ -169,7 +169,8 @@ TEST_F(WorkspaceGui, SendCheckBoxesNeverBothOnAndTheWarningComesEachTime)
     // Unchecking "Send to all connections" shows nothing and leaves both off.
     Click(workspace.m_oSendToAllCheck, true);
     Click(workspace.m_oSendToAllCheck, false);
-    EXPECT_EQ(Dialogs().Records().size(), 3u);
+    ASSERT_EQ(Dialogs().Records().size(), 3u);
+    EXPECT_EQ(Dialogs().Records().back().text, warning) << "the one of checking it again";
     EXPECT_FALSE(workspace.m_oSendToThisCheck->GetValue());
     EXPECT_FALSE(workspace.m_oSendToAllCheck->GetValue());
 }
@@ -264,7 +265,7 @@ TEST_F(WorkspaceGui, ToolsPostTheirCommandsByCaptionOrSwitchTheMode)
     EXPECT_TRUE(workspace.m_oPlaybackModeRadio->GetValue());
     EXPECT_TRUE(workspace.m_oPlaybackPanel->IsShown());
     // ... and asks the playback panel's question for the log file.
-    const std::vector<DialogRecord>& asked = Dialogs().Records();
+    const DialogRecords asked = Dialogs().Records();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].className, "wxFileDialog");
 }
@@ -306,7 +307,7 @@ TEST_F(WorkspaceGui, LoggerAndSelectionToolsEditTheWorkspacesOwnConnection)
     EXPECT_TRUE(connection.m_bLogRaw);
     EXPECT_EQ(connection.m_sRawLogPath, connection.m_sCaption + "_RawNMEALog.txt");
 
-    const std::vector<DialogRecord>& records = Dialogs().Records();
+    const DialogRecords records = Dialogs().Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].caption, "Select NMEA Sentences");
     EXPECT_EQ(records[1].caption, "Logger");

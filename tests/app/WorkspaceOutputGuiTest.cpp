@@ -1,6 +1,6 @@
 // The workspace's "NMEA Output" page on a real display keeps only its last
-// lines: two million lines leave it at most kOutputPageLines long and its
-// memory flat, and clearing it stays quick.
+// lines: seven times kOutputPageLines lines leave it at most kOutputPageLines
+// long and its memory flat, and clearing it stays quick.
 #include <wx/aui/aui.h>
 
 #include "WorkspaceGuiFixture.h"
@@ -11,8 +11,6 @@
 #include <iostream>
 #include <string>
 #include <unistd.h>
-
-#include <wx/app.h>
 
 #include "TextFormat.h"
 
@@ -44,13 +42,6 @@ std::string Lines(long first, long count)
     return text;
 }
 
-// Lets the text view lay out everything it holds, as it does while the
-// program idles.
-void LayOut()
-{
-    PumpUntil([] { return !wxTheApp->Pending(); }, std::chrono::seconds(120));
-}
-
 } // namespace
 
 TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
@@ -64,30 +55,31 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     EXPECT_EQ(page.GetNumberOfLines(), 2001) << "2000 lines and the empty one after them";
 
     // Then blocks of lines, as a simulation at a period of 0 hands them
-    // over, to two million lines in all. Under AddressSanitizer, which takes
-    // no memory figure, four times the page's bound shows the trimming at a
-    // fifth of the cost.
+    // over, to seven times the page's bound in all; the memory is taken
+    // once the page has been trimmed for a while, and at the end. Under
+    // AddressSanitizer, which takes no memory figure, four times the bound
+    // shows the trimming at a lower cost. The text view lays out what it
+    // holds only for the screenshot: laying out a whole page takes seconds
+    // and tells nothing about what the page keeps.
     constexpr long kBlock = 1000;
+    constexpr long kEarly = 2 * kOutputPageLines;
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr long kTotal = 400000;
+    constexpr long kTotal = 4 * kOutputPageLines;
 #else
-    constexpr long kTotal = 2000000;
+    constexpr long kTotal = 7 * kOutputPageLines;
 #endif
     double residentEarly = 0.0;
     int largest = 0;
     for (long n = 2000; n < kTotal; n += kBlock) {
         workspace.ShowOutput(Lines(n, kBlock), false);
         largest = std::max(largest, page.GetNumberOfLines());
-        if (n == 500000) {
-            LayOut();
+        if (n == kEarly)
             residentEarly = ResidentMb();
-        }
     }
-    LayOut();
     const double residentLate = ResidentMb();
     SaveScreenshot(m_parent, ScreenshotPath("workspace_output_last_lines"));
-    std::cout << "Resident memory after 0.5 million lines: " << residentEarly << " MB, after 2 million: "
-              << residentLate << " MB\n";
+    std::cout << "Resident memory after " << kEarly << " lines: " << residentEarly << " MB, after " << kTotal
+              << ": " << residentLate << " MB\n";
 
     EXPECT_LE(largest, kOutputPageLines + 1);
     const int lines = page.GetNumberOfLines();
@@ -96,10 +88,11 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     // the lines between all there.
     EXPECT_EQ(Utf8(page.GetLineText(lines - 2)), Line(kTotal - 1));
     EXPECT_EQ(Utf8(page.GetLineText(0)), Line(kTotal - (lines - 1)));
-    // Unbounded, 1.5 million more lines would take a few hundred MB.
-    // (AddressSanitizer keeps freed memory in quarantine: no figure there.)
+    // Unbounded, the half a million lines after the first figure would take
+    // some 100 MB more. (AddressSanitizer keeps freed memory in quarantine:
+    // no figure there.)
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(residentLate - residentEarly, 50.0) << "memory stays flat";
+    EXPECT_LT(residentLate - residentEarly, 30.0) << "memory stays flat";
 #endif
 
     // Clearing: the figure goes to the report (how long it may take is a

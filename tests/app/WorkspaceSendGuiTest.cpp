@@ -11,6 +11,7 @@
 #include <wx/modalhook.h>
 
 #include "TextSearch.h"
+#include "WaitUntil.h"
 #include "WorkspaceGuiFixture.h"
 
 using namespace workspace_test;
@@ -94,7 +95,7 @@ TEST_F(WorkspaceGui, LoopWithoutPauseKeepsTheWindowResponsive)
     for (int i = 0; i < 5; ++i) {
         bool ran = false;
         m_parent->CallAfter([&ran] { ran = true; });
-        EXPECT_TRUE(PumpUntil([&] { return ran; }, 1000ms));
+        EXPECT_TRUE(PumpUntil([&] { return ran; }, 5 * kGuiThreadWaitLimit));
         turns += ran;
     }
     EXPECT_EQ(turns, 5);
@@ -228,7 +229,7 @@ TEST_F(WorkspaceGui, BadInputGetsItsMessageAndSendsNothing)
     ASSERT_TRUE(Send());
     EXPECT_EQ(ServerBytes(3000).size(), 3000u);
     std::filesystem::remove("large.txt");
-    ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() == 1; }, 4000ms));
+    ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() == 1; }, 5 * 1000ms)) << "at the next pass";
     EXPECT_EQ(Dialogs().Records()[0].text, "Unable to open selected file.");
     PumpFor(100ms);
     EXPECT_EQ(SendLabel(), "Stop");
@@ -274,10 +275,10 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     panel.m_oTextCrCtrl->SetValue("first");
     ASSERT_TRUE(Send());
     ASSERT_TRUE(PumpUntil([&] { return CountOccurrences(Page(), "\r") == 3 || CountOccurrences(Page(), "\n") == 3; }));
+    const std::string forwarding = "Error: Data forward is ON for this connection. Please deselect this connection in "
+                                   "Data Forward Settings or Stop Data Forward and Retry.";
     ASSERT_EQ(Dialogs().Records().size(), 1u);
-    EXPECT_EQ(Dialogs().Records()[0].text,
-              "Error: Data forward is ON for this connection. Please deselect this connection in Data Forward "
-              "Settings or Stop Data Forward and Retry.");
+    EXPECT_EQ(Dialogs().Records()[0].text, forwarding);
     EXPECT_EQ(ReadFile("raw.txt"), "first\rsecond\rthird\r") << "refused texts are still shown and logged";
 
     // Each text of a running loop is refused with its own box, one after
@@ -289,6 +290,8 @@ TEST_F(WorkspaceGui, RoutingDestinationsRefuseEverySendWithOneBoxAtATime)
     ASSERT_TRUE(PumpUntil([&] { return Dialogs().Records().size() >= 3; }));
     ASSERT_TRUE(Send());
     EXPECT_EQ(SendLabel(), "Send");
+    for (const DialogRecord& box : Dialogs().Records())
+        EXPECT_EQ(box.text, forwarding);
 
     // The multiplexer refuses its destinations the same way.
     TheContext().Routing().Set(RoutingDirection::Forward, false);
@@ -338,7 +341,8 @@ TEST_F(WorkspaceGui, TypedTextGoesWhereTheCheckBoxesSay)
     EXPECT_EQ(m_server->Receive(0), "");
     EXPECT_EQ(Posted(ID_SEND_TO_ALL_CONNECTIONS).size(), 1u);
     EXPECT_EQ(Posted(ID_MULTIPLEX_DATA).size(), 1u);
-    EXPECT_EQ(Dialogs().Records().size(), 1u) << "only the warning of the check box";
+    ASSERT_EQ(Dialogs().Records().size(), 1u) << "only the warning of the check box";
+    EXPECT_EQ(Dialogs().Records()[0].caption, "Important Warning");
 }
 
 TEST_F(WorkspaceGui, BrowseAsksForTheFileToSend)

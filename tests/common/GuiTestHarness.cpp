@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <typeinfo>
 
@@ -16,7 +18,10 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
+
+#include <glib.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -132,19 +137,125 @@ private:
     bool m_acted = false;
 };
 
+// A toolkit message that the machine the tests run on causes, not the
+// program: domain and the start of the message.
+struct MachineMessage {
+    const char* domain;
+    const char* start;
+    const char* reason;
+};
+
+const MachineMessage kMachineMessages[] = {
+    {"dconf", "failed to commit changes to dconf",
+     "no D-Bus session where the tests run (a virtual display only): the settings library cannot store a setting "
+     "that the toolkit writes"},
+};
+
+std::mutex g_toolkitLock;
+std::vector<std::string> g_toolkitMessages; // under g_toolkitLock
+
+std::string FieldText(const GLogField& field)
+{
+    const char* text = static_cast<const char*>(field.value);
+    if (!text)
+        return std::string();
+    return field.length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(field.length));
+}
+
+bool FromMachine(const std::string& domain, const std::string& message)
+{
+    for (const MachineMessage& known : kMachineMessages)
+        if (domain == known.domain && message.rfind(known.start, 0) == 0)
+            return true;
+    return false;
+}
+
+// GLib's log writer: may run on any thread of the process.
+GLogWriterOutput WriteToolkitMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    if ((level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) != 0) {
+        std::string domain;
+        std::string message;
+        for (gsize i = 0; i < count; ++i) {
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+                domain = FieldText(fields[i]);
+            else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+                message = FieldText(fields[i]);
+        }
+        if (FromMachine(domain, message))
+            return G_LOG_WRITER_HANDLED;
+        // Not written: the failure of the test tells it.
+        const char* kind = (level & G_LOG_LEVEL_CRITICAL) != 0 ? "CRITICAL" : "WARNING";
+        std::lock_guard<std::mutex> lock(g_toolkitLock);
+        g_toolkitMessages.push_back((domain.empty() ? std::string("(no domain)") : domain) + "-" + kind + ": " +
+                                    message);
+        return G_LOG_WRITER_HANDLED;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 } // namespace
 
-const std::vector<DialogRecord>& DialogRecorder::Records()
+void InstallToolkitLogWriter()
 {
-    m_seen.assign(m_records.size(), true);
-    return m_records;
+    g_log_set_writer_func(WriteToolkitMessage, nullptr, nullptr);
+}
+
+std::vector<std::string> TakeToolkitMessages()
+{
+    std::vector<std::string> messages;
+    std::lock_guard<std::mutex> lock(g_toolkitLock);
+    messages.swap(g_toolkitMessages);
+    return messages;
+}
+
+void FailOnToolkitMessages()
+{
+    for (const std::string& message : TakeToolkitMessages())
+        ADD_FAILURE() << "the window toolkit logged " << message;
+}
+
+const DialogRecord& DialogRecords::operator[](std::size_t index) const
+{
+    const DialogRecord& record = m_records.at(index);
+    *m_seen[index] = true;
+    return record;
+}
+
+const DialogRecord* DialogRecords::Find(const std::function<bool(const DialogRecord&)>& match) const
+{
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (match(m_records[i]))
+            return &(*this)[i];
+    return nullptr;
+}
+
+DialogRecords DialogRecorder::Select(const std::function<bool(const DialogRecord&)>& taken) const
+{
+    DialogRecords selected;
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (taken(m_records[i])) {
+            selected.m_records.push_back(m_records[i]);
+            selected.m_seen.push_back(m_seen[i]);
+        }
+    return selected;
+}
+
+DialogRecords DialogRecorder::Records() const
+{
+    return Select([](const DialogRecord&) { return true; });
+}
+
+DialogRecords DialogRecorder::MessageBoxes() const
+{
+    return Select([](const DialogRecord& record) { return record.className == "wxMessageDialog"; });
 }
 
 std::vector<DialogRecord> DialogRecorder::Unacknowledged() const
 {
     std::vector<DialogRecord> unseen;
     for (std::size_t i = 0; i < m_records.size(); ++i)
-        if (!m_seen[i])
+        if (!*m_seen[i])
             unseen.push_back(m_records[i]);
     return unseen;
 }
@@ -154,7 +265,8 @@ void DialogRecorder::FailOnUnacknowledged()
     for (const DialogRecord& box : Unacknowledged())
         ADD_FAILURE() << "a box the test did not look at: " << box.className << " \"" << box.caption << "\": \""
                       << box.text << "\"";
-    m_seen.assign(m_records.size(), true);
+    for (const std::shared_ptr<bool>& seen : m_seen)
+        *seen = true;
 }
 
 void DialogRecorder::Reset()
@@ -180,7 +292,8 @@ int DialogRecorder::Enter(wxDialog* dialog)
         record.answer = m_defaultAnswer;
     }
     m_records.push_back(record);
-    m_seen.push_back(record.answer == wxID_NONE); // shown for real at the test's request
+    // Shown for real at the test's request: acknowledged.
+    m_seen.push_back(std::make_shared<bool>(record.answer == wxID_NONE));
     return record.answer;
 }
 
@@ -248,6 +361,30 @@ int OnNextDialog::Enter(wxDialog* dialog)
     return wxID_NONE;
 }
 
+AnswerWatch::AnswerWatch() : m_last(std::chrono::steady_clock::now())
+{
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    m_timer.Start(50);
+}
+
+AnswerWatch::~AnswerWatch()
+{
+    m_timer.Stop();
+}
+
+std::chrono::milliseconds AnswerWatch::LongestGap()
+{
+    Tick();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest);
+}
+
+void AnswerWatch::Tick()
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+}
+
 bool ClickButton(wxWindow& window, int buttonId)
 {
     auto* button = dynamic_cast<wxButton*>(window.FindWindow(buttonId));
@@ -285,6 +422,51 @@ bool SaveScreenshot(wxWindow* window, const std::string& path)
     return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
 }
 
+bool CaptureShown(wxWindow& window, wxImage& image)
+{
+    return window.IsShownOnScreen() && CaptureScreen(window.GetScreenRect(), image);
+}
+
+bool RunEventLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    if (done())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    bool met = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        met = done();
+        if (met || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+    return met;
+}
+
+void RunEventLoopFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    RunEventLoopUntil([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration + duration);
+}
+
+void ClickWithMouse(wxWindow& window, int x, int y)
+{
+    wxUIActionSimulator input;
+    const wxPoint at = window.ClientToScreen(wxPoint(x, y));
+    input.MouseMove(at);
+    RunEventLoopFor(std::chrono::milliseconds(30));
+    input.MouseClick();
+}
+
+void ClickWithMouse(wxWindow& window)
+{
+    const wxSize size = window.GetClientSize();
+    ClickWithMouse(window, size.GetWidth() / 2, size.GetHeight() / 2);
+}
+
 std::string ScreenshotPath(const std::string& name)
 {
     const std::filesystem::path folder = QUARN_SCREENSHOT_DIR;
@@ -293,11 +475,7 @@ std::string ScreenshotPath(const std::string& name)
     return (folder / (name + ".png")).string();
 }
 
-std::vector<DialogRecord> MessageBoxesShown()
+DialogRecords MessageBoxesShown()
 {
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
+    return Dialogs().MessageBoxes();
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -36,6 +38,16 @@ void FailOnToolkitAssert(const wxString& file, int line, const wxString& functio
         << message.utf8_str().data();
 }
 
+// Writes what the toolkit logged outside any test; true when it logged
+// anything, which fails the program.
+bool ReportToolkitMessages(const char* when)
+{
+    const std::vector<std::string> messages = TakeToolkitMessages();
+    for (const std::string& message : messages)
+        std::fprintf(stderr, "The window toolkit logged %s: %s\n", when, message.c_str());
+    return !messages.empty();
+}
+
 class PerTestSetting : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override
@@ -51,6 +63,7 @@ public:
                 window->Destroy();
         PumpUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::milliseconds(2000));
         Dialogs().FailOnUnacknowledged();
+        FailOnToolkitMessages();
         m_folder.reset();
     }
 
@@ -69,11 +82,14 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
+    InstallToolkitLogWriter();
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "The window toolkit could not start (is there a display?)\n");
         return 1;
     }
+    if (ReportToolkitMessages("while it started"))
+        return 1;
     wxSetAssertHandler(FailOnToolkitAssert);
     Dialogs().Register();
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetting);
@@ -87,5 +103,7 @@ int main(int argc, char** argv)
     Dialogs().Unregister();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    if (ReportToolkitMessages("while it ended"))
+        result = 1;
     return result;
 }

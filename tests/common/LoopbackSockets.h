@@ -1,13 +1,18 @@
 #pragma once
-// Plain POSIX peers for socket tests, on 127.0.0.1 only: a TCP client, a UDP
-// peer, free ephemeral ports, and an environment that makes the servers of
-// the test program name the loopback address in their status texts (they
-// listen on every address; the peers reach them at 127.0.0.1).
+// Plain POSIX peers for socket tests, talking on 127.0.0.1 only: a TCP
+// client, a UDP peer, ports for code under test, and an environment that
+// makes the servers of the test program name the loopback address in their
+// status texts (they listen on every address; the peers reach them at
+// 127.0.0.1).
 //
-// A port found free is free only until someone else binds it: any process's
-// connect may take it as its own local port. Code under test that binds a
-// port it is given is started through OnFreePort, which tries again on
-// another port; a test that needs a port nobody answers on holds one with
+// A port found free and released is free only until someone else binds it:
+// any process's connect may take it as its own local port. So a port for
+// code under test to bind is held by a socket of the test for as long as it
+// is needed (Peer::Reserve): the program's listeners set SO_REUSEADDR and
+// listen on it all the same, and nobody else can take it. The program's UDP
+// servers share no port, so a UDP port for one of them is released just
+// before it binds, and another is tried when that bind fails (OnFreePort).
+// A test that needs a port nobody answers on holds one with
 // Peer::RefusingPort.
 
 #include <arpa/inet.h>
@@ -49,20 +54,6 @@ inline std::uint16_t FreePort(int type = SOCK_STREAM)
     return ntohs(a.sin_port);
 }
 
-// Calls open(port) with a port that was free a moment ago until open returns
-// true, with another port each time (five at most). Returns the port open
-// succeeded with, 0 when it never did.
-template <typename Open>
-std::uint16_t OnFreePort(Open&& open, int type = SOCK_STREAM)
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const std::uint16_t port = FreePort(type);
-        if (open(port))
-            return port;
-    }
-    return 0;
-}
-
 inline std::string PortText(std::uint16_t port)
 {
     return std::to_string(port);
@@ -88,13 +79,16 @@ public:
             p.Close();
         return p;
     }
-    // A UDP socket bound to 127.0.0.1 on the given port, or on an ephemeral
+    // A UDP socket bound to 127.0.0.1 on the given port (with SO_REUSEADDR,
+    // so a port held by Reserve(SOCK_DGRAM) will do), or on an ephemeral
     // one; IsOpen() false when the port cannot be bound.
     static Peer Udp(std::uint16_t port = 0)
     {
         Peer p(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const int on = 1;
         const sockaddr_in at = Address(port);
-        if (::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+        if (::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
             p.Close();
         return p;
     }
@@ -106,6 +100,32 @@ public:
         Peer p(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const sockaddr_in at = Address(0);
         ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        return p;
+    }
+    // A port held for code under test or a peer while the object lives: a
+    // socket bound to an ephemeral port with SO_REUSEADDR. No connect takes
+    // the port as its local port and no bind without SO_REUSEADDR gets it,
+    // while a socket that sets the option can bind it too: every listener of
+    // the program, gpsd's UDP source, Udp(port). A TCP port is held on every
+    // address, where the program's servers listen, by a socket that does not
+    // listen: a connect to it is refused until someone does. A UDP port is
+    // held on 127.0.0.1 by a socket connected to itself, which takes no
+    // datagram from anyone else: a datagram sent there while nobody else has
+    // bound the port comes back as "port unreachable". LocalPort() is 0 when
+    // no port could be bound.
+    static Peer Reserve(int type = SOCK_STREAM)
+    {
+        Peer p(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        sockaddr_in at = Address(0);
+        if (type == SOCK_STREAM)
+            at.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t length = sizeof at;
+        if (::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+            ::getsockname(p.m_fd, reinterpret_cast<sockaddr*>(&at), &length) != 0 ||
+            (type == SOCK_DGRAM && ::connect(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0))
+            p.Close();
         return p;
     }
     // A TCP socket listening on 127.0.0.1 on an ephemeral port. With a
@@ -224,6 +244,38 @@ public:
 private:
     explicit Peer(int fd) : m_fd(fd) {}
     int m_fd = -1;
+};
+
+// Calls open(port) with a port for code under test to bind until open
+// returns true, and returns the port open succeeded with, 0 when it never
+// did. A TCP port is held by the test while open runs (Peer::Reserve), so
+// one call settles it; a UDP port was free a moment ago, and open is called
+// again with another one when it fails (five times at most).
+template <typename Open>
+std::uint16_t OnFreePort(Open&& open, int type = SOCK_STREAM)
+{
+    if (type == SOCK_STREAM) {
+        const Peer held = Peer::Reserve();
+        const std::uint16_t port = held.LocalPort();
+        return port != 0 && open(port) ? port : 0;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::uint16_t port = FreePort(type);
+        if (open(port))
+            return port;
+    }
+    return 0;
+}
+
+// A port of 127.0.0.1 that leaves every new connection unanswered, as an
+// unreachable host does: a listener whose backlog of 0 one waiting client
+// fills, so the system drops the requests of every further one.
+struct SilentPort {
+    Peer listener = Peer::Listen(0);
+    Peer waiting = Peer::Tcp(listener.LocalPort());
+
+    bool IsOpen() const { return listener.IsOpen() && waiting.IsOpen(); }
+    std::uint16_t Port() const { return listener.LocalPort(); }
 };
 
 // Every server of the test program names 127.0.0.1 as its address.

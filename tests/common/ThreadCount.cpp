@@ -2,52 +2,53 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "WaitUntil.h"
+#include "WorkerThread.h"
 
 namespace {
 
-// The window toolkit's own threads, which come and go whatever the code
-// under test does: GLib's thread-pool workers ("pool-<program>", retired
-// after a while of idleness), its main-context and D-Bus threads ("gmain",
-// "gdbus") and the settings reader ("dconf worker"), which may end when
-// the virtual display's session has no bus. The program names none of
-// its threads so.
-bool IsToolkitThread(const std::filesystem::path& task)
+// The names of the threads of this process that pass the test.
+std::vector<std::string> TaskNames(const std::function<bool(const std::string&)>& taken)
 {
-    std::ifstream comm(task / "comm");
-    std::string name;
-    if (!std::getline(comm, name))
-        return false;
-    for (const char* prefix : {"pool-", "gmain", "gdbus", "dconf"})
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        // A thread that ends meanwhile leaves no name to read.
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && taken(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool IsProgramThread(const std::string& name)
+{
+    return name.rfind(CWorkerThread::kNamePrefix, 0) == 0;
 }
 
 } // namespace
 
 int CountThreads()
 {
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer starts a helper thread of its own when the process
-    // creates its first thread; create one first so the count stays steady.
-    // An ended thread may stay listed for a moment, so let it go first.
-    static const bool warmedUp = [] {
-        std::thread([] {}).join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return true;
-    }();
-    (void)warmedUp;
-#endif
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (!IsToolkitThread(entry.path()))
-            ++count;
-    }
-    return count;
+    return static_cast<int>(TaskNames(IsProgramThread).size());
+}
+
+int CountThreadsNamed(const std::string& name)
+{
+    return static_cast<int>(TaskNames([&name](const std::string& candidate) { return candidate == name; }).size());
+}
+
+std::string ProgramThreadNames()
+{
+    std::string all;
+    for (const std::string& name : TaskNames(IsProgramThread))
+        all += (all.empty() ? "" : ", ") + name;
+    return "the program's threads: " + (all.empty() ? std::string("none") : all);
 }
 
 int ThreadCountSettledAt(int expected, std::chrono::milliseconds bound)

@@ -543,7 +543,7 @@ TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
     connection.SendBluetooth(std::string(8 << 20, 'x'));
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 5 * std::chrono::milliseconds(CBluetoothServerThread::kSendBoundMs));
     EXPECT_EQ(m_pServer->GetLastError(), ETIMEDOUT);
 
     EXPECT_TRUE(phone->SeesEnd()) << "the phone is dropped";

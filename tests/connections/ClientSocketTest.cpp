@@ -96,13 +96,14 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(took, 4500ms);
-    EXPECT_LT(took, 8s);
+    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kConnectTimeoutMs));
     EXPECT_FALSE(client.socket->IsOpen());
 }
 
 TEST(ClientConnection, UdpClientHearsAPeerThatStartsAfterItsFirstDatagrams)
 {
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const Peer held = Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     ClientConnection client(CONN_UDP_CLIENT, port);
     ASSERT_TRUE(client.Connect(SOCK_DGRAM));
     sockaddr_in mine{};

@@ -24,7 +24,9 @@
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
 #include "TextFormat.h"
+#include "ThreadCount.h"
 #include "WaitUntil.h"
+#include "WorkerThread.h"
 #include "WorkingDirectory.h"
 #include "serial/SerialDevice.h"
 #include "support/GpsdWatch.h"
@@ -108,16 +110,10 @@ private:
     std::vector<std::pair<std::string, std::string>> m_aErrors;
 };
 
-// Monitor threads of this process (sanitizers run threads of their own).
+// Monitor threads of this process.
 std::size_t MonitorThreads()
 {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(entry.path() / "comm"), name);
-        count += name == CComPort::kMonitorThreadName;
-    }
-    return count;
+    return static_cast<std::size_t>(CountThreadsNamed(CWorkerThread::SystemName(CComPort::kMonitorThreadName)));
 }
 
 // COM5 is a pseudo-terminal whose other end (the peer) the test holds; the

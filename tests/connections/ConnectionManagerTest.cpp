@@ -484,14 +484,11 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
 
             // A TCP server with two reading clients.
             CConnection* server = manager.Add(MakeRecord("Server", CONN_TCP_SERVER, ""));
-            std::uint16_t port = 0;
-            for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-                const std::uint16_t candidate = loopback::FreePort();
-                server->m_sPort = loopback::PortText(candidate);
-                if (server->StartServer(false))
-                    port = candidate;
-            }
+            const Peer held = Peer::Reserve();
+            const std::uint16_t port = held.LocalPort();
             ASSERT_NE(port, 0);
+            server->m_sPort = loopback::PortText(port);
+            ASSERT_TRUE(server->StartServer(false));
             for (int i = 0; i < 2; ++i) {
                 farEnds.push_back(Peer::Tcp(port));
                 ASSERT_TRUE(farEnds.back().IsOpen());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "Connection.h"
 #include "ConnectionOperations.h"
 #include "HttpClient.h"
+#include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "PseudoTerminal.h"
 #include "WorkingDirectory.h"
@@ -99,7 +101,9 @@ TEST(ConnectionOperations, ConnectByKind)
     SerialFolder folder;
     Peer listener = Peer::Listen();
     const std::string listening = loopback::PortText(listener.LocalPort());
-    const std::string closed = loopback::PortText(loopback::FreePort());
+    // Nobody listens on it; the TCP server listens on it all the same.
+    const Peer held = Peer::Reserve();
+    const std::string closed = loopback::PortText(held.LocalPort());
     struct Case {
         ConnectionType type;
         std::string port;
@@ -210,4 +214,60 @@ TEST(ConnectionOperations, DeletingAConnectedPortClosesItAndAServerSaysItStopped
     idle.record.SetHttpStatusText("kept");
     EXPECT_TRUE(StopForDelete(idle.record).history.empty());
     EXPECT_EQ(idle.record.GetHttpStatusText(), "kept");
+}
+
+// The waiting step of a client's connect and of the HTTP set-up runs on
+// another thread, after the connection it was read from is gone; an equal
+// connection then takes what it found.
+TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
+{
+    Peer listener = Peer::Listen();
+    LocalHttpServer web;
+    ASSERT_TRUE(web.IsRunning());
+    struct Case {
+        ConnectionType type;
+        std::string port;
+        bool connected;
+    };
+    const Case cases[] = {
+        {CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()), true},
+        {CONN_TCP_CLIENT, std::to_string(ClosedPort()), false},
+        {CONN_UDP_CLIENT, std::to_string(ClosedPort()), true},
+        {CONN_HTTP, std::to_string(web.Port()), true},
+        {CONN_HTTP, std::to_string(ClosedPort()), false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.type) + " " + c.port;
+        RemoteConnect connect;
+        {
+            const Wired gone(c.type, c.port);
+            EXPECT_TRUE(ConnectWaitsOnNetwork(gone.record)) << label;
+            connect = PrepareRemoteConnect(gone.record);
+        }
+        RemoteConnectResult result;
+        std::thread([&] { result = RunRemoteConnect(connect); }).join();
+
+        Wired wired(c.type, c.port);
+        const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result),
+                                                              ConnectRequest::Toggle);
+        EXPECT_EQ(outcome.connected, c.connected) << label;
+        EXPECT_EQ(wired.record.m_bConnected.load(), c.connected) << label;
+        EXPECT_EQ(outcome.error.empty(), c.connected) << label;
+        if (c.type == CONN_HTTP) {
+            EXPECT_EQ(outcome.history, wired.record.GetHttpStatusText()) << label;
+        } else {
+            EXPECT_EQ(wired.socket->IsOpen(), c.connected) << label;
+            EXPECT_EQ(wired.socket->IsStarted(), c.connected) << label;
+        }
+        if (c.type == CONN_TCP_CLIENT && c.connected) {
+            Peer server = listener.Accept();
+            ASSERT_TRUE(server.IsOpen());
+            wired.record.SendToClients("$GPHDT,1*00\r\n");
+            EXPECT_EQ(server.ReceiveBytes(13), "$GPHDT,1*00\r\n");
+        }
+        DisconnectConnection(wired.record, ConnectRequest::Toggle);
+    }
+    EXPECT_TRUE(ConnectWaitsOnNetwork(Wired(CONN_UDP_CLIENT, "1").record));
+    for (const ConnectionType type : {CONN_SERIAL, CONN_TCP_SERVER, CONN_UDP_SERVER, CONN_ANDROID})
+        EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
 }

@@ -106,7 +106,8 @@ TEST(Gpsd, DecodesThePositionSentByTheTcpServerAtTheLoopbackAndTheMachinesAddres
 TEST(Gpsd, DecodesThePositionSentByTheUdpClient)
 {
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const loopback::Peer held = loopback::Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     GpsdWatch gpsd;
     ASSERT_TRUE(gpsd.Start("udp://127.0.0.1:" + loopback::PortText(port)));
 
@@ -126,7 +127,8 @@ TEST(Gpsd, ReadsTheUdpClientWhenItStartsAfterTheFirstSentences)
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     // The usual order on a test bench: the simulator sends before gpsd runs,
     // and the first datagrams come back as "port unreachable".
-    const std::uint16_t port = loopback::FreePort(SOCK_DGRAM);
+    const loopback::Peer held = loopback::Peer::Reserve(SOCK_DGRAM);
+    const std::uint16_t port = held.LocalPort();
     UdpClient client;
     ASSERT_TRUE(client.Connect(port));
     for (int i = 0; i < 5; ++i) {

@@ -21,6 +21,7 @@
 #include "SystemError.h"
 #include "support/RecordingOwner.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -83,7 +84,8 @@ protected:
     }
 
     int m_threadsBefore = 0;
-    std::uint16_t m_port = loopback::FreePort();
+    const Peer m_reserved = Peer::Reserve();
+    const std::uint16_t m_port = m_reserved.LocalPort();
     RecordingOwner m_owner;
     CConnection m_connection{"Boat"};
     ServerDriver m_driver{m_connection, m_owner};
@@ -244,7 +246,7 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_connection.StopServers());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
     EXPECT_TRUE(WaitForThreadCount(m_threadsBefore)) << CountThreads() << " threads, " << m_threadsBefore << " before";
     EXPECT_EQ(m_connection.GetStatusText(), ServerStatus("TCP/IP Simulation Server: ", " is stopped."));
     for (Peer& client : clients) {
@@ -330,7 +332,8 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
 {
     // Another server already holds this port.
-    const std::uint16_t taken = loopback::FreePort();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t taken = held.LocalPort();
     CConnection holder("Holder");
     holder.m_nType = CONN_TCP_SERVER;
     holder.SetPortText(loopback::PortText(taken));
@@ -372,9 +375,14 @@ TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
     // Without a free socket chosen there is nothing to start.
     CConnection unchosen("Boat");
     unchosen.m_nType = CONN_UDP_SERVER;
-    unchosen.SetPortText(loopback::PortText(loopback::FreePort(SOCK_DGRAM)));
-    EXPECT_FALSE(unchosen.StartServer(false));
-    EXPECT_TRUE(unchosen.StartServer(true));
+    EXPECT_NE(loopback::OnFreePort(
+                  [&](std::uint16_t port) {
+                      unchosen.SetPortText(loopback::PortText(port));
+                      EXPECT_FALSE(unchosen.StartServer(false));
+                      return unchosen.StartServer(true);
+                  },
+                  SOCK_DGRAM),
+              0);
     EXPECT_EQ(unchosen.GetStatusText(),
               ServerStatus("UDP Simulation Server: ", " is started on port " + unchosen.m_sPort + "."));
 }

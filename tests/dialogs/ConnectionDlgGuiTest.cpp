@@ -28,6 +28,7 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "ChildProcess.h"
@@ -129,14 +130,15 @@ protected:
             EXPECT_EQ(PagePanel(dialog, other)->IsShown(), other == page) << static_cast<int>(other);
     }
 
-    // Clicks the button and expects an error box with the text, the dialog
-    // still open and its controls as they were.
+    // Clicks the button and expects an error box with the text (after a
+    // connect's end), the dialog still open and its controls as they were.
     static void ExpectRefused(CConnectionDlg& dialog, int button, const std::string& text)
     {
         const ConnectionForm before = dialog.ReadForm();
         const std::size_t boxes = MessageBoxesShown().size();
         ASSERT_TRUE(ClickButton(dialog, button));
-        const std::vector<DialogRecord> shown = MessageBoxesShown();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.IsConnecting(); }, 15000ms)) << text;
+        const DialogRecords shown = MessageBoxesShown();
         ASSERT_EQ(shown.size(), boxes + 1) << text;
         EXPECT_EQ(shown.back().caption, "Error");
         EXPECT_EQ(shown.back().text, text);
@@ -221,7 +223,7 @@ TEST_F(ConnectionDlgGui, ANewDialogShowsTheDefaultsOnTheSerialPage)
     EXPECT_EQ(dialog.m_oSideBitmap->GetSize(), wxSize(115, 145));
 
     dialog.Show();
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oAddButton; }, 2000ms))
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oAddButton; }))
         << "Add has the keyboard focus";
 }
 
@@ -231,7 +233,7 @@ TEST_F(ConnectionDlgGui, TheNameAndIpFieldsTakeWhatAUserTypesWithinTheirLimits)
     Click(dialog.m_oNetworkRadio);
     dialog.Show();
     dialog.Raise();
-    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }, 2000ms));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsShownOnScreen(); }));
     wxUIActionSimulator input;
 
     // Types the keys into the emptied field and waits for what it shows to
@@ -239,9 +241,9 @@ TEST_F(ConnectionDlgGui, TheNameAndIpFieldsTakeWhatAUserTypesWithinTheirLimits)
     const auto typeInto = [&](wxTextCtrl* field, const char* keys, const char* expected) {
         field->SetFocus();
         field->ChangeValue("");
-        PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000ms);
+        PumpUntil([&] { return wxWindow::FindFocus() == field; });
         input.Text(keys);
-        PumpUntil([&] { return field->GetValue() == expected; }, 3000ms);
+        PumpUntil([&] { return field->GetValue() == expected; });
         return Utf8(field->GetValue());
     };
     const struct {
@@ -316,7 +318,7 @@ TEST_F(ConnectionDlgGui, KindRadiosSwitchPagesPicturesAndButtons)
     EXPECT_FALSE(dialog.m_oUuidText->IsEnabled());
     Click(dialog.m_oUuidRadio);
     EXPECT_TRUE(dialog.m_oUuidText->IsEnabled());
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oUuidText; }, 2000ms));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_oUuidText; }));
 }
 
 TEST_F(ConnectionDlgGui, TheGreyedServerIpShowsTheAddressTheServerStatusNames)
@@ -521,6 +523,71 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
     EXPECT_EQ(result, ID_CONN_CONNECT);
     EXPECT_TRUE(dialog.m_pSocket && dialog.m_pSocket->IsOpen());
     EXPECT_TRUE(listener.Accept().IsOpen());
+}
+
+// Connect to a server that never answers, as a client and as an Http
+// connection: the dialog keeps answering while the connect waits, with
+// Connect and Add disabled under the wait cursor, then shows the error and
+// is usable again. Cancel while a connect waits ends the dialog at once,
+// calls the connect off and leaves nothing behind.
+TEST_F(ConnectionDlgGui, AConnectToASilentServerKeepsTheDialogAnsweringAndCancelCallsItOff)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    for (const ConnectionPage page : {ConnectionPage::Network, ConnectionPage::Http}) {
+        const bool network = page == ConnectionPage::Network;
+        SCOPED_TRACE(network ? "client" : "Http");
+        std::chrono::milliseconds deaf{};
+        std::chrono::steady_clock::time_point cancelled;
+        const std::size_t boxesBefore = MessageBoxesShown().size();
+        {
+            CConnectionDlg dialog(nullptr, &m_owner, {});
+            const int result = ShowModalAndDo(
+                dialog,
+                [&](wxDialog&) {
+                    dialog.m_oNameText->ChangeValue("Chart");
+                    Click(KindRadio(dialog, page));
+                    dialog.m_oPortSpin->SetValue(silent.Port());
+                    dialog.m_oHttpServerText->ChangeValue("http://127.0.0.1:" + std::to_string(silent.Port()));
+                    const auto clicked = std::chrono::steady_clock::now();
+                    ASSERT_TRUE(ClickButton(dialog, ID_CONN_CONNECT));
+                    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1250ms) << "the click returns at once";
+                    EXPECT_TRUE(dialog.IsConnecting());
+                    EXPECT_TRUE(wxIsBusy());
+                    EXPECT_FALSE(dialog.m_oActionButton->IsEnabled());
+                    EXPECT_FALSE(dialog.m_oAddButton->IsEnabled());
+                    EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath(network ? "connection-dialog-connecting"
+                                                                                : "connection-dialog-probing")));
+                    // From here until the outcome, the dialog keeps answering.
+                    AnswerWatch watch;
+                    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsConnecting(); }, 15000ms));
+                    deaf = watch.LongestGap();
+                    const DialogRecords boxes = MessageBoxesShown();
+                    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+                    EXPECT_EQ(boxes.back().text,
+                              network ? ConnectionMessages::kClientFailed : ConnectionMessages::kHttpProbeFailed);
+                    EXPECT_TRUE(dialog.IsModal());
+                    EXPECT_FALSE(wxIsBusy());
+                    EXPECT_TRUE(dialog.m_oActionButton->IsEnabled());
+                    EXPECT_TRUE(dialog.m_oAddButton->IsEnabled());
+
+                    ASSERT_TRUE(ClickButton(dialog, ID_CONN_CONNECT));
+                    EXPECT_TRUE(dialog.IsConnecting());
+                    cancelled = std::chrono::steady_clock::now();
+                    ClickButton(dialog, wxID_CANCEL);
+                },
+                20000ms);
+            EXPECT_EQ(result, wxID_CANCEL);
+            EXPECT_FALSE(dialog.IsConnecting());
+            EXPECT_FALSE(dialog.m_pSocket || dialog.m_pHttpClient);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2500ms) << "closing waits for no time-out";
+        EXPECT_LT(deaf, 1250ms) << "the dialog kept answering";
+        EXPECT_FALSE(wxIsBusy());
+        PumpFor(200ms);
+        EXPECT_EQ(MessageBoxesShown().size(), boxesBefore + 1) << "nothing of the connect called off";
+    }
 }
 
 TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
@@ -956,9 +1023,9 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
         });
         customize->m_oBaudRateText->SetFocus();
         customize->m_oBaudRateText->SetInsertionPointEnd();
-        PumpUntil([&] { return wxWindow::FindFocus() == customize->m_oBaudRateText; }, 1000ms);
+        PumpUntil([&] { return wxWindow::FindFocus() == customize->m_oBaudRateText; });
         wxUIActionSimulator().Text("a");
-        EXPECT_TRUE(PumpUntil([&] { return changes >= 2; }, 2000ms)) << "typed, then filtered";
+        EXPECT_TRUE(PumpUntil([&] { return changes >= 2; })) << "typed, then filtered";
         EXPECT_EQ(customize->m_oBaudRateText->GetValue(), "9600");
         EXPECT_TRUE(MessageBoxesShown().empty());
 
@@ -1057,7 +1124,7 @@ TEST_F(ConnectionDlgGui, HelpButtonsOpenTheHelpBook)
         wxHtmlHelpFrame* frame = viewer.GetController()->GetFrame();
         ASSERT_TRUE(frame);
         wxHtmlWindow* html = frame->GetHelpWindow()->GetHtmlWindow();
-        EXPECT_TRUE(PumpUntil([&] { return html->GetOpenedPage().EndsWith(c.page); }, 2000ms))
+        EXPECT_TRUE(PumpUntil([&] { return html->GetOpenedPage().EndsWith(c.page); }))
             << html->GetOpenedPage();
         EXPECT_EQ(html->GetOpenedAnchor(), c.anchor);
     }

@@ -171,7 +171,7 @@ TEST_F(RoutingSettingsDlgGui, FirstOpeningSelectsTheFirstConnectionAndAnyData)
 
         dialog->Centre(wxBOTH);
         dialog->Show();
-        PumpFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
         // The forward dialog has its choice left of the list, the
         // multiplexer the other way round.
         const bool listLeft = dialog->m_oConnectionList->GetScreenPosition().x <
@@ -356,7 +356,7 @@ TEST_F(RoutingSettingsDlgGui, OkRefusesWhatDoesNotFitWithAMessageAndStaysOpen)
                 ClickButton(d, wxID_OK);
             });
             EXPECT_EQ(result, wxID_OK);
-            const std::vector<DialogRecord> boxes = MessageBoxesShown();
+            const DialogRecords boxes = MessageBoxesShown();
             ASSERT_EQ(boxes.size(), shownBefore + 1);
             EXPECT_EQ(boxes.back().caption, "Error");
             EXPECT_EQ(boxes.back().text, "At most 61 connections can be checked; 62 are checked.");
@@ -382,7 +382,7 @@ TEST_F(RoutingSettingsDlgGui, OkRefusesWhatDoesNotFitWithAMessageAndStaysOpen)
                 ClickButton(d, wxID_CANCEL);
             });
             EXPECT_EQ(result, wxID_CANCEL);
-            const std::vector<DialogRecord> boxes = MessageBoxesShown();
+            const DialogRecords boxes = MessageBoxesShown();
             ASSERT_EQ(boxes.size(), shownBefore + 1);
             EXPECT_EQ(boxes.back().caption, "Error");
             EXPECT_NE(boxes.back().text.find("is longer than 255 characters and cannot be stored."), std::string::npos);

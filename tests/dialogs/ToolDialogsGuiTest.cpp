@@ -188,7 +188,7 @@ TEST_F(ToolDialogsGui, LoggerOfANewConnectionRefusesApplyAndCancelChangesNothing
         ClickButton(d, wxID_CANCEL);
     });
     EXPECT_EQ(result, wxID_CANCEL);
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, kNoLoggingOptionMessage);
@@ -256,7 +256,7 @@ TEST_F(ToolDialogsGui, LoggerBrowseRefusesAFifoAndAFolder)
         ASSERT_TRUE(ClickButton(dialog, ID_LOGGER_BROWSE_COMBINED));
         ASSERT_EQ(chooser.asked.size(), 1u);
         EXPECT_EQ(chooser.asked[0].defaultName, "Boat_GPSLog.txt");
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Error");
         EXPECT_EQ(boxes[0].text, RefusedLogPathMessage(path));
@@ -284,7 +284,7 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
         Dialogs().Reset();
         EXPECT_EQ(dialog.m_aPathTexts[i]->GetValue(), "");
         Click(dialog.m_aLogBoxes[i], true);
-        const std::vector<DialogRecord> boxes = MessageBoxesShown();
+        const DialogRecords boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, messages[i]);
         EXPECT_FALSE(dialog.m_aLogBoxes[i]->IsChecked());
@@ -294,14 +294,20 @@ TEST_F(ToolDialogsGui, LoggerBoxWithoutAPathShowsItsMessageAndStaysOff)
 
 TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirectory)
 {
-    const LogBrowseChoice choice = LogBrowseChoiceOf(LogKind::Raw, "Boat@COM3");
-    std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, choice);
-    EXPECT_EQ(fileDialog->GetMessage(), "Log file path for Raw NMEA sentences");
-    EXPECT_EQ(fileDialog->GetFilename(), "Boat@COM3_RawNMEALog.txt");
-    EXPECT_EQ(fileDialog->GetWildcard(), "NMEA and TXT files (*.NMEA;*.txt)|*.NMEA;*.txt");
-    EXPECT_EQ(fileDialog->GetDirectory(), wxGetCwd());
-    EXPECT_TRUE(fileDialog->HasFlag(wxFD_SAVE));
-    EXPECT_TRUE(fileDialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+    {
+        const LogBrowseChoice choice = LogBrowseChoiceOf(LogKind::Raw, "Boat@COM3");
+        const std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, choice);
+        EXPECT_EQ(fileDialog->GetMessage(), "Log file path for Raw NMEA sentences");
+        EXPECT_EQ(fileDialog->GetFilename(), "Boat@COM3_RawNMEALog.txt");
+        EXPECT_EQ(fileDialog->GetWildcard(), "NMEA and TXT files (*.NMEA;*.txt)|*.NMEA;*.txt");
+        EXPECT_EQ(fileDialog->GetDirectory(), wxGetCwd());
+        EXPECT_TRUE(fileDialog->HasFlag(wxFD_SAVE));
+        EXPECT_TRUE(fileDialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+    }
+    // One file chooser after the other, with the toolkit's events handled
+    // in between, as a user's choosers come: GTK's chooser complains when
+    // another is created before what the last one left behind has run.
+    PumpFor(std::chrono::milliseconds(10));
 
     // The dialog's own Browse shows it; cancelled, nothing changes.
     CConnection connection("Boat");
@@ -316,7 +322,6 @@ TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirect
 
     // The toolkit's file choosers read their folder in the background: let
     // them finish while the folder is there.
-    fileDialog.reset();
     PumpFor(std::chrono::milliseconds(500));
 }
 

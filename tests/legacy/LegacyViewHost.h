@@ -77,7 +77,7 @@ inline std::vector<std::string> LegacyMessageTexts()
         s_test = test;
         s_seen = 0;
     }
-    const std::vector<DialogRecord> boxes = MessageBoxesShown();
+    const DialogRecords boxes = MessageBoxesShown();
     std::vector<std::string> texts;
     for (std::size_t i = s_seen; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i].caption, "Message");

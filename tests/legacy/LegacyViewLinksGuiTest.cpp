@@ -14,6 +14,7 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "CommandIds.h"
 #include "GPSSimView.h"
@@ -192,6 +193,65 @@ TEST(LegacyViewLinks, ExplainsWhatIsMissing)
     view->Destroy();
 }
 
+// The client link connects on a worker: the view keeps answering while a
+// server that never answers is tried, with its link button waiting, and
+// shows the outcome then; a listening server is connected; closing the view
+// while a connect waits calls it off at once.
+TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oClientRadio->SetValue(true);
+    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
+    view->GetEventHandler()->ProcessEvent(client);
+    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    const loopback::SilentPort silent;
+    ASSERT_TRUE(silent.IsOpen());
+    const std::string silentPort = loopback::PortText(silent.Port());
+
+    view->m_oPortText->ChangeValue(silentPort);
+    {
+        AnswerWatch watch;
+        ClickButton(*view, ID_VIEW_LINK_BUTTON);
+        EXPECT_FALSE(view->m_oLinkButton->IsEnabled());
+        EXPECT_FALSE(view->m_oServerRadio->IsEnabled());
+        EXPECT_TRUE(wxIsBusy());
+        ASSERT_TRUE(PumpUntil([&] { return view->m_oLinkButton->IsEnabled(); }, 15000ms));
+        EXPECT_LT(watch.LongestGap(), 1250ms) << "the view kept answering";
+    }
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_NE(view->m_oTextMainView->GetValue().Find(
+                  "Error: Could not connect to server. Please check the ip and server status!!!"),
+              wxNOT_FOUND);
+    EXPECT_FALSE(view->m_bClientConnected);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Connect");
+    EXPECT_TRUE(view->m_oServerRadio->IsEnabled());
+
+    loopback::Peer listener = loopback::Peer::Listen();
+    const std::string port = loopback::PortText(listener.LocalPort());
+    view->m_oPortText->ChangeValue(port);
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bClientConnected; }));
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Disconnect");
+    EXPECT_FALSE(view->m_oServerRadio->IsEnabled());
+    EXPECT_NE(view->m_oTextMainView->GetValue().Find("Connection established with server: 127.0.0.1 on port " + port),
+              wxNOT_FOUND);
+    loopback::Peer server = listener.Accept();
+    ASSERT_TRUE(server.IsOpen());
+    ASSERT_TRUE(server.Send("$GPHDT,1*00\r\n"));
+    EXPECT_TRUE(PumpUntil([&] { return view->m_oTextMainView->GetValue().Find("$GPHDT,1*00") != wxNOT_FOUND; }));
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    EXPECT_FALSE(view->m_bClientConnected);
+
+    view->m_oPortText->ChangeValue(silentPort);
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    const auto closing = std::chrono::steady_clock::now();
+    view->Close(true);
+    PumpFor(50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2500ms) << "closing waits for no time-out";
+    EXPECT_FALSE(wxIsBusy());
+}
+
 TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
 {
     LegacyViewHost host;
@@ -206,7 +266,8 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     view->m_oComRepeatCheck->SetValue(true);
     ClickButton(*view, ID_VIEW_SEND);
     EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop");
-    EXPECT_EQ(client.ReceiveBytes(21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
+    // (A loaded machine may let more repeats arrive before the test reads.)
+    EXPECT_EQ(client.ReceiveBytes(21).substr(0, 21), "again\r\nagain\r\nagain\r\n") << "the repeat thread sends";
 
     view->Close(true);
     PumpFor(50ms);
@@ -214,7 +275,7 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     for (int i = 0; i < 1000 && !closed; ++i)
         client.Receive(5000, &closed);
     EXPECT_TRUE(closed) << "closing the view stops its server";
-    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore) << ProgramThreadNames();
 }
 
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
@@ -330,7 +391,7 @@ TEST(LegacyViewLinks, AFloodWhileTheWindowIsBusyCostsBoundedMemoryAndWhatFitsIsS
     view->m_oServerIpText->ChangeValue("127.0.0.1");
     view->m_oPortText->ChangeValue(loopback::PortText(server.LocalPort()));
     ClickButton(*view, ID_VIEW_LINK_BUTTON);
-    ASSERT_TRUE(view->m_bClientConnected);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bClientConnected; }));
     loopback::Peer peer = server.Accept();
     ASSERT_TRUE(peer.IsOpen());
     const CLegacyLinkInbox& inbox = *view->m_pLinkInbox;

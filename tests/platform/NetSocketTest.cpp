@@ -4,11 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <netdb.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,44 @@ TEST(LocalAddress, LoopbackHostNameGivesWayToTheFirstInterfaceThatIsUp)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseServerAddress(c.host, c.interfaces), c.expected) << c.what;
+}
+
+// The host name's lookup may wait on a name server. While a lookup on a
+// worker lives, callers never wait for it: until it has answered, what
+// needs no lookup answers (the name as the system keeps it, the interfaces
+// alone); then its answer does; the one made last answers, and without one
+// callers look up themselves again.
+TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
+{
+    loopback::RealServerAddress realAddress;
+    const std::optional<std::string> ownName = LocalHostName();
+    char systemName[1025] = {};
+    ASSERT_EQ(gethostname(systemName, sizeof systemName - 1), 0);
+    const std::uint32_t interim = ChooseServerAddress(0x7F000001u, ListLocalInterfaces());
+
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    {
+        CLocalHostLookup lookup([answered] {
+            answered.wait();
+            return LocalHostAnswer{"gps.example.com", 0xC0A80109u};
+        });
+        EXPECT_FALSE(lookup.IsDone());
+        EXPECT_EQ(LocalHostName(), std::string(systemName));
+        EXPECT_EQ(LocalServerAddress(), interim);
+        answer.set_value();
+        ASSERT_TRUE(WaitUntil([&] { return lookup.IsDone(); }));
+        EXPECT_EQ(LocalHostName(), "gps.example.com");
+        std::string text;
+        ASSERT_TRUE(GetLocalAddressText(text));
+        EXPECT_EQ(text, "192.168.1.9");
+
+        CLocalHostLookup later([] { return LocalHostAnswer{"later.example.com", std::nullopt}; });
+        ASSERT_TRUE(WaitUntil([&] { return later.IsDone(); }));
+        EXPECT_EQ(LocalHostName(), "later.example.com");
+        EXPECT_FALSE(LocalServerAddress().has_value());
+    }
+    EXPECT_EQ(LocalHostName(), ownName);
 }
 
 TEST(LocalAddress, PeerSourcesThatCannotBeAnsweredAreRefused)
@@ -459,10 +499,11 @@ TEST(NetSocket, StopEndsTheReceiveThreadPromptlyAndTheSocketCanBeReopened)
     const int before = CountThreads();
     RecordingSocket server;
     server.SetServer(true);
-    const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
-        return server.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress);
-    });
+    // The port stays held for the second start.
+    const Peer held = Peer::Reserve();
+    const std::uint16_t port = held.LocalPort();
     ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.CreateSocket(loopback::PortText(port), AF_INET, SOCK_STREAM, CNetSocket::kOptionReuseAddress));
     ASSERT_TRUE(server.StartReceiver());
     Peer client = Peer::Tcp(port);
     ASSERT_TRUE(server.WaitForEvent(SOCKET_EVENT_ESTABLISHED));

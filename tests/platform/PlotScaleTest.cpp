@@ -117,33 +117,73 @@ TEST(PlotTicks, LabelsShowTheDecimalsOfTheirStep)
         EXPECT_EQ(PlotTickLabel(c.value, c.step), c.label) << c.value << " step " << c.step;
 }
 
-TEST(PlotLineDrawing, FewPointsAreDrawnExactlyWithRepeatedPixelsOnce)
+TEST(PlotLineDrawing, ALineGoesThroughItsPixelsAndDrawsEachPieceOnce)
 {
+    // World units are pixels here: x 0 to 352 and y 0 to 158 fill the area
+    // from column 100 and row 188 (y upwards).
     const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
-    const std::vector<double> xs{0.0, 0.1, 10.0, 10.2, NAN, 352.0};
-    const std::vector<double> ys{0.0, 0.1, 20.0, 20.0, 5.0, 158.0};
-    const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t);
-    ASSERT_TRUE(drawing.exact);
-    EXPECT_EQ(drawing.pixels, (std::vector<PlotPixel>{{100, 188}, {110, 168}, {452, 30}}));
-    EXPECT_TRUE(drawing.columns.empty());
+    struct Case {
+        const char* what;
+        std::vector<double> xs, ys;
+        std::vector<PlotPixel> pixels;
+        std::vector<std::size_t> runEnds;
+    };
+    const Case cases[] = {
+        {"repeated pixels once, no numbers left out, far off held far off",
+         {0.0, 0.1, 10.0, 10.2, NAN, 352.0, INFINITY, 1e300},
+         {0.0, 0.1, 20.0, 20.0, 5.0, 158.0, 1.0, -1e300},
+         {{100, 188}, {110, 168}, {452, 30}, {1000000, 1000000}},
+         {4}},
+        {"every point on one pixel", {5.0, 5.2, 4.9}, {5.0, 5.1, 5.0}, {{105, 183}}, {1}},
+        {"out and back, then on: the way back is drawn already",
+         {0.0, 10.0, 20.0, 10.0, 0.0, 0.0},
+         {0.0, 0.0, 0.0, 0.0, 0.0, 30.0},
+         {{100, 188}, {110, 188}, {120, 188}, {100, 188}, {100, 158}},
+         {3, 5}},
+        {"a loop gone round three times", {0, 10, 10, 0, 10, 10, 0, 10, 10, 0}, {0, 0, 10, 0, 0, 10, 0, 0, 10, 0},
+         {{100, 188}, {110, 188}, {110, 178}, {100, 188}},
+         {4}},
+        {"nothing", {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const PlotLineDrawing drawing = MakeLineDrawing(c.xs.data(), c.ys.data(), c.xs.size(), t);
+        EXPECT_EQ(drawing.pixels, c.pixels) << c.what;
+        EXPECT_EQ(drawing.runEnds, c.runEnds) << c.what;
+    }
 }
 
-TEST(PlotLineDrawing, ManyPointsBecomeOneStrokePerColumnFromTheirHighestToTheirLowest)
+TEST(PlotLineDrawing, ALongLineComesInRunsThatTogetherCrossEveryPixelInOrder)
 {
+    // Up and down every column of the area, two points per pixel: far more
+    // pixels than the area has columns, no piece twice.
     const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
-    // A zigzag over columns 0 to 2 of the area, and a point outside it.
     std::vector<double> xs, ys;
-    for (int i = 0; i < 30; ++i) {
-        xs.push_back(i % 3);
-        ys.push_back(i % 3 == 1 ? 10.0 + i : 100.0 - i);
+    std::vector<PlotPixel> crossed;
+    for (int x = 0; x <= 352; ++x)
+        for (int row = 0; row <= 158; ++row) {
+            const int y = x % 2 == 0 ? row : 158 - row;
+            for (const double nudge : {0.0, 0.2}) {
+                xs.push_back(x + nudge);
+                ys.push_back(y - nudge);
+            }
+            crossed.push_back({100 + x, 188 - y});
+        }
+    const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t);
+    ASSERT_GT(crossed.size(), 50000u);
+    ASSERT_FALSE(drawing.runEnds.empty());
+    EXPECT_EQ(drawing.runEnds.back(), drawing.pixels.size());
+    // Each run goes on from the last pixel of the one before it.
+    std::vector<PlotPixel> joined;
+    std::size_t begin = 0;
+    for (const std::size_t end : drawing.runEnds) {
+        EXPECT_GE(end - begin, 2u);
+        EXPECT_LE(end - begin, kLineRunPixels);
+        if (begin > 0) {
+            EXPECT_EQ(drawing.pixels[begin], drawing.pixels[begin - 1]);
+        }
+        joined.insert(joined.end(), drawing.pixels.begin() + static_cast<std::ptrdiff_t>(begin + (begin > 0 ? 1 : 0)),
+                      drawing.pixels.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
     }
-    xs.push_back(1000.0);
-    ys.push_back(50.0);
-    const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 5);
-    ASSERT_FALSE(drawing.exact);
-    EXPECT_TRUE(drawing.pixels.empty());
-    // Column 0: y 100 (row 88) down to 73 (row 115); column 1: y 38 (row 150)
-    // to 11 (row 177); column 2: y 98 (row 90) to 71 (row 117).
-    EXPECT_EQ(drawing.columns,
-              (std::vector<PlotColumnStroke>{{100, 88, 115}, {101, 150, 177}, {102, 90, 117}}));
+    EXPECT_EQ(joined, crossed);
 }

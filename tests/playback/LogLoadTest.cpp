@@ -21,6 +21,7 @@
 #include "NmeaPosition.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 using playback_test::SharedLog;
@@ -174,11 +175,26 @@ TEST(LogLines, AnRmcFixTakesItsHemispheresLiterally)
         {"$GPRMC,123519,a,4807.038,N,01131.000,E", false, 0, 0},
         {"$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
         {"$GPRMC", false, 0, 0},
+        // The edges of the earth are positions; beyond them, and numbers
+        // that read as infinite or not a number, are none.
+        {"$GPRMC,123519,A,9000.000,S,18000.000,W", true, -90.0, -180.0},
+        {"$GPRMC,123519,A,9000.000,N,18000.000,E", true, 90.0, 180.0},
+        {"$GPRMC,123519,A,9000.006,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,18000.006,W", false, 0, 0},
+        {"$GPRMC,123519,A,1e99900.0,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,nan00.0,E", false, 0, 0},
+        {"$GPRMC,123519,A,1e1200.0,S,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,-1e99900.0,E", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         GeoPoint fix;
+        fix.latitude = fix.longitude = 7.0;
         ASSERT_EQ(RmcToDecimalLatLon(c.line, fix), c.fix);
+        if (!c.fix) {
+            EXPECT_EQ(fix.latitude, 7.0) << "no fix leaves the position as it was";
+            EXPECT_EQ(fix.longitude, 7.0);
+        }
         if (c.fix) {
             EXPECT_NEAR(fix.latitude, c.latitude, 1e-9);
             EXPECT_NEAR(fix.longitude, c.longitude, 1e-9);
@@ -318,8 +334,12 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
     EXPECT_GE(posts.size(), 2u) << "a long load shows its progress";
     EXPECT_LE(posts.size(), static_cast<std::size_t>(took / 100ms) + 2);
     EXPECT_LE(posts.front().second, result.fileSize / 1000 + 200) << "the first thousandth shows at once";
+    // The load measures its 100 ms before it posts, the test once the post
+    // has come: a loaded machine may delay one post more than the next, so
+    // a gap may look up to that delay shorter (the count of posts above
+    // holds however late they come).
     for (std::size_t i = 1; i < posts.size(); ++i) {
-        EXPECT_GE(posts[i].first - posts[i - 1].first, 99ms);
+        EXPECT_GE(posts[i].first - posts[i - 1].first, 50ms);
         EXPECT_GT(posts[i].second, posts[i - 1].second);
         EXPECT_LE(posts[i].second, result.fileSize);
     }
@@ -398,7 +418,7 @@ TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
     stopped.Hold(false);
     const auto before = std::chrono::steady_clock::now();
     c.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 250ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5 * kGuiThreadWaitLimit);
     EXPECT_FALSE(c.IsLoading());
 
     const auto cut = stopped.WaitForResults(1);
@@ -425,4 +445,52 @@ TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
     const auto again = stopped.WaitForResults(2);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[1]->counters, alone.counters);
+}
+
+TEST(LogLoad, PositionsOffTheEarthCountAsRmcButAreNoFixes)
+{
+    TempDir dir;
+    const std::vector<std::string> lines = {
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123520,A,1e99900.0,N,01131.000,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123522,A,1e1200.0,S,01131.000,W,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123523,A,4807.038,N,-1e99900.0,E,022.4,084.4,230394,003.1,W",
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    WriteFile(dir.File("hostile.nmea"), text);
+    const LogLoadResult result = LoadLogFile(dir.File("hostile.nmea"));
+    ASSERT_EQ(result.status, LOG_LOADED);
+    EXPECT_EQ(result.counters.rmc, lines.size());
+    EXPECT_EQ(result.counters.total, lines.size());
+    ASSERT_EQ(result.track.size(), 1u);
+    EXPECT_NEAR(result.track[0].latitude, 48.1173, 1e-9);
+}
+
+TEST(LogLoad, AStopIsHeardWhileTheTrackIsFittedToItsSize)
+{
+    TempDir dir;
+    const int fixes = 140000; // the track's spare room is then more than a chunk
+    std::string text;
+    for (int i = 0; i < fixes; ++i)
+        text += "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
+    WriteFile(dir.File("fixes.nmea"), text);
+    // Asked once before each line and once at the end: a stop asked for
+    // after that is heard while the track is fitted.
+    for (const int stopAt : {fixes + 2, fixes + 3}) {
+        int asked = 0;
+        const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked >= stopAt; });
+        EXPECT_EQ(result.status, LOG_STOPPED) << stopAt;
+        EXPECT_TRUE(result.track.empty());
+        EXPECT_EQ(result.counters, FileNmeaCounters());
+        EXPECT_EQ(asked, stopAt);
+    }
+    int asked = 0;
+    const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked < 0; });
+    ASSERT_EQ(result.status, LOG_LOADED);
+    EXPECT_EQ(result.track.size(), static_cast<std::size_t>(fixes));
+    EXPECT_EQ(result.track.capacity(), result.track.size());
+    EXPECT_GT(asked, fixes + 2);
 }

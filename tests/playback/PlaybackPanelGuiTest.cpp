@@ -2,7 +2,10 @@
 // whose connection is a TCP server on 127.0.0.1 with a loopback client: a
 // real receiver log chosen, loaded, plotted and shown on the world map, its
 // statistics, played at rate 11 to the client, stopped, looped, and the
-// Real Time question; the button labels, the rate label and the plot units.
+// Real Time question; the button labels, the rate label and the plot units;
+// no file chosen while a load or a playback runs; a file without a fix; the
+// marker during playback; the panel as the screen shows it after a load,
+// clicked with the mouse in a small workspace; the map of a looped playback.
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include <wx/gauge.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "ui/FileNmeaStatsDlg.h"
 #include "LogLoadThread.h"
@@ -48,7 +52,8 @@ protected:
         m_connection.m_nType = CONN_TCP_SERVER;
         m_connection.m_bServerMode = true;
         m_connection.SetServerIp("127.0.0.1");
-        const std::uint16_t port = loopback::FreePort();
+        const loopback::Peer held = loopback::Peer::Reserve();
+        const std::uint16_t port = held.LocalPort();
         m_connection.SetPortText(loopback::PortText(port));
         m_connection.m_sCaption = MakeConnectionCaption(m_connection);
         m_connection.m_oSentences.m_bRmc = true;
@@ -498,5 +503,349 @@ TEST_F(PlaybackPanelGui, TheMarkerFollowsFilesOf100RmcOnly)
         EXPECT_EQ(panel.m_oWorldMap->State().CurrentPixel(), LatLonToPixel(48.1173, 11.516667));
         ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON)); // unload
     }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+TEST_F(PlaybackPanelGui, NoFileIsChosenWhileALoadOrAPlaybackRuns)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const std::string path = ReceiverLog("bu353s4.log");
+    ASSERT_TRUE(panel.UseFile(path));
+    // The file the panel has, whether a file can be chosen, and whether
+    // "...", the workspace's "Open NMEA File" tool and UseFile get a new one.
+    auto check = [&](const char* when, bool free) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(panel.CanChooseFile(), free);
+        EXPECT_EQ(panel.m_oChooseButton->IsEnabled(), free);
+        wxUpdateUIEvent tool(ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
+        m_workspace->ProcessWindowEvent(tool);
+        EXPECT_EQ(tool.GetEnabled(), free);
+        if (free)
+            return;
+        const std::size_t dialogs = Dialogs().Records().size();
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_CHOOSE_BUTTON));
+        wxCommandEvent open(wxEVT_TOOL, ID_WORKSPACE_OPEN_NMEA_FILE_TOOL);
+        m_workspace->ProcessWindowEvent(open);
+        EXPECT_EQ(Dialogs().Records().size(), dialogs) << "no file dialog";
+        EXPECT_FALSE(panel.UseFile(ReceiverLog("mt3339.log")));
+        EXPECT_EQ(panel.FilePath(), path);
+        EXPECT_EQ(panel.GetInputs().filePath, path);
+        EXPECT_EQ(panel.m_oPathText->GetValue(), wxString::FromUTF8(path));
+    };
+    check("chosen", true);
+    // From "Load File" until the load's result is shown.
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    check("loading", false);
+    ASSERT_TRUE(PumpUntil([&] { return LoadLabel() == kUnloadFileLabel; }));
+    check("loaded", true);
+    EXPECT_EQ(panel.Counters(), LoadLogFile(path).counters) << "the counts are the chosen file's";
+    // From "Start Playback" until it reads so again: stopped ...
+    ASSERT_TRUE(Play());
+    check("playing", false);
+    ASSERT_TRUE(Play());
+    check("stopped", true);
+    // ... or at its end.
+    SlideRate(panel.m_oRateSlider, 11);
+    ASSERT_TRUE(Play());
+    check("playing to the end", false);
+    ASSERT_TRUE(PumpUntil([&] { return PlayLabel() == kStartPlaybackLabel; }, 20000ms));
+    check("ended", true);
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+namespace {
+
+// Pixels of a picture within a rectangle (clipped to it) whose colour matches.
+int CountPixels(const wxImage& image, wxRect rect, const std::function<bool(int, int, int)>& match)
+{
+    rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    int count = 0;
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
+        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
+            count += match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool Dark(int r, int g, int b)
+{
+    return r + g + b < 3 * 110;
+}
+bool TrackBlue(int r, int g, int b)
+{
+    return b > 150 && r < 100 && g < 100;
+}
+bool MarkerRed(int r, int g, int b)
+{
+    return r > 180 && g < 90 && b < 90;
+}
+
+// Where a window shows inside another, in the other's pixels.
+wxRect RectIn(wxWindow& outer, wxWindow& inner)
+{
+    wxRect rect = inner.GetScreenRect();
+    rect.Offset(-outer.GetScreenPosition());
+    return rect;
+}
+
+// Whether the screen showed, in the given parts of window, what the window
+// draws when asked afresh: a change that was never drawn shows as a
+// difference. shown is what the screen showed of the window before.
+bool ShownAsDrawn(wxWindow& window, const wxImage& shown, const std::vector<wxRect>& parts)
+{
+    window.Refresh();
+    window.Update();
+    RunEventLoopFor(300ms);
+    wxImage fresh;
+    if (!CaptureShown(window, fresh) || fresh.GetSize() != shown.GetSize())
+        return false;
+    for (wxRect part : parts) {
+        part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
+        for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
+            for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
+                if (fresh.GetRed(x, y) != shown.GetRed(x, y) || fresh.GetGreen(x, y) != shown.GetGreen(x, y) ||
+                    fresh.GetBlue(x, y) != shown.GetBlue(x, y))
+                    return false;
+    }
+    return true;
+}
+
+// The columns of a rectangle of a picture that hold at least one pixel of
+// the colour.
+int ColumnsWith(const wxImage& image, const wxRect& rect, bool (*match)(int, int, int))
+{
+    int columns = 0;
+    for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
+        columns += CountPixels(image, wxRect(x, rect.GetTop(), 1, rect.GetHeight()), match) > 0 ? 1 : 0;
+    return columns;
+}
+
+// The theme's colour of a gauge's fill and of a slider's filled trough.
+bool Highlight(int r, int g, int b)
+{
+    return b > 160 && r < 120 && g > 80 && g < 190;
+}
+
+std::string WriteLog(const std::string& name, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    WriteFile(name, text);
+    return name;
+}
+
+} // namespace
+
+TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    // A receiver whose positions are all in $GNRMC lines (its satellites in
+    // $GPGSV), and a log whose $GPRMC positions all lie off the earth.
+    const std::string offTheEarth =
+        WriteLog("off-the-earth.nmea", {"$GPRMC,123520,A,1e99900.0,N,01131.000,E,022.4,084.4,230394,003.1,W",
+                                        "$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W",
+                                        "$GPRMC,123522,A,1e1200.0,S,01131.000,W,022.4,084.4,230394,003.1,W"});
+    for (const std::string& path : {ReceiverLog("neo-m8n.log"), offTheEarth}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(panel.UseFile(path));
+        Load();
+        EXPECT_EQ(LoadLabel(), kUnloadFileLabel) << "loaded: its counts can be read";
+        EXPECT_GT(panel.Counters().total, 0u);
+        EXPECT_TRUE(panel.Track().empty());
+        EXPECT_FALSE(panel.IsPlotBuilt());
+        ASSERT_NE(panel.m_pNoticeLayer, nullptr);
+        EXPECT_EQ(Utf8(panel.m_pNoticeLayer->GetText()), kNoTrackText);
+        EXPECT_EQ(panel.m_oPlot->CountLayers(), 1u) << "no scales and no empty track";
+        // A change of unit keeps the word; a playback makes no marker.
+        Click(panel.m_oKmRadio);
+        Click(panel.m_oLatLonRadio);
+        ASSERT_NE(panel.m_pNoticeLayer, nullptr);
+        EXPECT_EQ(Utf8(panel.m_pNoticeLayer->GetText()), kNoTrackText);
+
+        // The words stand in the plot, within its width.
+        RunEventLoopFor(200ms);
+        wxImage plot;
+        ASSERT_TRUE(CaptureShown(*panel.m_oPlot, plot));
+        const wxRect inside(4, 4, plot.GetWidth() - 8, plot.GetHeight() - 8);
+        std::vector<int> rows;
+        int right = 0;
+        for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y) {
+            const int dark = CountPixels(plot, wxRect(inside.GetLeft(), y, inside.GetWidth(), 1), Dark);
+            if (dark > 0)
+                rows.push_back(y);
+            for (int x = inside.GetRight(); dark > 0 && x > right; --x)
+                if (Dark(plot.GetRed(x, y), plot.GetGreen(x, y), plot.GetBlue(x, y)))
+                    right = x;
+        }
+        ASSERT_FALSE(rows.empty()) << "the words are drawn";
+        int bands = 1;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            bands += rows[i] > rows[i - 1] + 1 ? 1 : 0;
+        EXPECT_LE(bands, 2) << "a line of text, or two";
+        EXPECT_LT(right, inside.GetRight() - 2) << "nothing runs past the window's edge";
+        if (path == offTheEarth) {
+            EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-no-fix")));
+        }
+
+        // Unloading shows the usual notice again.
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+        ASSERT_NE(panel.m_pNoticeLayer, nullptr);
+        EXPECT_EQ(Utf8(panel.m_pNoticeLayer->GetText()), kNoPlotDataText);
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFix)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const std::string path = ReceiverLog("bu353s4.log");
+    ASSERT_TRUE(panel.UseFile(path));
+    Load();
+    const std::vector<GeoPoint> track = LoadLogFile(path).track;
+    ASSERT_GE(track.size(), 3u);
+    ASSERT_TRUE(MarkerFollowsFixes(panel.Counters().rmc));
+    // Slow enough to look at the plot between two fixes.
+    SlideRate(panel.m_oRateSlider, 6);
+    ASSERT_TRUE(Play());
+    ASSERT_NE(panel.m_pMarkerLayer, nullptr);
+    EXPECT_EQ(panel.m_oPlot->FindLayer("Current Position"), panel.m_pMarkerLayer);
+    // The marker's shape, in degrees, around the played fix: the third one.
+    auto at = [&](const GeoPoint& fix) {
+        const wxRealPoint corner = panel.m_pMarkerLayer->Corners().at(0);
+        return std::abs(corner.x - (fix.latitude - 0.5)) < 1e-9 && std::abs(corner.y - (fix.longitude - 0.5)) < 1e-9;
+    };
+    ASSERT_TRUE(RunEventLoopUntil([&] { return at(track[2]); }, 20000ms));
+    RunEventLoopFor(100ms);
+    EXPECT_TRUE(panel.IsPlaying());
+
+    // The view holds the marker, drawn red over the track, and the plot
+    // shows what it draws.
+    const CPlotTransform& view = panel.m_oPlot->Transform();
+    for (const wxRealPoint& corner : panel.m_pMarkerLayer->Corners()) {
+        EXPECT_GE(corner.x, view.MinX() - 1e-9);
+        EXPECT_LE(corner.x, view.MaxX() + 1e-9);
+        EXPECT_GE(corner.y, view.MinY() - 1e-9);
+        EXPECT_LE(corner.y, view.MaxY() + 1e-9);
+    }
+    wxImage plot;
+    ASSERT_TRUE(CaptureShown(*panel.m_oPlot, plot));
+    const wxRect whole(wxPoint(0, 0), plot.GetSize());
+    EXPECT_GT(CountPixels(plot, whole, MarkerRed), 100);
+    EXPECT_TRUE(ShownAsDrawn(*panel.m_oPlot, plot, {whole}));
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-playing")));
+    ASSERT_TRUE(Play());
+    EXPECT_FALSE(panel.IsPlaying());
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+
+TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
+{
+    // A workspace smaller than the panel's content, as on a small screen: the
+    // panel is laid out again when it is first shown. Each round shows the
+    // panel of a new workspace, clicked and loaded with the mouse while the
+    // toolkit's own event loop runs.
+    m_parent->SetSize(1000, 700);
+    TcpServer();
+    const std::string path = ReceiverLog("bu353s4.log");
+    const wxImage picture = TheContext().GetBitmap("worldmap_blue_483x239").ConvertToImage();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        CConnWorkspaceFrame& workspace = Open();
+        CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+        ClickWithMouse(*workspace.m_oPlaybackModeRadio);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return panel.IsShownOnScreen(); }));
+        RunEventLoopFor(100ms);
+        ASSERT_TRUE(panel.UseFile(path));
+        ClickWithMouse(*panel.m_oLoadButton);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }));
+        RunEventLoopFor(300ms);
+
+        // The controls' state ...
+        EXPECT_EQ(panel.m_oLoadGauge->GetValue(), panel.m_oLoadGauge->GetRange());
+        EXPECT_TRUE(panel.IsPlotBuilt());
+        ASSERT_NE(panel.m_oWorldMap, nullptr);
+        EXPECT_FALSE(panel.m_oWorldMap->State().Points().empty());
+        // ... and what the screen shows: the button's new label, a full
+        // gauge, the track on the plot, each as the window draws it.
+        wxImage shown;
+        ASSERT_TRUE(CaptureShown(workspace, shown));
+        const wxRect button = RectIn(workspace, *panel.m_oLoadButton);
+        const wxRect gauge = RectIn(workspace, *panel.m_oLoadGauge);
+        const wxRect plot = RectIn(workspace, *panel.m_oPlot);
+        EXPECT_GT(CountPixels(shown, button, Dark), 40) << "the label \"Unload File\" is drawn";
+        EXPECT_GT(ColumnsWith(shown, gauge, Highlight), gauge.GetWidth() * 9 / 10) << "the gauge is full";
+        EXPECT_GT(CountPixels(shown, plot, TrackBlue), 100) << "the track is drawn";
+        EXPECT_TRUE(ShownAsDrawn(workspace, shown, {button, gauge, plot}));
+        if (round == 0) {
+            EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-after-load")));
+        }
+
+        // The map shows its picture with the track's marks.
+        ClickWithMouse(*panel.m_oShowMapRadio);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oWorldMap->IsShownOnScreen(); }));
+        RunEventLoopFor(300ms);
+        wxImage map;
+        ASSERT_TRUE(CaptureShown(*panel.m_oWorldMap, map));
+        ASSERT_EQ(map.GetSize(), picture.GetSize());
+        int differ = 0;
+        for (int y = 0; y < map.GetHeight(); ++y)
+            for (int x = 0; x < map.GetWidth(); ++x)
+                differ += map.GetRed(x, y) != picture.GetRed(x, y) || map.GetGreen(x, y) != picture.GetGreen(x, y) ||
+                          map.GetBlue(x, y) != picture.GetBlue(x, y);
+        EXPECT_GE(differ, 4) << "the track's marks";
+        EXPECT_LT(differ, map.GetWidth() * map.GetHeight() / 100) << "the picture";
+        ClickWithMouse(*panel.m_oShowPlotRadio);
+
+        // The rate slider dragged to its right end: label and knob.
+        {
+            wxUIActionSimulator input;
+            const wxRect slider = panel.m_oRateSlider->GetScreenRect();
+            const int y = slider.GetTop() + slider.GetHeight() / 2;
+            input.MouseMove(slider.GetLeft() + 12, y);
+            RunEventLoopFor(50ms);
+            input.MouseDown();
+            for (int x = slider.GetLeft() + 12; x <= slider.GetRight() + 20; x += 8) {
+                input.MouseMove(x, y);
+                RunEventLoopFor(10ms);
+            }
+            input.MouseUp();
+        }
+        ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oRateSlider->GetValue() == 11; }));
+        RunEventLoopFor(300ms);
+        EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "Maximum NMEA per second");
+        ASSERT_TRUE(CaptureShown(workspace, shown));
+        const wxRect slider = RectIn(workspace, *panel.m_oRateSlider);
+        EXPECT_GT(ColumnsWith(shown, slider, Highlight), slider.GetWidth() * 3 / 4) << "the knob at the right end";
+        EXPECT_TRUE(ShownAsDrawn(workspace, shown, {slider, RectIn(workspace, *panel.m_oRateLabel)}));
+
+        m_workspace->Close(true);
+        ASSERT_TRUE(RunEventLoopUntil([this] { return !m_workspace; }));
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+TEST_F(PlaybackPanelGui, ALoopedPlaybackShowsTheLoadedTrackOnceOnTheMap)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    // Out and back over the same places.
+    const std::string path = WriteLog("out-and-back.nmea", {"$GPRMC,120000,A,4807.038,N,01131.000,E,,,230394,,",
+                                                            "$GPRMC,120001,A,4907.038,N,01331.000,E,,,230394,,",
+                                                            "$GPRMC,120002,A,5007.038,N,01531.000,E,,,230394,,",
+                                                            "$GPRMC,120003,A,4907.038,N,01331.000,E,,,230394,,"});
+    ASSERT_TRUE(panel.UseFile(path));
+    Load();
+    const std::vector<MapPixel> loaded = panel.m_oWorldMap->State().Points();
+    ASSERT_EQ(loaded.size(), 4u);
+    Click(panel.m_oLoopCheck, true);
+    SlideRate(panel.m_oRateSlider, 11);
+    ASSERT_TRUE(Play());
+    // Ten passes of four lines.
+    const std::string bytes = ClientBytes(40 * 52, 20000ms);
+    EXPECT_GE(bytes.size(), 40u * 52u);
+    PumpFor(100ms);
+    EXPECT_EQ(panel.m_oWorldMap->State().Points(), loaded);
+    ASSERT_TRUE(Play());
+    EXPECT_EQ(panel.m_oWorldMap->State().Points(), loaded);
     EXPECT_TRUE(MessageBoxesShown().empty());
 }

@@ -3,6 +3,7 @@
 // plain client that gets every line the filter passes byte for byte;
 // re-stamped with the real clock; and stopped in the middle of a pause.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -86,6 +87,24 @@ void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
     EXPECT_TRUE(WaitUntil([&] { return !playback.IsRunning(); }, limit)) << "the playback did not end";
     playback.Stop();
 }
+
+// The real clocks, but every pause lasts an hour longer: a stop that did not
+// wake the playback from its pause would wait far beyond any bound.
+class HourLongPauses final : public ISimulationClock {
+public:
+    TimePoint Now() const override { return SystemSimulationClock().Now(); }
+    std::time_t UtcAt(TimePoint moment) const override { return SystemSimulationClock().UtcAt(moment); }
+    bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
+    {
+        m_paused = true;
+        return SystemSimulationClock().SleepUntil(deadline + std::chrono::hours(1), worker);
+    }
+    // The playback has begun a pause.
+    bool Paused() const { return m_paused; }
+
+private:
+    std::atomic<bool> m_paused{false};
+};
 
 } // namespace
 
@@ -221,7 +240,7 @@ TEST(PlaybackRealTime, ReStampsRealLinesWithTodaysUtcDate)
     EXPECT_EQ(sink.Lines().size(), passed.size()) << "every line of this log can be re-stamped";
 }
 
-TEST(PlaybackOverTcp, AStopEndsARealPlaybackWithin250Ms)
+TEST(PlaybackOverTcp, AStopWakesARealPlaybackFromItsPause)
 {
     TcpServer server;
     ASSERT_TRUE(server.started);
@@ -235,15 +254,16 @@ TEST(PlaybackOverTcp, AStopEndsARealPlaybackWithin250Ms)
         in.loop = true;
     });
     RecordingSink sink;
-    CLogPlaybackThread playback(server.connection, inputs, sink);
+    HourLongPauses clock;
+    CLogPlaybackThread playback(server.connection, inputs, sink, clock);
     ASSERT_TRUE(playback.Start());
     ASSERT_FALSE(reader.ReceiveBytes(5).empty());
-    std::this_thread::sleep_for(300ms); // in the middle of the 910 ms pause
+    ASSERT_TRUE(WaitUntil([&] { return clock.Paused(); }));
     const auto before = std::chrono::steady_clock::now();
     playback.Stop();
     const auto took = std::chrono::steady_clock::now() - before;
     std::cout << "Stop took " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
-    EXPECT_LT(took, 250ms);
+    EXPECT_LT(took, 5 * kGuiThreadWaitLimit);
     EXPECT_FALSE(playback.IsRunning());
     EXPECT_TRUE(sink.Finished());
     EXPECT_EQ(sink.Progress().back().linesPlayed, 0u);

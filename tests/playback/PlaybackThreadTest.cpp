@@ -477,3 +477,29 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
     EXPECT_TRUE(closed);
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
 }
+
+TEST(PlaybackThread, APositionOffTheEarthPlaysButFeedsNoTrack)
+{
+    TempDir dir;
+    const std::string far = WithChecksum("$GPRMC,123520,A,1e99900.0,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    const std::string nan = WithChecksum("$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W");
+    WriteFile(dir.File("log"), far + std::string(kRmcExample) + "\r\n" + nan);
+    CConnection connection("Hostile");
+    SelectOnly(connection, {LOG_KIND_RMC});
+    {
+        FakePlayback run(connection, dir.File("log"));
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{far, std::string(kRmcExample) + "\r\n", nan}));
+        const std::vector<GeoPoint> track = run.sink.Track();
+        ASSERT_EQ(track.size(), 1u);
+        EXPECT_NEAR(track[0].latitude, 48.1173, 1e-9);
+    }
+    // A phone that takes positions gets none for them.
+    connection.m_nType = CONN_ANDROID;
+    FakePlayback run(connection, dir.File("log"));
+    RunThrough(*run.playback);
+    const std::vector<std::string> lines = run.sink.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "lat=0.000000000000,lon=0.000000000000,alt=0.000000000000");
+    EXPECT_EQ(lines[2], lines[0]);
+}

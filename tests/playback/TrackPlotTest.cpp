@@ -84,3 +84,46 @@ TEST(TrackPlotUnits, TheMarkerFollowsFixesOfFilesWithUpTo100Rmc)
     for (const auto& [rmc, follows] : {std::pair{0u, true}, {99u, true}, {100u, true}, {101u, false}})
         EXPECT_EQ(MarkerFollowsFixes(rmc), follows) << rmc;
 }
+
+TEST(TrackPlotPrepare, GivesThePlotPointsAndTheMapPositionsOfEveryFix)
+{
+    std::vector<GeoPoint> track;
+    for (std::size_t i = 0; i < 2 * kPrepareChunk + 5; ++i)
+        track.push_back({10.0 + static_cast<double>(i) * 1e-6, -33.0 - static_cast<double>(i) * 1e-6});
+    for (const PlotUnit unit : {PLOT_UNIT_LATLON, PLOT_UNIT_KM}) {
+        PreparedTrack prepared;
+        ASSERT_TRUE(PrepareTrack(track, unit, prepared));
+        const TrackPlotPoints points = MakeTrackPlotPoints(track, unit);
+        EXPECT_EQ(prepared.unit, unit);
+        EXPECT_EQ(prepared.points.xs, points.xs);
+        EXPECT_EQ(prepared.points.ys, points.ys);
+        ASSERT_EQ(prepared.latitudes.size(), track.size());
+        ASSERT_EQ(prepared.longitudes.size(), track.size());
+        for (std::size_t i : {std::size_t{0}, kPrepareChunk, track.size() - 1}) {
+            EXPECT_EQ(prepared.latitudes[i], track[i].latitude) << i;
+            EXPECT_EQ(prepared.longitudes[i], track[i].longitude) << i;
+        }
+    }
+}
+
+TEST(TrackPlotPrepare, AStopTakesHoldWithinAChunkAndLeavesNothing)
+{
+    const std::vector<GeoPoint> track(5 * kPrepareChunk, GeoPoint{11.5, 48.1});
+    // The stop is asked for while the third chunk is made.
+    for (const int stopAt : {1, 3, 5}) {
+        int asked = 0;
+        PreparedTrack prepared;
+        prepared.latitudes.assign(3, 1.0);
+        EXPECT_FALSE(PrepareTrack(track, PLOT_UNIT_M, prepared, [&] { return ++asked >= stopAt; })) << stopAt;
+        EXPECT_EQ(asked, stopAt) << "asked before every chunk, and not again after the stop";
+        EXPECT_TRUE(prepared.points.xs.empty());
+        EXPECT_TRUE(prepared.points.ys.empty());
+        EXPECT_TRUE(prepared.latitudes.empty());
+        EXPECT_TRUE(prepared.longitudes.empty());
+    }
+    int asked = 0;
+    PreparedTrack prepared;
+    EXPECT_TRUE(PrepareTrack(track, PLOT_UNIT_M, prepared, [&] { return ++asked > 5; }));
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(prepared.points.xs.size(), track.size());
+}

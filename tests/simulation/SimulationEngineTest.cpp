@@ -514,8 +514,27 @@ TEST_F(EngineRun, AFixedPositionRepeatsTheStartWithNothingTravelled)
     }
 }
 
-TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
+// A run at a period of 100 ms with three kinds, whose cycles have the
+// deadlines 33, 66, 99 and 100 after their start. Each sentence takes 7 ms
+// but one, which takes longer.
+struct LateCycle {
+    const char* name;
+    int slowLine; // the line that takes longer, counted from 1
+    std::chrono::milliseconds slowCost;
+    int stopLine; // the run is stopped after this line
+    std::vector<long> deadlines;
+};
+
+void PrintTo(const LateCycle& cycle, std::ostream* out)
 {
+    *out << cycle.name;
+}
+
+class EngineSchedule : public EngineRun, public ::testing::WithParamInterface<LateCycle> {};
+
+TEST_P(EngineSchedule, CyclesKeepTheirScheduleWhateverTheSentencesCost)
+{
+    const LateCycle& c = GetParam();
     SimulationInputs inputs;
     inputs.tracking = false;
     inputs.periodMs = 100;
@@ -524,24 +543,30 @@ TEST_F(EngineRun, CyclesKeepTheirScheduleWhateverTheSentencesCost)
     int lines = 0;
     m_sink.onLine = [&](const std::string&) {
         ++lines;
-        // Each sentence takes 7 ms; the eighth stalls for 260 ms.
-        m_clock.Advance(lines == 8 ? 260ms : 7ms);
-        if (lines == 15)
+        m_clock.Advance(lines == c.slowLine ? c.slowCost : 7ms);
+        if (lines == c.stopLine)
             m_engine.RequestStop();
     };
     RunUntilStopped();
-    const std::vector<long> deadlines = Deadlines();
-    // Cycles 1 and 2 keep the deadlines 33, 66, 99, 100 after their start
-    // although the sentences took time.
-    const std::vector<long> firstTwo(deadlines.begin(), deadlines.begin() + 8);
-    EXPECT_EQ(firstTwo, (std::vector<long>{33, 66, 99, 100, 133, 166, 199, 200}));
-    // Cycle 3 is stalled past two periods, so cycle 4 starts from the time
-    // it found (instead of rushing through the missed deadlines).
-    ASSERT_GE(deadlines.size(), 13u);
-    const long cycle4 = deadlines[12] - 33;
-    EXPECT_GT(cycle4, 400);
-    EXPECT_EQ(deadlines[13], cycle4 + 66);
+    EXPECT_EQ(Deadlines(), c.deadlines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LateCycles, EngineSchedule,
+    ::testing::Values(
+        // Cycles 1 and 2 keep their deadlines although the sentences take
+        // time. Cycle 2 ends at 246, 46 ms after its period: cycle 3 still
+        // begins at 200, where that period ends, not when cycle 2 ended.
+        LateCycle{"EndsLateByLessThanAPeriod", 6, 80ms, 9, {33, 66, 99, 100, 133, 166, 199, 200, 233, 266, 299}},
+        // Cycle 3 is stalled until 493, past two periods: cycle 4 starts
+        // from the time it found (500) instead of rushing through the
+        // deadlines it missed.
+        LateCycle{"IsStalledPastTwoPeriods",
+                  8,
+                  260ms,
+                  15,
+                  {33, 66, 99, 100, 133, 166, 199, 200, 233, 266, 299, 300, 533, 566, 599, 600, 633, 666, 699}}),
+    [](const ::testing::TestParamInfo<LateCycle>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
 {

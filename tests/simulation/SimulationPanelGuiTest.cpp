@@ -56,16 +56,6 @@ void Type(wxTextCtrl* field, const std::string& text)
     }
 }
 
-// The error boxes shown so far.
-std::vector<DialogRecord> ErrorBoxes()
-{
-    std::vector<DialogRecord> boxes;
-    for (const DialogRecord& record : Dialogs().Records())
-        if (record.className == "wxMessageDialog")
-            boxes.push_back(record);
-    return boxes;
-}
-
 // The lines of the bytes, each with its CR LF.
 std::vector<std::string> Lines(const std::string& bytes)
 {
@@ -413,7 +403,7 @@ TEST_F(SimulationPanelGui, SetPositionsInDecimalsAndInDegreesMinutesAndSeconds)
     ASSERT_TRUE(dms.Acted());
     EXPECT_DOUBLE_EQ(panel.GetStartLatLon().latitude, -33.85666666666667);
     EXPECT_DOUBLE_EQ(panel.GetEndLatLon().longitude, -(7.0 / 60.0 + 40.0 / 3600.0));
-    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 
     // 60 minutes and a latitude past 90 are refused with a box, and the
     // dialog stays open; Cancel then changes nothing.
@@ -432,7 +422,7 @@ TEST_F(SimulationPanelGui, SetPositionsInDecimalsAndInDegreesMinutesAndSeconds)
     });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_POSITIONS_BUTTON));
     ASSERT_TRUE(refused.Acted());
-    const std::vector<DialogRecord> boxes = ErrorBoxes();
+    const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Start Latitude: minutes and seconds must be between 0 and 59.");
@@ -474,8 +464,8 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     EXPECT_FALSE(TheContext().GetSatelliteDop().AnySatelliteApplied());
     Click(panel.m_oGsvCheck, true);
     EXPECT_FALSE(panel.m_oGsvCheck->GetValue()) << "still no satellites";
-    ASSERT_EQ(ErrorBoxes().size(), 1u);
-    EXPECT_EQ(ErrorBoxes()[0].text, "Please set satellite values to generate $GPGSV sentence.");
+    ASSERT_EQ(MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(MessageBoxesShown()[0].text, "Please set satellite values to generate $GPGSV sentence.");
     Dialogs().Reset();
 
     // Rows 2, 5 and 9 with their own values; a letter typed in a field goes.
@@ -505,7 +495,7 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     Click(panel.m_oGsaCheck, true);
     EXPECT_TRUE(panel.m_oGsvCheck->GetValue());
     EXPECT_TRUE(panel.m_oGsaCheck->GetValue());
-    EXPECT_TRUE(ErrorBoxes().empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
 
     // A fixed-position run at (0, 0) sends them.
     Click(panel.m_oTrackingCheck, false);

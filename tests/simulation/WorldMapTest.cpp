@@ -1,6 +1,7 @@
 // The world map picker without a window: the mapping between pixels and
 // positions, the pick texts, the mouse rules with the events they report,
 // and the markers and track the map keeps.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,4 +171,72 @@ TEST(WorldMap, TheTrackOfAPlayedLog)
     map.SetTrack({}, {});
     EXPECT_TRUE(map.Points().empty());
     EXPECT_EQ(map.CurrentPixel(), LatLonToPixel(48.85, 2.35)) << "an empty track leaves the current point";
+}
+
+TEST(WorldMap, APixelOfAPositionFarOffOrNotANumberIsHeldFarOffThePicture)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double latitude, longitude;
+        MapPixel pixel;
+    } cases[] = {
+        {-inf, 0.0, {241, kMapPixelLimit}},
+        {inf, 0.0, {241, -kMapPixelLimit}},
+        {0.0, inf, {kMapPixelLimit, 119}},
+        {nan, nan, {-kMapPixelLimit, -kMapPixelLimit}},
+        {1e12, -1e12, {-kMapPixelLimit, -kMapPixelLimit}},
+        {-1e12, 1e12, {kMapPixelLimit, kMapPixelLimit}},
+        {-100.0, 200.0, {509, 252}}, // off the earth but near: as computed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LatLonToPixel(c.latitude, c.longitude), c.pixel) << c.latitude << "," << c.longitude;
+
+    // The track skips what is not a number; the markers stay defined.
+    CWorldMapState map;
+    map.SetTrack({10.0, nan, inf, 20.0}, {5.0, 5.0, 5.0, nan});
+    EXPECT_EQ(map.Points(), std::vector<MapPixel>{LatLonToPixel(10.0, 5.0)});
+    EXPECT_EQ(map.CurrentPixel(), LatLonToPixel(10.0, 5.0));
+    map.SetCurrentPoint(nan, 1.0, false);
+    map.FollowTrack(1.0, -inf);
+    EXPECT_EQ(map.Points().size(), 1u);
+    EXPECT_EQ(map.CurrentPixel(), LatLonToPixel(10.0, 5.0));
+    map.SetEndPoint(nan, inf, false);
+    EXPECT_EQ(map.EndPixel(), (MapPixel{kMapPixelLimit, -kMapPixelLimit}));
+}
+
+TEST(WorldMap, PlayedFixesShowATrackOnceHoweverManyPassesFollowIt)
+{
+    // A track that goes out and comes back over the same pixels.
+    const std::vector<double> latitudes = {10.0, 10.0, 20.0, 30.0, 20.0, 10.0, -5.0};
+    const std::vector<double> longitudes = {0.0, 0.0, 15.0, 30.0, 15.0, 0.0, -40.0};
+    auto play = [&](CWorldMapState& map, int passes) {
+        for (int pass = 0; pass < passes; ++pass)
+            for (std::size_t i = 0; i < latitudes.size(); ++i) {
+                map.FollowTrack(latitudes[i], longitudes[i]);
+                EXPECT_EQ(map.CurrentPixel(), LatLonToPixel(latitudes[i], longitudes[i]));
+            }
+    };
+    // Loaded, then played in a loop: the loaded track, once.
+    CWorldMapState loaded;
+    loaded.SetTrack(latitudes, longitudes);
+    const std::vector<MapPixel> track = loaded.Points();
+    ASSERT_EQ(track.size(), 6u);
+    play(loaded, 50);
+    EXPECT_EQ(loaded.Points(), track);
+
+    // Played without a load: the first pass draws the track's new pixels,
+    // the next ones nothing.
+    CWorldMapState unloaded;
+    unloaded.ClearPoints();
+    play(unloaded, 1);
+    const std::vector<MapPixel> first = unloaded.Points();
+    EXPECT_EQ(first, (std::vector<MapPixel>{track[0], track[1], track[2], track[5]}));
+    play(unloaded, 50);
+    EXPECT_EQ(unloaded.Points(), first);
+
+    // A new track forgets the old one's pixels.
+    loaded.SetTrack({-5.0}, {-40.0});
+    loaded.FollowTrack(10.0, 0.0);
+    EXPECT_EQ(loaded.Points(), (std::vector<MapPixel>{track[5], track[0]}));
 }

@@ -312,7 +312,7 @@ TEST(SendTextThread, DestroyingTheOwnerMidLoopJoinsTheThread)
     const std::size_t sent = gui.CountTexts();
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(gui.CountTexts(), sent) << "nothing is posted after the owner is gone";
-    EXPECT_EQ(ThreadCountSettledAt(before + 1), before + 1) << "only the stand-in GUI thread is left";
+    EXPECT_EQ(ThreadCountSettledAt(before), before) << "the send thread has ended";
 }
 
 TEST(FileSendThread, SendsPiecesOfAtMost256BytesEachUpToItsFirstZero)

@@ -24,7 +24,9 @@ bool GpsdWatch::Start(const std::string& source)
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_ncat.Stop();
         m_gpsd.Stop();
-        m_port = loopback::FreePort();
+        // Held until gpsd answers on it (gpsd listens with SO_REUSEADDR).
+        const loopback::Peer held = loopback::Peer::Reserve();
+        m_port = held.LocalPort();
         const std::string port = loopback::PortText(m_port);
         if (!m_gpsd.Start({"gpsd", "-N", "-n", "-b", "-F", m_dir.File("control"), "-S", port, source}, false))
             return false;

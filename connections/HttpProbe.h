@@ -1,0 +1,35 @@
+#pragma once
+// Setting up an HTTP connection (CConnection::ConnectHttp) in three steps,
+// for a caller that must not wait for the web server: what is asked is read
+// from the connection on the GUI thread, the server is asked on any thread
+// without the connection, and the answer is applied to the connection on
+// the GUI thread again. ConnectHttp runs the three in a row. (Defined with
+// the rest of HTTP forwarding, in ConnectionHttp.cpp.)
+
+#include <string>
+
+class CConnection;
+
+struct HttpProbe {
+    // False without an HTTP client or without a usable network: nothing is
+    // asked, and the connection fails without a status text.
+    bool possible = false;
+    // The server text with "http://" in front when it has no scheme.
+    std::string serverUrl;
+    // "//" and the page.
+    std::string path;
+};
+
+// What setting the connection up asks. GUI thread.
+HttpProbe HttpProbeOf(const CConnection& connection);
+
+// GET of the probe's path on its server, on a client of its own, waiting at
+// most timeoutMs, and giving up at once when cancelFd (unless -1) becomes
+// readable: true when the server answered. Any thread; touches no
+// connection.
+bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd = -1);
+
+// Applies the answer as ConnectHttp does: 0 set up, 2 failed; sets
+// m_bConnected and the HTTP status (none when the probe was not possible).
+// GUI thread.
+int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered);

@@ -1,0 +1,127 @@
+// The track plot's line as a drawing context draws it: the line through the
+// pixels the plot keeps of a track looks as the line through every fix does,
+// on the real receiver logs, each alone and all of them one after another.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "LogLoadThread.h"
+#include "TrackPlot.h"
+#include "ui/PlotWindow.h"
+
+namespace {
+
+const wxSize kPlotWindow(483, 239);
+const PlotMargins kPlotMargins{30, 30, 50, 100};
+
+// The real logs' fixes, each log on its own, in the order of their names.
+std::vector<std::pair<std::string, std::vector<GeoPoint>>> RealTracks()
+{
+    std::vector<std::pair<std::string, std::vector<GeoPoint>>> tracks;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs"))
+        tracks.emplace_back(entry.path().filename().string(), LoadLogFile(entry.path().string()).track);
+    std::sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return tracks;
+}
+
+// A white picture of the plot window with a line drawn on it by draw.
+wxImage Drawn(const std::function<void(wxDC&)>& draw)
+{
+    wxBitmap bitmap(kPlotWindow);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(dc);
+    }
+    return bitmap.ConvertToImage();
+}
+
+} // namespace
+
+TEST(TrackDrawing, TheLineThroughTheKeptPixelsLooksAsTheLineThroughEveryFix)
+{
+    auto tracks = RealTracks();
+    ASSERT_GE(tracks.size(), 10u);
+    std::vector<GeoPoint> all;
+    for (const auto& [name, track] : tracks)
+        all.insert(all.end(), track.begin(), track.end());
+    tracks.emplace_back("all logs one after another", all);
+    // And that many times over, as a log played in a loop would be.
+    std::vector<GeoPoint> again;
+    for (int pass = 0; pass < 20; ++pass)
+        again.insert(again.end(), all.begin(), all.end());
+    tracks.emplace_back("all logs 20 times", again);
+
+    const wxPen pen(*wxBLUE, 2, wxPENSTYLE_SOLID);
+    for (const auto& [name, track] : tracks) {
+        if (track.size() < 2)
+            continue;
+        for (const PlotUnit unit : {PLOT_UNIT_LATLON, PLOT_UNIT_KM}) {
+            SCOPED_TRACE(name + (unit == PLOT_UNIT_KM ? " in km" : " in degrees"));
+            TrackPlotPoints points = MakeTrackPlotPoints(track, unit);
+            CPlotLineLayer line(pen);
+            line.SetData(points.xs, points.ys);
+            const CPlotTransform transform = CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(),
+                                                                 kPlotWindow.GetHeight(), kPlotMargins);
+            const wxRect area(transform.AreaLeft(), transform.AreaTop(), transform.AreaRight() - transform.AreaLeft(),
+                              transform.AreaBottom() - transform.AreaTop());
+            // What the plot draws, and one straight piece from each fix to
+            // the next, all of them one path.
+            const wxImage kept = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, transform, kPlotWindow}); });
+            const wxImage full = Drawn([&](wxDC& dc) {
+                wxDCClipper clip(dc, area);
+                dc.SetPen(pen);
+                std::vector<wxPoint> every;
+                for (std::size_t i = 0; i < points.xs.size(); ++i) {
+                    const PlotPixel pixel = ToPlotPixel(transform, points.xs[i], points.ys[i]);
+                    every.emplace_back(pixel.x, pixel.y);
+                }
+                dc.DrawLines(static_cast<int>(every.size()), every.data());
+            });
+            int inked = 0, differ = 0;
+            for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+                for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+                    const bool white =
+                        full.GetRed(x, y) == 255 && full.GetGreen(x, y) == 255 && full.GetBlue(x, y) == 255;
+                    inked += white ? 0 : 1;
+                    differ += full.GetRed(x, y) != kept.GetRed(x, y) || full.GetGreen(x, y) != kept.GetGreen(x, y) ||
+                              full.GetBlue(x, y) != kept.GetBlue(x, y);
+                }
+            EXPECT_GT(inked, 0);
+            EXPECT_LE(differ, area.GetWidth() * area.GetHeight() / 100) << "of " << inked << " inked pixels";
+            RecordProperty(name + (unit == PLOT_UNIT_KM ? "-km" : "-degrees"), differ);
+        }
+    }
+}
+
+
+TEST(TrackDrawing, NewDataIsDrawnAnewInTheSameView)
+{
+    // Two lines with the same bounds: a diagonal, then the other one.
+    CPlotLineLayer line(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
+    line.SetData({0.0, 10.0}, {0.0, 10.0});
+    const CPlotTransform view = CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(),
+                                                    kPlotMargins);
+    auto inkAt = [](const wxImage& image, const PlotPixel& pixel) {
+        return image.GetRed(pixel.x, pixel.y) != 255 || image.GetBlue(pixel.x, pixel.y) != 255 ||
+               image.GetGreen(pixel.x, pixel.y) != 255;
+    };
+    const PlotPixel rising = ToPlotPixel(view, 2.5, 2.5);
+    const PlotPixel falling = ToPlotPixel(view, 2.5, 7.5);
+    const wxImage first = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, view, kPlotWindow}); });
+    EXPECT_TRUE(inkAt(first, rising));
+    EXPECT_FALSE(inkAt(first, falling));
+    line.SetData({0.0, 10.0}, {10.0, 0.0});
+    ASSERT_EQ(CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(), kPlotMargins), view);
+    const wxImage second = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, view, kPlotWindow}); });
+    EXPECT_FALSE(inkAt(second, rising));
+    EXPECT_TRUE(inkAt(second, falling));
+}
