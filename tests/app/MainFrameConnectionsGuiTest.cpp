@@ -1787,7 +1787,9 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
     // disconnected one is left.
     Toggle(*b);
     Click(a->m_pWorkspace->m_oSendToAllCheck, true);
-    ASSERT_EQ(MessageBoxesShown().size(), 1u) << "the warning";
+    const DialogRecords warning = MessageBoxesShown();
+    ASSERT_EQ(warning.size(), 1u);
+    EXPECT_EQ(warning.front().caption, "Important Warning");
     SendFromWorkspace(*a, "$GPTXT,all*00\r\n");
     for (Peer* reader : {&aReader, &hubReader}) {
         std::string got;
