@@ -21,6 +21,7 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 
+#include "SourcePanelHost.h"
 #include "ui/GPSSimulationPanel.h"
 #include "ui/LogPlaybackPanel.h"
 
@@ -65,7 +66,7 @@ enum WorkspaceControlId : int {
 // The picture of the "NMEA Output" tab, from the embedded image set.
 inline constexpr char kOutputPageImage[] = "nmea_text_form16x16";
 
-class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISimulationPanelHost {
+class CConnWorkspaceFrame : public wxAuiMDIChildFrame, private ISourcePanelHost {
 public:
     // A workspace for the connection, titled with its caption, with the id
     // ID_WORKSPACE_WINDOW. The connection is not owned and must outlive the
@@ -176,7 +177,7 @@ private:
     void OnSendToAllToggled(wxCommandEvent& event);
     void OnMapStartPoint(wxCommandEvent& event);
     void OnMapEndPoint(wxCommandEvent& event);
-    // ISimulationPanelHost: one append to the page, and "Send to all
+    // ISourcePanelHost: one append to the page, and "Send to all
     // connections" line by line.
     void ShowSimulatedLines(const std::vector<std::string>& lines) override;
     void OnClose(wxCloseEvent& event);

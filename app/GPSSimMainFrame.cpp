@@ -537,7 +537,9 @@ void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string&
 
 bool CGPSSimMainFrame::IsClosing() const
 {
-    return TheContext().m_bClosing.load();
+    // Polled by workers: the connection manager's flag, set with the
+    // context's when the window closes.
+    return m_oConnections.IsClosing();
 }
 
 // The window's own commands --------------------------------------------------

@@ -3,6 +3,8 @@
 // the reaction to a new tree selection, the fix quality of the toolbar, the
 // Help menu, the update check and the status texts.
 
+#include <atomic>
+
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -29,10 +31,11 @@ namespace {
 
 constexpr char kAboutImage[] = "cross_splashscreen_450x260";
 
-// The network may be used and the computer is online.
-bool NetworkUsable()
+// The network may be used (the context's flag) and the computer is online.
+// Any thread.
+bool NetworkUsable(const std::atomic<bool>& networkAvailable)
 {
-    return TheContext().m_bNetworkAvailable.load() && NetworkStatus().IsOnline();
+    return networkAvailable.load() && NetworkStatus().IsOnline();
 }
 
 } // namespace
@@ -149,7 +152,7 @@ void CGPSSimMainFrame::OnHelp(wxCommandEvent&)
 
 void CGPSSimMainFrame::OnCheckForUpdates(wxCommandEvent&)
 {
-    if (!NetworkUsable()) {
+    if (!NetworkUsable(TheContext().m_bNetworkAvailable)) {
         TheContext().ShowError(this, wxString("Internet connection is not available. Please write to us at ") +
                                          UpdateCheck::kSupportAddress + ".");
         return;
@@ -196,9 +199,14 @@ void CGPSSimMainFrame::OnStatusTextCommand(wxCommandEvent& event)
 
 void CGPSSimMainFrame::StartUpdateCheck()
 {
+    // The check's worker reads the context's two flags through these
+    // references, never the context itself.
+    const CGPSSimContext& context = TheContext();
+    const std::atomic<bool>& closing = context.m_bClosing;
+    const std::atomic<bool>& networkAvailable = context.m_bNetworkAvailable;
     CUpdateCheckThread::Hooks hooks;
-    hooks.isClosing = [] { return TheContext().m_bClosing.load(); };
-    hooks.networkUsable = NetworkUsable;
+    hooks.isClosing = [&closing] { return closing.load(); };
+    hooks.networkUsable = [&networkAvailable] { return NetworkUsable(networkAvailable); };
     hooks.onNewVersion = [this](const std::string& version) {
         m_bNewVersionPosted = true;
         auto* event = new wxCommandEvent(wxEVT_MENU, ID_NEW_VERSION);
@@ -209,7 +217,7 @@ void CGPSSimMainFrame::StartUpdateCheck()
     m_pUpdateThread = std::make_unique<CUpdateCheckThread>(m_oSettings.updateCheck, std::move(hooks));
     if (!m_pUpdateThread->Start()) {
         m_pUpdateThread.reset();
-        TheContext().ShowError(
+        context.ShowError(
             this, "Error: Quarn GPS Simulator Check for Update thread creation failed. Continuing without this.");
     }
 }

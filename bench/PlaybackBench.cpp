@@ -216,7 +216,6 @@ public:
         if (m_times.size() >= m_nWanted && m_pPlayback)
             m_pPlayback->RequestStop();
     }
-    bool MultiplexRunning() const override { return false; }
     std::vector<Clock::time_point> Times()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -248,10 +247,11 @@ void BM_PlaybackInterval(benchmark::State& state)
         in.rate = rate;
     });
 
+    const CRoutingState routing;
     std::vector<double> gaps;
     for (auto _ : state) {
         IntervalSink sink(intervals + 1);
-        CLogPlaybackThread playback(connection, inputs, sink);
+        CLogPlaybackThread playback(connection, inputs, routing, sink);
         sink.m_pPlayback = &playback;
         playback.Start();
         while (playback.IsRunning())

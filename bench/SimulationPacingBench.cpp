@@ -40,14 +40,6 @@ public:
         if (static_cast<int>(m_starts.size()) == kCycles + 1 && m_engine)
             m_engine->RequestStop();
     }
-    SatelliteDopSettings SatelliteDop() const override
-    {
-        SatelliteDopSettings settings;
-        settings.m_abSatelliteApplied[0] = true;
-        settings.m_aGsvSatellites[0] = {1, 30, 210, 11};
-        return settings;
-    }
-    bool MultiplexRunning() const override { return false; }
 
     std::vector<Clock::time_point> Starts()
     {
@@ -90,13 +82,20 @@ void BM_SimulationPacing(benchmark::State& state)
     route.gsv = route.gsa = true;
     route.periodMs = kPeriodMs;
 
+    // One satellite applied, so that GSV carries a satellite block.
+    SatelliteDopSettings settings;
+    settings.m_abSatelliteApplied[0] = true;
+    settings.m_aGsvSatellites[0] = {1, 30, 210, 11};
+    const CSharedSatelliteDop satellites(settings);
+    const CRoutingState routing;
+
     std::vector<double> errors;
     double drift = 0.0;
     double halfDrift = 0.0;
     for (auto _ : state) {
         TimingSink sink;
         auto inputs = std::make_shared<CSimulationInputs>(route);
-        CSimulationEngine engine(connection, inputs, sink);
+        CSimulationEngine engine(connection, inputs, satellites, routing, sink);
         sink.m_engine = &engine;
         engine.Start();
         while (engine.IsRunning())

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "SharedSnapshot.h"
+
 struct SatelliteEntry {
     int32_t m_nPrn = 0;
     int32_t m_nElevation = 0;
@@ -40,6 +42,12 @@ struct SatelliteDopSettings {
         return false;
     }
 };
+
+// The settings of the whole run as the satellites dialog writes them and the
+// simulations read them while they run: a copy out (Get) and a change in
+// (Update), under the record's own lock; any thread. Changes take effect at
+// the next GSV or GSA sentence.
+using CSharedSatelliteDop = CSharedSnapshot<SatelliteDopSettings>;
 
 enum GpsFixQuality {
     GPS_FIX_NOT_AVAILABLE = 0,

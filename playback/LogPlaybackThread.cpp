@@ -25,8 +25,8 @@ bool IsRestampKind(LogSentenceKind kind)
 } // namespace
 
 CLogPlaybackThread::CLogPlaybackThread(CConnection& connection, std::shared_ptr<const CPlaybackInputs> inputs,
-                                       IPlaybackSink& sink, ISimulationClock& clock)
-    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSink(sink), m_rClock(clock)
+                                       const CRoutingState& routing, IPlaybackSink& sink, ISimulationClock& clock)
+    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rRouting(routing), m_rSink(sink), m_rClock(clock)
 {
 }
 
@@ -187,7 +187,7 @@ void CLogPlaybackThread::SendToConnection(const std::string& text, const OutboxP
 {
     const bool sent =
         SendSimulatedLine(m_rConnection, text, [&] { return CheckRmcLine(text, m_oParser, m_oHttpFirstFix); });
-    if (sent && IsMultiplexed(m_rConnection, m_rSink.MultiplexRunning())) {
+    if (sent && IsMultiplexed(m_rConnection, m_rRouting.MuxRunning())) {
         Hand(outbox, [&](PlaybackOutput& out) { out.multiplexed.push_back(text); });
         outbox->WaitForRoom();
     }

@@ -22,8 +22,8 @@
 //      connection's logs, handed to the panel, and, when "Send to this
 //      connection" is on, sent on the connection (SendToConnection: an HTTP
 //      connection with the line's HttpRecord or marker, CheckRmcLine) and,
-//      on a multiplexer source while multiplexing runs, handed on for the
-//      multiplexer.
+//      on a multiplexer source while multiplexing runs (the routing state,
+//      read for every line sent), handed on for the multiplexer.
 //   5. A pause of PlaybackPauseMs(rate) follows (the rate read now), then
 //      the line counts as played and the progress moves on.
 // A pass that reaches the end leaves its count and a full gauge, and when it
@@ -49,15 +49,16 @@
 //     workspace closing stops the playback (Stop) and the load.
 //
 // Threads: the playback runs on its own worker thread and never touches a
-// window: it reads a copy of the panel's inputs for every line, the
-// connection's atomic flags and its thread-safe sends, and reports through
-// IPlaybackSink. Start, Stop and the destructor belong to the owner's
-// thread; RequestStop and IsRunning to any thread. Stop is a flag, a wake-up
-// of the pause and a join: it returns as soon as the line being sent is out.
-// The connection, the inputs, the sink and the clock must outlive the
-// object, and the connection's transports must stay until Stop has
-// returned. As an IConnectionSender attached to the connection manager it is
-// stopped before the connection's transports are.
+// window or the program's context: it reads a copy of the panel's inputs for
+// every line, the routing state's atomic flags, the connection's atomic flags
+// and its thread-safe sends, and reports through IPlaybackSink. Start, Stop
+// and the destructor belong to the owner's thread; RequestStop and IsRunning
+// to any thread. Stop is a flag, a wake-up of the pause and a join: it
+// returns as soon as the line being sent is out. The connection, the inputs,
+// the routing state, the sink and the clock must outlive the object, and the
+// connection's transports must stay until Stop has returned. As an
+// IConnectionSender attached to the connection manager it is stopped before
+// the connection's transports are.
 //
 // This code needs no window toolkit.
 
@@ -70,6 +71,7 @@
 #include "PlaybackInputs.h"
 #include "PlaybackOutbox.h"
 #include "PlaybackRecords.h"
+#include "RoutingState.h"
 #include "SimulationClock.h"
 #include "WorkerThread.h"
 
@@ -77,7 +79,8 @@ class CLogLineReader;
 
 class CLogPlaybackThread final : public IConnectionSender {
 public:
-    CLogPlaybackThread(CConnection& connection, std::shared_ptr<const CPlaybackInputs> inputs, IPlaybackSink& sink,
+    CLogPlaybackThread(CConnection& connection, std::shared_ptr<const CPlaybackInputs> inputs,
+                       const CRoutingState& routing, IPlaybackSink& sink,
                        ISimulationClock& clock = SystemSimulationClock());
     ~CLogPlaybackThread() override;
     CLogPlaybackThread(const CLogPlaybackThread&) = delete;
@@ -116,6 +119,7 @@ private:
 
     CConnection& m_rConnection;
     std::shared_ptr<const CPlaybackInputs> m_pInputs;
+    const CRoutingState& m_rRouting;
     IPlaybackSink& m_rSink;
     ISimulationClock& m_rClock;
     // The thread's own: the parser of the status texts and HTTP records,

@@ -1,6 +1,6 @@
 #pragma once
 // What a running log playback hands to its panel, and the interface through
-// which it reaches the rest of the program.
+// which it reports.
 //
 // The playback thread never touches a window. It puts what the panel must
 // show or pass on into its outbox (a CWindowOutbox, WindowOutbox.h) and
@@ -70,9 +70,8 @@ using CPlaybackOutbox = CWindowOutbox<PlaybackOutput>;
 // Lines that may wait for the panel before the playback waits for it.
 inline constexpr std::size_t kPlaybackLineLimit = 10000;
 
-// What a playback reports to and reads from the program; implemented by the
-// panel (and by tests). Every call comes from the playback thread and must
-// return at once.
+// Where a playback reports; implemented by the panel (and by tests). The
+// call comes from the playback thread and must return at once.
 class IPlaybackSink {
 public:
     virtual ~IPlaybackSink() = default;
@@ -80,6 +79,4 @@ public:
     // The outbox holds something new: take it (CPlaybackOutbox::Take) on the
     // GUI thread. Called once until the next take.
     virtual void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) = 0;
-    // Whether data multiplexing runs.
-    virtual bool MultiplexRunning() const = 0;
 };

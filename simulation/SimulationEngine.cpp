@@ -18,8 +18,10 @@ std::chrono::milliseconds Ms(int period)
 } // namespace
 
 CSimulationEngine::CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs,
+                                     const CSharedSatelliteDop& satellites, const CRoutingState& routing,
                                      ISimulationSink& sink, ISimulationClock& clock)
-    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSink(sink), m_rClock(clock)
+    : m_rConnection(connection), m_pInputs(std::move(inputs)), m_rSatellites(satellites), m_rRouting(routing),
+      m_rSink(sink), m_rClock(clock)
 {
 }
 
@@ -186,7 +188,7 @@ void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulation
 {
     SatelliteDopSettings satellites;
     if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA) {
-        satellites = m_rSink.SatelliteDop();
+        satellites = m_rSatellites.Get();
         satellites.m_nGsvMessageNumber = m_nGsvMessageNumber;
     }
     std::string line = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
@@ -203,7 +205,7 @@ void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulation
         return;
     const bool sent =
         SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, epoch); });
-    if (sent && IsMultiplexed(m_rConnection, m_rSink.MultiplexRunning())) {
+    if (sent && IsMultiplexed(m_rConnection, m_rRouting.MuxRunning())) {
         Hand(outbox, outbox->AddMultiplexed(line));
         outbox->WaitForRoom();
     }

@@ -21,29 +21,37 @@
 // HttpRecord carry that time and date, however the period spreads the
 // sentences.
 //
-// For each sentence the engine logs it on the connection's logs, hands it
-// to the window through the outbox and, when the window's "Send to this
-// connection" is on, sends it through the connection's own thread-safe
-// sends (an HTTP connection with the HttpRecord of the cycle); a line sent
-// on a multiplexer source while multiplexing runs also goes to the outbox
-// for the multiplexer. Before each cycle the engine hands over the step and
+// For each sentence the engine logs it on the connection's logs, hands it to
+// the window through the outbox and, when the window's "Send to this
+// connection" is on, sends it through the connection's own thread-safe sends
+// (an HTTP connection with the HttpRecord of the cycle); a line sent on a
+// multiplexer source while multiplexing runs (the routing state, read for
+// every line sent) also goes to the outbox for the multiplexer. GSV and GSA
+// sentences carry the satellite and DOP settings of the whole run as they are
+// when the sentence is built, so a change made while the simulation runs
+// shows in the next one. Before each cycle the engine hands over the step and
 // the status text.
 //
 // Threads: the engine runs on its own worker thread and never touches a
-// window: it reads a copy of the panel's inputs (CSimulationInputs) once per
-// cycle and the connection's atomic flags and transports, and reports
+// window or the program's context: it reads a copy of the panel's inputs
+// (CSimulationInputs) once per cycle, a copy of the satellite settings
+// (CSharedSatelliteDop) for each GSV or GSA sentence, the routing state's
+// atomic flags and the connection's atomic flags and transports, and reports
 // through ISimulationSink. Start, Stop and the destructor belong to the
 // owner's thread; RequestStop and IsRunning to any thread. Stop is a flag, a
-// wake-up of any wait and a join: it always works and returns as soon as
-// the sentence being sent is out. The connection, the inputs, the sink and
-// the clock must outlive the engine, and the connection's transports must
-// stay until Stop has returned; the engine keeps nothing of them after it.
-// The engine is an IConnectionSender: attached to the connection manager,
-// it is stopped (StopSending) before the connection's transports are.
+// wake-up of any wait and a join: it always works and returns as soon as the
+// sentence being sent is out. The connection, the inputs, the satellite
+// settings, the routing state, the sink and the clock must outlive the
+// engine, and the connection's transports must stay until Stop has returned;
+// the engine keeps nothing of them after it. The engine is an
+// IConnectionSender: attached to the connection manager, it is stopped
+// (StopSending) before the connection's transports are.
 
 #include <memory>
 
 #include "ConnectionManager.h"
+#include "RoutingState.h"
+#include "SatelliteDopSettings.h"
 #include "SimulatedSentences.h"
 #include "SimulationClock.h"
 #include "SimulationInputs.h"
@@ -52,7 +60,8 @@
 
 class CSimulationEngine final : public IConnectionSender {
 public:
-    CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs, ISimulationSink& sink,
+    CSimulationEngine(CConnection& connection, std::shared_ptr<const CSimulationInputs> inputs,
+                      const CSharedSatelliteDop& satellites, const CRoutingState& routing, ISimulationSink& sink,
                       ISimulationClock& clock = SystemSimulationClock());
     ~CSimulationEngine() override;
     CSimulationEngine(const CSimulationEngine&) = delete;
@@ -104,6 +113,8 @@ private:
 
     CConnection& m_rConnection;
     std::shared_ptr<const CSimulationInputs> m_pInputs;
+    const CSharedSatelliteDop& m_rSatellites;
+    const CRoutingState& m_rRouting;
     ISimulationSink& m_rSink;
     ISimulationClock& m_rClock;
     // The thread's own: the sentence objects and the GSV message counter.

@@ -1,6 +1,6 @@
 #pragma once
 // What a running simulation hands to its window, and the interface through
-// which it reaches the rest of the program.
+// which it reports.
 //
 // The simulation thread never touches a window. It puts what the window
 // must show or pass on into its outbox and tells the window once
@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "GreatCircle.h"
-#include "SatelliteDopSettings.h"
 #include "SimulatedSentences.h"
 #include "WindowOutbox.h"
 
@@ -87,9 +86,9 @@ private:
     CWindowOutbox<SimulationOutput> m_oBox;
 };
 
-// What a simulation reports to and reads from the program; implemented by
-// the window that runs the simulation (and by tests). Every call comes from
-// the simulation thread and must return at once.
+// Where a simulation reports; implemented by the window that runs the
+// simulation (and by tests). The call comes from the simulation thread and
+// must return at once.
 class ISimulationSink {
 public:
     virtual ~ISimulationSink() = default;
@@ -97,9 +96,4 @@ public:
     // The outbox holds something new: take it (CSimulationOutbox::Take) on
     // the GUI thread. Called once until the next take.
     virtual void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) = 0;
-    // A copy of the satellite and DOP settings of the whole run, as they
-    // are now.
-    virtual SatelliteDopSettings SatelliteDop() const = 0;
-    // Whether data multiplexing runs.
-    virtual bool MultiplexRunning() const = 0;
 };

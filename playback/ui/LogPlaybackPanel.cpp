@@ -18,10 +18,10 @@
 #include "FileNmeaStatsDlg.h"
 #include "GPSSimContext.h"
 #include "MessageLayer.h"
+#include "SourcePanelHost.h"
 #include "ui/UiParts.h"
 #include "ui/WorldMapCtrl.h"
 #include "ui/DisplayText.h"
-#include "ui/GPSSimulationPanel.h"
 #include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 
@@ -41,7 +41,7 @@ wxStaticText* PlaybackLabel(wxWindow* parent, const wxString& text)
 } // namespace
 
 CLogPlaybackPanel::CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size,
-                                     CConnection& connection, ISimulationPanelHost* host,
+                                     CConnection& connection, ISourcePanelHost* host,
                                      CConnectionManager* manager)
     : wxPanel(parent, wxID_ANY, pos, size, wxTAB_TRAVERSAL, "panel"), m_rConnection(connection), m_pHost(host),
       m_pManager(manager), m_pInputs(std::make_shared<CPlaybackInputs>())
@@ -51,7 +51,8 @@ CLogPlaybackPanel::CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const
     ILogLoadSink& loadSink = *this;
     IPlaybackSink& playSink = *this;
     m_pLoader = std::make_unique<CLogLoadThread>(loadSink);
-    m_pPlayback = std::make_unique<CLogPlaybackThread>(m_rConnection, m_pInputs, playSink);
+    // The playback reads the routing state, never the context itself.
+    m_pPlayback = std::make_unique<CLogPlaybackThread>(m_rConnection, m_pInputs, TheContext().Routing(), playSink);
     if (m_pManager)
         m_pManager->AttachSender(m_rConnection, *m_pPlayback);
     ShowMapOrPlot(false);
@@ -523,11 +524,6 @@ void CLogPlaybackPanel::OnPlaybackEnded()
 void CLogPlaybackPanel::PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox)
 {
     CallAfter([this, outbox] { TakeOutput(outbox); });
-}
-
-bool CLogPlaybackPanel::MultiplexRunning() const
-{
-    return TheContext().Routing().MuxRunning();
 }
 
 void CLogPlaybackPanel::TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox)

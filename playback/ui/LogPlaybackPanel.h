@@ -48,7 +48,7 @@ class CPlotScaleLayer;
 class CPlotTextLayer;
 class CPlotWindow;
 class CWorldMapCtrl;
-class ISimulationPanelHost;
+class ISourcePanelHost;
 class wxButton;
 class wxCheckBox;
 class wxGauge;
@@ -86,7 +86,7 @@ public:
     // panel's playback attached as a sender of the connection while the
     // panel lives.
     CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, CConnection& connection,
-                      ISimulationPanelHost* host, CConnectionManager* manager);
+                      ISourcePanelHost* host, CConnectionManager* manager);
     ~CLogPlaybackPanel() override;
 
     // "...": asks for a log file; on OK the file becomes the chosen one.
@@ -160,7 +160,6 @@ private:
     void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
     void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
     void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
-    bool MultiplexRunning() const override;
 
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
@@ -209,7 +208,7 @@ private:
     void OnMapPick(wxCommandEvent& event);
 
     CConnection& m_rConnection;
-    ISimulationPanelHost* m_pHost;
+    ISourcePanelHost* m_pHost;
     CConnectionManager* m_pManager;
     std::string m_sFilePath;
     std::string m_sFileName;

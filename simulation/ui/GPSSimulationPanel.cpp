@@ -20,7 +20,7 @@
 #include "SatellitesDopDlg.h"
 #include "SetPositionsDlg.h"
 #include "SimulationEngine.h"
-#include "TextCommandEvent.h"
+#include "SourcePanelHost.h"
 #include "TextFormat.h"
 #include "UiParts.h"
 #include "WorldMapCtrl.h"
@@ -51,25 +51,6 @@ wxStaticText* ValueLabel(wxWindow* parent, const wxString& text, const wxString&
 
 } // namespace
 
-void PassOnSourceOutput(ISimulationPanelHost* host, const std::string& caption, const std::vector<std::string>& lines,
-                        const std::vector<std::string>& multiplexed, const std::string& status)
-{
-    if (!lines.empty() && host)
-        host->ShowSimulatedLines(lines);
-    for (const std::string& line : multiplexed)
-        PostBytesToMainFrame(ID_MULTIPLEX_DATA, line, -1);
-    if (!status.empty())
-        TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, status, -1);
-}
-
-void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude)
-{
-    const MapPosition position = ParseMapPick(Utf8Bytes(pick));
-    const DmsPosition texts = FormatDmsPosition(position.latitude, position.longitude);
-    latitude->SetLabel(ToDisplayText(texts.latitude));
-    longitude->SetLabel(ToDisplayText(texts.longitude));
-}
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(CGPSSimulationPanel, wxPanel)
     EVT_RADIOBUTTON(ID_SIM_SATELLITE_MAP_RADIO, CGPSSimulationPanel::OnSatelliteMap)
@@ -93,7 +74,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 CGPSSimulationPanel::CGPSSimulationPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size,
-                                         CConnection& connection, ISimulationPanelHost* host,
+                                         CConnection& connection, ISourcePanelHost* host,
                                          CConnectionManager* manager)
     : wxPanel(parent, wxID_ANY, pos, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"), m_rConnection(connection),
       m_pHost(host), m_pManager(manager), m_pInputs(std::make_shared<CSimulationInputs>())
@@ -103,7 +84,11 @@ CGPSSimulationPanel::CGPSSimulationPanel(wxWindow* parent, const wxPoint& pos, c
     SetSpeedRange(true);
     UpdateSpeedUnits(m_oSpeedSlider->GetValue());
     ISimulationSink& sink = *this;
-    m_pEngine = std::make_unique<CSimulationEngine>(m_rConnection, m_pInputs, sink);
+    // The engine reads the satellite settings and the routing state, never
+    // the context itself.
+    const CGPSSimContext& context = TheContext();
+    m_pEngine =
+        std::make_unique<CSimulationEngine>(m_rConnection, m_pInputs, context.SatelliteDop(), context.Routing(), sink);
     if (m_pManager)
         m_pManager->AttachSender(m_rConnection, *m_pEngine);
 }
@@ -309,16 +294,6 @@ wxWindow* CGPSSimulationPanel::BuildMapSide(wxWindow* parent)
 void CGPSSimulationPanel::PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox)
 {
     CallAfter([this, outbox] { TakeOutput(outbox); });
-}
-
-SatelliteDopSettings CGPSSimulationPanel::SatelliteDop() const
-{
-    return TheContext().GetSatelliteDop();
-}
-
-bool CGPSSimulationPanel::MultiplexRunning() const
-{
-    return TheContext().Routing().MuxRunning();
 }
 
 void CGPSSimulationPanel::TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox)

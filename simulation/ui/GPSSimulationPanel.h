@@ -39,6 +39,7 @@ class CConnection;
 class CConnectionManager;
 class CSimulationEngine;
 class CWorldMapCtrl;
+class ISourcePanelHost;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
@@ -48,27 +49,6 @@ class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
 class wxTextCtrl;
-
-// What the panel needs of the window it sits in.
-class ISimulationPanelHost {
-public:
-    virtual ~ISimulationPanelHost() = default;
-    // Lines the simulation generated (already logged and sent on the
-    // connection as asked): shown on the "NMEA Output" page at once and,
-    // when "Send to all connections" is on, passed to all connections.
-    virtual void ShowSimulatedLines(const std::vector<std::string>& lines) = 0;
-};
-
-// What a source panel passes on of the lines it generated or played: the
-// lines to the host (may be null), the multiplexed lines to the main window
-// (ID_MULTIPLEX_DATA) and a non-empty status text to the main window
-// (ID_SIMULATION_INFO with the connection's caption). GUI thread.
-void PassOnSourceOutput(ISimulationPanelHost* host, const std::string& caption, const std::vector<std::string>& lines,
-                        const std::vector<std::string>& multiplexed, const std::string& status);
-
-// Shows the position of a map pick ("latitude#longitude") in the two
-// read-outs, in degrees, minutes and seconds. GUI thread.
-void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude);
 
 enum SimulationPanelId : int {
     ID_SIM_MANUAL_SPEED_TEXT = 2002,
@@ -100,7 +80,7 @@ public:
     // (the lines are then not shown); manager, when given, has the panel's
     // engine attached as a sender of the connection while the panel lives.
     CGPSSimulationPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, CConnection& connection,
-                        ISimulationPanelHost* host, CConnectionManager* manager);
+                        ISourcePanelHost* host, CConnectionManager* manager);
     ~CGPSSimulationPanel() override;
 
     // The fix quality the "$GPGGA" sentences carry (GpsFixQuality).
@@ -152,8 +132,6 @@ public:
 private:
     // ISimulationSink, on the engine's thread.
     void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override;
-    SatelliteDopSettings SatelliteDop() const override;
-    bool MultiplexRunning() const override;
 
     void BuildControls();
     wxWindow* BuildSettingsSide(wxWindow* parent);
@@ -193,7 +171,7 @@ private:
     void OnGeoidHeight(wxSpinDoubleEvent& event);
 
     CConnection& m_rConnection;
-    ISimulationPanelHost* m_pHost;
+    ISourcePanelHost* m_pHost;
     CConnectionManager* m_pManager;
     std::shared_ptr<CSimulationInputs> m_pInputs;
     std::unique_ptr<CSimulationEngine> m_pEngine;

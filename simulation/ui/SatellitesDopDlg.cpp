@@ -20,9 +20,9 @@ namespace {
 
 void SetAutomatic(bool automatic)
 {
-    SatelliteDopSettings settings = TheContext().GetSatelliteDop();
-    settings.m_bAutomatic = automatic;
-    TheContext().SetSatelliteDop(settings);
+    TheContext().SatelliteDop().Update([automatic](SatelliteDopSettings& settings) {
+        settings.m_bAutomatic = automatic;
+    });
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void CSatellitesDopDlg::CreateControls()
             label->SetFont(bold);
             grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
         }
-    const SatelliteRows defaults = DefaultSatelliteRows(TheContext().GetSatelliteDop().m_abSavedSetBoxes);
+    const SatelliteRows defaults = DefaultSatelliteRows(TheContext().SatelliteDop().Get().m_abSavedSetBoxes);
     for (int r = 0; r < kSatelliteRows; ++r) {
         SatelliteSlot& slot = m_aRows[r];
         slot.set = new wxCheckBox(box, ID_PLAIN_CHECK, "Set");
@@ -156,9 +156,9 @@ void CSatellitesDopDlg::OnOk(wxCommandEvent&)
     const FixChoice fix = m_o2dRadio->GetValue()   ? FixChoice::TwoD
                           : m_o3dRadio->GetValue() ? FixChoice::ThreeD
                                                    : FixChoice::NotDefined;
-    SatelliteDopSettings settings = TheContext().GetSatelliteDop();
-    m_nCheckedCount = ApplySatelliteRows(settings, rows, fix);
-    TheContext().SetSatelliteDop(settings);
+    TheContext().SatelliteDop().Update([&](SatelliteDopSettings& settings) {
+        m_nCheckedCount = ApplySatelliteRows(settings, rows, fix);
+    });
     m_dPdop = m_oPdopSpin->GetValue();
     m_dHdop = m_oHdopSpin->GetValue();
     m_dVdop = m_oVdopSpin->GetValue();

@@ -6,7 +6,7 @@
 //
 // Each opening starts from the defaults: only the twelve "Set" boxes come
 // back from the last OK. OK writes the satellites into the settings of the
-// whole run (TheContext().SetSatelliteDop, see SatelliteDopEntry.h) and ends
+// whole run (TheContext().SatelliteDop(), see SatelliteDopEntry.h) and ends
 // the modal loop with wxID_OK (5100); the opener then reads
 // m_nCheckedCount and the three DOP values. Cancel (5101) writes nothing.
 // "Automatic" takes effect at once, without OK: ticking it sets the

@@ -2,8 +2,12 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/event.h>
+#include <wx/stattext.h>
 
 #include "CommandIds.h"
+#include "GreatCircle.h"
+#include "UiParts.h"
+#include "ui/DisplayText.h"
 
 namespace {
 
@@ -26,6 +30,14 @@ void Polyline(wxDC& dc, const std::vector<MapPixel>& points)
 }
 
 } // namespace
+
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude)
+{
+    const MapPosition position = ParseMapPick(Utf8Bytes(pick));
+    const DmsPosition texts = FormatDmsPosition(position.latitude, position.longitude);
+    latitude->SetLabel(ToDisplayText(texts.latitude));
+    longitude->SetLabel(ToDisplayText(texts.longitude));
+}
 
 MapMouseKind MapMouseKindOf(const wxMouseEvent& event)
 {

@@ -29,9 +29,15 @@
 class wxDC;
 class wxMouseEvent;
 class wxPaintEvent;
+class wxStaticText;
 
 // The map's kind of a mouse event of the toolkit.
 MapMouseKind MapMouseKindOf(const wxMouseEvent& event);
+
+// Shows the position of a map pick (ID_MAP_PICK's text "latitude#longitude")
+// in the two read-outs of the panel that holds the map, in degrees, minutes
+// and seconds.
+void ShowMapPick(const wxString& pick, wxStaticText* latitude, wxStaticText* longitude);
 
 enum class WorldMapView {
     Markers, // the simulation panel's

@@ -369,11 +369,12 @@ TEST_F(ToolDialogsGui, SelectionIsWrittenOnOkOnly)
 namespace {
 
 // A window stand-in for a simulation: the test takes the outbox itself.
+// It holds what the engine reads of the program.
 class QuietSimulationSink : public ISimulationSink {
 public:
     void PostSimulationOutput(std::shared_ptr<CSimulationOutbox>) override {}
-    SatelliteDopSettings SatelliteDop() const override { return {}; }
-    bool MultiplexRunning() const override { return false; }
+    CSharedSatelliteDop satellites;
+    CRoutingState routing;
 };
 
 // The heads ("$GPRMC") of the next lines of a running simulation, at least
@@ -402,7 +403,8 @@ TEST_F(ToolDialogsGui, RunningSimulationFollowsTheSelectionFromOkOn)
     inputs.periodMs = 40;
     inputs.sendToConnection = false;
     QuietSimulationSink sink;
-    CSimulationEngine engine(connection, std::make_shared<CSimulationInputs>(inputs), sink);
+    CSimulationEngine engine(connection, std::make_shared<CSimulationInputs>(inputs), sink.satellites, sink.routing,
+                             sink);
     ASSERT_TRUE(engine.Start());
     const auto only = [](const std::vector<std::string>& heads, const char* head) {
         return !heads.empty() && std::all_of(heads.begin(), heads.end(), [&](const auto& h) { return h == head; });

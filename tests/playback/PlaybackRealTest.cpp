@@ -141,7 +141,7 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
             in.gsa = in.gsv = false;
         });
         RecordingSink sink;
-        CLogPlaybackThread playback(server.connection, inputs, sink);
+        CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink);
         ASSERT_TRUE(playback.Start());
         WaitForEnd(playback, 30s);
 
@@ -182,7 +182,7 @@ TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
         });
         simulation_test::FakeClock clock;
         RecordingSink sink;
-        CLogPlaybackThread playback(server.connection, inputs, sink, clock);
+        CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink, clock);
         ASSERT_TRUE(playback.Start());
         WaitForEnd(playback, 30s);
 
@@ -205,7 +205,7 @@ TEST(PlaybackRealTime, ReStampsRealLinesWithTodaysUtcDate)
         in.realTime = true;
     });
     RecordingSink sink;
-    CLogPlaybackThread playback(connection, inputs, sink);
+    CLogPlaybackThread playback(connection, inputs, sink.routing, sink);
     const UtcParts before = ToUtcParts(std::time(nullptr));
     ASSERT_TRUE(playback.Start());
     WaitForEnd(playback, 30s);
@@ -255,7 +255,7 @@ TEST(PlaybackOverTcp, AStopWakesARealPlaybackFromItsPause)
     });
     RecordingSink sink;
     HourLongPauses clock;
-    CLogPlaybackThread playback(server.connection, inputs, sink, clock);
+    CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink, clock);
     ASSERT_TRUE(playback.Start());
     ASSERT_FALSE(reader.ReceiveBytes(5).empty());
     ASSERT_TRUE(WaitUntil([&] { return clock.Paused(); }));

@@ -13,6 +13,7 @@
 
 #include "FileContents.h"
 #include "PlaybackOutbox.h"
+#include "RoutingState.h"
 
 namespace playback_test {
 
@@ -44,7 +45,6 @@ public:
             if (onLine)
                 onLine(line);
     }
-    bool MultiplexRunning() const override { return m_muxRunning; }
 
     std::vector<std::string> Lines() const { return Get(m_lines); }
     std::vector<std::string> Multiplexed() const { return Get(m_multiplexed); }
@@ -67,7 +67,8 @@ public:
     }
 
     std::function<void(const std::string&)> onLine;
-    std::atomic<bool> m_muxRunning{false};
+    // What the playback reads of the program: pass it to the playback.
+    CRoutingState routing;
 
 private:
     template <typename T>

@@ -79,7 +79,7 @@ struct FakePlayback {
         values.rate = rate;
         inputs->Update([&](PlaybackInputs& in) { in = values; });
         sink.onLine = [this](const std::string&) { clock.CountLine(); };
-        playback = std::make_unique<CLogPlaybackThread>(connection, inputs, sink, clock);
+        playback = std::make_unique<CLogPlaybackThread>(connection, inputs, sink.routing, sink, clock);
     }
     void Set(const std::function<void(PlaybackInputs&)>& change) { inputs->Update(change); }
     std::vector<long> Gaps() const
@@ -324,7 +324,7 @@ TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
         tcp.connection.m_bMuxSource = c.muxSource;
         SelectOnly(tcp.connection, {LOG_KIND_RMC});
         FakePlayback run(tcp.connection, dir.File("log"));
-        run.sink.m_muxRunning = c.muxRunning;
+        run.sink.routing.Set(RoutingDirection::Multiplex, c.muxRunning);
         run.Set([&](PlaybackInputs& in) { in.sendToConnection = c.sendToThis; });
         RunThrough(*run.playback);
 
@@ -383,7 +383,7 @@ TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlay
     });
     FakeClock clock;
     RecordingSink sink;
-    CLogPlaybackThread playback(connection, inputs, sink, clock);
+    CLogPlaybackThread playback(connection, inputs, sink.routing, sink, clock);
     RunThrough(playback);
     inputs->Update([&](PlaybackInputs& in) { in.filePath = dir.File("second"); });
     RunThrough(playback);
@@ -462,7 +462,7 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
         in.loop = true;
     });
     RecordingSink sink;
-    CLogPlaybackThread playback(*connection, inputs, sink);
+    CLogPlaybackThread playback(*connection, inputs, sink.routing, sink);
     manager.AttachSender(*connection, playback);
     ASSERT_TRUE(playback.Start());
     std::string received = far.ReceiveBytes(300);

@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<CSimulationInputs> m_inputs = std::make_shared<CSimulationInputs>();
     FakeClock m_clock;
     RecordingSink m_sink;
-    CSimulationEngine m_engine{m_connection, m_inputs, m_sink, m_clock};
+    CSimulationEngine m_engine{m_connection, m_inputs, m_sink.satellites, m_sink.routing, m_sink, m_clock};
 };
 
 TEST_F(EngineRun, KindsGoOutInTheirOrderEachFollowedByItsSlice)
@@ -149,7 +149,7 @@ TEST_F(EngineRun, KindsGoOutInTheirOrderEachFollowedByItsSlice)
         sink.onLine = [&](const std::string&) { clock.CountLine(); };
         auto shared = std::make_shared<CSimulationInputs>(inputs);
         {
-            CSimulationEngine engine(m_connection, shared, sink, clock);
+            CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
             ASSERT_TRUE(engine.Start());
             ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
         }
@@ -208,7 +208,7 @@ TEST(SimulationEngine, TwoSimulationsNumberTheirOwnGsv)
         std::shared_ptr<CSimulationInputs> inputs = std::make_shared<CSimulationInputs>();
         FakeClock clock;
         RecordingSink sink;
-        CSimulationEngine engine{connection, inputs, sink, clock};
+        CSimulationEngine engine{connection, inputs, sink.satellites, sink.routing, sink, clock};
     };
     One a;
     One b;
@@ -269,7 +269,7 @@ TEST_F(EngineRun, AStopIsSeenAfterEveryKindEvenWithoutPauses)
         inputs.periodMs = 0;
         Select(m_connection, inputs, kAllKinds);
         auto shared = std::make_shared<CSimulationInputs>(inputs);
-        CSimulationEngine engine(m_connection, shared, sink, clock);
+        CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
         std::size_t lines = 0;
         sink.onLine = [&](const std::string&) {
             if (++lines == c.stopAt)
@@ -338,7 +338,7 @@ TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
         inputs.periodMs = 1000;
         Select(m_connection, inputs, c.kinds);
         auto shared = std::make_shared<CSimulationInputs>(inputs);
-        CSimulationEngine engine(m_connection, shared, sink, clock);
+        CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
         int sleeps = 0;
         clock.onSleep = [&] {
             if (c.lateWakes && ++sleeps % 4 == 1)
@@ -469,7 +469,7 @@ TEST_F(EngineRun, RoutesTooShortOrTooSlowRunNoCycle)
         inputs.speedMph = c.speed;
         Select(m_connection, inputs, {"RMC"});
         auto shared = std::make_shared<CSimulationInputs>(inputs);
-        CSimulationEngine engine(m_connection, shared, sink, clock);
+        CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
         ASSERT_TRUE(engine.Start());
         ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
         engine.Stop();
@@ -585,6 +585,39 @@ TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
     };
     RunUntilStopped();
     EXPECT_EQ(Deadlines(), (std::vector<long>{500, 1000, 1000, 1050, 1100, 1100}));
+}
+
+TEST_F(EngineRun, SatellitesChangedDuringTheRunShowInTheNextSentence)
+{
+    // The satellites dialog's OK and its "Automatic" box change the settings
+    // of the whole run while simulations run: each GSV and GSA sentence
+    // carries the settings as they are when it is built.
+    SimulationInputs inputs;
+    inputs.tracking = false;
+    inputs.periodMs = 1000;
+    Select(m_connection, inputs, {"GSV", "GSA"});
+    SetInputs(inputs);
+    int sleeps = 0;
+    m_clock.onSleep = [&] {
+        ++sleeps;
+        if (sleeps == 1) // after the first GSV, before the first GSA
+            m_sink.satellites.Update([](SatelliteDopSettings& settings) {
+                settings.m_nFixMode = 3;
+                settings.m_nGsvSatelliteCount = 4;
+                settings.m_abSatelliteApplied[0] = true;
+                settings.m_aGsvSatellites[0] = {7, 45, 120, 33};
+                settings.m_aGsaPrn[0] = 7;
+                settings.m_bAutomatic = true;
+            });
+        if (sleeps == 4) // after the second cycle's GSV
+            m_engine.RequestStop();
+    };
+    RunUntilStopped();
+    const std::vector<std::string> lines = m_sink.Lines();
+    ASSERT_EQ(Kinds(lines), (std::vector<std::string>{"GSV", "GSA", "GSV"}));
+    EXPECT_EQ(lines[0].rfind("$GPGSV,2,1,3,,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("$GPGSA,A,3,7,,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("$GPGSV,3,2,4,7,45,120,33,", 0), 0u) << lines[2];
 }
 
 TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)

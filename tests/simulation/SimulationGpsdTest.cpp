@@ -44,7 +44,7 @@ void ExpectGpsdFollowsTheTrack(CConnection& connection, GpsdWatch& gpsd, std::si
     SimulationInputs route = simulation_test::WorkedRoute();
     route.periodMs = 200;
     auto inputs = std::make_shared<CSimulationInputs>(route);
-    CSimulationEngine engine(connection, inputs, sink);
+    CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink);
     ASSERT_TRUE(engine.Start());
 
     std::vector<std::pair<double, double>> reported;
@@ -155,7 +155,8 @@ TEST(SimulationWithGpsd, ReportsEveryFixMovingOnTheGreatCircle)
     route.knotsText = "521.39";
     route.periodMs = 1000;
     RecordingSink sink;
-    CSimulationEngine engine(server.connection, std::make_shared<CSimulationInputs>(route), sink);
+    CSimulationEngine engine(server.connection, std::make_shared<CSimulationInputs>(route), sink.satellites,
+                             sink.routing, sink);
     ASSERT_TRUE(engine.Start());
 
     std::vector<std::string> fixes;

@@ -91,7 +91,7 @@ TEST(SimulationOutput, TheFirstCycleStatusAndHttpRecordAreExact)
     FakeClock clock;
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(WorkedRoute());
-    CSimulationEngine engine(connection, inputs, sink, clock);
+    CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
     clock.onSleep = [&] { engine.RequestStop(); }; // after the first sentence
     RunThrough(engine);
 
@@ -134,9 +134,9 @@ TEST(SimulationOutput, LinesGoToTheConnectionAndToTheMultiplexerAsAsked)
         route.endLongitude = 20.0275; // four cycles
         FakeClock clock;
         RecordingSink sink;
-        sink.m_muxRunning = c.muxRunning;
+        sink.routing.Set(RoutingDirection::Multiplex, c.muxRunning);
         auto inputs = std::make_shared<CSimulationInputs>(route);
-        CSimulationEngine engine(tcp.connection, inputs, sink, clock);
+        CSimulationEngine engine(tcp.connection, inputs, sink.satellites, sink.routing, sink, clock);
         RunThrough(engine);
 
         const std::vector<std::string> lines = sink.Lines();
@@ -162,7 +162,7 @@ TEST(SimulationOutput, APhoneThatTakesPositionsGetsOneLinePerKind)
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(route);
     {
-        CSimulationEngine engine(connection, inputs, sink, clock);
+        CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
         RunThrough(engine);
     }
     const std::vector<SimulationStep> steps = sink.Steps();
@@ -178,7 +178,7 @@ TEST(SimulationOutput, APhoneThatTakesPositionsGetsOneLinePerKind)
     connection.m_bAndroidNmea = true;
     RecordingSink nmeaSink;
     FakeClock nmeaClock;
-    CSimulationEngine engine(connection, inputs, nmeaSink, nmeaClock);
+    CSimulationEngine engine(connection, inputs, nmeaSink.satellites, nmeaSink.routing, nmeaSink, nmeaClock);
     RunThrough(engine);
     ASSERT_EQ(nmeaSink.Lines().size(), 6u);
     EXPECT_EQ(nmeaSink.Lines()[0].substr(0, 7), "$GPRMC,");
@@ -197,7 +197,7 @@ TEST(SimulationOutput, EveryLineIsLoggedAndDescribed)
     FakeClock clock;
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(route);
-    CSimulationEngine engine(connection, inputs, sink, clock);
+    CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
     RunThrough(engine);
 
     std::string all;
@@ -271,7 +271,7 @@ TEST(SimulationOutput, SentencesParseBackAcrossTheDateLineAndOverAPole)
             ++checked;
         };
         auto inputs = std::make_shared<CSimulationInputs>(route);
-        CSimulationEngine engine(connection, inputs, sink, clock);
+        CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
         RunThrough(engine);
         EXPECT_GT(sink.Steps().size(), 20u);
         EXPECT_EQ(checked, static_cast<int>(sink.Steps().size()) * 3);
@@ -294,7 +294,7 @@ TEST(SimulationOutput, AStopEndsARealRunPromptly)
     route.periodMs = 60000;
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(route);
-    CSimulationEngine engine(tcp.connection, inputs, sink);
+    CSimulationEngine engine(tcp.connection, inputs, sink.satellites, sink.routing, sink);
     ASSERT_TRUE(engine.Start());
     const std::string first = tcp.server.ReceiveBytes(10, 5000);
     ASSERT_EQ(first.substr(0, 7), "$GPRMC,");
@@ -334,7 +334,7 @@ TEST(SimulationOutput, TheConnectionManagerStopsTheSimulationBeforeItsTransport)
     route.periodMs = 10;
     RecordingSink sink;
     auto inputs = std::make_shared<CSimulationInputs>(route);
-    CSimulationEngine engine(*connection, inputs, sink);
+    CSimulationEngine engine(*connection, inputs, sink.satellites, sink.routing, sink);
     manager.AttachSender(*connection, engine);
     ASSERT_TRUE(engine.Start());
     std::string received = far.ReceiveBytes(1000);

@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         WorkspaceGui::SetUp();
-        TheContext().SetSatelliteDop(SatelliteDopSettings());
+        TheContext().SatelliteDop().Update([](SatelliteDopSettings& settings) { settings = {}; });
     }
 
     // A workspace on a TCP client connection that sends RMC and GGA, in the
@@ -452,7 +452,7 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
         EXPECT_EQ(dialog.GetTitle(), "Satellite Constellation");
         Click(dialog.m_oAutomaticCheck, true);
         EXPECT_FALSE(dialog.m_o2dRadio->IsEnabled());
-        EXPECT_TRUE(TheContext().GetSatelliteDop().m_bAutomatic);
+        EXPECT_TRUE(TheContext().SatelliteDop().Get().m_bAutomatic);
         EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath("satellites-dop-dialog")));
         EXPECT_FALSE(dialog.Close());
         EXPECT_TRUE(dialog.IsModal());
@@ -460,8 +460,8 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(cancelled.Acted());
-    EXPECT_TRUE(TheContext().GetSatelliteDop().m_bAutomatic);
-    EXPECT_FALSE(TheContext().GetSatelliteDop().AnySatelliteApplied());
+    EXPECT_TRUE(TheContext().SatelliteDop().Get().m_bAutomatic);
+    EXPECT_FALSE(TheContext().SatelliteDop().Get().AnySatelliteApplied());
     Click(panel.m_oGsvCheck, true);
     EXPECT_FALSE(panel.m_oGsvCheck->GetValue()) << "still no satellites";
     ASSERT_EQ(MessageBoxesShown().size(), 1u);
@@ -472,7 +472,7 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     OnNextDialog chosen([](wxDialog& shown) {
         auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
         EXPECT_FALSE(dialog.m_oAutomaticCheck->GetValue());
-        EXPECT_FALSE(TheContext().GetSatelliteDop().m_bAutomatic) << "opening clears it";
+        EXPECT_FALSE(TheContext().SatelliteDop().Get().m_bAutomatic) << "opening clears it";
         for (int row = 0; row < kSatelliteRows; ++row)
             dialog.m_aRows[row].set->SetValue(row == 1 || row == 4 || row == 8);
         dialog.m_aRows[4].elevation->ChangeValue("");

@@ -1,7 +1,8 @@
 #pragma once
 // A clock whose time moves only when the simulation sleeps, and a sink that
-// records everything a simulation hands over, for tests that run whole
-// simulations without waiting.
+// records everything a simulation hands over (and holds what the simulation
+// reads of the program), for tests that run whole simulations without
+// waiting.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "RoutingState.h"
+#include "SatelliteDopSettings.h"
 #include "SimulationClock.h"
 #include "SimulationInputs.h"
 #include "SimulationOutbox.h"
@@ -91,7 +94,9 @@ private:
 };
 
 // Takes every outbox at once on the simulation thread and keeps what came
-// out, in order. onLine runs for every line (on the simulation thread).
+// out, in order. onLine runs for every line (on the simulation thread). It
+// also holds what the engine reads of the program, as the context does for
+// the panel: pass satellites and routing to the engine.
 class RecordingSink final : public ISimulationSink {
 public:
     void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override
@@ -101,12 +106,6 @@ public:
             return;
         Record(outbox->Take());
     }
-    SatelliteDopSettings SatelliteDop() const override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_satellites;
-    }
-    bool MultiplexRunning() const override { return m_muxRunning; }
 
     void Record(SimulationOutput output)
     {
@@ -128,12 +127,6 @@ public:
         for (const std::string& line : lines)
             if (onLine)
                 onLine(line);
-    }
-
-    void SetSatellites(const SatelliteDopSettings& settings)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_satellites = settings;
     }
 
     std::vector<std::string> Lines() const
@@ -171,13 +164,13 @@ public:
     int Notices() const { return m_notices; }
 
     std::function<void(const std::string&)> onLine;
-    std::atomic<bool> m_muxRunning{false};
+    CSharedSatelliteDop satellites;
+    CRoutingState routing;
     // False: the sink only counts notices and the test takes the outbox.
     std::atomic<bool> m_bTakeAtOnce{true};
 
 private:
     mutable std::mutex m_lock;
-    SatelliteDopSettings m_satellites;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_multiplexed;
     std::vector<std::string> m_status;

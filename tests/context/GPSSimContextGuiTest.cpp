@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -182,6 +183,23 @@ TEST(GPSSimContextGui, WorkerThreadPostsItsErrorBoxAndDoesNotWait)
     ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
     EXPECT_EQ(Dialogs().Records()[0].caption, "Error");
     EXPECT_EQ(Dialogs().Records()[0].text, "Error: Could not open the file.");
+}
+
+TEST(GPSSimContextGui, TheContextReachedFromAWorkerIsReportedAndFromTheGuiThreadNot)
+{
+    // The check that keeps workers off the program-wide context: every GUI
+    // test fails on it, so it must be live in these builds.
+    static std::atomic<int> reports{0};
+    reports = 0;
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++reports; });
+    (void)TheContext().GetTitle();
+    const int onGuiThread = reports.load();
+    std::thread worker([] { (void)TheContext().Routing().MuxRunning(); });
+    worker.join();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(onGuiThread, 0);
+    EXPECT_EQ(reports.load(), 1);
 }
 
 TEST(GPSSimContextGui, HistoryEntryIsEchoedToTheMainWindowExactlyAsWritten)

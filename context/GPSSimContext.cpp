@@ -6,6 +6,7 @@
 #include <wx/event.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 
 #include "ActivityHistory.h"
 #include "CommandIds.h"
@@ -126,18 +127,9 @@ const wxBitmap& CGPSSimContext::GetBitmap(const std::string& name) const
 
 CGPSSimContext& TheContext()
 {
+    // A worker is handed what it reads of the context; reaching for the
+    // whole of it is a fault the toolkit's debug check reports.
+    wxASSERT_MSG(wxIsMainThread(), "TheContext() called on a thread other than the GUI thread");
     static CGPSSimContext context;
     return context;
-}
-
-SatelliteDopSettings CGPSSimContext::GetSatelliteDop() const
-{
-    std::lock_guard<std::mutex> lock(m_oSatelliteDopLock);
-    return m_oSatelliteDop;
-}
-
-void CGPSSimContext::SetSatelliteDop(const SatelliteDopSettings& settings)
-{
-    std::lock_guard<std::mutex> lock(m_oSatelliteDopLock);
-    m_oSatelliteDop = settings;
 }

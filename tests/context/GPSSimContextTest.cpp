@@ -25,7 +25,7 @@ TEST(GPSSimContext, StartsWithTheProductTitleColourAndSettings)
     EXPECT_FALSE(context.m_bRawViewOpen);
     EXPECT_TRUE(context.m_aWaypointNames.empty());
 
-    const SatelliteDopSettings dop = context.GetSatelliteDop();
+    const SatelliteDopSettings dop = context.SatelliteDop().Get();
     EXPECT_EQ(dop.m_nFixMode, 2); // total GSV messages
     EXPECT_EQ(dop.m_nGsvMessageNumber, 0);
     EXPECT_EQ(dop.m_nGsvSatelliteCount, 3);

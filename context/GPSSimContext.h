@@ -4,15 +4,18 @@
 // uses: the error and notice boxes, the help contents, the numeric text
 // filters and the trimming of long text views, the activity history.
 //
-// Threads: the flags that threads share are atomic; everything else belongs
-// to the GUI thread, except the satellite and DOP settings, which are copied
-// in and out under a lock of their own. Boxes shown from a worker thread are posted to the GUI
-// thread (see MessageLayer.h); the worker does not wait for them.
+// Threads: TheContext() belongs to the GUI thread; no worker reaches for the
+// context. A worker gets what it needs of it handed over on the GUI thread:
+// a reference to a thread-safe part (the routing state, the satellite and
+// DOP settings, an atomic flag) or a copy. The toolkit's debug check (on in
+// the program and in the tests) reports a call of TheContext() on any other
+// thread. Of a context in hand, the entries marked "any thread" and the
+// thread-safe parts may be used on any thread; everything else belongs to
+// the GUI thread.
 
 #include <array>
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include <wx/arrstr.h>
@@ -130,38 +133,38 @@ public:
     int m_nLegacyDisplayMode = -1;
     // A label of the playback panel created last (its counter).
     wxStaticText* m_pPlaybackLabel = nullptr;
-    // The satellite and DOP settings of the whole run: a copy out, and a
-    // whole new set in. Any thread.
-    SatelliteDopSettings GetSatelliteDop() const;
-    void SetSatelliteDop(const SatelliteDopSettings& settings);
+    // The satellite and DOP settings of the whole run; the simulations read
+    // them while they run.
+    CSharedSatelliteDop& SatelliteDop() { return m_oSatelliteDop; }
+    const CSharedSatelliteDop& SatelliteDop() const { return m_oSatelliteDop; }
     // Waypoint names of the legacy view's waypoint dialog.
     wxArrayString m_aWaypointNames;
     // The legacy raw NMEA view is open; its two text controls (raw, parsed).
     std::atomic<bool> m_bRawViewOpen{false};
     std::array<wxTextCtrl*, 2> m_aRawViewTexts{nullptr, nullptr};
     // Whether data forwarding [IMUX] and data multiplexing [MUX] run: set
-    // by the main window's routing commands alone, read anywhere (any
-    // thread).
+    // by the main window's routing commands alone, read anywhere (the
+    // simulation and playback threads through the reference their panels
+    // hand them).
     CRoutingState& Routing() { return m_oRouting; }
     const CRoutingState& Routing() const { return m_oRouting; }
     // Network functions are usable.
     std::atomic<bool> m_bNetworkAvailable{false};
-    // Set once when the main window closes; the update-check and Bluetooth
-    // accept threads stop on it.
+    // Set once when the main window closes; the update check stops on it
+    // (through the reference the main window hands it).
     std::atomic<bool> m_bClosing{false};
 
 private:
     std::map<std::string, wxBitmap> m_aBitmaps;
     CRoutingState m_oRouting;
-    SatelliteDopSettings m_oSatelliteDop;
-    mutable std::mutex m_oSatelliteDopLock;
+    CSharedSatelliteDop m_oSatelliteDop;
     std::atomic<wxWindow*> m_oMainFrame{nullptr};
     wxColour m_oUiColour;
     wxString m_sTitle;
     CHelpViewer* m_pHelpController = nullptr;
 };
 
-// The one context of the program.
+// The one context of the program. GUI thread only.
 CGPSSimContext& TheContext();
 
 // RegisterImageHandlers (ImageResources.h) for the whole process: the image
