@@ -171,13 +171,15 @@ void CConnWorkspaceFrame::BuildSenderArea()
 {
     m_oSenderOpAreaScrolledWnd =
         new CSenderOpAreaScrolledWnd(this, ID_WORKSPACE_SENDER_AREA, wxDefaultPosition, m_oSenderAreaSize);
-    m_oSimulationPanel = new CGPSSimulationPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+    wxWindow* const area = m_oSenderOpAreaScrolledWnd->PanelParent();
+    m_oSimulationPanel = new CGPSSimulationPanel(area, wxDefaultPosition, m_oSenderAreaSize,
                                                  *m_pConnection, this, m_pManager);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oPlaybackPanel = new CLogPlaybackPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+    m_oPlaybackPanel = new CLogPlaybackPanel(area, wxDefaultPosition, m_oSenderAreaSize,
                                              *m_pConnection, this, m_pManager);
     m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oSendTextPanel = new CSendTextPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSendTextPanel = new CSendTextPanel(area, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSenderOpAreaScrolledWnd->HoldPanels({m_oSimulationPanel, m_oPlaybackPanel, m_oSendTextPanel});
 
     m_oAuiManager.AddPane(m_oSenderOpAreaScrolledWnd, wxAuiPaneInfo()
                                                           .Name("m_oSenderOpAreaScrolledWnd")
@@ -208,6 +210,7 @@ void CConnWorkspaceFrame::SetInputMode(WorkspaceInputMode mode)
             if (panel != shown)
                 panel->Hide();
         shown->Show();
+        m_oSenderOpAreaScrolledWnd->PanelShown(*shown);
         shown->SetFocus();
     }
     m_oResultNotebook->SetPageText(0, "NMEA Output");
