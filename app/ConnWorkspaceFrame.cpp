@@ -171,14 +171,14 @@ void CConnWorkspaceFrame::BuildSenderArea()
 {
     m_oSenderOpAreaScrolledWnd =
         new CSenderOpAreaScrolledWnd(this, ID_WORKSPACE_SENDER_AREA, wxDefaultPosition, m_oSenderAreaSize);
-    wxWindow* const area = m_oSenderOpAreaScrolledWnd->PanelParent();
-    m_oSimulationPanel = new CGPSSimulationPanel(area, wxDefaultPosition, m_oSenderAreaSize,
+    wxWindow* const panelParent = m_oSenderOpAreaScrolledWnd->PanelParent();
+    m_oSimulationPanel = new CGPSSimulationPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                                  *m_pConnection, this, m_pManager);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oPlaybackPanel = new CLogPlaybackPanel(area, wxDefaultPosition, m_oSenderAreaSize,
+    m_oPlaybackPanel = new CLogPlaybackPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                              *m_pConnection, this, m_pManager);
     m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oSendTextPanel = new CSendTextPanel(area, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSendTextPanel = new CSendTextPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize);
     m_oSenderOpAreaScrolledWnd->HoldPanels({m_oSimulationPanel, m_oPlaybackPanel, m_oSendTextPanel});
 
     m_oAuiManager.AddPane(m_oSenderOpAreaScrolledWnd, wxAuiPaneInfo()
