@@ -1,9 +1,12 @@
 #include "ActivityHistoryDlg.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <wx/button.h>
 #include <wx/convauto.h>
+#include <wx/display.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -22,6 +25,8 @@ namespace {
 constexpr int kTextViewId = 2002;
 constexpr int kPanelId = 2003;
 constexpr int kBorder = 5;
+// Beside a line's text: the view's borders and its vertical scroll bar.
+constexpr int kLineMargin = 40;
 
 } // namespace
 
@@ -42,7 +47,7 @@ CActivityHistoryDlg::CActivityHistoryDlg(wxWindow* parent)
     top->Add(header, 0, wxALL, kBorder);
 
     top->Add(new wxStaticLine(this, ID_STATIC_LINE, wxDefaultPosition, wxSize(460, -1), wxLI_HORIZONTAL), 0,
-             wxALL, kBorder);
+             wxALL | wxEXPAND, kBorder);
 
     m_pPanel = new wxPanel(this, kPanelId, wxDefaultPosition, wxSize(460, 160));
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
@@ -54,7 +59,7 @@ CActivityHistoryDlg::CActivityHistoryDlg(wxWindow* parent)
     top->Add(m_pPanel, 0, wxALL, kBorder);
 
     top->Add(new wxStaticLine(this, ID_STATIC_LINE, wxDefaultPosition, wxSize(460, -1), wxLI_HORIZONTAL), 0,
-             wxALL, kBorder);
+             wxALL | wxEXPAND, kBorder);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_pCloseButton = new wxButton(this, wxID_CANCEL, wxGetTranslation("Close"));
@@ -80,5 +85,30 @@ void CActivityHistoryDlg::LoadHistory()
     wxConvAuto converter(wxFONTENCODING_ISO8859_1);
     const wxString text(bytes.data(), converter, bytes.size());
     m_pText->AppendText(text);
+    WidenForLongestLine(text);
     m_pCloseButton->SetFocus();
+}
+
+void CActivityHistoryDlg::WidenForLongestLine(const wxString& text)
+{
+    // The line of the most characters stands for the widest one.
+    const std::wstring_view all(text.wc_str(), text.length());
+    std::wstring_view longest;
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = std::min(all.find(L'\n', start), all.size());
+        if (end - start > longest.size())
+            longest = all.substr(start, end - start);
+        start = end + 1;
+    }
+    // Room for the borders and the vertical scroll bar; a line wider than
+    // most of the screen scrolls sideways.
+    const int needed = m_pText->GetTextExtent(wxString(longest.data(), longest.size())).x + kLineMargin;
+    const int most = wxDisplay(this).GetClientArea().width * 4 / 5;
+    const int width = std::min(needed, most);
+    if (width <= m_pText->GetMinSize().x)
+        return;
+    m_pText->SetMinSize(wxSize(width, m_pText->GetMinSize().y));
+    m_pPanel->SetMinSize(wxSize(-1, -1));
+    m_pPanel->GetSizer()->SetSizeHints(m_pPanel);
+    GetSizer()->SetSizeHints(this);
 }

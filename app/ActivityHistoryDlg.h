@@ -8,6 +8,7 @@
 
 class wxButton;
 class wxPanel;
+class wxString;
 class wxTextCtrl;
 
 class CActivityHistoryDlg : public CQuarnDialog {
@@ -15,12 +16,16 @@ public:
     explicit CActivityHistoryDlg(wxWindow* parent);
 
     // Reads the history file into the text view; with a file that is
-    // missing, empty or unreadable the view stays empty.
+    // missing, empty or unreadable the view stays empty. The view widens
+    // for its longest line, up to most of the screen's width; a longer line
+    // scrolls sideways.
     void LoadHistory();
 
     wxTextCtrl* GetTextView() const { return m_pText; }
 
 private:
+    void WidenForLongestLine(const wxString& text);
+
     wxPanel* m_pPanel = nullptr;
     wxTextCtrl* m_pText = nullptr;
     wxButton* m_pCloseButton = nullptr;

@@ -171,13 +171,15 @@ void CConnWorkspaceFrame::BuildSenderArea()
 {
     m_oSenderOpAreaScrolledWnd =
         new CSenderOpAreaScrolledWnd(this, ID_WORKSPACE_SENDER_AREA, wxDefaultPosition, m_oSenderAreaSize);
-    m_oSimulationPanel = new CGPSSimulationPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+    wxWindow* const panelParent = m_oSenderOpAreaScrolledWnd->PanelParent();
+    m_oSimulationPanel = new CGPSSimulationPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                                  *m_pConnection, this, m_pManager);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oPlaybackPanel = new CLogPlaybackPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize,
+    m_oPlaybackPanel = new CLogPlaybackPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                              *m_pConnection, this, m_pManager);
     m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
-    m_oSendTextPanel = new CSendTextPanel(m_oSenderOpAreaScrolledWnd, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSendTextPanel = new CSendTextPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize);
+    m_oSenderOpAreaScrolledWnd->HoldPanels({m_oSimulationPanel, m_oPlaybackPanel, m_oSendTextPanel});
 
     m_oAuiManager.AddPane(m_oSenderOpAreaScrolledWnd, wxAuiPaneInfo()
                                                           .Name("m_oSenderOpAreaScrolledWnd")
@@ -208,6 +210,7 @@ void CConnWorkspaceFrame::SetInputMode(WorkspaceInputMode mode)
             if (panel != shown)
                 panel->Hide();
         shown->Show();
+        m_oSenderOpAreaScrolledWnd->PanelShown(*shown);
         shown->SetFocus();
     }
     m_oResultNotebook->SetPageText(0, "NMEA Output");
@@ -260,7 +263,7 @@ void CConnWorkspaceFrame::OnNmeaOutputLine(wxCommandEvent& event)
     ShowOutput(line, false);
     LogAndDescribe(line);
     if (m_oSendToAllCheck->GetValue())
-        PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+        PostSendToAll(line);
 }
 
 void CConnWorkspaceFrame::ShowSimulatedLines(const std::vector<std::string>& lines)
@@ -271,7 +274,7 @@ void CConnWorkspaceFrame::ShowSimulatedLines(const std::vector<std::string>& lin
     ShowOutput(all, false);
     if (m_oSendToAllCheck->GetValue())
         for (const std::string& line : lines)
-            PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, line, ID_WORKSPACE_WINDOW);
+            PostSendToAll(line);
 }
 
 void CConnWorkspaceFrame::OnMapStartPoint(wxCommandEvent&)
@@ -292,7 +295,14 @@ void CConnWorkspaceFrame::OnSendText(wxCommandEvent& event)
     if (m_oSendToThisCheck->GetValue())
         SendToConnection(text);
     else if (m_oSendToAllCheck->GetValue())
-        PostBytesToMainFrame(ID_SEND_TO_ALL_CONNECTIONS, text, ID_WORKSPACE_WINDOW);
+        PostSendToAll(text);
+}
+
+void CConnWorkspaceFrame::PostSendToAll(const std::string& text)
+{
+    // The caption tells the main window which page shows the text already.
+    TheContext().PostConnectionEvent(ID_SEND_TO_ALL_CONNECTIONS, m_pConnection->GetCaption(), text,
+                                     ID_WORKSPACE_WINDOW);
 }
 
 void CConnWorkspaceFrame::OnSendCleared(wxCommandEvent&)

@@ -94,12 +94,16 @@ public:
     void SendToConnection(const std::string& text);
     // Posts ID_MULTIPLEX_DATA (the text, int -1) to the main window.
     void PostMultiplexData(const std::string& text);
+    // Posts ID_SEND_TO_ALL_CONNECTIONS (the text, ID_WORKSPACE_WINDOW, this
+    // window's connection) to the main window; the text is on this window's
+    // page already.
+    void PostSendToAll(const std::string& text);
     // Writes one line to the connection's logs (see WorkspaceLog.h).
     void LogAndDescribe(const std::string& line);
     static bool ParseAndDescribe(const std::string& line, std::string& description, std::string& error);
 
     // A line the main window wrote to this connection for "Send to all
-    // connections": appended to the page.
+    // connections" from another workspace: appended to the page.
     void EchoSentLine(const std::string& text);
     // Appends "Forwarded data: " and the text. Any thread: from a worker the
     // text goes to the GUI thread by value.
@@ -112,6 +116,12 @@ public:
     void OnSerialChar(char character);
     void ShowReceivedText(const std::string& text);
     void ShowSocketData(const std::string& text);
+
+    // The fields (joined by "|") that the main window last showed or held
+    // for this window's simulation or playback (ID_SIMULATION_INFO); it
+    // shows them again when this window becomes the active one.
+    const wxString& GetSimulationInfo() const { return m_sSimulationInfo; }
+    void SetSimulationInfo(const wxString& fields) { m_sSimulationInfo = fields; }
 
     // Stops every sender of the window and waits for its threads, marks the
     // connection's workspace closed and posts ID_WORKSPACE_CLOSED (the
@@ -179,6 +189,7 @@ private:
     CConnectionManager* m_pManager;
     bool m_bRefusalShown = false;
     bool m_bClosedPosted = false;
+    wxString m_sSimulationInfo;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/cshelp.h>
+#include <wx/dialog.h>
 #include <wx/gdicmn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -305,12 +306,15 @@ void CGPSSimMainFrame::ShowInfoPane()
         if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
             m_oAuiManager.DetachPane(m_pInfoPanel);
         m_pInfoPanel->Show();
+        // Its side of the window is at least as wide as the panel's values
+        // need, so that none is cut off.
         m_oAuiManager.AddPane(m_pInfoPanel, wxAuiPaneInfo()
                                                 .Name(kInfoPaneName)
                                                 .Caption("Current Simulation Information")
                                                 .Left()
                                                 .Layer(1)
                                                 .Position(2)
+                                                .MinSize(m_pInfoPanel->GetBestSize())
                                                 .CloseButton(true)
                                                 .MaximizeButton(true));
         m_pInfoPanel->Refresh();
@@ -403,6 +407,20 @@ CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bo
         ActivateNext();
     m_oAuiManager.Update();
     return workspace;
+}
+
+void CGPSSimMainFrame::PlaceConnectionDialog(wxDialog& dialog)
+{
+    // Centring each one anew would move it: before a dialog is first shown
+    // its size leaves out the title bar the desktop adds, and the desktop
+    // may still be placing this window. The place asked for the first time
+    // is kept, not where the desktop then reports the dialog.
+    if (m_oConnectionDialogPosition == wxDefaultPosition) {
+        dialog.Centre(wxBOTH);
+        m_oConnectionDialogPosition = dialog.GetPosition();
+    } else {
+        dialog.Move(m_oConnectionDialogPosition);
+    }
 }
 
 CConnWorkspaceFrame* CGPSSimMainFrame::GetActiveWorkspace() const

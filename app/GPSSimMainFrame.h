@@ -44,6 +44,7 @@ class CConnection;
 class CConnTreeCtrl;
 class CConnWorkspaceFrame;
 class wxChoice;
+class wxDialog;
 class wxHelpControllerHelpProvider;
 class wxMenu;
 class wxMenuBar;
@@ -181,6 +182,9 @@ public:
     // Runs the connection dialog and adds the connection it makes: its tree
     // item and workspace, and, when it was connected, its activity.
     void CreateConnection();
+    // Places a connection dialog, new or edit, where the first one opened:
+    // centred on this window the first time.
+    void PlaceConnectionDialog(wxDialog& dialog);
     // Runs the connection dialog in edit mode for the connection; the tree
     // shows its new caption and the configuration counts as changed.
     void EditConnection(CConnection* connection);
@@ -288,13 +292,20 @@ public:
     // multiplexer's destination.
     void OnMultiplexedData(wxCommandEvent& event);
     // ID_SEND_TO_ALL_CONNECTIONS: the line to every connected connection,
-    // echoed in each one's open workspace.
+    // echoed in each one's open workspace but the sender's (the event's
+    // connection), which shows it already.
     void OnSendToAllConnections(wxCommandEvent& event);
 
-    // ID_SIMULATION_INFO: shows the fields of the text in the information
-    // panel when the event's connection (by caption) is the active
-    // workspace's; otherwise changes nothing and lets the event go on.
+    // ID_SIMULATION_INFO: the fields of the text go to the open workspace
+    // of the event's connection (by caption), which keeps the last value of
+    // each field; the information panel shows them when that workspace is
+    // the active one. Otherwise the panel is left as it is and the event
+    // goes on.
     void OnSimulationInfo(wxCommandEvent& event);
+    // The information panel shows the active workspace's fields, or empty
+    // values when there is no active workspace of a known connection.
+    // Called whenever another workspace comes to the front or one closes.
+    void ShowActiveWorkspaceInfo();
 
     // ITransportOwner, for transports that report to the window: each entry
     // hands its report to the connection manager, which passes it to the GUI
@@ -355,6 +366,9 @@ private:
     wxMenu* BuildWindowMenu();
     wxMenu* BuildHelpMenu();
     void BuildInfoPanelControls(wxPanel* panel);
+    // Gives the fields of an information text to the panel's values; those
+    // it lacks become empty.
+    void ShowInfoFields(const wxString& text);
     void ReleaseHelp();
     void DestroySplash();
     void DestroyWorkspaces();
@@ -467,4 +481,7 @@ private:
     std::atomic<bool> m_bNewVersionPosted{false};
     // The value texts above by the field they show.
     std::array<wxStaticText*, kInfoFieldCount> m_aInfoValues{};
+    // Where the first connection dialog was placed; wxDefaultPosition
+    // before.
+    wxPoint m_oConnectionDialogPosition = wxDefaultPosition;
 };

@@ -100,7 +100,7 @@ void CGPSSimMainFrame::CreateConnection()
 {
     const std::vector<CConnection*> present = m_oConnections.Connections();
     CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()});
-    dialog.Centre(wxBOTH);
+    PlaceConnectionDialog(dialog);
     const int result = dialog.ShowModal();
     if (result != ID_CONN_CONNECT && result != ID_CONN_ADD)
         return;
@@ -146,7 +146,7 @@ void CGPSSimMainFrame::EditConnection(CConnection* connection)
         return;
     const std::vector<CConnection*> present = m_oConnections.Connections();
     CConnectionDlg dialog(this, &m_oConnections, {present.begin(), present.end()}, true, connection);
-    dialog.Centre(wxBOTH);
+    PlaceConnectionDialog(dialog);
     if (dialog.ShowModal() != ID_CONN_SAVE)
         return;
     // A rebuilt Bluetooth server takes the old one's place; a serial port
@@ -389,6 +389,7 @@ void CGPSSimMainFrame::CloseWorkspaceNow(CConnection& connection)
     }
     connection.m_bWorkspaceOpen = false;
     connection.m_pWorkspace = nullptr;
+    ShowActiveWorkspaceInfo();
 }
 
 void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
@@ -400,10 +401,9 @@ void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
     m_oConnects.Cancel(connection);
     m_oConnections.StopSenders(*connection);
     const ConnectionOutcome outcome = StopForDelete(*connection);
-    if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP) {
+    if (connection->m_nType == CONN_ANDROID || connection->m_nType == CONN_HTTP)
         ShowConnectionState(*connection);
-        ReportOutcome(outcome);
-    }
+    ReportOutcome(outcome);
     CloseWorkspaceNow(*connection);
     GetConnectionTree()->RemoveConnection(*connection);
     m_oConnections.Remove(connection);
@@ -442,6 +442,7 @@ void CGPSSimMainFrame::OnWorkspaceClosed(wxCommandEvent&)
 {
     EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
     EnableMenuItem(ID_MENU_OPEN_WORKSPACE, true);
+    ShowActiveWorkspaceInfo();
 }
 
 void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)

@@ -3,6 +3,10 @@
 
 #include "GPSSimMainFrame.h"
 
+#include <algorithm>
+#include <array>
+
+#include <wx/aui/auibook.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -51,6 +55,32 @@ constexpr InfoRowText kInfoRowTexts[kInfoRows] = {
 // Wide enough for a position before the first one arrives.
 const wxString kWideBlank(' ', 33);
 
+// The widest values the simulation and the playback post: the value column
+// is kept wide enough for each of them, so that none is cut off.
+const char* const kWidestValues[] = {"00/00/0000 00:00:00", "00000.000000 miles", "0000.000000 knots",
+                                     "Not Applicable", "000\u00ba 00' 00\" W"};
+
+using InfoFields = std::array<wxString, CGPSSimMainFrame::kInfoFieldCount>;
+
+// Gives the fields of an information text to fields, field n to fields[n].
+// An empty field between two separators counts, so the positions stay in
+// place; a separator at the very end adds no field; fields the text lacks
+// keep their value and fields from kInfoFieldCount on are ignored.
+void ApplyInfoText(InfoFields& fields, const wxString& text)
+{
+    wxStringTokenizer tokens(text, "|");
+    for (size_t field = 0; field < fields.size() && tokens.HasMoreTokens(); ++field)
+        fields[field] = tokens.GetNextToken();
+}
+
+wxString JoinInfoFields(const InfoFields& fields)
+{
+    wxString text;
+    for (size_t field = 0; field < fields.size(); ++field)
+        text += (field ? "|" : "") + fields[field];
+    return text;
+}
+
 } // namespace
 
 void CGPSSimMainFrame::CreateInfoPanel()
@@ -59,6 +89,12 @@ void CGPSSimMainFrame::CreateInfoPanel()
     m_pInfoPanel = new wxPanel(this, ID_INFO_PANEL, wxDefaultPosition, wxSize(230, 250), wxTAB_TRAVERSAL, "panel");
     m_pInfoPanel->SetBackgroundColour(*wxWHITE);
     BuildInfoPanelControls(m_pInfoPanel);
+    // Another workspace in front: the panel shows that one's state. The
+    // document area's own handler makes the page the active child first.
+    GetClientWindow()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
+        event.Skip();
+        CallAfter(&CGPSSimMainFrame::ShowActiveWorkspaceInfo);
+    });
 }
 
 void CGPSSimMainFrame::BuildInfoPanelControls(wxPanel* panel)
@@ -101,6 +137,10 @@ void CGPSSimMainFrame::BuildInfoPanelControls(wxPanel* panel)
                                  wxDefaultSize, 0, "staticText");
         value->SetFont(valueFont);
         value->SetForegroundColour(TheContext().GetUiColour());
+        int width = 0;
+        for (const char* widest : kWidestValues)
+            width = std::max(width, value->GetTextExtent(wxString::FromUTF8(widest)).x);
+        value->SetMinSize(wxSize(width, -1));
         grid->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         grid->Add(value, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         m_aInfoValues[static_cast<size_t>(kInfoRowTexts[row].field)] = value;
@@ -117,20 +157,40 @@ wxStaticText* CGPSSimMainFrame::GetInfoValue(int field) const
 
 void CGPSSimMainFrame::OnSimulationInfo(wxCommandEvent& event)
 {
-    const std::string caption = EventConnectionCaption(event);
-    const CConnection* connection = FindConnection(caption);
-    const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
-    if (!connection || !workspace || !workspace->GetConnection() ||
-        workspace->GetConnection()->GetCaption() != caption) {
+    // The workspace keeps the fields for when it is in front again.
+    const CConnection* connection = FindConnection(EventConnectionCaption(event));
+    CConnWorkspaceFrame* workspace =
+        connection && connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
+    if (!workspace) {
         event.Skip();
         return;
     }
-    // An empty field between two separators counts, so the positions stay
-    // in place; a separator at the very end adds no field.
-    wxStringTokenizer fields(event.GetString(), "|");
-    for (size_t field = 0; field < kInfoFieldCount && fields.HasMoreTokens(); ++field) {
-        const wxString text = fields.GetNextToken();
+    InfoFields fields;
+    ApplyInfoText(fields, workspace->GetSimulationInfo());
+    ApplyInfoText(fields, event.GetString());
+    workspace->SetSimulationInfo(JoinInfoFields(fields));
+    if (workspace != GetActiveWorkspace()) {
+        event.Skip();
+        return;
+    }
+    ShowInfoFields(workspace->GetSimulationInfo());
+}
+
+void CGPSSimMainFrame::ShowActiveWorkspaceInfo()
+{
+    const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
+    const CConnection* connection = workspace && !workspace->IsBeingDeleted() ? workspace->GetConnection() : nullptr;
+    // Only a workspace of a connection this window holds.
+    const bool known = connection && FindConnection(connection->GetCaption()) == connection;
+    ShowInfoFields(known ? workspace->GetSimulationInfo() : wxString());
+}
+
+void CGPSSimMainFrame::ShowInfoFields(const wxString& text)
+{
+    InfoFields fields;
+    ApplyInfoText(fields, text);
+    for (size_t field = 0; field < fields.size(); ++field) {
         if (wxStaticText* value = m_aInfoValues[field])
-            value->SetLabelText(text);
+            value->SetLabelText(fields[field]);
     }
 }

@@ -11,6 +11,7 @@
 #include "CommandIds.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
+#include "ConnectionEvent.h"
 #include "DataForwardDlg.h"
 #include "DataMuxSettingsDlg.h"
 #include "DataRouter.h"
@@ -215,8 +216,11 @@ void CGPSSimMainFrame::OnMultiplexedData(wxCommandEvent& event)
 void CGPSSimMainFrame::OnSendToAllConnections(wxCommandEvent& event)
 {
     const std::string line = CommandEventBytes(event);
+    // The sending workspace showed the line as it sent it: only the others
+    // echo it.
+    const std::string sender = EventConnectionCaption(event);
     for (CConnection* connection : SendToAllConnections(m_oConnections.Connections(), line)) {
-        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace)
+        if (connection->m_bWorkspaceOpen && connection->m_pWorkspace && connection->GetCaption() != sender)
             connection->m_pWorkspace->EchoSentLine(line);
     }
 }

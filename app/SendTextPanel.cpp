@@ -19,6 +19,7 @@
 #include "TextCommandEvent.h"
 #include "TextFormat.h"
 #include "ui/DisplayText.h"
+#include "ui/LayoutAfterSize.h"
 
 namespace {
 
@@ -157,6 +158,9 @@ void CSendTextPanel::BuildControls()
     m_oModePanel->SetMinSize(wxSize(std::max(749, needed.GetWidth()), std::max(330, needed.GetHeight())));
     SetSizer(outer);
     Layout();
+    // Laid out inside GTK's allocation it would stop its controls from being
+    // drawn anew (see LayoutAfterSize.h).
+    LayOutAfterSizeEvents(*this);
 }
 
 void CSendTextPanel::SetMode(SendTextMode mode)
@@ -364,11 +368,10 @@ void CSendTextPanel::OnClear(wxCommandEvent&)
         m_oTextCrCtrl->Clear();
     else if (m_nMode == SEND_MODE_TEXT)
         m_oTextCtrl->Clear();
-    if (wxWindow* workspace = m_pOwner->GetParent()) {
-        auto* cleared = new wxCommandEvent(wxEVT_MENU, ID_SEND_CLEARED);
-        cleared->SetInt(ID_SENDTEXT_CLEAR_BUTTON);
-        wxQueueEvent(workspace, cleared);
-    }
+    // Rises from the sender area to the workspace window.
+    auto* cleared = new wxCommandEvent(wxEVT_MENU, ID_SEND_CLEARED);
+    cleared->SetInt(ID_SENDTEXT_CLEAR_BUTTON);
+    wxQueueEvent(m_pOwner, cleared);
 }
 
 void CSendTextPanel::OnModeTextCr(wxCommandEvent&)

@@ -2,10 +2,31 @@
 // The sender area: the scrolled window in the centre of a workspace window
 // that holds its three source panels. Commands that the panels post to it
 // (ID_SEND_TEXT, ID_NMEA_OUTPUT_LINE) rise from it to the workspace window.
+//
+// The panels lie on top of each other and one is shown. Each is at least as
+// large as its content needs, and where that is more room than the area has
+// (a small screen), the area scrolls both ways, so every control of the
+// panel can be reached. The panels stand on a window of their own inside
+// the area (PanelParent()): the toolkit cannot scroll a window whose own
+// children include hidden ones without complaint.
+//
+// Threads: GUI thread only.
+
+#include <initializer_list>
 
 #include <wx/scrolwin.h>
 
 class CSenderOpAreaScrolledWnd : public wxScrolledWindow {
 public:
     CSenderOpAreaScrolledWnd(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+
+    // The parent the source panels are made with.
+    wxWindow* PanelParent() const { return m_pPanels; }
+    // Takes the panels (made with PanelParent()) into the area.
+    void HoldPanels(std::initializer_list<wxWindow*> panels);
+    // Lays the area out again for the panel shown now, from its top left.
+    void PanelShown(wxWindow& panel);
+
+private:
+    wxWindow* m_pPanels;
 };

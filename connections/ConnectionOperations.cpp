@@ -18,12 +18,6 @@ int SocketTypeOf(ConnectionType type)
     return type == CONN_TCP_CLIENT ? SOCK_STREAM : SOCK_DGRAM;
 }
 
-bool IsServer(const CConnection& connection)
-{
-    const ConnectionType type = connection.m_nType;
-    return type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
-}
-
 } // namespace
 
 ConnectionOutcome OpenSerial(CConnection& connection)
@@ -218,6 +212,7 @@ ConnectionOutcome StopForDelete(CConnection& connection)
         connection.m_bConnected = false;
         return outcome;
     }
-    outcome = DisconnectConnection(connection, IsServer(connection) ? ConnectRequest::All : ConnectRequest::Toggle);
-    return outcome;
+    // A server's stop is recorded as its own toggle's is: the last status
+    // shown must not say it still runs.
+    return DisconnectConnection(connection, ConnectRequest::Toggle);
 }

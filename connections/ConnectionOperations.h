@@ -106,6 +106,6 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
 ConnectionOutcome DisconnectConnection(CConnection& connection, ConnectRequest request);
 
 // Stops a connection that is to be deleted, by its kind: a COM port is also
-// closed; Bluetooth and HTTP report their status text for the activity
-// history. Clears the connected flag.
+// closed; servers, Bluetooth and HTTP report their status text (a server's
+// says it stopped) for the activity history. Clears the connected flag.
 ConnectionOutcome StopForDelete(CConnection& connection);

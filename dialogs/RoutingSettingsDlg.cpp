@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -128,7 +129,13 @@ void CRoutingSettingsDlg::CreatePanelControls()
     row->Add(arrow, 0, wxALIGN_CENTER_VERTICAL | wxALL, kRoutingBorder);
     row->Add(right, 0, wxEXPAND | wxALL, kRoutingBorder);
     panel->SetSizer(row);
-    row->SetSizeHints(panel);
+    FitContentPanel();
+}
+
+void CRoutingSettingsDlg::FitContentPanel()
+{
+    wxPanel* panel = m_oContentPanel;
+    panel->GetSizer()->SetSizeHints(panel);
     panel->SetMinSize(wxSize(std::max(kRoutingPanelSize.x, panel->GetMinSize().x),
                              std::max(kRoutingPanelSize.y, panel->GetMinSize().y)));
 }
@@ -140,8 +147,25 @@ void CRoutingSettingsDlg::Init()
     const int selected = InitialPrimaryIndex(m_aCaptions, m_oWorking);
     if (selected >= 0)
         m_oConnectionChoice->SetSelection(selected);
-    FillConnectionList();
+    WidenForCaptions();
     ApplyFilterChecks();
+}
+
+void CRoutingSettingsDlg::WidenForCaptions()
+{
+    // The list is measured holding every caption, the choice holds them all.
+    m_oConnectionList->Clear();
+    for (const std::string& caption : m_aCaptions)
+        m_oConnectionList->Append(ToDisplayText(caption));
+    const int listWidth = m_oConnectionList->GetBestSize().x;
+    FillConnectionList();
+    const int choiceWidth = m_oConnectionChoice->GetBestSize().x;
+    const int most = wxDisplay(this).GetClientArea().width * 2 / 5;
+    const auto widened = [most](int needed, int least) { return std::max(least, std::min(needed, most)); };
+    m_oConnectionChoice->SetMinSize(wxSize(widened(choiceWidth, kRoutingChoiceSize.x), kRoutingChoiceSize.y));
+    m_oConnectionList->SetMinSize(wxSize(widened(listWidth, kRoutingListSize.x), kRoutingListSize.y));
+    FitContentPanel();
+    GetSizer()->SetSizeHints(this);
 }
 
 void CRoutingSettingsDlg::FillConnectionList()

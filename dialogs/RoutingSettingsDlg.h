@@ -9,7 +9,8 @@
 // connection clears the copy and lists every other connection unchecked;
 // "Ok" writes the copy into the record and ends with wxID_OK; "Cancel" and
 // the title-bar close leave the record as it was. The selected connection
-// never appears in the list. What does not fit the record (a caption longer
+// never appears in the list; both are wide enough for the longest caption.
+// What does not fit the record (a caption longer
 // than 255 characters, more than 61 checked names) is refused with a message
 // and the dialog stays open with nothing lost.
 //
@@ -73,6 +74,11 @@ private:
     void CreateControls();
     void CreatePanelControls();
     void Init();
+    // Widens the choice and the list for the longest caption either may
+    // show, up to two fifths of the screen each (the list then scrolls
+    // sideways), and fits the dialog to them. Fills the list.
+    void WidenForCaptions();
+    void FitContentPanel();
     void FillConnectionList();
     void ApplyFilterChecks();
     void OnConnectionChoice(wxCommandEvent& event);

@@ -6,7 +6,7 @@ packages=(
   g++ cmake make ninja-build pkgconf clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libtinyxml2-dev libcurl4-openssl-dev libbluetooth-dev libglib2.0-dev
-  libx11-dev xvfb xauth socat gpsd gpsd-clients ncat python3 locales
+  libx11-dev xvfb xauth openbox socat gpsd gpsd-clients ncat python3 locales
 )
 
 SUDO=""

@@ -15,8 +15,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# A test whose real peer (gpsd, socat, ncat, the de_DE.UTF-8 locale) is
-# missing fails here instead of being skipped (tests/common/RealPeers.h).
+# A test whose real peer (gpsd, socat, ncat, openbox, the de_DE.UTF-8
+# locale) is missing fails here instead of being skipped
+# (tests/common/RealPeers.h).
 export QUARN_REQUIRE_PEERS=1
 # gpsd lives in /usr/sbin, which a user's PATH may leave out.
 export PATH="$PATH:/usr/sbin:/sbin"

@@ -1,10 +1,15 @@
 #pragma once
 // The program's help viewer: an HTML help book shown in the toolkit's HTML
 // help window. The main window owns one and hands it to the global context,
-// whose ShowHelpContents opens the book's contents page.
+// whose ShowHelpContents opens the book's contents page. The help window
+// opens at a size a page can be read at, centred on the screen, with every
+// chapter of the contents open.
 
 #include <memory>
 #include <string>
+
+#include <wx/frame.h>
+#include <wx/weakref.h>
 
 class wxHtmlHelpController;
 
@@ -37,6 +42,11 @@ public:
     wxHtmlHelpController* GetController() const { return m_pController.get(); }
 
 private:
+    // Gives a help window that has just been made its size, place and open
+    // contents; a window already shaped keeps what the user made of it.
+    void ShapeNewWindow();
+
     std::unique_ptr<wxHtmlHelpController> m_pController;
+    wxWeakRef<wxFrame> m_pShaped;
     bool m_bReady = false;
 };

@@ -21,6 +21,17 @@ wxRect PlotArea(const CPlotTransform& transform)
 
 constexpr int kTickLength = 4;
 
+// Draws text with its top left corner at x, y, moved as little as needed to
+// stand whole inside a window of the given size (the last tick label of a
+// scale would otherwise run past the window's edge).
+void DrawTextInside(wxDC& dc, const wxString& text, int x, int y, const wxSize& window)
+{
+    const wxSize extent = dc.GetTextExtent(text);
+    x = std::max(0, std::min(x, window.GetWidth() - extent.GetWidth()));
+    y = std::max(0, std::min(y, window.GetHeight() - extent.GetHeight()));
+    dc.DrawText(text, x, y);
+}
+
 } // namespace
 
 // Text ------------------------------------------------------------------------
@@ -93,10 +104,10 @@ void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
             dc.DrawLine(x, row, x, row + kTickLength);
             const wxString label = PlotTickLabel(value, step);
             const wxSize extent = dc.GetTextExtent(label);
-            dc.DrawText(label, x - extent.GetWidth() / 2, row + kTickLength + 1);
+            DrawTextInside(dc, label, x - extent.GetWidth() / 2, row + kTickLength + 1, canvas.size);
         }
         const wxSize extent = dc.GetTextExtent(m_sCaption);
-        dc.DrawText(m_sCaption, area.GetLeft(), row + kTickLength + 2 + extent.GetHeight());
+        DrawTextInside(dc, m_sCaption, area.GetLeft(), row + kTickLength + 2 + extent.GetHeight(), canvas.size);
     } else {
         int column = area.GetLeft();
         if (m_nAlign == PlotAxisAlign::Centre)
@@ -108,10 +119,12 @@ void CPlotScaleLayer::Draw(const PlotCanvas& canvas)
             dc.DrawLine(column - kTickLength, y, column, y);
             const wxString label = PlotTickLabel(value, step);
             const wxSize extent = dc.GetTextExtent(label);
-            dc.DrawText(label, column - kTickLength - 2 - extent.GetWidth(), y - extent.GetHeight() / 2);
+            DrawTextInside(dc, label, column - kTickLength - 2 - extent.GetWidth(), y - extent.GetHeight() / 2,
+                           canvas.size);
         }
         const wxSize extent = dc.GetTextExtent(m_sCaption);
-        dc.DrawText(m_sCaption, std::max(2, column - extent.GetWidth() / 2), std::max(0, area.GetTop() - extent.GetHeight() - 4));
+        DrawTextInside(dc, m_sCaption, std::max(2, column - extent.GetWidth() / 2), area.GetTop() - extent.GetHeight() - 4,
+                       canvas.size);
     }
 }
 

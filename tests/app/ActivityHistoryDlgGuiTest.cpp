@@ -99,3 +99,40 @@ TEST(ActivityHistoryDlgGui, LargeFileShowsItsLastFourMebibytesFromALineStart)
     EXPECT_EQ(shown, wxString::FromUTF8(tail.c_str()));
     EXPECT_EQ(history[history.size() - shown.length() - 1], '\n');
 }
+
+TEST(ActivityHistoryDlgGui, LongLinesShowWholeOrScrollSideways)
+{
+    const std::string started = "[12/14/26 23:19:10] TCP/IP Simulation Server: chart-table-computer, @Address: "
+                                "192.168.178.20, 10.8.0.6, fd00::3a10:d5ff:fe2b:1c4e is started on port 10110.";
+    const std::string endless = "[12/14/26 23:19:11] " + std::string(2000, 'x');
+    struct Case {
+        const char* what;
+        std::string history;
+        std::string line; // the last line of the history, checked
+        bool whole;       // else the view scrolls sideways to its end
+    };
+    const Case cases[] = {
+        {"a server's start", "[12/14/26 23:19:09] Connection GPS_1 created.\n" + started + "\n", started, true},
+        {"a line wider than the screen", started + "\n" + endless + "\n", endless, false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(kActivityHistoryFile, c.history);
+        auto* dialog = new CActivityHistoryDlg(nullptr);
+        dialog->CentreOnScreen(wxBOTH);
+        ShowModalAndDo(*dialog, [&](wxDialog& shown) {
+            PumpFor(std::chrono::milliseconds(100));
+            wxTextCtrl* view = dialog->GetTextView();
+            // Where the line ends in the view, scrolled to its start.
+            view->ShowPosition(0);
+            PumpFor(std::chrono::milliseconds(50));
+            const long end = view->XYToPosition(static_cast<long>(c.line.size()), 1);
+            const wxPoint at = view->PositionToCoords(end);
+            EXPECT_NE(at, wxDefaultPosition) << c.what;
+            EXPECT_EQ(at.x <= view->GetClientSize().x, c.whole) << c.what << ": " << at.x;
+            EXPECT_LE(shown.GetSize().x, wxGetClientDisplayRect().width) << c.what;
+            SaveScreenshot(&shown, ScreenshotPath(c.whole ? "activity_history_long_line" : "activity_history_endless_line"));
+            ClickButton(shown, wxID_CANCEL);
+        });
+        dialog->Destroy();
+    }
+}

@@ -1206,6 +1206,48 @@ TEST_F(MainFrameConnectionsGui, DeleteOneAndDeleteAllAfterTheQuestion)
     EXPECT_EQ(Utf8(Tree().GetItemText(Tree().GetRootItem())), "No Connections");
 }
 
+TEST_F(MainFrameConnectionsGui, DeletingARunningServerLeavesTheStatusBarSayingItStopped)
+{
+    WriteConfig({Server("Feed", "TCPIPServer", 10111), Client("Chart", "TCPIPClient", 10110),
+                 Server("Buoy", "UDPServer", 10111)});
+    Start();
+    auto statusText = [this] { return Utf8(Frame().GetStatusBar()->GetStatusText(1)); };
+    // Deleted alone, then with the others: the status bar and the history
+    // end on the server's stop, not on its start.
+    struct Case {
+        const char* server;
+        bool all;
+    };
+    for (const Case& c : {Case{"Feed", false}, Case{"Buoy", true}}) {
+        SCOPED_TRACE(c.server);
+        CConnection* server = Find(c.server);
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(loopback::OnFreePort([&](std::uint16_t port) {
+                      server->SetPortText(loopback::PortText(port));
+                      Toggle(*server);
+                      return server->m_bConnected.load();
+                  }),
+                  0);
+        const std::string started = server->GetStatusText();
+        ASSERT_NE(started.find(" is started on port "), std::string::npos);
+        ASSERT_TRUE(PumpUntil([&] { return statusText().find(started) != std::string::npos; })) << statusText();
+        const std::string stopped = started.substr(0, started.find(" is started on port ")) + " is stopped.";
+
+        if (c.all)
+            DeleteAll(wxID_YES);
+        else
+            Delete(*server);
+        EXPECT_EQ(Find(c.server), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return statusText().find(stopped) != std::string::npos; })) << statusText();
+        EXPECT_EQ(statusText().find("is started"), std::string::npos) << statusText();
+        const std::string history = History();
+        EXPECT_EQ(history.rfind(stopped), history.size() - stopped.size() - 1) << history;
+    }
+    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(MessageBoxesShown().size(), 1u) << "the question only";
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-all-deleted")));
+}
+
 TEST_F(MainFrameConnectionsGui, DeletingWhileDataFlowsLeavesNoThreadAndNoDescriptor)
 {
     Peer listener = Peer::Listen();
@@ -1822,17 +1864,27 @@ TEST_F(MainFrameConnectionsGui, TheMultiplexerGathersItsSourcesAndSendToAllReach
     EXPECT_FALSE(TheContext().Routing().MuxRunning());
     EXPECT_TRUE(hub->m_bMuxDestination) << "stopping leaves the flags";
 
-    // Send to all: every connected connection, the sender's own included,
-    // and each one's workspace echoes the line; a disconnected one is left.
+    // Send to all from A's workspace: every connected connection, A's own
+    // included, gets the line once, and each of their pages shows it once
+    // (A's as it sends it, the others as the window echoes it); a
+    // disconnected one is left.
     Toggle(*b);
-    CTextCommandEvent post(ID_SEND_TO_ALL_CONNECTIONS, "$GPTXT,all*00\r\n", ID_WORKSPACE_WINDOW);
-    Frame().ProcessWindowEvent(post);
+    Click(a->m_pWorkspace->m_oSendToAllCheck, true);
+    const DialogRecords warning = MessageBoxesShown();
+    ASSERT_EQ(warning.size(), 1u);
+    EXPECT_EQ(warning.front().caption, "Important Warning");
+    SendFromWorkspace(*a, "$GPTXT,all*00\r\n");
     for (Peer* reader : {&aReader, &hubReader}) {
         std::string got;
         EXPECT_EQ(Gather(*reader, 15, got), "$GPTXT,all*00\r\n");
+        EXPECT_TRUE(reader->Receive(200).empty());
     }
     EXPECT_TRUE(bReader.Receive(200).empty());
     for (CConnection* c : {a, hub})
-        EXPECT_NE(Utf8(c->m_pWorkspace->m_oOutputTextCtrl->GetValue()).find("$GPTXT,all*00"), std::string::npos)
+        EXPECT_EQ(CountOccurrences(Utf8(c->m_pWorkspace->m_oOutputTextCtrl->GetValue()), "$GPTXT,all*00"), 1u)
             << c->GetName();
+    EXPECT_EQ(CountOccurrences(Utf8(b->m_pWorkspace->m_oOutputTextCtrl->GetValue()), "$GPTXT,all*00"), 0u);
+    a->m_pWorkspace->Activate();
+    PumpFor(200ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-sent-to-all")));
 }

@@ -20,6 +20,8 @@
 #include <wx/eventfilter.h>
 #include <wx/choice.h>
 #include <wx/html/helpdata.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/splash.h>
@@ -27,10 +29,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "ActivityHistory.h"
+#include "ChildProcess.h"
 #include "CommandIds.h"
 #include "ConnInfoDlg.h"
 #include "CrcCalculatorDlg.h"
@@ -45,6 +49,7 @@
 #include "GuiTestHarness.h"
 #include "LocalHttpServer.h"
 #include "MenuIds.h"
+#include "RealPeers.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
 
@@ -187,13 +192,14 @@ protected:
     CConnTreeCtrl& Tree() { return *m_frame->GetConnectionTree(); }
 
     // A connection of the given kind, added to the window's list and tree.
-    CConnection* AddConnection(const std::string& name, ConnectionType type, bool connected, bool marvosk = false)
+    CConnection* AddConnection(const std::string& name, ConnectionType type, bool connected, bool marvosk = false,
+                               const std::string& port = "4000")
     {
         auto connection = std::make_unique<CConnection>(name);
         connection->m_nType = type;
         connection->m_nComPort = 3;
         connection->m_sServerIp = "127.0.0.1";
-        connection->m_sPort = "4000";
+        connection->m_sPort = port;
         connection->m_sBluetoothUuid = "a1b2c3d4";
         connection->m_bConnected = connected;
         connection->m_bMarvosk = marvosk;
@@ -213,6 +219,28 @@ protected:
         ASSERT_TRUE(TheContext().PostConnectionEvent(ID_SIMULATION_INFO, caption, text.utf8_string(), -1));
         PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
         PumpFor(20ms);
+    }
+
+    // Brings a workspace to the front as a click on its tab does.
+    void ActivateWorkspace(CConnWorkspaceFrame* workspace)
+    {
+        ASSERT_NE(workspace, nullptr);
+        Frame().SetActiveChild(workspace);
+        PumpFor(50ms);
+        ASSERT_EQ(Frame().GetActiveWorkspace(), workspace);
+    }
+
+    // The fifteen fields of an information text, empty where it has none.
+    static std::vector<std::string> Fields(const std::string& text)
+    {
+        std::vector<std::string> fields(CGPSSimMainFrame::kInfoFieldCount);
+        size_t start = 0;
+        for (size_t field = 0; field < fields.size() && start < text.size(); ++field) {
+            const size_t end = std::min(text.find('|', start), text.size());
+            fields[field] = text.substr(start, end - start);
+            start = end + 1;
+        }
+        return fields;
     }
 
     std::vector<std::string> InfoValues()
@@ -642,8 +670,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     Frame().OpenWorkspace(second, true);
     m_stray = std::make_unique<CConnection>("GPS_3");
     m_stray->m_sCaption = "GPS_3@COM7";
-    Frame().SetActiveChild(firstWorkspace);
-    ASSERT_EQ(Frame().GetActiveWorkspace(), firstWorkspace);
+    ActivateWorkspace(firstWorkspace);
 
     std::vector<std::string> shown = InfoValues();
     auto fifteen = [](const std::string& tag) {
@@ -691,17 +718,102 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     PumpFor(50ms);
     EXPECT_EQ(InfoValues(), shown);
 
-    // The active workspace decides, asked each time.
-    Frame().SetActiveChild(second->m_pWorkspace);
+    // The active workspace decides, asked each time: in front, the second
+    // shows the fields it posted while behind, and what it posts now.
+    ActivateWorkspace(second->m_pWorkspace);
     PostInfo(second->GetCaption(), "h0");
-    shown[0] = "h0";
-    EXPECT_EQ(InfoValues(), shown);
+    std::vector<std::string> secondShown = Fields(fifteen("b"));
+    secondShown[0] = "h0";
+    EXPECT_EQ(InfoValues(), secondShown);
 
     // A stray connection's workspace, even when active, shows nothing: the
     // window does not know its connection.
-    Frame().SetActiveChild(Frame().OpenWorkspace(m_stray.get(), true));
+    ActivateWorkspace(Frame().OpenWorkspace(m_stray.get(), true));
     PostInfo(m_stray->GetCaption(), "i0");
-    EXPECT_EQ(InfoValues(), shown);
+    EXPECT_EQ(InfoValues(), Fields(""));
+}
+
+TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
+{
+    // A COM port whose simulation posted a route, an idle UDP client, and
+    // a TCP client whose playback posted a position.
+    CConnection* com = AddConnection("GPS_1", CONN_SERIAL, false);
+    CConnection* udp = AddConnection("GPS_2", CONN_UDP_CLIENT, false);
+    CConnection* tcp = AddConnection("GPS_3", CONN_TCP_CLIENT, false);
+    const std::string route = "12/14/2026 10:22:33|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|1303.46 knots|"
+                              "12.345678 miles|90.000000|1.234567 E|90.000000|140.123456|51\xc2\xba 30' 7\" N|"
+                              "0\xc2\xba 7' 34\" W|51\xc2\xba 30' 7\" N|2\xc2\xba 0' 0\" E|51\xc2\xba 30' 7\" N|"
+                              "0\xc2\xba 56' 13\" E";
+    CConnWorkspaceFrame* comWorkspace = Frame().OpenWorkspace(com, true);
+    CConnWorkspaceFrame* udpWorkspace = Frame().OpenWorkspace(udp, true);
+    CConnWorkspaceFrame* tcpWorkspace = Frame().OpenWorkspace(tcp, true);
+    ActivateWorkspace(comWorkspace);
+    PostInfo(com->GetCaption(), wxString::FromUTF8(route));
+    ASSERT_EQ(InfoValues(), Fields(route));
+    PostInfo(tcp->GetCaption(), "12/14/26 10:22:33|1|2"); // behind: not shown yet
+    EXPECT_EQ(InfoValues(), Fields(route));
+
+    struct Case {
+        const char* what;
+        CConnWorkspaceFrame* front;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the idle UDP client shows nothing", udpWorkspace, ""},
+        {"the TCP client shows what it posted while behind", tcpWorkspace, "12/14/26 10:22:33|1|2"},
+        {"the COM port shows its route again", comWorkspace, route},
+    };
+    for (const Case& c : cases) {
+        ActivateWorkspace(c.front);
+        EXPECT_EQ(InfoValues(), Fields(c.shown)) << c.what;
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-of-the-front-workspace")));
+
+    // The COM port's workspace closed: the one now in front shows its own;
+    // the last one closed leaves nothing.
+    Frame().GetClientWindow()->DeletePage(Frame().GetClientWindow()->GetPageIndex(comWorkspace));
+    PumpFor(50ms);
+    ASSERT_NE(Frame().GetActiveWorkspace(), nullptr);
+    EXPECT_EQ(InfoValues(), Fields(Frame().GetActiveWorkspace() == tcpWorkspace ? "12/14/26 10:22:33|1|2" : ""));
+    while (Frame().GetClientWindow()->GetPageCount() > 0)
+        Frame().GetClientWindow()->DeletePage(0);
+    PumpFor(50ms);
+    EXPECT_EQ(InfoValues(), Fields(""));
+}
+
+TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_SERIAL, false);
+    ActivateWorkspace(Frame().OpenWorkspace(connection, true));
+    PumpFor(100ms);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a simulation far from the start, at the highest speed",
+         "12/14/2026 10:22:33|51\xc2\xba 30' 7\" N|179\xc2\xba 59' 59\" W|1303.46 knots|12345.678901 miles|"
+         "359.999999|12.345678 W|359.999999|12450.123456 miles|89\xc2\xba 59' 59\" S|179\xc2\xba 59' 59\" E|"
+         "89\xc2\xba 59' 59\" N|179\xc2\xba 59' 59\" W|0\xc2\xba 0' 0\" N|0\xc2\xba 0' 0\" E"},
+        {"a played log", "14/12/26 10:22:33|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|1132.810000|24999.999999 miles|"
+                         "359.999999|12.345678 E|Not Applicable|Not Applicable|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|"
+                         "Not Applicable|Not Applicable|Not Applicable|Not Available"},
+    };
+    for (const auto& c : cases) {
+        PostInfo(connection->GetCaption(), wxString::FromUTF8(c.text));
+        ASSERT_EQ(InfoValues(), Fields(c.text)) << c.what;
+        PumpFor(50ms);
+        // Each value, at the width its text needs, lies inside its box and
+        // inside the pane.
+        const wxRect pane = Frame().GetInfoPanel()->GetScreenRect();
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+            const wxStaticText* value = Frame().GetInfoValue(field);
+            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
+            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed)) << c.what << ": " << field;
+            EXPECT_TRUE(pane.Contains(needed)) << c.what << ": " << field;
+        }
+        EXPECT_TRUE(Frame().GetScreenRect().Contains(pane));
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-whole")));
 }
 
 TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
@@ -779,6 +891,42 @@ TEST_F(MainFrameGui, TreeAddsConnectionsWithPictureColourAndCaption)
     // A name that is taken is refused.
     EXPECT_EQ(Frame().AddConnectionToList(std::make_unique<CConnection>("Port")), nullptr);
     EXPECT_EQ(Frame().GetConnections().size(), std::size(cases));
+}
+
+TEST_F(MainFrameGui, TreeShowsCaptionsWholeOrScrollsToThem)
+{
+    // The captions of a newcomer's first connections show whole in the
+    // pane as it opens.
+    const struct {
+        const char* name;
+        ConnectionType type;
+        const char* port;
+    } cases[] = {
+        {"Harbour", CONN_SERIAL, "3"},          {"Plotter", CONN_TCP_CLIENT, "10110"},
+        {"Logger", CONN_UDP_CLIENT, "2000"},    {"Chart", CONN_TCP_SERVER, "10110"},
+        {"Broadcast", CONN_UDP_SERVER, "10110"}, {"Web", CONN_HTTP, "8080"},
+    };
+    for (const auto& c : cases)
+        AddConnection(c.name, c.type, false, false, c.port);
+    PumpFor(100ms);
+    const int width = Tree().GetClientSize().x;
+    for (const CConnection* connection : Frame().GetConnections()) {
+        wxRect text;
+        ASSERT_TRUE(Tree().GetBoundingRect(CConnTreeCtrl::ItemOf(*connection), text, true));
+        EXPECT_LE(text.GetRight(), width) << connection->GetCaption();
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-tree-captions")));
+
+    // A longer one than the pane is wide: the tree scrolls sideways to its
+    // end.
+    CConnection* longest = AddConnection("TwentyCharacterName1", CONN_UDP_SERVER, false, false, "10110");
+    PumpFor(100ms);
+    wxRect text;
+    ASSERT_TRUE(Tree().GetBoundingRect(CConnTreeCtrl::ItemOf(*longest), text, true));
+    ASSERT_GT(text.GetRight(), Tree().GetClientSize().x) << "longer than the pane";
+    EXPECT_TRUE(Tree().HasScrollbar(wxHORIZONTAL));
+    EXPECT_GE(Tree().GetVirtualSize().x, text.GetRight());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-tree-scrolls")));
 }
 
 TEST_F(MainFrameGui, TreeMenusOfferTheCommandsOfTheItem)
@@ -1134,13 +1282,88 @@ TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
     const size_t windows = wxTopLevelWindows.size();
     TheContext().ShowHelpContents();
     ASSERT_TRUE(PumpUntil([windows] { return wxTopLevelWindows.size() > windows; }));
-    bool onContents = false;
+    wxHtmlHelpFrame* help = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
-        onContents = onContents || window->GetLabel() == "Help: Quarn GPS Simulator";
-    EXPECT_TRUE(onContents);
+        if (window->GetLabel() == "Help: Quarn GPS Simulator")
+            help = dynamic_cast<wxHtmlHelpFrame*>(window);
+    ASSERT_NE(help, nullptr);
+    // A size a page can be read at, on the screen, and every chapter of the
+    // contents open.
+    PumpFor(200ms);
+    const wxRect screen = wxGetClientDisplayRect();
+    EXPECT_GE(help->GetSize().x, std::min(900, screen.width * 9 / 10));
+    EXPECT_GE(help->GetSize().y, std::min(700, screen.height * 9 / 10));
+    EXPECT_TRUE(screen.Contains(help->GetScreenRect()));
+    wxTreeCtrl* contents = help->GetHelpWindow()->GetTreeCtrl();
+    ASSERT_NE(contents, nullptr);
+    int chapters = 0;
+    std::function<void(const wxTreeItemId&)> expectOpen = [&](const wxTreeItemId& item) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = contents->GetFirstChild(item, cookie); child.IsOk();
+             child = contents->GetNextChild(item, cookie)) {
+            if (contents->ItemHasChildren(child)) {
+                ++chapters;
+                EXPECT_TRUE(contents->IsExpanded(child)) << Utf8(contents->GetItemText(child));
+                expectOpen(child);
+            }
+        }
+    };
+    expectOpen(contents->GetRootItem());
+    EXPECT_GT(chapters, 0);
+    EXPECT_TRUE(SaveScreenshot(help, ScreenshotPath("help-window")));
+    // A second opening leaves the window as the user left it.
+    help->SetSize(700, 500);
+    TheContext().ShowHelpContents();
+    PumpFor(100ms);
+    EXPECT_EQ(help->GetSize(), wxSize(700, 500));
     // Closing the window with its help open still ends everything.
     frame->Close();
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
+}
+
+TEST(MainFrameStartGui, ConnectionDialogOpensWhereItOpenedFirst)
+{
+    // A window manager, as on a desktop: it frames each dialog with a title
+    // bar, which a dialog's size leaves out until one has been shown.
+    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
+    // It runs its start-up command once it manages the screen.
+    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+    wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    PumpFor(300ms);
+    auto connection = std::make_unique<CConnection>("Chart");
+    connection->m_nType = CONN_TCP_CLIENT;
+    connection->m_sServerIp = "127.0.0.1";
+    connection->m_sPort = "10110";
+    connection->m_sCaption = MakeConnectionCaption(*connection);
+    CConnection* edited = frame->AddConnectionToList(std::move(connection));
+    frame->GetConnectionTree()->SelectConnectionItem(frame->GetConnectionTree()->AddConnection(edited));
+
+    // New from the toolbar and the menu, then an edit: each opens where the
+    // first did.
+    std::vector<wxPoint> places;
+    for (int command : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_TOOL_NEW_CONNECTION),
+                        int(ID_MENU_EDIT_CONNECTION)}) {
+        OnNextDialog cancel([&](wxDialog& opened) {
+            PumpFor(300ms); // the window manager has placed and framed it
+            places.push_back(opened.GetScreenPosition());
+            SaveScreenshot(nullptr, ScreenshotPath("connection-dialog-opening-" + std::to_string(places.size())));
+            ClickButton(opened, wxID_CANCEL);
+        });
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(cancel.Acted()) << command;
+    }
+    EXPECT_EQ(Dialogs().Records().size(), places.size());
+    ASSERT_EQ(places.size(), 4u);
+    for (size_t n = 1; n < places.size(); ++n)
+        EXPECT_EQ(places[n], places[0]) << "opening " << n + 1 << " at " << places[n].x << "," << places[n].y
+                                        << ", the first at " << places[0].x << "," << places[0].y;
+    frame->Destroy();
+    EXPECT_TRUE(PumpUntil([&] { return !frame; }));
 }
 
 TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)

@@ -177,7 +177,7 @@ TEST_F(WorkspaceGui, SendCheckBoxesNeverBothOnAndTheWarningComesEachTime)
 
 TEST_F(WorkspaceGui, GeneratedLinesAreShownLoggedAndHandedOnOnlyForAll)
 {
-    TcpClient();
+    const CConnection& connection = TcpClient();
     LogsOn();
     CConnWorkspaceFrame& workspace = Open();
 
@@ -203,6 +203,7 @@ TEST_F(WorkspaceGui, GeneratedLinesAreShownLoggedAndHandedOnOnlyForAll)
     const PostedCommand all = Posted(ID_SEND_TO_ALL_CONNECTIONS).front();
     EXPECT_EQ(all.bytes, vtg);
     EXPECT_EQ(all.value, ID_WORKSPACE_WINDOW);
+    EXPECT_EQ(all.caption, connection.GetCaption()) << "the window knows who sent it";
 }
 
 TEST_F(WorkspaceGui, ShowsSocketEventsEchoesAndForwardedDataButNoReceivedData)

@@ -415,8 +415,11 @@ bool SaveScreenshot(wxWindow* window, const std::string& path)
     }
     const wxRect area = window ? window->GetScreenRect() : wxRect(wxPoint(0, 0), wxGetDisplaySize());
     wxImage picture;
-    if (!CaptureScreen(area, picture))
-        return false;
+    return CaptureScreen(area, picture) && SavePicture(picture, path);
+}
+
+bool SavePicture(const wxImage& picture, const std::string& path)
+{
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     return picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);

@@ -266,6 +266,9 @@ bool SamePicture(const wxBitmap& shown, const wxBitmap& expected);
 // path. False when nothing could be captured or written.
 bool SaveScreenshot(wxWindow* window, const std::string& path);
 
+// Writes picture to path as a PNG. False when it could not be written.
+bool SavePicture(const wxImage& picture, const std::string& path);
+
 // Where a test puts a screenshot for review: <build>/screenshots/<name>.png.
 std::string ScreenshotPath(const std::string& name);
 

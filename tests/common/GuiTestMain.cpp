@@ -16,6 +16,7 @@
 #include <wx/toplevel.h>
 
 #include "ui/DesktopLeakSuppressions.h"
+#include "ui/DrawnScrollBars.h"
 #include "GuiTestHarness.h"
 #include "WorkingDirectory.h"
 
@@ -75,6 +76,8 @@ private:
 int main(int argc, char** argv)
 {
     setenv("LC_ALL", "C.UTF-8", 1);
+    // The windows look as the program's do.
+    UseDrawnScrollBars();
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();

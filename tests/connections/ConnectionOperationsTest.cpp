@@ -179,7 +179,7 @@ TEST(ConnectionOperations, ABluetoothFailureIsAnErrorOnlyForItsToggle)
     }
 }
 
-TEST(ConnectionOperations, DeletingAConnectedSerialPortClosesIt)
+TEST(ConnectionOperations, DeletingAConnectedPortClosesItAndAServerSaysItStopped)
 {
     SerialFolder folder;
     Wired wired(CONN_SERIAL, "7");
@@ -189,6 +189,25 @@ TEST(ConnectionOperations, DeletingAConnectedSerialPortClosesIt)
     EXPECT_FALSE(wired.port->IsOpen());
     EXPECT_FALSE(wired.port->m_bOpened);
     EXPECT_FALSE(wired.record.m_bConnected.load());
+
+    // A started server reports its stop, deleted alone or with the others.
+    for (const ConnectionType type : {CONN_TCP_SERVER, CONN_UDP_SERVER}) {
+        Wired server(type, "1");
+        ASSERT_NE(loopback::OnFreePort(
+                      [&](std::uint16_t port) {
+                          server.record.SetPortText(loopback::PortText(port));
+                          return ConnectConnection(server.record, ConnectRequest::All).connected;
+                      },
+                      type == CONN_TCP_SERVER ? SOCK_STREAM : SOCK_DGRAM),
+                  0)
+            << type;
+        const ConnectionOutcome stopped = StopForDelete(server.record);
+        EXPECT_EQ(stopped.history, server.record.GetStatusText()) << type;
+        EXPECT_TRUE(stopped.history.ends_with(" is stopped.")) << stopped.history;
+        EXPECT_TRUE(stopped.error.empty());
+        EXPECT_FALSE(server.record.m_bConnected.load());
+        EXPECT_FALSE(server.record.m_pListenSocket->IsOpen());
+    }
 
     // A connection that is not connected is left as it is.
     Wired idle(CONN_HTTP, "1");

@@ -390,3 +390,30 @@ TEST_F(RoutingSettingsDlgGui, OkRefusesWhatDoesNotFitWithAMessageAndStaysOpen)
         }
     }
 }
+
+TEST_F(RoutingSettingsDlgGui, CaptionsShowWholeInTheChoiceAndTheList)
+{
+    // The longest captions the connections have: a name of twenty
+    // characters, a server's address, a web server's name.
+    const std::vector<std::string> captions{"TCPIPServer@TwentyCharacterName1:10110",
+                                            "TwentyCharacterName2@192.168.178.200:10110",
+                                            "TwentyCharacterName3@navigation.example.com:8080", "Alpha@COM3"};
+    for (const RoutingDialogKind& kind : kRoutingKinds) {
+        SCOPED_TRACE(kind.name);
+        DataMuxSettings settings;
+        auto dialog = kind.open(captions, settings, m_oHistory);
+        dialog->Centre(wxBOTH);
+        dialog->Show();
+        for (const std::string& primary : captions) {
+            Choose(dialog->m_oConnectionChoice, wxString::FromUTF8(primary));
+            PumpFor(std::chrono::milliseconds(100));
+            for (wxControl* control : std::initializer_list<wxControl*>{dialog->m_oConnectionChoice,
+                                                                        dialog->m_oConnectionList}) {
+                EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << primary;
+            }
+        }
+        EXPECT_LE(dialog->GetSize().x, wxGetClientDisplayRect().width);
+        EXPECT_TRUE(SaveScreenshot(dialog.get(), ScreenshotPath(std::string(kind.name) + "-settings-long-captions")));
+        dialog->Hide();
+    }
+}

@@ -849,3 +849,39 @@ TEST_F(PlaybackPanelGui, ALoopedPlaybackShowsTheLoadedTrackOnceOnTheMap)
     EXPECT_EQ(panel.m_oWorldMap->State().Points(), loaded);
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
+
+TEST_F(PlaybackPanelGui, OnASmallScreenStartPlaybackCanBeScrolledToAndClicked)
+{
+    // The main window as large as a 1024 by 600 screen lets it be: the panel
+    // is taller than the sender area.
+    m_parent->SetSize(1024, 600);
+    TcpServer();
+    CConnWorkspaceFrame& workspace = Open();
+    CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+    ClickWithMouse(*workspace.m_oPlaybackModeRadio);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return panel.IsShownOnScreen(); }));
+    RunEventLoopFor(200ms);
+    ASSERT_TRUE(panel.UseFile(ReceiverLog("bu353s4.log")));
+    ClickWithMouse(*panel.m_oLoadButton);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }));
+
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
+    const auto inView = [&](wxWindow& control) {
+        const wxRect visible(area.GetScreenPosition() + area.GetClientAreaOrigin(), area.GetClientSize());
+        return visible.Contains(control.GetScreenRect());
+    };
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-small-screen-top")));
+    ASSERT_FALSE(inView(*panel.m_oPlayButton)) << "the window is small enough to hide it";
+
+    // Scrolled down to the end, as with the scroll bar: the button shows
+    // whole and a click with the mouse starts the playback.
+    area.Scroll(0, area.GetVirtualSize().y);
+    RunEventLoopFor(200ms);
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-small-screen-scrolled")));
+    ASSERT_TRUE(inView(*panel.m_oPlayButton));
+    EXPECT_TRUE(inView(*panel.m_oLoopCheck));
+    ClickWithMouse(*panel.m_oPlayButton);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return PlayLabel() == kStopPlaybackLabel; }));
+    EXPECT_FALSE(ClientBytes(1).empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}

@@ -12,6 +12,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "GuiTestHarness.h"
 #include "LogLoadThread.h"
 #include "TrackPlot.h"
 #include "ui/PlotWindow.h"
@@ -124,4 +125,46 @@ TEST(TrackDrawing, NewDataIsDrawnAnewInTheSameView)
     const wxImage second = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, view, kPlotWindow}); });
     EXPECT_FALSE(inkAt(second, rising));
     EXPECT_TRUE(inkAt(second, falling));
+}
+
+TEST(TrackDrawing, ScaleLabelsStayInsideTheWindow)
+{
+    // The window drawn with a strip of paper on either side: ink there is a
+    // label that runs out of the window.
+    constexpr int kStrip = 100;
+    const wxFont font(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const struct {
+        const char* what;
+        PlotBounds bounds;
+    } cases[] = {
+        {"latitudes a few metres apart", {-37.78490, -37.78470, 175.31489, 175.31490, false}},
+        {"longitudes across the date line's side", {-179.99990, -179.99950, -0.5, 0.5, false}},
+        {"kilometres", {-1234.5, 1234.5, -1.0, 1.0, false}},
+        {"a wide track", {100.0, 180.0, -89.0, 89.0, false}},
+    };
+    for (const auto& c : cases) {
+        const CPlotTransform view = CPlotTransform::Fit(c.bounds, kPlotWindow.GetWidth(), kPlotWindow.GetHeight(),
+                                                        kPlotMargins);
+        for (const PlotAxisAlign align : {PlotAxisAlign::Border, PlotAxisAlign::Centre}) {
+            wxBitmap bitmap(kPlotWindow.GetWidth() + 2 * kStrip, kPlotWindow.GetHeight());
+            {
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetDeviceOrigin(kStrip, 0);
+                for (const PlotAxis axis : {PlotAxis::X, PlotAxis::Y})
+                    CPlotScaleLayer(axis, "caption", align, font).Draw(PlotCanvas{dc, view, kPlotWindow});
+            }
+            const wxImage image = bitmap.ConvertToImage();
+            int outside = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    if ((x < kStrip || x >= kStrip + kPlotWindow.GetWidth()) && image.GetRed(x, y) != 255)
+                        ++outside;
+            EXPECT_EQ(outside, 0) << c.what << (align == PlotAxisAlign::Border ? ", border" : ", centre");
+            if (&c == &cases[0] && align == PlotAxisAlign::Border) {
+                EXPECT_TRUE(SavePicture(image, ScreenshotPath("plot-scales-in-their-window")));
+            }
+        }
+    }
 }
