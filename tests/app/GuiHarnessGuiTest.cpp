@@ -15,6 +15,7 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 
@@ -115,6 +116,18 @@ TEST(GuiHarness, AToolkitWarningOrCriticalFailsTheTestUnlessTheMachineCausesIt)
     // From another thread as well.
     std::thread([] { g_log("Gdk", G_LOG_LEVEL_WARNING, "from a thread"); }).join();
     EXPECT_NONFATAL_FAILURE(FailOnToolkitMessages(), "Gdk-WARNING: from a thread");
+}
+
+// The toolkit's own log would hold its errors for a box at the program's
+// end, which nobody answers: an error or a warning fails the test at once,
+// and what is only told is not a failure.
+TEST(GuiHarness, AnErrorInTheToolkitsLogFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(wxLogError("No image handler for type %d defined.", 15),
+                            "the window toolkit's log: No image handler for type 15 defined.");
+    EXPECT_NONFATAL_FAILURE(wxLogWarning("a warning"), "the window toolkit's log: a warning");
+    wxLogMessage("only told");
+    wxLogStatus("only told");
 }
 
 TEST(GuiHarness, DrivesADialogThatReallyShows)

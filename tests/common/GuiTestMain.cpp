@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include "ui/DesktopLeakSuppressions.h"
@@ -37,6 +38,34 @@ void FailOnToolkitAssert(const wxString& file, int line, const wxString& functio
         << "toolkit check failed in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
         << message.utf8_str().data();
 }
+
+// What the toolkit reports through its own log (a picture that cannot be
+// saved, an image missing from the program) would wait in a message box
+// until the program ends, which nobody answers. An error or a warning
+// fails the running test instead; outside a test it fails the program.
+class FailingToolkitLog : public wxLog {
+public:
+    bool LoggedOutsideTests() const { return m_bOutsideTests; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        const std::string message = text.utf8_str().data();
+        if (level > wxLOG_Warning) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            return;
+        }
+        if (testing::UnitTest::GetInstance()->current_test_info() != nullptr) {
+            ADD_FAILURE() << "the window toolkit's log: " << message;
+            return;
+        }
+        std::fprintf(stderr, "The window toolkit's log outside any test: %s\n", message.c_str());
+        m_bOutsideTests = true;
+    }
+
+private:
+    bool m_bOutsideTests = false;
+};
 
 // Writes what the toolkit logged outside any test; true when it logged
 // anything, which fails the program.
@@ -91,6 +120,8 @@ int main(int argc, char** argv)
     if (ReportToolkitMessages("while it started"))
         return 1;
     wxSetAssertHandler(FailOnToolkitAssert);
+    auto* log = new FailingToolkitLog;
+    delete wxLog::SetActiveTarget(log);
     Dialogs().Register();
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetting);
 
@@ -101,8 +132,12 @@ int main(int argc, char** argv)
     }
 
     Dialogs().Unregister();
+    wxLog::FlushActive();
+    const bool loggedOutsideTests = log->LoggedOutsideTests();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    if (loggedOutsideTests)
+        result = 1;
     if (ReportToolkitMessages("while it ended"))
         result = 1;
     return result;
