@@ -177,8 +177,8 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
         SCOPED_TRACE(c.what);
         WakeEvent cancel;
         ASSERT_TRUE(cancel.IsValid());
-        auto call = StartTimed([&, deadline = Clock::now() + c.timeout] {
-            return ResolveHostUntil("gps.test", deadline, cancel.Fd(), Held(gate, 0xC0A80109u));
+        auto call = StartTimed([&] {
+            return ResolveHostUntil("gps.test", Clock::now() + c.timeout, cancel.Fd(), Held(gate, 0xC0A80109u));
         });
         ASSERT_TRUE(gate->WaitForLookups(static_cast<std::size_t>(++held)));
         if (c.cancel)
