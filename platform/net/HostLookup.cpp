@@ -110,13 +110,15 @@ std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chro
             if (pending->done)
                 return pending->address;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        // Rounded up, so that the wait does not wake before the deadline.
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
             errno = ETIMEDOUT;
             return std::nullopt;
         }
         pollfd wait[2] = {{pending->answered.Fd(), POLLIN, 0}, {cancelFd, POLLIN, 0}};
-        const int ready = ::poll(wait, cancelFd >= 0 ? 2 : 1, left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count()));
+        const int ready = ::poll(wait, cancelFd >= 0 ? 2 : 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
         if (ready < 0 && errno != EINTR)
             return std::nullopt;
         if (ready > 0 && !(wait[0].revents & POLLIN) && (wait[1].revents & POLLIN)) {

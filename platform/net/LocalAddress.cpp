@@ -22,6 +22,13 @@ std::optional<std::uint32_t> g_override;
 // themselves.
 std::shared_ptr<CLocalHostLookup::State> g_lookup;
 
+// The lookup that answers, if any.
+std::shared_ptr<CLocalHostLookup::State> AnsweringLookup()
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    return g_lookup;
+}
+
 // The host name as the system keeps it.
 std::optional<std::string> SystemHostName()
 {
@@ -114,17 +121,6 @@ std::vector<LocalInterface> ListLocalInterfaces()
     freeifaddrs(all);
     return list;
 }
-
-namespace {
-
-// The lookup that answers, if any.
-std::shared_ptr<CLocalHostLookup::State> AnsweringLookup()
-{
-    std::lock_guard<std::mutex> lock(g_stateLock);
-    return g_lookup;
-}
-
-} // namespace
 
 std::optional<std::uint32_t> LocalServerAddress()
 {
