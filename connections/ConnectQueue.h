@@ -13,8 +13,8 @@
 // is asked to stop (its wake descriptor, which a connect or an HTTP probe
 // polls with its socket, so that it gives up at once) and joined once it has
 // ended, without anyone waiting for it. Stop cancels every request and joins
-// every worker; it waits only for what cannot be woken (a name lookup under
-// way, bounded by the system's resolver).
+// every worker, which give up at once, a name lookup under way included
+// (ResolveHostUntil in net/HostLookup.h).
 //
 // The work gets values and returns values: it touches nothing that the GUI
 // thread owns. What it returns runs on the GUI thread and may use what its

@@ -81,7 +81,7 @@ struct RemoteConnectResult {
 RemoteConnect PrepareRemoteConnect(CConnection& connection);
 // Connects a socket of its own, asks the web server, or starts the
 // Bluetooth starter; each gives up at once when cancelFd (unless -1)
-// becomes readable (a name lookup under way ends first). Any thread.
+// becomes readable, a name lookup under way included. Any thread.
 RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd = -1);
 // The connection takes the connected socket and starts its receiver, takes
 // the probe's answer, or takes what the Bluetooth starter opened and starts

@@ -101,7 +101,8 @@ public:
     // HttpLimits::kTotalTimeoutMs unless set.
     void SetTimeLimit(long totalMs) { m_timeLimitMs = totalMs; }
     // A descriptor that ends the exchange at once, as a failure, when it
-    // becomes readable (a worker's wake-up); -1 for none.
+    // becomes readable (a worker's wake-up), a name lookup under way
+    // included: its thread is left to end by itself; -1 for none.
     void SetCancelFd(int fd) { m_cancelFd = fd; }
 
     // Performs the exchange; body is sent with a POST. True when the server

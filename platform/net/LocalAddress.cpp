@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <memory>
 #include <mutex>
 #include <net/if.h>
 #include <netdb.h>
@@ -10,21 +11,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "HostLookup.h"
+
 namespace {
 
-// What a CLocalHostLookup found, for the one made last.
-struct HostLookupState {
-    std::uint64_t generation = 0; // the lookup answering; 0: none
-    bool done = false;
-    std::optional<std::string> name;
-    std::optional<std::uint32_t> address;
-};
-
-// Guards the override and the lookup's state.
+// Guards the override and which lookup answers.
 std::mutex g_stateLock;
 std::optional<std::uint32_t> g_override;
-HostLookupState g_lookup;
-std::uint64_t g_nextGeneration = 1;
+// The CLocalHostLookup made last, while it lives; none: callers look up
+// themselves.
+std::shared_ptr<CLocalHostLookup::State> g_lookup;
+
+// The lookup that answers, if any.
+std::shared_ptr<CLocalHostLookup::State> AnsweringLookup()
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    return g_lookup;
+}
 
 // The host name as the system keeps it.
 std::optional<std::string> SystemHostName()
@@ -75,6 +78,15 @@ std::optional<std::uint32_t> HostNameAddress()
 
 } // namespace
 
+// What a lookup found. Its thread writes it; it outlives the object when
+// the thread does.
+struct CLocalHostLookup::State {
+    mutable std::mutex lock;
+    bool done = false;
+    std::optional<std::string> name;
+    std::optional<std::uint32_t> address;
+};
+
 bool IsLoopbackAddress(std::uint32_t address)
 {
     return (address >> 24) == 127;
@@ -113,19 +125,18 @@ std::vector<LocalInterface> ListLocalInterfaces()
 std::optional<std::uint32_t> LocalServerAddress()
 {
     std::optional<std::uint32_t> host;
-    bool looked = false;
     {
         std::lock_guard<std::mutex> lock(g_stateLock);
         if (g_override)
             return g_override;
-        if (g_lookup.generation != 0) {
-            looked = true;
-            // Until the lookup has answered, the interfaces alone do.
-            host = g_lookup.done ? g_lookup.address : std::optional<std::uint32_t>(0x7F000001u);
-        }
     }
-    if (!looked)
+    if (const std::shared_ptr<CLocalHostLookup::State> lookup = AnsweringLookup()) {
+        std::lock_guard<std::mutex> lock(lookup->lock);
+        // Until the lookup has answered, the interfaces alone do.
+        host = lookup->done ? lookup->address : std::optional<std::uint32_t>(0x7F000001u);
+    } else {
         host = HostNameAddress();
+    }
     if (!host)
         return std::nullopt;
     return ChooseServerAddress(*host, ListLocalInterfaces());
@@ -133,10 +144,13 @@ std::optional<std::uint32_t> LocalServerAddress()
 
 std::optional<std::string> LocalHostName()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_stateLock);
-        if (g_lookup.generation != 0)
-            return g_lookup.done ? g_lookup.name : SystemHostName();
+    if (const std::shared_ptr<CLocalHostLookup::State> lookup = AnsweringLookup()) {
+        {
+            std::lock_guard<std::mutex> lock(lookup->lock);
+            if (lookup->done)
+                return lookup->name;
+        }
+        return SystemHostName();
     }
     return LookUpHostName();
 }
@@ -146,46 +160,42 @@ LocalHostAnswer LookUpLocalHost()
     return {LookUpHostName(), HostNameAddress()};
 }
 
-CLocalHostLookup::CLocalHostLookup(std::function<LocalHostAnswer()> lookUp)
+CLocalHostLookup::CLocalHostLookup(std::function<LocalHostAnswer()> lookUp) : m_pState(std::make_shared<State>())
 {
     {
         std::lock_guard<std::mutex> lock(g_stateLock);
-        m_nGeneration = g_nextGeneration++;
-        g_lookup = HostLookupState();
-        g_lookup.generation = m_nGeneration;
+        g_lookup = m_pState;
     }
-    const std::uint64_t generation = m_nGeneration;
-    const bool started = m_oWorker.Start(
-        [generation, lookUp = std::move(lookUp)](CWorkerThread&) {
+    const bool started = StartUnjoinedThread(
+        [state = m_pState, lookUp = std::move(lookUp)] {
             LocalHostAnswer answer = lookUp();
-            std::lock_guard<std::mutex> lock(g_stateLock);
-            if (g_lookup.generation != generation)
-                return;
-            g_lookup.name = std::move(answer.name);
-            g_lookup.address = answer.address;
-            g_lookup.done = true;
+            std::lock_guard<std::mutex> lock(state->lock);
+            state->name = std::move(answer.name);
+            state->address = answer.address;
+            state->done = true;
         },
         "host lookup");
     if (!started) {
-        // Without a worker the callers look up themselves.
+        // Without a thread the callers look up themselves.
         std::lock_guard<std::mutex> lock(g_stateLock);
-        if (g_lookup.generation == generation)
-            g_lookup = HostLookupState();
+        if (g_lookup == m_pState)
+            g_lookup.reset();
     }
 }
 
 CLocalHostLookup::~CLocalHostLookup()
 {
-    m_oWorker.Join();
     std::lock_guard<std::mutex> lock(g_stateLock);
-    if (g_lookup.generation == m_nGeneration)
-        g_lookup = HostLookupState();
+    if (g_lookup == m_pState)
+        g_lookup.reset();
 }
 
 bool CLocalHostLookup::IsDone() const
 {
-    std::lock_guard<std::mutex> lock(g_stateLock);
-    return g_lookup.generation != m_nGeneration || g_lookup.done;
+    if (AnsweringLookup() != m_pState)
+        return true;
+    std::lock_guard<std::mutex> lock(m_pState->lock);
+    return m_pState->done;
 }
 
 void SetServerAddressOverride(std::optional<std::uint32_t> address)

@@ -11,18 +11,17 @@
 // interface that is up, when there is one.
 //
 // A lookup of the host name may wait on a name server for seconds. A program
-// whose GUI thread must not wait looks it up once, on a worker, while a
-// CLocalHostLookup lives; the answers then come from what it found.
+// whose GUI thread must not wait looks it up once, on a thread of its own,
+// while a CLocalHostLookup lives; the answers then come from what it found.
 //
 // Threads: any thread.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "WorkerThread.h"
 
 // One IPv4 address of a network interface, in host byte order.
 struct LocalInterface {
@@ -65,24 +64,29 @@ struct LocalHostAnswer {
 // Looks the host name up; may wait on a name server.
 LocalHostAnswer LookUpLocalHost();
 
-// Looks the host name up once, on a worker of its own, for LocalServerAddress
-// and LocalHostName, which answer from what it found while it lives (the
-// last one made, when there are several).
+// Looks the host name up once, on a thread of its own, for
+// LocalServerAddress and LocalHostName, which answer from what it found
+// while it lives (the last one made, when there are several). The thread is
+// not joined (StartUnjoinedThread in HostLookup.h): lookUp must own
+// everything it uses.
 class CLocalHostLookup {
 public:
     explicit CLocalHostLookup(std::function<LocalHostAnswer()> lookUp = LookUpLocalHost);
-    // Waits for a lookup under way (bounded by the system's resolver); the
-    // answers come from lookups on the caller's thread again.
+    // Never waits: a lookup under way goes on alone and its answer is
+    // thrown away. The answers come from lookups on the caller's thread
+    // again.
     ~CLocalHostLookup();
     CLocalHostLookup(const CLocalHostLookup&) = delete;
     CLocalHostLookup& operator=(const CLocalHostLookup&) = delete;
 
-    // The lookup has ended.
+    // The lookup has ended, or a later one answers in its place.
     bool IsDone() const;
 
+    // What the lookup found, shared with its thread.
+    struct State;
+
 private:
-    std::uint64_t m_nGeneration;
-    CWorkerThread m_oWorker;
+    std::shared_ptr<State> m_pState;
 };
 
 // Fixes the address that LocalServerAddress gives (none restores the

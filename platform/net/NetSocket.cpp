@@ -85,8 +85,13 @@ constexpr int kAcceptRetryMs = 100;
 
 bool CSockAddr::Build(const char* host, const std::string& service, int family)
 {
+    return Assign(ResolveHost(host), service, family);
+}
+
+bool CSockAddr::Assign(std::uint32_t hostOrderAddress, const std::string& service, int family)
+{
     *this = CSockAddr();
-    SetAddress(ResolveHost(host));
+    SetAddress(hostOrderAddress);
     SetPort(ResolvePort(service));
     m_nFamily = static_cast<std::uint16_t>(family);
     return !(m_nAddress == 0 && m_nPort == 0);
@@ -119,30 +124,9 @@ void CSockAddr::SetAddress(std::uint32_t hostOrderAddress)
 
 std::uint32_t ResolveHost(const char* host)
 {
-    if (!host) {
-        const std::optional<std::uint32_t> local = LocalServerAddress();
-        return local ? *local : kAllOnes;
-    }
-    if (std::strcmp(host, "255.255.255.255") == 0)
-        return kAllOnes;
-    in_addr dotted{};
-    if (inet_pton(AF_INET, host, &dotted) == 1)
-        return ntohl(dotted.s_addr);
-
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* answer = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &answer) != 0 || !answer)
-        return kAllOnes;
-    std::uint32_t address = kAllOnes;
-    for (const addrinfo* a = answer; a; a = a->ai_next) {
-        if (a->ai_family == AF_INET && a->ai_addr) {
-            address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
-            break;
-        }
-    }
-    freeaddrinfo(answer);
-    return address;
+    if (const std::optional<std::uint32_t> address = AddressWithoutLookup(host))
+        return *address;
+    return LookUpHostAddress(host);
 }
 
 std::uint16_t ResolvePort(const std::string& service)
@@ -350,20 +334,24 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
 }
 
 CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
-                        int cancelFd)
+                        int cancelFd, HostNameLookup lookUp)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
         return fd;
-    CSockAddr remote;
-    if (!remote.Build(host.c_str(), service, AF_INET))
+    // The name lookup counts against the deadline and ends on a cancel too.
+    const std::optional<std::uint32_t> address = ResolveHostUntil(host, deadline, cancelFd, std::move(lookUp));
+    if (!address)
         return CUniqueFd(); // closes it, errno kept
+    CSockAddr remote;
+    if (!remote.Assign(*address, service, AF_INET))
+        return CUniqueFd();
     const sockaddr_in to = ToSockaddr(remote);
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
         return fd;
-    // The connection is under way: wait for it until the deadline (the name
-    // lookup above counts against it too), or until the caller cancels.
+    // The connection is under way: wait for it until the deadline, or until
+    // the caller cancels.
     if (errno != EINPROGRESS)
         return CUniqueFd();
     for (;;) {

@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "HostLookup.h"
 #include "RegularFile.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
@@ -68,6 +69,8 @@ struct CSockAddr {
     // may be null for the local host), the port (ResolvePort of service) and
     // the family. False only when both address and port come out zero.
     bool Build(const char* host, const std::string& service, int family);
+    // The same for an address already looked up (host order).
+    bool Assign(std::uint32_t hostOrderAddress, const std::string& service, int family);
 
     // Equal family, port and address; bytes 8-15 take no part.
     bool IsSame(const CSockAddr& other) const;
@@ -351,10 +354,11 @@ private:
 // caller that must not wait on the network and hands the socket over later
 // (CNetSocket::TakeConnected): a client socket of the type connected to host
 // and service (a datagram socket only fixes its default peer). Gives up
-// after timeoutMs (errno ETIMEDOUT), counting the name lookup, which itself
-// is bounded only by the system's resolver; gives up at once (errno
-// ECANCELED) when cancelFd, unless it is -1, becomes readable while the
-// connection is under way. Not open, with errno set, on failure. Any
-// thread.
+// after timeoutMs (errno ETIMEDOUT), counting the name lookup; gives up at
+// once (errno ECANCELED) when cancelFd, unless it is -1, becomes readable
+// while the name is looked up or the connection is under way. A lookup
+// given up on goes on alone (ResolveHostUntil in HostLookup.h); lookUp is
+// what looks names up. Not open, with errno set, on failure. Any thread.
 CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type,
-                        int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1);
+                        int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1,
+                        HostNameLookup lookUp = LookUpHostAddress);
