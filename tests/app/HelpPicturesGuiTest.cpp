@@ -17,32 +17,32 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
-#include <wx/image.h>
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include "CommandIds.h"
-#include "ConnTreeCtrl.h"
-#include "ConnWorkspaceFrame.h"
 #include "Connection.h"
 #include "ConnectionDlg.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
 #include "ControlInput.h"
 #include "DataForwardDlg.h"
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
-#include "ui/GPSSimulationPanel.h"
 #include "GuiTestHarness.h"
-#include "LogLoadThread.h"
-#include "ui/LogPlaybackPanel.h"
-#include "ui/PlotWindow.h"
 #include "LocalHttpServer.h"
+#include "LogLoadThread.h"
 #include "SelectNmeaSentencesDlg.h"
 #include "TextFormat.h"
-#include "ui/WorldMapCtrl.h"
 #include "ToolDialogRules.h"
+#include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
+#include "ui/PlotWindow.h"
+#include "ui/WorldMapCtrl.h"
 
 using namespace std::chrono_literals;
 
