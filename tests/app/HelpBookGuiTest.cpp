@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,8 +48,19 @@ std::string ReadText(const fs::path& path)
 // A page as the help window reads it: its comments say nothing.
 std::string ReadPage(const fs::path& path)
 {
-    static const std::regex comment("<!--[\\s\\S]*?-->");
-    return std::regex_replace(ReadText(path), comment, "");
+    std::string html = ReadText(path);
+    for (std::size_t open = html.find("<!--"); open != std::string::npos; open = html.find("<!--", open)) {
+        const std::size_t close = html.find("-->", open);
+        html.erase(open, close == std::string::npos ? std::string::npos : close + 3 - open);
+    }
+    return html;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string Unescape(std::string text)
@@ -60,31 +71,61 @@ std::string Unescape(std::string text)
     return text;
 }
 
-// The values of one attribute of the given tags of a page, in order.
+// The values of one attribute (written attribute="value") of the given tags
+// of a page, in order; tag and attribute names in any case.
 std::vector<std::string> AttributeValues(const std::string& html, const std::string& tag, const std::string& attribute)
 {
-    const std::regex pattern("<" + tag + "\\b[^>]*\\b" + attribute + "\\s*=\\s*\"([^\"]*)\"", std::regex::icase);
+    const std::string lower = Lower(html);
     std::vector<std::string> values;
-    for (auto match = std::sregex_iterator(html.begin(), html.end(), pattern); match != std::sregex_iterator(); ++match)
-        values.push_back((*match)[1].str());
+    for (std::size_t open = lower.find("<" + tag); open != std::string::npos; open = lower.find("<" + tag, open + 1)) {
+        const std::size_t after = open + 1 + tag.size();
+        const std::size_t close = lower.find('>', open);
+        if (after >= lower.size() || !std::isspace(static_cast<unsigned char>(lower[after])) ||
+            close == std::string::npos)
+            continue;
+        const std::string inside = lower.substr(after, close - after);
+        for (std::size_t at = inside.find(attribute); at != std::string::npos; at = inside.find(attribute, at + 1)) {
+            std::size_t value = at + attribute.size();
+            const bool named = std::isspace(static_cast<unsigned char>(inside[at - 1]));
+            while (value < inside.size() && inside[value] == ' ')
+                ++value;
+            if (!named || value >= inside.size() || inside[value] != '=')
+                continue;
+            value = inside.find('"', value);
+            const std::size_t end = value == std::string::npos ? value : inside.find('"', value + 1);
+            if (end == std::string::npos)
+                break;
+            values.push_back(html.substr(after + value + 1, end - value - 1));
+            break;
+        }
+    }
     return values;
 }
 
 // The menu commands a page names, each as its path of labels.
 std::vector<std::vector<std::string>> MenuPaths(const std::string& html)
 {
-    static const std::regex span("<span class=\"menu\">([^<]*)</span>");
+    static const std::string open = "<span class=\"menu\">";
     std::vector<std::vector<std::string>> paths;
-    for (auto match = std::sregex_iterator(html.begin(), html.end(), span); match != std::sregex_iterator(); ++match) {
+    for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+        const std::size_t start = at + open.size();
+        const std::size_t end = html.find("</span>", start);
+        if (end == std::string::npos)
+            break;
         // Line breaks inside the mark-up read as blanks.
-        std::string text = std::regex_replace(Unescape((*match)[1].str()), std::regex("\\s+"), " ");
+        std::string text;
+        for (const char c : Unescape(html.substr(start, end - start))) {
+            const bool blank = std::isspace(static_cast<unsigned char>(c));
+            if (!blank || (!text.empty() && text.back() != ' '))
+                text += blank ? ' ' : c;
+        }
         std::vector<std::string> path;
-        for (std::size_t start = 0;;) {
-            const std::size_t step = text.find(" > ", start);
-            path.push_back(text.substr(start, step == std::string::npos ? step : step - start));
+        for (std::size_t from = 0;;) {
+            const std::size_t step = text.find(" > ", from);
+            path.push_back(text.substr(from, step == std::string::npos ? step : step - from));
             if (step == std::string::npos)
                 break;
-            start = step + 3;
+            from = step + 3;
         }
         paths.push_back(path);
     }
