@@ -1381,10 +1381,19 @@ TEST(MainFrameStartGui, HelpBookHoldsItsTitleAndTopics)
             std::filesystem::path(DefaultHelpBookPath()).parent_path() / Utf8(item.page);
         EXPECT_TRUE(std::filesystem::exists(page)) << page;
     }
-    const std::vector<std::string> expected = {
-        "Quarn GPS Simulator Help", "Quarn GPS Simulator", "Connections", "Simulation",
-        "Playback and sending files", "Routing: forwarding and multiplexing", "COM port numbers",
-        "Virtual COM ports and Bluetooth serial devices"};
+    const std::vector<std::string> expected = {"Quarn GPS Simulator Help",
+                                               "Quarn GPS Simulator",
+                                               "Getting started",
+                                               "The map and the route",
+                                               "What the sentences say",
+                                               "Connections",
+                                               "Serial ports",
+                                               "Virtual COM ports and Bluetooth serial devices",
+                                               "Playing back an NMEA log",
+                                               "Sending text and files",
+                                               "Forwarding and multiplexing",
+                                               "Logs, checksums, connection information and history",
+                                               "Troubleshooting"};
     EXPECT_EQ(topics, expected);
 }
 

@@ -1,0 +1,254 @@
+// The pictures of the help book: each test sets a window up as a page of the
+// book shows it, checks that it shows what the page says, and saves the part
+// of the screen that matters. With QUARN_HELP_PICTURES naming a folder
+// (scripts/help-pictures.sh sets it) the pictures go there under the names
+// the pages use; without it they go to the usual screenshot folder and the
+// tests run as any other window tests.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include "CommandIds.h"
+#include "Connection.h"
+#include "ConnectionDlg.h"
+#include "ConnTreeCtrl.h"
+#include "ConnWorkspaceFrame.h"
+#include "ControlInput.h"
+#include "DataForwardDlg.h"
+#include "GPSSimContext.h"
+#include "GPSSimMainFrame.h"
+#include "GuiTestHarness.h"
+#include "LocalHttpServer.h"
+#include "LogLoadThread.h"
+#include "SelectNmeaSentencesDlg.h"
+#include "TextFormat.h"
+#include "ToolDialogRules.h"
+#include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
+#include "ui/PlotWindow.h"
+#include "ui/WorldMapCtrl.h"
+
+using namespace std::chrono_literals;
+
+namespace help_pictures {
+
+// Where a picture of the book goes: the folder QUARN_HELP_PICTURES names,
+// or the screenshot folder.
+std::string PicturePath(const std::string& name)
+{
+    const char* folder = std::getenv("QUARN_HELP_PICTURES");
+    if (folder && *folder)
+        return (std::filesystem::path(folder) / (name + ".png")).string();
+    return ScreenshotPath("help-" + name);
+}
+
+void SavePicture(wxWindow& window, const std::string& name)
+{
+    EXPECT_TRUE(SaveScreenshot(&window, PicturePath(name))) << name;
+}
+
+// Saves the part of window that the given children cover.
+void SavePictureOf(wxWindow& window, const std::vector<wxWindow*>& parts, const std::string& name)
+{
+    PumpFor(200ms);
+    wxImage shown;
+    ASSERT_TRUE(CaptureShown(window, shown)) << name;
+    wxRect area;
+    for (wxWindow* part : parts) {
+        const wxRect rect(window.ScreenToClient(part->GetScreenPosition()), part->GetSize());
+        area = area.IsEmpty() ? rect : area.Union(rect);
+    }
+    area.Inflate(4);
+    area.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
+    EXPECT_TRUE(shown.GetSubImage(area).SaveFile(wxString::FromUTF8(PicturePath(name)), wxBITMAP_TYPE_PNG)) << name;
+}
+
+// A short journey as a receiver logs it: RMC lines going north-east, with a
+// GGA line after each.
+std::string JourneyLog()
+{
+    std::string log;
+    for (int i = 0; i < 40; ++i) {
+        const std::string time = StringFormat("1200%02d.00", i);
+        const std::string rmc = StringFormat("GPRMC,%s,A,51%07.4f,N,000%07.4f,W,21.0,45.0,140526,,,A", time.c_str(),
+                                             30.0 + i * 0.35, 40.0 - i * 0.5);
+        const std::string gga =
+            StringFormat("GPGGA,%s,5130.0000,N,00007.0000,W,1,08,0.9,45.0,M,47.0,M,,", time.c_str());
+        for (const std::string& body : {rmc, gga})
+            log += "$" + body + ComputeNmeaChecksum(body) + "\r\n";
+    }
+    return log;
+}
+
+class HelpPicturesGui : public ::testing::Test {
+protected:
+    // The main window, at a size a picture of its parts can be read at; it
+    // loads the program's pictures, which the dialogs show too.
+    void SetUp() override
+    {
+        MainFrameSettings settings;
+        settings.splashTime = 0ms;
+        settings.startupPause = 0ms;
+        settings.helpBookPath = DefaultHelpBookPath();
+        settings.updateCheck.versionPageUrl =
+            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
+        m_frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
+                                       settings);
+        m_frame->Show();
+        m_frame->SetSize(wxSize(1150, 760));
+    }
+
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        EXPECT_TRUE(PumpUntil([this] { return !m_frame; }));
+    }
+
+    // A disconnected TCP server whose workspace is open in the main window.
+    CConnWorkspaceFrame& MainWindowWithWorkspace(const wxSize& frameSize = wxSize(1150, 760))
+    {
+        m_frame->SetSize(frameSize);
+        auto connection = std::make_unique<CConnection>("MyServer");
+        connection->m_nType = CONN_TCP_SERVER;
+        connection->m_sServerIp = "127.0.0.1";
+        connection->m_sPort = "9090";
+        connection->m_sCaption = MakeConnectionCaption(*connection);
+        connection->m_oSentences.m_bGga = true;
+        connection->m_oSentences.m_bVtg = true;
+        CConnection* stored = m_frame->AddConnectionToList(std::move(connection));
+        m_frame->GetConnectionTree()->AddConnection(stored);
+        CConnWorkspaceFrame* workspace = m_frame->OpenWorkspace(stored, false);
+        EXPECT_NE(workspace, nullptr);
+        PumpFor(300ms);
+        return *workspace;
+    }
+
+    wxWeakRef<CGPSSimMainFrame> m_frame;
+};
+
+TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
+{
+    CConnectionDlg dialog(m_frame, nullptr, {});
+    ShowModalAndDo(dialog, [&](wxDialog&) {
+        dialog.m_oNameText->ChangeValue("MyServer");
+        Click(dialog.m_oNetworkRadio);
+        Click(dialog.m_oServerRadio);
+        Click(dialog.m_oTcpRadio);
+        dialog.m_oPortSpin->SetValue(9090);
+        // What the getting-started page tells the reader to press.
+        EXPECT_EQ(dialog.m_oActionButton->GetLabel(), "Start Server");
+        EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
+        SavePicture(dialog, "start-tcp-server");
+        dialog.EndModal(wxID_CANCEL);
+    });
+}
+
+TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
+{
+    CConnWorkspaceFrame& workspace = MainWindowWithWorkspace();
+    CGPSSimulationPanel& panel = *workspace.m_oSimulationPanel;
+    ASSERT_NE(panel.m_oWorldMap, nullptr);
+    // London to Cairo, as a double click and a click on the map set them.
+    panel.m_oWorldMap->SetStartPoint(51.5, -0.12, false);
+    panel.m_oWorldMap->SetEndPoint(30.04, 31.24, false);
+    panel.TakeMapStartPoint();
+    panel.TakeMapEndPoint();
+    Choose(m_frame->GetGpsQualityChoice(), "GPS fix");
+    // 60 mph: a speed a reader recognises.
+    panel.m_oSpeedSlider->SetValue(60);
+    wxScrollEvent slide(wxEVT_SCROLL_CHANGED, ID_SIM_SPEED_SLIDER, 60);
+    slide.SetEventObject(panel.m_oSpeedSlider);
+    panel.m_oSpeedSlider->GetEventHandler()->ProcessEvent(slide);
+
+    ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
+    EXPECT_EQ(panel.m_oStartStopButton->GetLabel(), kStopSimulationLabel);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return workspace.m_oOutputTextCtrl->GetValue().Freq('\n') >= 6; }, 10000ms));
+    const std::string page = Utf8(workspace.m_oOutputTextCtrl->GetValue());
+    EXPECT_NE(page.find("$GPRMC,"), std::string::npos) << page;
+    // The quality chosen on the toolbar is GGA's sixth field.
+    const std::size_t gga = page.find("$GPGGA,");
+    ASSERT_NE(gga, std::string::npos) << page;
+    std::vector<std::string> fields;
+    for (std::size_t at = gga, comma; (comma = page.find(',', at)) != std::string::npos && fields.size() < 7;
+         at = comma + 1)
+        fields.push_back(page.substr(at, comma - at));
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_EQ(fields[6], "1");
+
+    SavePicture(workspace, "start-simulation");
+    SavePicture(*panel.m_oWorldMap->GetParent(), "map-route");
+    ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
+}
+
+TEST_F(HelpPicturesGui, SentenceSelection)
+{
+    SentenceSelection selection;
+    selection.m_bRmc = true;
+    selection.m_bGga = true;
+    selection.m_bVtg = true;
+    CSelectNmeaSentencesDlg dialog(m_frame, selection, "MyServer");
+    ShowModalAndDo(dialog, [&](wxDialog&) {
+        SavePicture(dialog, "sentences-select");
+        dialog.EndModal(wxID_CANCEL);
+    });
+}
+
+TEST_F(HelpPicturesGui, LoadedLogWithItsTrack)
+{
+    {
+        std::ofstream file("journey.nmea", std::ios::binary);
+        file << JourneyLog();
+    }
+    // Tall enough for the whole panel above the output page.
+    CConnWorkspaceFrame& workspace = MainWindowWithWorkspace(wxSize(1150, 1000));
+    Click(workspace.m_oPlaybackModeRadio);
+    CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+    ASSERT_TRUE(panel.UseFile("journey.nmea"));
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_oLoadButton->GetLabel() == kUnloadFileLabel; }, 10000ms));
+    // The two sides of the panel, without the room the workspace leaves.
+    SavePictureOf(panel, {panel.m_oPlayButton->GetParent(), static_cast<wxWindow*>(panel.m_oPlot)->GetParent()->GetParent()},
+                  "playback-plot");
+}
+
+TEST_F(HelpPicturesGui, ForwardSettings)
+{
+    std::vector<std::string> captions;
+    for (const auto& [name, port] : {std::pair{"Boat", 3}, std::pair{"Plotter", 4}, std::pair{"Logger", 5}}) {
+        CConnection connection(name);
+        connection.m_nType = CONN_SERIAL;
+        connection.m_nComPort = port;
+        captions.push_back(MakeConnectionCaption(connection));
+    }
+    DataMuxSettings settings;
+    CForwardHistory history;
+    CDataForwardDlg dialog(m_frame, captions, settings, history);
+    ShowModalAndDo(dialog, [&](wxDialog&) {
+        Click(dialog.m_aSentenceBoxes[0], true);
+        Click(dialog.m_aSentenceBoxes[3], true);
+        for (unsigned entry = 0; entry < dialog.m_oConnectionList->GetCount(); ++entry)
+            dialog.m_oConnectionList->Check(entry, true);
+        SavePicture(dialog, "routing-forward");
+        dialog.EndModal(wxID_CANCEL);
+    });
+}
+
+} // namespace help_pictures
