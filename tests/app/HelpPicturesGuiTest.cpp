@@ -37,6 +37,7 @@
 #include "LocalHttpServer.h"
 #include "LogLoadThread.h"
 #include "SelectNmeaSentencesDlg.h"
+#include "SenderOpArea.h"
 #include "TextFormat.h"
 #include "ToolDialogRules.h"
 #include "ui/GPSSimulationPanel.h"
@@ -194,6 +195,14 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     EXPECT_EQ(fields[6], "1");
 
     SavePicture(workspace, "start-simulation");
+    // The map stands at the right of the sender area, which scrolls there
+    // when the workspace is narrower than the panel.
+    CSenderOpAreaScrolledWnd& area = *workspace.m_oSenderOpAreaScrolledWnd;
+    int unit = 0;
+    area.GetScrollPixelsPerUnit(&unit, nullptr);
+    if (unit > 0)
+        area.Scroll(area.GetVirtualSize().x / unit, -1);
+    PumpFor(200ms);
     SavePicture(*panel.m_oWorldMap->GetParent(), "map-route");
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
 }
