@@ -87,7 +87,9 @@ public:
         Peer p(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         const int on = 1;
         const sockaddr_in at = Address(port);
-        if (::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        // The option only for a port held by Reserve: two datagram sockets
+        // that both set it may be given the same ephemeral port.
+        if ((port != 0 && ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
             ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
             p.Close();
         return p;
@@ -121,8 +123,13 @@ public:
         if (type == SOCK_STREAM)
             at.sin_addr.s_addr = htonl(INADDR_ANY);
         socklen_t length = sizeof at;
-        if (::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        // A datagram socket takes the option only once it is bound: two that
+        // both set it first may be given the same ephemeral port, and two
+        // tests would share it. Later binds see the option all the same.
+        const bool datagram = type == SOCK_DGRAM;
+        if ((!datagram && ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
             ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+            (datagram && ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
             ::getsockname(p.m_fd, reinterpret_cast<sockaddr*>(&at), &length) != 0 ||
             (type == SOCK_DGRAM && ::connect(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0))
             p.Close();
@@ -146,10 +153,12 @@ public:
     {
         Peer p(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
         const int on = 1;
+        const sockaddr_in at = Address(0);
+        // The option after the bind, as in Reserve: what it changes is
+        // whether a later bind may share the port.
+        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         if (reuseAddress)
             ::setsockopt(p.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        const sockaddr_in at = Address(0);
-        ::bind(p.m_fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
         if (type == SOCK_STREAM)
             ::listen(p.m_fd, 4);
         return p;
