@@ -13,10 +13,10 @@ namespace {
 
 // The size the help window opens at, where the screen has room for it: a
 // page and the contents side by side, both readable.
-constexpr int kHelpWidth = 1000;
+constexpr int kHelpWidth = 1150;
 constexpr int kHelpHeight = 760;
 // Where the contents end and the page begins.
-constexpr int kContentsWidth = 320;
+constexpr int kContentsWidth = 440;
 
 } // namespace
 
