@@ -26,7 +26,7 @@
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
 #include "GuiTestHarness.h"
-#include "LocalHttpServer.h"
+#include "QuickStart.h"
 
 using namespace std::chrono_literals;
 
@@ -224,13 +224,8 @@ TEST(HelpBookGui, PagesLinksAndPicturesExist)
 
 TEST(HelpBookGui, MenuCommandsItNamesAreTheWindowsCommands)
 {
-    MainFrameSettings settings;
-    settings.splashTime = 0ms;
-    settings.startupPause = 0ms;
-    settings.helpBookPath = DefaultHelpBookPath();
-    settings.updateCheck.versionPageUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
     wxWeakRef<CGPSSimMainFrame> frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(),
-                                                             wxDefaultPosition, wxDefaultSize, settings);
+                                                             wxDefaultPosition, wxDefaultSize, QuickStart());
     frame->Show();
     const wxMenuBar& bar = *frame->GetMenuBar();
 

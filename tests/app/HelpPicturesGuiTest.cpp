@@ -34,8 +34,8 @@
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
 #include "GuiTestHarness.h"
-#include "LocalHttpServer.h"
 #include "LogLoadThread.h"
+#include "QuickStart.h"
 #include "SelectNmeaSentencesDlg.h"
 #include "SenderOpArea.h"
 #include "TextFormat.h"
@@ -59,7 +59,7 @@ std::string PicturePath(const std::string& name)
     return ScreenshotPath("help-" + name);
 }
 
-void SavePicture(wxWindow& window, const std::string& name)
+void SaveWindowPicture(wxWindow& window, const std::string& name)
 {
     EXPECT_TRUE(SaveScreenshot(&window, PicturePath(name))) << name;
 }
@@ -77,7 +77,7 @@ void SavePictureOf(wxWindow& window, const std::vector<wxWindow*>& parts, const 
     }
     area.Inflate(4);
     area.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
-    EXPECT_TRUE(shown.GetSubImage(area).SaveFile(wxString::FromUTF8(PicturePath(name)), wxBITMAP_TYPE_PNG)) << name;
+    EXPECT_TRUE(SavePicture(shown.GetSubImage(area), PicturePath(name))) << name;
 }
 
 // A short journey as a receiver logs it: RMC lines going north-east, with a
@@ -103,14 +103,8 @@ protected:
     // loads the program's pictures, which the dialogs show too.
     void SetUp() override
     {
-        MainFrameSettings settings;
-        settings.splashTime = 0ms;
-        settings.startupPause = 0ms;
-        settings.helpBookPath = DefaultHelpBookPath();
-        settings.updateCheck.versionPageUrl =
-            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
         m_frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
-                                       settings);
+                                       QuickStart());
         m_frame->Show();
         m_frame->SetSize(wxSize(1150, 760));
     }
@@ -156,7 +150,7 @@ TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
         // What the getting-started page tells the reader to press.
         EXPECT_EQ(dialog.m_oActionButton->GetLabel(), "Start Server");
         EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
-        SavePicture(dialog, "start-tcp-server");
+        SaveWindowPicture(dialog, "start-tcp-server");
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -194,7 +188,7 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[6], "1");
 
-    SavePicture(workspace, "start-simulation");
+    SaveWindowPicture(workspace, "start-simulation");
     // The map stands at the right of the sender area, which scrolls there
     // when the workspace is narrower than the panel.
     CSenderOpAreaScrolledWnd& area = *workspace.m_oSenderOpAreaScrolledWnd;
@@ -203,7 +197,7 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     if (unit > 0)
         area.Scroll(area.GetVirtualSize().x / unit, -1);
     PumpFor(200ms);
-    SavePicture(*panel.m_oWorldMap->GetParent(), "map-route");
+    SaveWindowPicture(*panel.m_oWorldMap->GetParent(), "map-route");
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
 }
 
@@ -215,7 +209,7 @@ TEST_F(HelpPicturesGui, SentenceSelection)
     selection.m_bVtg = true;
     CSelectNmeaSentencesDlg dialog(m_frame, selection, "MyServer");
     ShowModalAndDo(dialog, [&](wxDialog&) {
-        SavePicture(dialog, "sentences-select");
+        SaveWindowPicture(dialog, "sentences-select");
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -255,7 +249,7 @@ TEST_F(HelpPicturesGui, ForwardSettings)
         Click(dialog.m_aSentenceBoxes[3], true);
         for (unsigned entry = 0; entry < dialog.m_oConnectionList->GetCount(); ++entry)
             dialog.m_oConnectionList->Check(entry, true);
-        SavePicture(dialog, "routing-forward");
+        SaveWindowPicture(dialog, "routing-forward");
         dialog.EndModal(wxID_CANCEL);
     });
 }

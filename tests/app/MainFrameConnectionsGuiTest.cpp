@@ -1121,7 +1121,7 @@ TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
     PumpFor(500ms);
     ExpectShown(*Find("B"), false);
     boxes = MessageBoxesShown();
-    EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off: " << boxes.back().text;
+    EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off";
 
     startConnect("C");
     start = std::chrono::steady_clock::now();

@@ -47,8 +47,8 @@
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
 #include "GuiTestHarness.h"
-#include "LocalHttpServer.h"
 #include "MenuIds.h"
+#include "QuickStart.h"
 #include "RealPeers.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
@@ -56,17 +56,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-MainFrameSettings QuickStart(const std::string& helpBook = DefaultHelpBookPath())
-{
-    MainFrameSettings settings;
-    settings.splashTime = 0ms;
-    settings.startupPause = 0ms;
-    settings.helpBookPath = helpBook;
-    // The update check asks a port where nothing answers.
-    settings.updateCheck.versionPageUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gpssim_latest_rel.php";
-    return settings;
-}
 
 // One menu entry as the user sees it: "-" for a separator.
 struct MenuEntry {

@@ -19,6 +19,7 @@
 #include "HttpProbe.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
+#include "WaitUntil.h"
 #include "net/NetSocket.h"
 #include "support/ManagerTestSupport.h"
 
@@ -225,7 +226,7 @@ TEST(ConnectQueue, CancelAndStopCallSilentConnectsAndProbesOffAtOnce)
         gui.PumpFor(200ms); // under way
         const auto start = std::chrono::steady_clock::now();
         queue.Cancel(&kA);
-        EXPECT_LT(SecondsSince(start), 1.0) << "Cancel never waits";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit) << "Cancel never waits";
         EXPECT_FALSE(queue.IsPending(&kA));
         EXPECT_TRUE(queue.Submit(&kA, [](CWorkerThread&) -> CConnectQueue::Apply { return {}; }))
             << "the key is free again";

@@ -6,6 +6,7 @@
 // no file chosen while a load or a playback runs; a file without a fix; the
 // marker during playback; the panel as the screen shows it after a load,
 // clicked with the mouse in a small workspace; the map of a looped playback.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -590,23 +591,35 @@ wxRect RectIn(wxWindow& outer, wxWindow& inner)
 // Whether the screen showed, in the given parts of window, what the window
 // draws when asked afresh: a change that was never drawn shows as a
 // difference. shown is what the screen showed of the window before.
+// A loaded machine may take a while to draw: the screen is looked at until
+// the fresh drawing has reached it, for at most the harness's wait.
 bool ShownAsDrawn(wxWindow& window, const wxImage& shown, const std::vector<wxRect>& parts)
 {
     window.Refresh();
     window.Update();
-    RunEventLoopFor(300ms);
-    wxImage fresh;
-    if (!CaptureShown(window, fresh) || fresh.GetSize() != shown.GetSize())
-        return false;
-    for (wxRect part : parts) {
-        part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
-        for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
-            for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
-                if (fresh.GetRed(x, y) != shown.GetRed(x, y) || fresh.GetGreen(x, y) != shown.GetGreen(x, y) ||
-                    fresh.GetBlue(x, y) != shown.GetBlue(x, y))
-                    return false;
-    }
-    return true;
+    const auto same = [&] {
+        wxImage fresh;
+        if (!CaptureShown(window, fresh) || fresh.GetSize() != shown.GetSize())
+            return false;
+        for (wxRect part : parts) {
+            part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
+            for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
+                for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
+                    if (fresh.GetRed(x, y) != shown.GetRed(x, y) || fresh.GetGreen(x, y) != shown.GetGreen(x, y) ||
+                        fresh.GetBlue(x, y) != shown.GetBlue(x, y))
+                        return false;
+        }
+        return true;
+    };
+    return RunEventLoopUntil(same, 5000ms);
+}
+
+// Captures what the screen shows of window until it shows what holds asks
+// for, for at most the harness's wait; the last capture stays in image. A
+// change the window never draws still fails what the caller then checks.
+bool CaptureWhen(wxWindow& window, wxImage& image, const std::function<bool(const wxImage&)>& holds)
+{
+    return RunEventLoopUntil([&] { return CaptureShown(window, image) && holds(image); }, 5000ms);
 }
 
 // The columns of a rectangle of a picture that hold at least one pixel of
@@ -663,9 +676,11 @@ TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
         EXPECT_EQ(Utf8(panel.m_pNoticeLayer->GetText()), kNoTrackText);
 
         // The words stand in the plot, within its width.
-        RunEventLoopFor(200ms);
         wxImage plot;
-        ASSERT_TRUE(CaptureShown(*panel.m_oPlot, plot));
+        CaptureWhen(*panel.m_oPlot, plot, [](const wxImage& image) {
+            return CountPixels(image, wxRect(4, 4, image.GetWidth() - 8, image.GetHeight() - 8), Dark) > 0;
+        });
+        ASSERT_TRUE(plot.IsOk());
         const wxRect inside(4, 4, plot.GetWidth() - 8, plot.GetHeight() - 8);
         std::vector<int> rows;
         int right = 0;
@@ -704,8 +719,9 @@ TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFix)
     const std::vector<GeoPoint> track = LoadLogFile(path).track;
     ASSERT_GE(track.size(), 3u);
     ASSERT_TRUE(MarkerFollowsFixes(panel.Counters().rmc));
-    // Slow enough to look at the plot between two fixes.
-    SlideRate(panel.m_oRateSlider, 6);
+    // Slow enough to look at the plot between two fixes, also on a loaded
+    // machine: seconds between them.
+    SlideRate(panel.m_oRateSlider, 1);
     ASSERT_TRUE(Play());
     ASSERT_NE(panel.m_pMarkerLayer, nullptr);
     EXPECT_EQ(panel.m_oPlot->FindLayer("Current Position"), panel.m_pMarkerLayer);
@@ -714,8 +730,7 @@ TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFix)
         const wxRealPoint corner = panel.m_pMarkerLayer->Corners().at(0);
         return std::abs(corner.x - (fix.latitude - 0.5)) < 1e-9 && std::abs(corner.y - (fix.longitude - 0.5)) < 1e-9;
     };
-    ASSERT_TRUE(RunEventLoopUntil([&] { return at(track[2]); }, 20000ms));
-    RunEventLoopFor(100ms);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return at(track[2]); }, 30000ms));
     EXPECT_TRUE(panel.IsPlaying());
 
     // The view holds the marker, drawn red over the track, and the plot
@@ -728,7 +743,10 @@ TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFix)
         EXPECT_LE(corner.y, view.MaxY() + 1e-9);
     }
     wxImage plot;
-    ASSERT_TRUE(CaptureShown(*panel.m_oPlot, plot));
+    CaptureWhen(*panel.m_oPlot, plot, [](const wxImage& image) {
+        return CountPixels(image, wxRect(wxPoint(0, 0), image.GetSize()), MarkerRed) > 100;
+    });
+    ASSERT_TRUE(plot.IsOk());
     const wxRect whole(wxPoint(0, 0), plot.GetSize());
     EXPECT_GT(CountPixels(plot, whole, MarkerRed), 100);
     EXPECT_TRUE(ShownAsDrawn(*panel.m_oPlot, plot, {whole}));
@@ -759,7 +777,6 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         ASSERT_TRUE(panel.UseFile(path));
         ClickWithMouse(*panel.m_oLoadButton);
         ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }));
-        RunEventLoopFor(300ms);
 
         // The controls' state ...
         EXPECT_EQ(panel.m_oLoadGauge->GetValue(), panel.m_oLoadGauge->GetRange());
@@ -768,11 +785,16 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         EXPECT_FALSE(panel.m_oWorldMap->State().Points().empty());
         // ... and what the screen shows: the button's new label, a full
         // gauge, the track on the plot, each as the window draws it.
-        wxImage shown;
-        ASSERT_TRUE(CaptureShown(workspace, shown));
         const wxRect button = RectIn(workspace, *panel.m_oLoadButton);
         const wxRect gauge = RectIn(workspace, *panel.m_oLoadGauge);
         const wxRect plot = RectIn(workspace, *panel.m_oPlot);
+        wxImage shown;
+        CaptureWhen(workspace, shown, [&](const wxImage& image) {
+            return CountPixels(image, button, Dark) > 40 &&
+                   ColumnsWith(image, gauge, Highlight) > gauge.GetWidth() * 9 / 10 &&
+                   CountPixels(image, plot, TrackBlue) > 100;
+        });
+        ASSERT_TRUE(shown.IsOk());
         EXPECT_GT(CountPixels(shown, button, Dark), 40) << "the label \"Unload File\" is drawn";
         EXPECT_GT(ColumnsWith(shown, gauge, Highlight), gauge.GetWidth() * 9 / 10) << "the gauge is full";
         EXPECT_GT(CountPixels(shown, plot, TrackBlue), 100) << "the track is drawn";
@@ -784,15 +806,21 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         // The map shows its picture with the track's marks.
         ClickWithMouse(*panel.m_oShowMapRadio);
         ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oWorldMap->IsShownOnScreen(); }));
-        RunEventLoopFor(300ms);
+        const auto differing = [&](const wxImage& map) {
+            if (map.GetSize() != picture.GetSize())
+                return -1;
+            int differ = 0;
+            for (int y = 0; y < map.GetHeight(); ++y)
+                for (int x = 0; x < map.GetWidth(); ++x)
+                    differ += map.GetRed(x, y) != picture.GetRed(x, y) ||
+                              map.GetGreen(x, y) != picture.GetGreen(x, y) || map.GetBlue(x, y) != picture.GetBlue(x, y);
+            return differ;
+        };
         wxImage map;
-        ASSERT_TRUE(CaptureShown(*panel.m_oWorldMap, map));
+        CaptureWhen(*panel.m_oWorldMap, map, [&](const wxImage& image) { return differing(image) >= 4; });
+        ASSERT_TRUE(map.IsOk());
         ASSERT_EQ(map.GetSize(), picture.GetSize());
-        int differ = 0;
-        for (int y = 0; y < map.GetHeight(); ++y)
-            for (int x = 0; x < map.GetWidth(); ++x)
-                differ += map.GetRed(x, y) != picture.GetRed(x, y) || map.GetGreen(x, y) != picture.GetGreen(x, y) ||
-                          map.GetBlue(x, y) != picture.GetBlue(x, y);
+        const int differ = differing(map);
         EXPECT_GE(differ, 4) << "the track's marks";
         EXPECT_LT(differ, map.GetWidth() * map.GetHeight() / 100) << "the picture";
         ClickWithMouse(*panel.m_oShowPlotRadio);
@@ -812,10 +840,11 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
             input.MouseUp();
         }
         ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oRateSlider->GetValue() == 11; }));
-        RunEventLoopFor(300ms);
         EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "Maximum NMEA per second");
-        ASSERT_TRUE(CaptureShown(workspace, shown));
         const wxRect slider = RectIn(workspace, *panel.m_oRateSlider);
+        CaptureWhen(workspace, shown, [&](const wxImage& image) {
+            return ColumnsWith(image, slider, Highlight) > slider.GetWidth() * 3 / 4;
+        });
         EXPECT_GT(ColumnsWith(shown, slider, Highlight), slider.GetWidth() * 3 / 4) << "the knob at the right end";
         EXPECT_TRUE(ShownAsDrawn(workspace, shown, {slider, RectIn(workspace, *panel.m_oRateLabel)}));
 
