@@ -194,8 +194,15 @@ void CConnectionDlg::ShowConnecting(bool connecting)
         wxBeginBusyCursor();
     else
         wxEndBusyCursor();
+    UpdateActionButtons();
+}
+
+void CConnectionDlg::UpdateActionButtons()
+{
+    // Bluetooth and virtual ports are opened elsewhere; nothing opens while
+    // a connect, probe or start is under way, whatever page is shown.
     const ConnectionPage page = GetPage();
-    const bool opens = !connecting && page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
+    const bool opens = !IsConnecting() && page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
     m_oActionButton->Enable(opens);
     m_oAddButton->Enable(opens);
 }
@@ -538,9 +545,7 @@ void CConnectionDlg::ShowPage(ConnectionPage page)
 
     if (page != ConnectionPage::Serial)
         ResetNetworkControls();
-    const bool opens = page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
-    m_oActionButton->Enable(opens);
-    m_oAddButton->Enable(opens);
+    UpdateActionButtons();
     SetActionLabel(wxGetTranslation(page == ConnectionPage::Android ? "Start Server" : "Connect"));
 }
 

@@ -46,13 +46,13 @@
 // report to the owner given to the constructor; their owner and their name
 // (the connection's caption) are set before any thread of theirs starts.
 //
-// A client's connect and the Http probe wait on the network: they run on a
-// worker (CConnectQueue), and their outcome (the transport handed over and
-// the dialog ended, or the error box) comes on the GUI thread. Meanwhile the
-// wait cursor shows and "Connect" and "Add" are disabled; a dialog that ends
-// meanwhile calls the connect off. The other steps (opening a COM port, the
-// Bluetooth registration) run on the GUI thread, within the transports'
-// time-outs, under the busy cursor.
+// A client's connect, the Http probe and the Bluetooth server's start wait
+// on the network or a system service: they run on a worker (CConnectQueue),
+// and their outcome (the transport handed over and the dialog ended, or the
+// error box) comes on the GUI thread. Meanwhile the wait cursor shows and
+// "Connect" and "Add" are disabled, whatever page is shown; a dialog that
+// ends meanwhile calls the connect off. Opening a COM port (which does not
+// wait) runs on the GUI thread.
 //
 // Threads: GUI thread only (the workers get values and give values).
 
@@ -260,6 +260,9 @@ private:
     // While a connect is under way: the wait cursor, "Connect" and "Add"
     // disabled.
     void ShowConnecting(bool connecting);
+    // Enables Connect and Add where the page opens something and no connect
+    // is under way.
+    void UpdateActionButtons();
     bool CheckServerPort(const ConnectionForm& form);
     // The checks before an action; false (after showing the message) when
     // one fails.

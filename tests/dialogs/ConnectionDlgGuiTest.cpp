@@ -559,6 +559,12 @@ TEST_F(ConnectionDlgGui, AConnectToASilentServerKeepsTheDialogAnsweringAndCancel
                     EXPECT_FALSE(dialog.m_oAddButton->IsEnabled());
                     EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath(network ? "connection-dialog-connecting"
                                                                                 : "connection-dialog-probing")));
+                    // Another page meanwhile opens nothing either.
+                    for (const ConnectionPage shown : {ConnectionPage::Serial, page}) {
+                        Click(KindRadio(dialog, shown));
+                        EXPECT_FALSE(dialog.m_oActionButton->IsEnabled());
+                        EXPECT_FALSE(dialog.m_oAddButton->IsEnabled());
+                    }
                     // From here until the outcome, the dialog keeps answering.
                     AnswerWatch watch;
                     ASSERT_TRUE(PumpUntil([&] { return !dialog.IsConnecting(); }, 15000ms));
