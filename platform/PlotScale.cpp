@@ -159,6 +159,8 @@ PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t 
     PlotPixel previous;
     std::size_t runStart = 0; // where the open run begins in drawing.pixels
     auto closeRun = [&] {
+        if (drawing.pixels.size() == runStart + 1)
+            drawing.pixels.pop_back(); // a run of one pixel would draw a stray point
         if (drawing.pixels.size() > runStart)
             drawing.runEnds.push_back(drawing.pixels.size());
         runStart = drawing.pixels.size();
@@ -193,8 +195,6 @@ PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t 
         }
         previous = pixel;
     }
-    if (drawing.pixels.size() == runStart + 1)
-        drawing.pixels.pop_back(); // a run began at the very last pixel
     closeRun();
     if (havePrevious && drawing.pixels.empty()) {
         drawing.pixels.push_back(previous); // every point on one pixel

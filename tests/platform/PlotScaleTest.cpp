@@ -187,3 +187,28 @@ TEST(PlotLineDrawing, ALongLineComesInRunsThatTogetherCrossEveryPixelInOrder)
     }
     EXPECT_EQ(joined, crossed);
 }
+
+TEST(PlotLineDrawing, ARunThatFillsUpAndThenTurnsBackLeavesNoRunOfOnePixel)
+{
+    // Up and down the columns until a run is full, then back over the last
+    // piece: the next run would begin at the full run's last pixel, and the
+    // way back is drawn already.
+    const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
+    std::vector<double> xs, ys;
+    for (int x = 0; xs.size() < kLineRunPixels; ++x)
+        for (int row = 0; row <= 158 && xs.size() < kLineRunPixels; ++row) {
+            xs.push_back(x);
+            ys.push_back(x % 2 == 0 ? row : 158 - row);
+        }
+    xs.push_back(xs[xs.size() - 2]);
+    ys.push_back(ys[ys.size() - 2]);
+    const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t);
+    ASSERT_FALSE(drawing.runEnds.empty());
+    EXPECT_EQ(drawing.runEnds.back(), drawing.pixels.size());
+    std::size_t begin = 0;
+    for (const std::size_t end : drawing.runEnds) {
+        EXPECT_GE(end - begin, 2u) << "a run of one pixel draws a stray point";
+        begin = end;
+    }
+    EXPECT_EQ(drawing.pixels.size(), kLineRunPixels);
+}
