@@ -316,8 +316,8 @@ void CConnection::StopHttpForwarding()
 }
 
 // Runs on the forwarding thread. The request has a client of its own, so the
-// GUI thread's ConnectHttp and ClearHttp on m_pHttpClient never wait for a
-// forwarding request, nor disturb one. The request gives up at once when
+// GUI thread's ClearHttp on m_pHttpClient never waits for a forwarding
+// request, nor disturbs one. The request gives up at once when
 // cancelFd becomes readable (the worker is being stopped).
 void CConnection::PerformHttpForward(const HttpForwardJob& job, int cancelFd)
 {

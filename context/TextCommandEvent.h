@@ -28,5 +28,6 @@ private:
 std::string CommandEventBytes(const wxCommandEvent& event);
 
 // Posts a CTextCommandEvent (id, bytes, value) into the main window's queue
-// (the context's main frame); any thread. False when no main window is set.
+// (the context's main frame); GUI thread, as every use of the context. False
+// when no main window is set.
 bool PostBytesToMainFrame(int id, const std::string& bytes, int value);

@@ -102,7 +102,8 @@ public:
     void SetTimeLimit(long totalMs) { m_timeLimitMs = totalMs; }
     // A descriptor that ends the exchange at once, as a failure, when it
     // becomes readable (a worker's wake-up), a name lookup under way
-    // included: its thread is left to end by itself; -1 for none.
+    // included: its thread is left to end by itself (libcurl 7.87 or later;
+    // an older one waits for it); -1 for none.
     void SetCancelFd(int fd) { m_cancelFd = fd; }
 
     // Performs the exchange; body is sent with a POST. True when the server
