@@ -200,9 +200,9 @@ public:
     // was not individual.
     bool ConnectClient(CConnection* connection, bool individually);
     // Connects the connection without waiting on the network: a client's
-    // connect, the HTTP probe and a Bluetooth server's start run on a worker; what needs none runs at
-    // once, unless outcomes of earlier connects still wait, whose turn it
-    // then takes. Each outcome is shown in the order the connects were asked
+    // connect, the HTTP probe and a Bluetooth server's start run on a
+    // worker; what needs none runs at once, unless outcomes of earlier
+    // connects still wait, whose turn it then takes. Each outcome is shown in the order the connects were asked
     // for (ShowConnectOutcome); meanwhile the wait cursor shows and the
     // connection's Connect command is disabled. False when the connection
     // connects already.
