@@ -1,6 +1,6 @@
 // Data forwarding from a TCP client source to a TCP server destination,
 // against socat relaying the same stream from TCP to TCP. A loopback feeder
-// writes the real receiver logs of the shared test data (every line that is
+// writes the real receiver logs of tests/data (every line that is
 // not a "#" comment) as fast as the source takes them; one client of the
 // destination reads. Reported per run:
 //   sentences_per_second  lines the reader received, per second of feeding
@@ -60,13 +60,13 @@ constexpr auto kFeedTime = std::chrono::seconds(2);
 
 double g_socatRate = 0.0;
 
-// The lines of every shared receiver log, with CR LF ends.
+// The lines of every real receiver log, with CR LF ends.
 const std::vector<std::string>& AllReceiverLogLines()
 {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> all;
         std::vector<std::filesystem::path> logs;
-        for (const auto& entry : std::filesystem::directory_iterator(QUARN_SHARED_TESTDATA_DIR "/nmea-logs"))
+        for (const auto& entry : std::filesystem::directory_iterator(QUARN_TESTDATA_DIR "/nmea-logs"))
             logs.push_back(entry.path());
         std::sort(logs.begin(), logs.end());
         for (const auto& path : logs) {

@@ -1,7 +1,7 @@
 // Log playback: loading a large log, and the pace of a real playback.
 //
 // BM_LoadLargeLog builds a mixed log of 10^9 bytes in a temporary folder by
-// repeating the shared real receiver logs, loads and counts it (the best of
+// repeating the real receiver logs, loads and counts it (the best of
 // three loads), and in the same run times `wc -l` on the same file (the best
 // of three, the file in the page cache for both). It reports the seconds of
 // each and their ratio (goal: at most 10), the peak memory of a load (the
@@ -16,7 +16,7 @@
 // the mean at most 5 ms above).
 //
 // BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
-// of the shared real receiver logs, repeated, makes its plot points in
+// of the real receiver logs, repeated, makes its plot points in
 // kilometres as the loading thread does when a load ends (reported once,
 // as rebuild_ms; a change of unit does it on the GUI thread), and times what
 // a repaint of the 483 x 239 plot does with them: the view fitted to the
@@ -60,16 +60,16 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-std::string SharedLogs()
+std::string ReceiverLogs()
 {
-    return std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs";
+    return std::string(QUARN_TESTDATA_DIR) + "/nmea-logs";
 }
 
-// The shared logs one after the other, each ending with a line end.
-std::string SharedLogBlock()
+// The real receiver logs one after the other, each ending with a line end.
+std::string ReceiverLogBlock()
 {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(SharedLogs()))
+    for (const auto& entry : std::filesystem::directory_iterator(ReceiverLogs()))
         paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     std::string block;
@@ -150,7 +150,7 @@ void BM_LoadLargeLog(benchmark::State& state)
         return;
     }
     const std::string path = folder + "/mixed.nmea";
-    if (!WriteRepeated(path, SharedLogBlock(), kLogBytes)) {
+    if (!WriteRepeated(path, ReceiverLogBlock(), kLogBytes)) {
         std::filesystem::remove_all(folder);
         state.SkipWithError("the log could not be written");
         return;
@@ -243,7 +243,7 @@ void BM_PlaybackInterval(benchmark::State& state)
     }
     auto inputs = std::make_shared<CPlaybackInputs>();
     inputs->Update([&](PlaybackInputs& in) {
-        in.filePath = SharedLogs() + "/telit-he910.log";
+        in.filePath = ReceiverLogs() + "/telit-he910.log";
         in.rate = rate;
     });
 
@@ -279,12 +279,12 @@ void BM_TrackRepaint(benchmark::State& state)
 {
     constexpr std::size_t kFixes = 10000000;
     std::vector<GeoPoint> fixes;
-    for (const auto& entry : std::filesystem::directory_iterator(SharedLogs())) {
+    for (const auto& entry : std::filesystem::directory_iterator(ReceiverLogs())) {
         const LogLoadResult loaded = LoadLogFile(entry.path().string());
         fixes.insert(fixes.end(), loaded.track.begin(), loaded.track.end());
     }
     if (fixes.empty()) {
-        state.SkipWithError("no fixes in the shared logs");
+        state.SkipWithError("no fixes in the real receiver logs");
         return;
     }
     std::vector<GeoPoint> track;

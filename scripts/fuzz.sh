@@ -22,7 +22,7 @@ seeds=$folder/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$folder/corpus" "$folder/findings"
 n=0
-for log in tests/data/nmea-logs/*.log ../shared/testdata/nmea-logs/*.log; do
+for log in tests/data/nmea-logs/*.log; do
     [ -f "$log" ] || continue
     while IFS= read -r line || [ -n "$line" ]; do
         n=$((n + 1))

@@ -550,7 +550,7 @@ TEST_F(MainFrameCommandsGui, OpenNmeaFileWaitsWhileTheWorkspaceLoadsOrPlaysAFile
     ASSERT_TRUE(harbour.m_pWorkspace);
     Select(harbour);
     CLogPlaybackPanel& panel = *harbour.m_pWorkspace->m_oPlaybackPanel;
-    const std::string path = std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs/bu353s4.log";
+    const std::string path = std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/bu353s4.log";
     ASSERT_TRUE(panel.UseFile(path));
     // The item as the menu shows it when it opens.
     auto enabled = [&] {

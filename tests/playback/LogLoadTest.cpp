@@ -24,7 +24,7 @@
 #include "WaitUntil.h"
 
 using namespace std::chrono_literals;
-using playback_test::SharedLog;
+using playback_test::ReceiverLog;
 
 namespace {
 
@@ -274,12 +274,12 @@ TEST(LogLoad, EveryEndButALoadLeavesNothingLoaded)
 TEST(LogLoad, RealLogsGiveTheCountsAndFixesOfTheirLines)
 {
     // Counted here line by line with plain string tests, and the fixes read
-    // with the sentence library's coordinate, for every shared log.
-    for (const std::string& name : playback_test::SharedLogNames()) {
+    // with the sentence library's coordinate, for every real receiver log.
+    for (const std::string& name : playback_test::ReceiverLogNames()) {
         SCOPED_TRACE(name);
         FileNmeaCounters expected;
         std::vector<GeoPoint> fixes;
-        for (const std::string& line : playback_test::SplitLines(ReadFile(SharedLog(name)))) {
+        for (const std::string& line : playback_test::SplitLines(ReadFile(ReceiverLog(name)))) {
             const std::string head = line.substr(0, 6);
             const char* heads[] = {"$GPRMC", "$GPHDT", "$GPGLL", "$GPGGA", "$GPVTG", "$GPZDA", "$GPGSV", "$GPGSA"};
             for (int kind = 0; kind < 8; ++kind)
@@ -296,7 +296,7 @@ TEST(LogLoad, RealLogsGiveTheCountsAndFixesOfTheirLines)
                 fixes.push_back(fix);
             }
         }
-        const LogLoadResult result = LoadLogFile(SharedLog(name));
+        const LogLoadResult result = LoadLogFile(ReceiverLog(name));
         EXPECT_EQ(result.status, expected.total > 0 ? LOG_LOADED : LOG_EMPTY);
         EXPECT_EQ(result.counters, expected);
         ASSERT_EQ(result.track.size(), fixes.size());

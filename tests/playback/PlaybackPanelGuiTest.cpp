@@ -32,7 +32,7 @@ namespace {
 
 std::string ReceiverLog(const char* name)
 {
-    return std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs/" + name;
+    return std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/" + name;
 }
 
 void SlideRate(wxSlider* slider, int value)

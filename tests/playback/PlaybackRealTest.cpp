@@ -31,7 +31,7 @@
 using namespace std::chrono_literals;
 using loopback::Peer;
 using playback_test::RecordingSink;
-using playback_test::SharedLog;
+using playback_test::ReceiverLog;
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
         // Only RMC lines, so that every fix gpsd reports is one of them.
         server.connection.m_oSentences.m_bRmc = true;
         std::vector<std::pair<double, double>> fixes;
-        for (const std::string& line : Passed(SharedLog(name), server.connection, false, false)) {
+        for (const std::string& line : Passed(ReceiverLog(name), server.connection, false, false)) {
             GeoPoint fix;
             if (RmcToDecimalLatLon(line, fix))
                 fixes.emplace_back(fix.latitude, fix.longitude);
@@ -136,7 +136,7 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
 
         auto inputs = std::make_shared<CPlaybackInputs>();
         inputs->Update([&](PlaybackInputs& in) {
-            in.filePath = SharedLog(name);
+            in.filePath = ReceiverLog(name);
             in.rate = 11;
             in.gsa = in.gsv = false;
         });
@@ -145,7 +145,7 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
         ASSERT_TRUE(playback.Start());
         WaitForEnd(playback, 30s);
 
-        const std::string expected = Joined(Passed(SharedLog(name), server.connection, false, false));
+        const std::string expected = Joined(Passed(ReceiverLog(name), server.connection, false, false));
         EXPECT_EQ(sink.Joined(), expected);
         EXPECT_EQ(reader.ReceiveBytes(expected.size()), expected) << "the client gets every line byte for byte";
 
@@ -166,7 +166,7 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
 TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
 {
     // The fake clock plays without pauses; the transport is real.
-    for (const std::string& name : playback_test::SharedLogNames()) {
+    for (const std::string& name : playback_test::ReceiverLogNames()) {
         SCOPED_TRACE(name);
         TcpServer server;
         ASSERT_TRUE(server.started);
@@ -177,7 +177,7 @@ TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
         server.connection.m_oSentences.m_bVtg = false; // one kind left out
         auto inputs = std::make_shared<CPlaybackInputs>();
         inputs->Update([&](PlaybackInputs& in) {
-            in.filePath = SharedLog(name);
+            in.filePath = ReceiverLog(name);
             in.gsv = false;
         });
         simulation_test::FakeClock clock;
@@ -186,7 +186,7 @@ TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
         ASSERT_TRUE(playback.Start());
         WaitForEnd(playback, 30s);
 
-        const std::string expected = Joined(Passed(SharedLog(name), server.connection, true, false));
+        const std::string expected = Joined(Passed(ReceiverLog(name), server.connection, true, false));
         EXPECT_EQ(sink.Joined(), expected);
         EXPECT_EQ(reader.ReceiveBytes(expected.size()), expected);
         EXPECT_EQ(reader.Receive(100), "") << "and nothing more";
@@ -195,7 +195,7 @@ TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
 
 TEST(PlaybackRealTime, ReStampsRealLinesWithTodaysUtcDate)
 {
-    const std::string path = SharedLog("navika-100-fix.log"); // GGA, GLL, RMC and more, CR LF line ends
+    const std::string path = ReceiverLog("navika-100-fix.log"); // GGA, GLL, RMC and more, CR LF line ends
     CConnection connection("Today");
     SelectAll(connection);
     auto inputs = std::make_shared<CPlaybackInputs>();
@@ -249,7 +249,7 @@ TEST(PlaybackOverTcp, AStopWakesARealPlaybackFromItsPause)
     SelectAll(server.connection);
     auto inputs = std::make_shared<CPlaybackInputs>();
     inputs->Update([&](PlaybackInputs& in) {
-        in.filePath = SharedLog("telit-he910.log");
+        in.filePath = ReceiverLog("telit-he910.log");
         in.rate = 1;
         in.loop = true;
     });

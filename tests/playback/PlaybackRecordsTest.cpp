@@ -114,8 +114,8 @@ TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
     const std::map<std::string, RestampKind> kinds = {
         {"GGA", RESTAMP_GGA}, {"GLL", RESTAMP_GLL}, {"RMC", RESTAMP_RMC}, {"ZDA", RESTAMP_ZDA}};
     std::size_t restamped = 0;
-    for (const std::string& name : playback_test::SharedLogNames()) {
-        for (const std::string& recorded : playback_test::SplitLines(ReadFile(playback_test::SharedLog(name)))) {
+    for (const std::string& name : playback_test::ReceiverLogNames()) {
+        for (const std::string& recorded : playback_test::SplitLines(ReadFile(playback_test::ReceiverLog(name)))) {
             if (recorded.size() < 6 || recorded[0] != '$' || !kinds.count(recorded.substr(3, 3)))
                 continue;
             SCOPED_TRACE(name + ": " + recorded);

@@ -88,16 +88,16 @@ private:
     bool m_finished = false;
 };
 
-inline std::string SharedLog(const std::string& name)
+inline std::string ReceiverLog(const std::string& name)
 {
-    return std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs/" + name;
+    return std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/" + name;
 }
 
-// Every real receiver log of the shared test data, by file name.
-inline std::vector<std::string> SharedLogNames()
+// Every real receiver log of tests/data, by file name.
+inline std::vector<std::string> ReceiverLogNames()
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(SharedLog("")))
+    for (const auto& entry : std::filesystem::directory_iterator(ReceiverLog("")))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -26,7 +26,7 @@ const PlotMargins kPlotMargins{30, 30, 50, 100};
 std::vector<std::pair<std::string, std::vector<GeoPoint>>> RealTracks()
 {
     std::vector<std::pair<std::string, std::vector<GeoPoint>>> tracks;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUARN_SHARED_TESTDATA_DIR) + "/nmea-logs"))
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUARN_TESTDATA_DIR) + "/nmea-logs"))
         tracks.emplace_back(entry.path().filename().string(), LoadLogFile(entry.path().string()).track);
     std::sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return tracks;
