@@ -33,12 +33,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -53,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "HeldTasks.h"
 #include "LogLoadThread.h"
 #include "LineDrawingMaker.h"
 #include "LogPlaybackThread.h"
@@ -378,37 +377,6 @@ TrackPlotPoints JumpingPoints(std::size_t count, int kind)
     return MakeTrackPlotPoints(track, PLOT_UNIT_KM);
 }
 
-// Runs the tasks posted to it when asked, timing them, as the GUI thread
-// would.
-class TimedDispatcher final : public IGuiDispatcher {
-public:
-    void Post(std::function<void()> task) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_tasks.push_back(std::move(task));
-        m_posted.notify_all();
-    }
-    // Waits for a task and runs it; the milliseconds it took.
-    double RunNext()
-    {
-        std::function<void()> task;
-        {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_posted.wait(lock, [&] { return !m_tasks.empty(); });
-            task = std::move(m_tasks.front());
-            m_tasks.erase(m_tasks.begin());
-        }
-        const Clock::time_point begin = Clock::now();
-        task();
-        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_posted;
-    std::vector<std::function<void()>> m_tasks;
-};
-
 // A repaint of the 483 x 239 track plot showing jumping fixes (the first
 // argument: how many; the second: their kind, JumpingPoints), as the plot
 // window does it: at paint the drawing is asked for (gui_paint_ms, the GUI
@@ -437,7 +405,7 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         ::malloc_trim(0); // what the heap holds free is given back, so that a new use shows
         ResetPeakMemory();
         const double before = PeakMemory();
-        TimedDispatcher dispatcher;
+        CHeldTasks dispatcher;
         CLineDrawingMaker maker;
         maker.SetPoints(xs, ys, 2);
         bool ready = false;
@@ -445,9 +413,11 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         const PlotLineDrawing* drawing = maker.DrawingFor(transform, &dispatcher, [&] { ready = true; });
         const Clock::time_point asked = Clock::now();
         paintMs = std::max(paintMs, std::chrono::duration<double, std::milli>(asked - begin).count());
-        if (!drawing) {
-            takeMs = std::max(takeMs, dispatcher.RunNext());
-            workerMs = std::chrono::duration<double, std::milli>(Clock::now() - asked).count() - takeMs;
+        if (!drawing && dispatcher.WaitFor(1)) {
+            const Clock::time_point handed = Clock::now();
+            workerMs = std::chrono::duration<double, std::milli>(handed - asked).count();
+            dispatcher.RunAll();
+            takeMs = std::max(takeMs, std::chrono::duration<double, std::milli>(Clock::now() - handed).count());
             drawing = maker.DrawingFor(transform, &dispatcher, {});
         }
         if (!drawing) {

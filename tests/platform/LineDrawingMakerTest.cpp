@@ -2,57 +2,19 @@
 // quick, otherwise on a worker and handed over to the GUI thread; kept while
 // the points and the view stay; superseded by new points or another view.
 #include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "HeldTasks.h"
 #include "LineDrawingMaker.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Holds what the worker posts until the test, as the GUI thread, runs it.
-class HeldTasks final : public IGuiDispatcher {
-public:
-    void Post(std::function<void()> task) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_tasks.push_back(std::move(task));
-        m_posted.notify_all();
-    }
-    // Waits until count tasks were posted in all; false after a minute.
-    bool WaitFor(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_posted.wait_for(lock, 60s, [&] { return m_tasks.size() >= count; });
-    }
-    void RunAll()
-    {
-        std::vector<std::function<void()>> tasks;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            tasks.swap(m_tasks);
-        }
-        for (auto& task : tasks)
-            task();
-    }
-    std::size_t Count()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_tasks.size();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_posted;
-    std::vector<std::function<void()>> m_tasks;
-};
 
 using Points = CLineDrawingMaker::Points;
 
@@ -90,7 +52,7 @@ constexpr std::size_t kLong = 100000;
 
 TEST(LineDrawingMaker, AShortLineIsDrawnAtOnceAndKeptForItsView)
 {
-    HeldTasks tasks;
+    CHeldTasks tasks;
     CLineDrawingMaker maker;
     const auto [xs, ys] = Scattered(300, 1);
     maker.SetPoints(xs, ys, 2);
@@ -113,7 +75,7 @@ TEST(LineDrawingMaker, AShortLineIsDrawnAtOnceAndKeptForItsView)
 
 TEST(LineDrawingMaker, ALongLineIsDrawnOnTheWorkerAndHandedOver)
 {
-    HeldTasks tasks;
+    CHeldTasks tasks;
     CLineDrawingMaker maker;
     const auto [xs, ys] = Scattered(kLong, 2);
     maker.SetPoints(xs, ys, 2);
@@ -156,7 +118,7 @@ TEST(LineDrawingMaker, NewPointsOrAnotherViewSupersedeADrawingBeingMade)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        HeldTasks tasks;
+        CHeldTasks tasks;
         CLineDrawingMaker maker;
         maker.SetPoints(first, firstYs, 2);
         int ready = 0;
@@ -183,7 +145,7 @@ TEST(LineDrawingMaker, NewPointsOrAnotherViewSupersedeADrawingBeingMade)
 
 TEST(LineDrawingMaker, ADrawingHandedOverAfterTheMakerIsGoneIsDropped)
 {
-    HeldTasks tasks;
+    CHeldTasks tasks;
     int ready = 0;
     {
         CLineDrawingMaker maker;

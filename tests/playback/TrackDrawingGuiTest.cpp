@@ -71,6 +71,38 @@ void ThreeReceivers(std::size_t count, std::vector<double>& xs, std::vector<doub
     }
 }
 
+// What a line layer draws of the points in the plot window's view fitted to
+// them, and one straight piece from each point to the next, all of them one
+// path; and the view and its plot area.
+struct KeptAndFull {
+    CPlotTransform transform;
+    wxRect area;
+    wxImage kept;
+    wxImage full;
+};
+KeptAndFull DrawKeptAndFull(const std::vector<double>& xs, const std::vector<double>& ys, const wxPen& pen)
+{
+    CPlotLineLayer line(pen);
+    line.SetData(xs, ys);
+    KeptAndFull drawn;
+    const CPlotTransform& transform = drawn.transform =
+        CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(), kPlotMargins);
+    drawn.area = wxRect(transform.AreaLeft(), transform.AreaTop(), transform.AreaRight() - transform.AreaLeft(),
+                        transform.AreaBottom() - transform.AreaTop());
+    drawn.kept = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, transform, kPlotWindow}); });
+    drawn.full = Drawn([&](wxDC& dc) {
+        wxDCClipper clip(dc, drawn.area);
+        dc.SetPen(pen);
+        std::vector<wxPoint> every;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const PlotPixel pixel = ToPlotPixel(transform, xs[i], ys[i]);
+            every.emplace_back(pixel.x, pixel.y);
+        }
+        dc.DrawLines(static_cast<int>(every.size()), every.data());
+    });
+    return drawn;
+}
+
 } // namespace
 
 TEST(TrackDrawing, TheLineThroughTheKeptPixelsLooksAsTheLineThroughEveryFix)
@@ -93,32 +125,15 @@ TEST(TrackDrawing, TheLineThroughTheKeptPixelsLooksAsTheLineThroughEveryFix)
             continue;
         for (const PlotUnit unit : {PLOT_UNIT_LATLON, PLOT_UNIT_KM}) {
             SCOPED_TRACE(name + (unit == PLOT_UNIT_KM ? " in km" : " in degrees"));
-            TrackPlotPoints points = MakeTrackPlotPoints(track, unit);
-            CPlotLineLayer line(pen);
-            line.SetData(points.xs, points.ys);
-            const CPlotTransform transform = CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(),
-                                                                 kPlotWindow.GetHeight(), kPlotMargins);
-            const wxRect area(transform.AreaLeft(), transform.AreaTop(), transform.AreaRight() - transform.AreaLeft(),
-                              transform.AreaBottom() - transform.AreaTop());
-            // What the plot draws, and one straight piece from each fix to
-            // the next, all of them one path.
-            const wxImage kept = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, transform, kPlotWindow}); });
-            const wxImage full = Drawn([&](wxDC& dc) {
-                wxDCClipper clip(dc, area);
-                dc.SetPen(pen);
-                std::vector<wxPoint> every;
-                for (std::size_t i = 0; i < points.xs.size(); ++i) {
-                    const PlotPixel pixel = ToPlotPixel(transform, points.xs[i], points.ys[i]);
-                    every.emplace_back(pixel.x, pixel.y);
-                }
-                dc.DrawLines(static_cast<int>(every.size()), every.data());
-            });
+            const TrackPlotPoints points = MakeTrackPlotPoints(track, unit);
+            const KeptAndFull drawn = DrawKeptAndFull(points.xs, points.ys, pen);
+            const wxRect& area = drawn.area;
+            const wxImage& kept = drawn.kept;
+            const wxImage& full = drawn.full;
             int inked = 0, differ = 0;
             for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
                 for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
-                    const bool white =
-                        full.GetRed(x, y) == 255 && full.GetGreen(x, y) == 255 && full.GetBlue(x, y) == 255;
-                    inked += white ? 0 : 1;
+                    inked += Inked(full, x, y) ? 1 : 0;
                     differ += full.GetRed(x, y) != kept.GetRed(x, y) || full.GetGreen(x, y) != kept.GetGreen(x, y) ||
                               full.GetBlue(x, y) != kept.GetBlue(x, y);
                 }
@@ -200,24 +215,11 @@ TEST(TrackDrawing, ThePictureOfAJumpingLineLooksAsTheLineThroughEveryFix)
     // Enough jumps to pass the pieces the plot keeps as a line.
     std::vector<double> xs, ys;
     ThreeReceivers(6000, xs, ys);
-    const wxPen pen(*wxBLUE, 2, wxPENSTYLE_SOLID);
-    CPlotLineLayer line(pen);
-    line.SetData(xs, ys);
-    const CPlotTransform transform =
-        CPlotTransform::Fit(line.Bounds(), kPlotWindow.GetWidth(), kPlotWindow.GetHeight(), kPlotMargins);
-    ASSERT_TRUE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), transform, 2).IsPicture());
-    const wxRect area(transform.AreaLeft(), transform.AreaTop(), transform.AreaRight() - transform.AreaLeft(),
-                      transform.AreaBottom() - transform.AreaTop());
-    const wxImage kept = Drawn([&](wxDC& dc) { line.Draw(PlotCanvas{dc, transform, kPlotWindow}); });
-    const wxImage full = Drawn([&](wxDC& dc) {
-        wxDCClipper clip(dc, area);
-        dc.SetPen(pen);
-        for (std::size_t i = 1; i < xs.size(); ++i) {
-            const PlotPixel a = ToPlotPixel(transform, xs[i - 1], ys[i - 1]);
-            const PlotPixel b = ToPlotPixel(transform, xs[i], ys[i]);
-            dc.DrawLine(a.x, a.y, b.x, b.y);
-        }
-    });
+    const KeptAndFull drawn = DrawKeptAndFull(xs, ys, wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
+    const wxRect& area = drawn.area;
+    const wxImage& kept = drawn.kept;
+    const wxImage& full = drawn.full;
+    ASSERT_TRUE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), drawn.transform, 2).IsPicture());
     EXPECT_TRUE(SavePicture(kept, ScreenshotPath("plot-jumping-fixes")));
     // Inked or blank alike, but for the pen's soft edges.
     int inked = 0, blank = 0, differ = 0;
