@@ -71,7 +71,7 @@ private:
     std::uint64_t m_nJob = 0;
     CPlotTransform m_oMakingView;
     CWorkerThread m_oWorker;
-    // Cleared by the destructor, so that tasks the dispatcher still holds
-    // do nothing.
+    // Gone with the maker: tasks the dispatcher still holds, which watch it,
+    // then do nothing.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
