@@ -25,6 +25,11 @@
 // the loading thread makes of such a track (PrepareTrack) is timed once
 // (prepare_ms), and so is the longest wait for a stop asked for at one of
 // several moments during it (stop_ms; goal: at most 250 ms).
+//
+// BM_TrackRepaintJumping/fixes/kind does the same for 1 and 10 million
+// fixes that jump across the plot, with the window's worker: what the GUI
+// thread does (goal: nothing over 250 ms), how long the worker takes, and
+// the memory the drawing takes beside the points (goal: under 64 MB).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,8 +39,10 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,7 +51,9 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "HeldTasks.h"
 #include "LogLoadThread.h"
+#include "LineDrawingMaker.h"
 #include "LogPlaybackThread.h"
 #include "LoopbackReader.h"
 #include "PlotScale.h"
@@ -342,6 +351,114 @@ void BM_TrackRepaint(benchmark::State& state)
     state.counters["stop_ms"] = longestStop;
 }
 BENCHMARK(BM_TrackRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Fixes that jump across the plot, by kind. 0, scattered: over a square of
+// two degrees, each far from the one before it. 1, two receivers: one log
+// of two receivers 150 km apart, each fix scattered over 5 km around its
+// receiver, their fixes taking turns, so that every piece crosses the plot.
+// 2, three receivers: the same with three at the corners of a triangle,
+// each fix scattered over 20 km, so that the pieces never cover the whole
+// plot and seldom repeat (the most work per fix).
+TrackPlotPoints JumpingPoints(std::size_t count, int kind)
+{
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> offset(-1.0, 1.0);
+    const GeoPoint receivers[] = {{-37.0, 175.0}, {-37.0, 176.7}, {-36.0, 175.85}};
+    std::vector<GeoPoint> track(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kind == 0) {
+            track[i] = {-37.0 + offset(random), 175.0 + offset(random)};
+            continue;
+        }
+        const GeoPoint& at = receivers[i % static_cast<std::size_t>(kind + 1)];
+        const double spread = kind == 1 ? 1.0 : 4.0;
+        track[i] = {at.latitude + spread * 0.025 * offset(random), at.longitude + spread * 0.03 * offset(random)};
+    }
+    return MakeTrackPlotPoints(track, PLOT_UNIT_KM);
+}
+
+// A repaint of the 483 x 239 track plot showing jumping fixes (the first
+// argument: how many; the second: their kind, JumpingPoints), as the plot
+// window does it: at paint the drawing is asked for (gui_paint_ms, the GUI
+// thread's part, which starts the worker when the drawing is not quick),
+// then the drawing is made on the worker (worker_ms, until it is handed
+// over) and taken on the GUI thread (gui_take_ms); a new track given while
+// the drawing is made stops it (gui_supersede_ms, the longest of a few).
+// The time is that of the whole making, until the drawing is there. Goal:
+// no GUI thread part over 250 ms, and extra_MB (the growth of the resident
+// high-water mark during the making, the points made before it) under 64.
+// pixels are the kept runs' pixels, picture the drawing's picture pixels
+// (0: runs).
+void BM_TrackRepaintJumping(benchmark::State& state)
+{
+    const TrackPlotPoints points =
+        JumpingPoints(static_cast<std::size_t>(state.range(0)), static_cast<int>(state.range(1)));
+    auto xs = std::make_shared<const std::vector<double>>(points.xs);
+    auto ys = std::make_shared<const std::vector<double>>(points.ys);
+    PlotBounds bounds;
+    for (std::size_t i = 0; i < points.xs.size(); ++i)
+        bounds.Include(points.xs[i], points.ys[i]);
+    const CPlotTransform transform = CPlotTransform::Fit(bounds, 483, 239, PlotMargins{30, 30, 50, 100});
+    double extra = 0.0, paintMs = 0.0, takeMs = 0.0, workerMs = 0.0, supersedeMs = 0.0;
+    std::size_t pixels = 0, picture = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0); // what the heap holds free is given back, so that a new use shows
+        ResetPeakMemory();
+        const double before = PeakMemory();
+        CHeldTasks dispatcher;
+        CLineDrawingMaker maker;
+        maker.SetPoints(xs, ys, 2);
+        bool ready = false;
+        const Clock::time_point begin = Clock::now();
+        const PlotLineDrawing* drawing = maker.DrawingFor(transform, &dispatcher, [&] { ready = true; });
+        const Clock::time_point asked = Clock::now();
+        paintMs = std::max(paintMs, std::chrono::duration<double, std::milli>(asked - begin).count());
+        if (!drawing && dispatcher.WaitFor(1)) {
+            const Clock::time_point handed = Clock::now();
+            workerMs = std::chrono::duration<double, std::milli>(handed - asked).count();
+            dispatcher.RunAll();
+            takeMs = std::max(takeMs, std::chrono::duration<double, std::milli>(Clock::now() - handed).count());
+            drawing = maker.DrawingFor(transform, &dispatcher, {});
+        }
+        if (!drawing) {
+            state.SkipWithError("no drawing was made");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        pixels = drawing->pixels.size();
+        picture = drawing->picture.covered.size();
+        extra = std::max(extra, PeakMemory() - before);
+        // A new track while the drawing is made: the GUI thread waits for
+        // the worker to give up.
+        for (const int afterMs : {0, 5, 20, 50}) {
+            maker.SetPoints(xs, ys, 2);
+            maker.DrawingFor(transform, &dispatcher, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            const Clock::time_point superseded = Clock::now();
+            maker.SetPoints(xs, ys, 2);
+            supersedeMs =
+                std::max(supersedeMs, std::chrono::duration<double, std::milli>(Clock::now() - superseded).count());
+        }
+    }
+    state.counters["fixes"] = static_cast<double>(points.xs.size());
+    state.counters["pixels"] = static_cast<double>(pixels);
+    state.counters["picture"] = static_cast<double>(picture);
+    state.counters["extra_MB"] = extra / 1e6;
+    state.counters["gui_paint_ms"] = paintMs;
+    state.counters["gui_take_ms"] = takeMs;
+    state.counters["worker_ms"] = workerMs;
+    state.counters["gui_supersede_ms"] = supersedeMs;
+}
+BENCHMARK(BM_TrackRepaintJumping)
+    ->Args({1000000, 0})
+    ->Args({10000000, 0})
+    ->Args({1000000, 1})
+    ->Args({10000000, 1})
+    ->Args({1000000, 2})
+    ->Args({10000000, 2})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PlaybackInterval)->Arg(1)->Arg(6)->Arg(11)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -17,11 +17,23 @@
 // (one path through hundreds of thousands of crossing pieces takes a
 // drawing library minutes).
 //
+// A line whose points jump across the plot (two receivers in one log,
+// scattered fixes) has as many different pieces as points, each long. Once
+// the pieces kept pass kLinePixelsPerAreaPixel times the plot area's pixels
+// in length, the drawing becomes a picture of the plot area instead: the
+// pixels the line covers, each piece drawn into it as it comes. So the
+// memory of a drawing, and the work of painting it, are bounded by the plot
+// area, however many points the line has; making it still takes a pass over
+// the points, which LineDrawingIsQuick tells apart from what a window's
+// paint can wait for.
+//
 // Threads: plain values and functions.
 //
 // This code needs no window toolkit.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,20 +115,56 @@ struct PlotPixel {
 };
 PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y);
 
-// A line drawn through the points: runs of pixels, each to be joined by
-// straight pieces in order. A run holds two pixels or more, except for a line
-// whose points all fall on one pixel: one run of that pixel alone.
+// The pixels of the plot area that a line covers, row by row from its top
+// left corner: 1 for a covered pixel, 0 for one left blank.
+struct PlotLinePicture {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> covered;
+
+    bool Covered(int x, int y) const
+    {
+        return x >= left && y >= top && x < left + width && y < top + height &&
+               covered[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x - left)] != 0;
+    }
+};
+
+// A line drawn through the points: either runs of pixels, each to be joined
+// by straight pieces in order, or (for a line that crosses the plot too
+// often) a picture of the pixels it covers. A run holds two pixels or more,
+// except for a line whose points all fall on one pixel: one run of that
+// pixel alone.
 struct PlotLineDrawing {
     // The runs one after another.
     std::vector<PlotPixel> pixels;
     // Where each run ends in pixels (one past its last pixel).
     std::vector<std::size_t> runEnds;
+    // Empty unless the line is drawn as a picture (then there are no runs).
+    PlotLinePicture picture;
+
+    bool IsPicture() const { return !picture.covered.empty(); }
 };
 
 inline constexpr std::size_t kLineRunPixels = 1024;
+// The length in pixels of the pieces a drawing keeps as runs, per pixel of
+// the plot area, before it becomes a picture.
+inline constexpr std::size_t kLinePixelsPerAreaPixel = 4;
 
 // The drawing of the line through the first count points of xs and ys: the
 // pixel of each point, a point on the pixel of the one before it left out,
 // a piece already drawn left out. Points that are not finite are left out.
+// A picture shows the line as a pen of penWidth pixels draws it.
 PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
-                                const CPlotTransform& transform);
+                                const CPlotTransform& transform, int penWidth = 1);
+// The same, asking stopRequested before every kLineDrawingChunk points;
+// false, with drawing unchanged, when a stop was asked for.
+inline constexpr std::size_t kLineDrawingChunk = 1 << 14;
+bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, const CPlotTransform& transform,
+                     int penWidth, PlotLineDrawing& drawing, const std::function<bool()>& stopRequested);
+
+// Whether the drawing of a line of count points in the view is made in
+// well under a window's 250 ms on any machine (whatever the points).
+bool LineDrawingIsQuick(std::size_t count, const CPlotTransform& transform);

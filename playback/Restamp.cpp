@@ -13,9 +13,10 @@ namespace {
 using FieldValues = std::vector<std::pair<int, std::string>>;
 
 // The recorded sentence up to its checksum or line end, with the given data
-// fields (numbered from 1, in ascending order) replaced and a fresh checksum
-// and CR LF appended. False when the sentence lacks one of the fields.
-bool SpliceFields(std::string_view text, const FieldValues& values, std::string& out)
+// fields (numbered from 1, in ascending order) replaced and CR LF appended,
+// after a fresh checksum when withChecksum. False when the sentence lacks one
+// of the fields.
+bool SpliceFields(std::string_view text, const FieldValues& values, bool withChecksum, std::string& out)
 {
     const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
     std::string spliced;
@@ -37,6 +38,10 @@ bool SpliceFields(std::string_view text, const FieldValues& values, std::string&
         from = end;
     }
     spliced.append(body.substr(from));
+    if (!withChecksum) {
+        out = std::move(spliced) + "\r\n";
+        return true;
+    }
     CNmeaSentence sentence(std::move(spliced));
     sentence.AppendChecksum();
     out = sentence.Text();
@@ -86,8 +91,10 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
     }
     if (!parsed)
         return false;
+    // A sentence recorded without a checksum goes out without one.
+    const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
     std::string restamped;
-    if (!SpliceFields(text, values, restamped)) {
+    if (!SpliceFields(text, values, withChecksum, restamped)) {
         // No time field to replace: the sentence goes out as recorded.
         out = std::string(text);
         return true;

@@ -5,7 +5,9 @@
 // month and four-digit year written without leading zeros) and a fresh
 // checksum and CR LF. Those fields are replaced in the recorded text: every
 // other byte of the sentence stays as it was recorded, the address field
-// included. A sentence that lacks one of those fields goes out as recorded.
+// included, and a sentence recorded without a checksum goes out without one
+// (with CR LF). A sentence that lacks one of those fields goes out as
+// recorded.
 //
 // A sentence that fails to parse with its sentence class is not re-stamped:
 // a wrong checksum, and for RMC also a missing one. A line of more than

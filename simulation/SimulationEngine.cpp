@@ -105,6 +105,14 @@ bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSi
 {
     const SimulationInputs inputs = m_pInputs->Get();
     const int period = std::max(0, inputs.periodMs);
+    // A cycle begins when its period's schedule says, unless the run has
+    // fallen more than a period behind it (a machine that slept, sentences
+    // that take longer than the period): then it starts afresh from now. At
+    // a period of 0 the schedule never moves, so every cycle begins when it
+    // actually starts.
+    const TimePoint now = m_rClock.Now();
+    if (period == 0 || now - cycleStart > Ms(period))
+        cycleStart = now;
 
     SimulationState state = route.start;
     state.latitude = latitude;
@@ -123,13 +131,8 @@ bool CSimulationEngine::RunStep(CWorkerThread& worker, const std::shared_ptr<CSi
     Hand(outbox, outbox->SetStep(step, BuildStatusText(state, inputs, epoch)));
 
     const bool goOn = RunSendCycle(worker, outbox, inputs, state, epoch, cycleStart, period);
-
-    // The next cycle begins one period after this one began; a run that has
-    // fallen more than a period behind starts afresh from now.
+    // The next cycle is due one period after this one began.
     cycleStart += Ms(period);
-    const TimePoint now = m_rClock.Now();
-    if (period > 0 && now - cycleStart > Ms(period))
-        cycleStart = now;
     return goOn;
 }
 

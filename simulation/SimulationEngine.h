@@ -14,10 +14,13 @@
 // afresh instead of catching up. GSV is sent on three of every four cycles
 // with the message numbers 1, 2 and 3; its counter belongs to the
 // simulation. A cycle that finds no kind selected waits its period and goes
-// on. A period of 0 sends without any pause. The end position itself is
-// never reported: a route of T seconds runs the cycles 1, 2, ... up to the
-// last whole number below T. A cycle is one receiver epoch: the UTC time is
-// read once as it begins, and its status text, every sentence and every
+// on. A period of 0 sends without any pause, each cycle beginning when the
+// one before it ends. The end position itself is never reported: a route of
+// T seconds runs the cycles 1, 2, ... up to the last whole number below T,
+// one simulated second per cycle whatever the period. A cycle is one
+// receiver epoch: the UTC time of its start (the scheduled one, or at a
+// period of 0 and after a fall behind the schedule the actual one) is read
+// once as it begins, and its status text, every sentence and every
 // HttpRecord carry that time and date, however the period spreads the
 // sentences.
 //

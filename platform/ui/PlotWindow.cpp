@@ -6,6 +6,7 @@
 #include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 
 #include "TextFormat.h"
 
@@ -159,44 +160,62 @@ void CPlotCoordinatesLayer::Draw(const PlotCanvas& canvas)
 
 // Line ------------------------------------------------------------------------------
 
-CPlotLineLayer::CPlotLineLayer(const wxPen& pen, std::string name) : CPlotLayer(std::move(name)), m_oPen(pen)
+CPlotLineLayer::CPlotLineLayer(const wxPen& pen, std::string name)
+    : CPlotLayer(std::move(name)), m_oPen(pen), m_pXs(std::make_shared<std::vector<double>>()), m_pYs(m_pXs)
 {
 }
 
 void CPlotLineLayer::SetData(std::vector<double> xs, std::vector<double> ys)
 {
-    m_aXs = std::move(xs);
-    m_aYs = std::move(ys);
-    const std::size_t count = std::min(m_aXs.size(), m_aYs.size());
-    m_aXs.resize(count);
-    m_aYs.resize(count);
+    const std::size_t count = std::min(xs.size(), ys.size());
+    xs.resize(count);
+    ys.resize(count);
     m_oBounds = PlotBounds();
     for (std::size_t i = 0; i < count; ++i)
-        m_oBounds.Include(m_aXs[i], m_aYs[i]);
-    m_bDrawingKept = false;
-    m_oDrawing = PlotLineDrawing();
+        m_oBounds.Include(xs[i], ys[i]);
+    m_pXs = std::make_shared<const std::vector<double>>(std::move(xs));
+    m_pYs = std::make_shared<const std::vector<double>>(std::move(ys));
+    m_oMaker.SetPoints(m_pXs, m_pYs, m_oPen.GetWidth());
+    m_oPicture = wxBitmap();
 }
 
 void CPlotLineLayer::Draw(const PlotCanvas& canvas)
 {
+    CPlotWindow* window = canvas.window;
+    const PlotLineDrawing* drawing = m_oMaker.DrawingFor(canvas.transform, window ? &window->Dispatcher() : nullptr,
+                                                         [window] { window->Refresh(false); });
+    if (!drawing)
+        return; // painted once it is ready
     wxDC& dc = canvas.dc;
     wxDCClipper clip(dc, PlotArea(canvas.transform));
-    dc.SetPen(m_oPen);
-    if (!m_bDrawingKept || !(m_oDrawingView == canvas.transform)) {
-        m_oDrawing = MakeLineDrawing(m_aXs.data(), m_aYs.data(), m_aXs.size(), canvas.transform);
-        m_oDrawingView = canvas.transform;
-        m_bDrawingKept = true;
+    if (drawing->IsPicture()) {
+        if (m_nPictured != m_oMaker.KeptNumber() || !m_oPicture.IsOk()) {
+            // The pen's colour where the line goes, transparent elsewhere.
+            const PlotLinePicture& picture = drawing->picture;
+            wxImage image(picture.width, picture.height);
+            image.InitAlpha();
+            const wxColour colour = m_oPen.GetColour();
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+                    image.SetAlpha(x, y, picture.Covered(picture.left + x, picture.top + y) ? 255 : 0);
+                }
+            m_oPicture = wxBitmap(image);
+            m_nPictured = m_oMaker.KeptNumber();
+        }
+        dc.DrawBitmap(m_oPicture, drawing->picture.left, drawing->picture.top, true);
+        return;
     }
-    const PlotLineDrawing& drawing = m_oDrawing;
+    dc.SetPen(m_oPen);
     std::vector<wxPoint> points;
     std::size_t begin = 0;
-    for (const std::size_t end : drawing.runEnds) {
+    for (const std::size_t end : drawing->runEnds) {
         if (end - begin == 1) {
-            dc.DrawPoint(drawing.pixels[begin].x, drawing.pixels[begin].y);
+            dc.DrawPoint(drawing->pixels[begin].x, drawing->pixels[begin].y);
         } else {
             points.clear();
             for (std::size_t i = begin; i < end; ++i)
-                points.emplace_back(drawing.pixels[i].x, drawing.pixels[i].y);
+                points.emplace_back(drawing->pixels[i].x, drawing->pixels[i].y);
             dc.DrawLines(static_cast<int>(points.size()), points.data());
         }
         begin = end;
@@ -304,7 +323,7 @@ void CPlotWindow::DrawAll(wxDC& dc, const wxSize& size)
     const CPlotTransform transform = CPlotTransform::Fit(m_oWorld, size.GetWidth(), size.GetHeight(), m_oMargins);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const PlotCanvas canvas{dc, transform, size};
+    const PlotCanvas canvas{dc, transform, size, this};
     for (const auto& layer : m_aLayers)
         layer->Draw(canvas);
 }

@@ -9,29 +9,39 @@
 // makes the world rectangle the smallest one holding every layer that has
 // bounds (the line and the polygons); the arithmetic is CPlotTransform's
 // (PlotScale.h), and a line is drawn through the pixels of its points as
-// described there. Painting is double buffered.
+// described there. Painting is double buffered. A line too long to be
+// reduced to its pixels while the window paints is reduced on a worker
+// (LineDrawingMaker.h); the window paints it once it is ready.
 //
-// Threads: GUI thread only.
+// Threads: GUI thread only (a line layer's worker touches no window).
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/pen.h>
 #include <wx/window.h>
 
+#include "LineDrawingMaker.h"
 #include "PlotScale.h"
+#include "ui/WindowDispatcher.h"
 
 class wxDC;
 class wxMouseEvent;
 class wxPaintEvent;
+
+class CPlotWindow;
 
 // What a layer is given to draw itself.
 struct PlotCanvas {
     wxDC& dc;
     const CPlotTransform& transform;
     wxSize size; // the whole window
+    // The window painted, which a layer may ask to paint again later; null
+    // for a drawing of the layer alone, which is drawn whole at once.
+    CPlotWindow* window = nullptr;
 };
 
 class CPlotLayer {
@@ -106,24 +116,28 @@ private:
 // Straight lines through the points in order, clipped to the plot area. The
 // pixels a line is drawn through are kept while the data and the view stay
 // the same: a repaint for the mouse's coordinates costs no pass over
-// millions of points.
+// millions of points. In a window, a line whose reduction could keep the
+// paint waiting is reduced on a worker and drawn once it is ready.
 class CPlotLineLayer : public CPlotLayer {
 public:
     CPlotLineLayer(const wxPen& pen, std::string name = {});
     void SetData(std::vector<double> xs, std::vector<double> ys);
-    const std::vector<double>& Xs() const { return m_aXs; }
-    const std::vector<double>& Ys() const { return m_aYs; }
+    const std::vector<double>& Xs() const { return *m_pXs; }
+    const std::vector<double>& Ys() const { return *m_pYs; }
     PlotBounds Bounds() const override { return m_oBounds; }
     void Draw(const PlotCanvas& canvas) override;
+    // The line's drawing for the window's view is being made on a worker.
+    bool IsMakingDrawing() const { return m_oMaker.IsMaking(); }
 
 private:
     wxPen m_oPen;
-    std::vector<double> m_aXs, m_aYs;
+    std::shared_ptr<const std::vector<double>> m_pXs, m_pYs;
     PlotBounds m_oBounds;
-    // The drawing of the data in the view it was made for.
-    bool m_bDrawingKept = false;
-    CPlotTransform m_oDrawingView;
-    PlotLineDrawing m_oDrawing;
+    CLineDrawingMaker m_oMaker;
+    // The picture of a drawing that is one (the maker's kept number), as
+    // the pen draws it.
+    std::uint64_t m_nPictured = 0;
+    wxBitmap m_oPicture;
 };
 
 // A closed polygon given around a reference point, which can be moved.
@@ -166,6 +180,9 @@ public:
     // Draws the background and every layer, for a window of the given size.
     void DrawAll(wxDC& dc, const wxSize& size);
 
+    // Runs tasks of the window's layers' workers on the GUI thread.
+    IGuiDispatcher& Dispatcher() { return m_oDispatcher; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
@@ -175,5 +192,7 @@ private:
     PlotMargins m_oMargins;
     PlotBounds m_oWorld;
     CPlotTransform m_oTransform;
+    // Before the layers, whose workers post to it until they are joined.
+    CWindowDispatcher m_oDispatcher{*this};
     std::vector<std::unique_ptr<CPlotLayer>> m_aLayers;
 };

@@ -1,8 +1,11 @@
 // The plot window's arithmetic: fitting a world rectangle into the plot
 // area, the mapping both ways, the ticks and their labels, and the drawing
 // of a line through few and through very many points.
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -211,4 +214,138 @@ TEST(PlotLineDrawing, ARunThatFillsUpAndThenTurnsBackLeavesNoRunOfOnePixel)
         begin = end;
     }
     EXPECT_EQ(drawing.pixels.size(), kLineRunPixels);
+}
+
+TEST(PlotLineDrawing, PiecesAsLongAsFourPlotAreasStayRunsAndLongerOnesMakeAPicture)
+{
+    // The area of 353 x 159 pixels holds 56 127: four times that is 224 508
+    // pixels of line. Pieces of 352 pixels across the area, each between
+    // other heights on the left and the right: 637 of them stay within
+    // that, 638 do not.
+    const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
+    auto across = [](int pieces) {
+        std::vector<double> xs, ys;
+        for (int i = 0; i <= pieces; ++i) {
+            const int k = i / 2;
+            xs.push_back(i % 2 == 0 ? 0.0 : 352.0);
+            ys.push_back(i % 2 == 0 ? k % 159 : (k + 1 + 3 * (k / 159)) % 159);
+        }
+        return std::pair{xs, ys};
+    };
+    const struct {
+        const char* what;
+        int pieces;
+        bool picture;
+    } cases[] = {{"637 pieces", 637, false}, {"638 pieces", 638, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [xs, ys] = across(c.pieces);
+        const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t);
+        EXPECT_EQ(drawing.IsPicture(), c.picture);
+        if (c.picture) {
+            EXPECT_TRUE(drawing.pixels.empty());
+            EXPECT_TRUE(drawing.runEnds.empty());
+        } else {
+            EXPECT_EQ(drawing.pixels.size(), static_cast<std::size_t>(c.pieces) + 1);
+        }
+    }
+
+    // Pieces drawn again count once: back and forth across the area a
+    // hundred thousand times is one piece.
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 100000; ++i) {
+        xs.push_back(i % 2 == 0 ? 0.0 : 352.0);
+        ys.push_back(i % 2 == 0 ? 0.0 : 158.0);
+    }
+    const PlotLineDrawing again = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t);
+    EXPECT_FALSE(again.IsPicture());
+    EXPECT_EQ(again.pixels, (std::vector<PlotPixel>{{100, 188}, {452, 30}}));
+}
+
+TEST(PlotLineDrawing, APictureShowsWhereTheJumpingLineGoesWithThePensWidth)
+{
+    // Fixes that jump between the left and the right edge of the area, each
+    // at a random height in the upper half (world y 100 to 158, rows 30 to
+    // 88): far more line than four areas, all of it in that band.
+    const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> height(100, 158);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 5000; ++i) {
+        xs.push_back(i % 2 == 0 ? 0.0 : 352.0);
+        ys.push_back(height(random));
+    }
+    for (const int pen : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "a pen of " << pen);
+        const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, pen);
+        ASSERT_TRUE(drawing.IsPicture());
+        const PlotLinePicture& picture = drawing.picture;
+        EXPECT_EQ(picture.left, 100);
+        EXPECT_EQ(picture.top, 30);
+        EXPECT_EQ(picture.width, 353);
+        EXPECT_EQ(picture.height, 159);
+        ASSERT_EQ(picture.covered.size(), 353u * 159u);
+        // Every fix, and the middle of every piece, is covered; a pen of
+        // width w reaches w / 2 rows above the line and (w - 1) / 2 below.
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const PlotPixel fix = ToPlotPixel(t, xs[i], ys[i]);
+            ASSERT_TRUE(picture.Covered(fix.x, fix.y)) << "fix " << i;
+            if (i == 0)
+                continue;
+            const PlotPixel middle = ToPlotPixel(t, (xs[i - 1] + xs[i]) / 2, (ys[i - 1] + ys[i]) / 2);
+            ASSERT_TRUE(picture.Covered(middle.x, middle.y) || picture.Covered(middle.x, middle.y - 1) ||
+                        picture.Covered(middle.x, middle.y + 1))
+                << "piece " << i;
+        }
+        int top = 1000, bottom = -1, covered = 0;
+        for (int y = 30; y <= 188; ++y)
+            for (int x = 100; x <= 452; ++x)
+                if (picture.Covered(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ++covered;
+                }
+        EXPECT_EQ(top, std::max(30, 30 - pen / 2));
+        EXPECT_EQ(bottom, 88 + (pen - 1) / 2);
+        EXPECT_GT(covered, 353 * 50) << "the band is covered";
+    }
+}
+
+TEST(PlotLineDrawing, AStopIsAskedForThroughoutAndLeavesTheDrawingAlone)
+{
+    const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 100000; ++i) {
+        xs.push_back(i % 353);
+        ys.push_back((i / 353) % 159);
+    }
+    // Asked at least once every 16 384 points.
+    int asked = 0;
+    PlotLineDrawing drawing;
+    ASSERT_TRUE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 2, drawing, [&] { return ++asked < 0; }));
+    EXPECT_GE(asked, 100000 / 16384);
+    EXPECT_EQ(drawing.pixels, MakeLineDrawing(xs.data(), ys.data(), xs.size(), t).pixels);
+
+    asked = 0;
+    PlotLineDrawing stopped;
+    stopped.pixels = {{1, 2}};
+    EXPECT_FALSE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 2, stopped, [&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(stopped.pixels, (std::vector<PlotPixel>{{1, 2}}));
+}
+
+TEST(PlotLineDrawing, OnlyShortLinesOnSmallPlotsAreQuick)
+{
+    const struct {
+        int width, height;
+        std::size_t points;
+        bool quick;
+    } cases[] = {
+        {483, 239, 0, true},          {483, 239, 20000, true},     {483, 239, 100000, false},
+        {483, 239, 10000000, false},  {1920, 1080, 5000, true},    {1920, 1080, 20000, false},
+    };
+    for (const auto& c : cases) {
+        const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 1, 1), c.width, c.height, kTrackMargins);
+        EXPECT_EQ(LineDrawingIsQuick(c.points, t), c.quick) << c.points << " on " << c.width << " x " << c.height;
+    }
 }

@@ -314,19 +314,33 @@ TEST_F(EngineRun, AnEmptySelectionWaitsItsPeriodAndGoesOn)
 TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
 {
     // From 29 February 2024 23:59:58 UTC; offset is the first cycle's start
-    // after that. "Late wakes" lets every other cycle begin 2 ms after its
-    // scheduled start, as a loaded machine does.
+    // after that, and each sentence takes lineCost to build and send. "Late
+    // wakes" lets every other cycle begin 2 ms after its scheduled start, as
+    // a loaded machine does.
+    const std::vector<std::string> costly = {"235958 290224", "235959 290224", "235959 290224",
+                                             "000000 010324", "000000 010324", "000001 010324"};
     const struct {
         const char* name;
+        int period;
         std::vector<std::string> kinds;
         std::chrono::milliseconds offset;
+        std::chrono::milliseconds lineCost;
         bool lateWakes;
         std::vector<std::string> epochs; // hhmmss ddmmyy of each cycle
     } cases[] = {
-        {"a cycle across midnight into March", kAllKinds, 1500ms, false,
+        {"a cycle across midnight into March", 1000, kAllKinds, 1500ms, 0ms, false,
          {"235959 290224", "000000 010324", "000001 010324"}},
-        {"late wakes at the end of a second", {"RMC"}, 999ms, true,
+        {"late wakes at the end of a second", 1000, {"RMC"}, 999ms, 0ms, true,
          {"235958 290224", "235959 290224", "000000 010324", "000001 010324", "000002 010324"}},
+        {"the longest period, sentences that take time", 1000, {"RMC", "GGA"}, 500ms, 300ms, false,
+         {"235958 290224", "235959 290224", "000000 010324", "000001 010324"}},
+        // Cycles of 600 ms from 0.5 s on: 0.5, 1.1, 1.7, 2.3, 2.9 and 3.5 s;
+        // the GGA of the third crosses into the next second with its cycle's
+        // time.
+        {"a period of 0 across seconds and midnight", 0, {"RMC", "GGA"}, 500ms, 300ms, false, costly},
+        {"a period of 1 ms that the sentences outlast", 1, {"RMC", "GGA"}, 500ms, 300ms, false, costly},
+        {"a period of 0 and all kinds", 0, kAllKinds, 999ms, 100ms, false,
+         {"235958 290224", "235959 290224", "000000 010324", "000001 010324"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,16 +349,24 @@ TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
         RecordingSink sink;
         SimulationInputs inputs;
         inputs.tracking = false;
-        inputs.periodMs = 1000;
+        inputs.periodMs = c.period;
         Select(m_connection, inputs, c.kinds);
         auto shared = std::make_shared<CSimulationInputs>(inputs);
         CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
+        // A run at a period of 0 never sleeps: it is stopped from its lines.
+        auto stopWhenDone = [&] {
+            if (sink.Status().size() > c.epochs.size())
+                engine.RequestStop();
+        };
+        sink.onLine = [&](const std::string&) {
+            clock.Advance(c.lineCost);
+            stopWhenDone();
+        };
         int sleeps = 0;
         clock.onSleep = [&] {
             if (c.lateWakes && ++sleeps % 4 == 1)
                 clock.Advance(2ms);
-            if (sink.Status().size() > c.epochs.size())
-                engine.RequestStop();
+            stopWhenDone();
         };
         ASSERT_TRUE(engine.Start());
         ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s));
