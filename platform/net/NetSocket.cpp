@@ -334,14 +334,14 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
 }
 
 CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
-                        int cancelFd, HostNameLookup lookUp)
+                        int cancelFd, CHostLookups& lookups)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
         return fd;
     // The name lookup counts against the deadline and ends on a cancel too.
-    const std::optional<std::uint32_t> address = ResolveHostUntil(host, deadline, cancelFd, std::move(lookUp));
+    const std::optional<std::uint32_t> address = lookups.Resolve(host, deadline, cancelFd);
     if (!address)
         return CUniqueFd(); // closes it, errno kept
     CSockAddr remote;

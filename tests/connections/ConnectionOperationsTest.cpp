@@ -2,11 +2,14 @@
 // transports: what each reports for the activity history and for an error
 // box, and the state it leaves.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +19,11 @@
 #include "Connection.h"
 #include "ConnectionOperations.h"
 #include "HttpClient.h"
+#include "net/HostLookup.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "PseudoTerminal.h"
+#include "WaitUntil.h"
 #include "WorkingDirectory.h"
 
 using loopback::Peer;
@@ -271,4 +276,33 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
         EXPECT_TRUE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
     for (const ConnectionType type : {CONN_SERIAL, CONN_TCP_SERVER, CONN_UDP_SERVER})
         EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
+}
+
+// A client whose server is named, while the program's name lookups are all
+// under way (their name server does not answer), fails at once and says
+// why, in both of its texts. The places are taken here, so that no lookup
+// asks a name server.
+TEST(ConnectionOperations, AClientConnectBeyondTheLookupBoundFailsAtOnceAndSaysWhy)
+{
+    std::vector<CHostLookups::CPlace> taken;
+    while (std::optional<CHostLookups::CPlace> place = ProgramHostLookups().Reserve())
+        taken.push_back(std::move(*place));
+    ASSERT_FALSE(taken.empty());
+    const std::string why = " Too many host name lookups are under way. Please try again later.";
+    const struct {
+        ConnectRequest request;
+        std::string error;
+    } cases[] = {
+        {ConnectRequest::Toggle, kClientError + why},
+        {ConnectRequest::All, kClientAllError + why},
+    };
+    for (const auto& c : cases) {
+        Wired wired(CONN_TCP_CLIENT, "2947");
+        wired.record.m_sServerIp = "gps.receiver.test";
+        const auto start = std::chrono::steady_clock::now();
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
+        EXPECT_FALSE(outcome.connected);
+        EXPECT_EQ(outcome.error, c.error);
+    }
 }
