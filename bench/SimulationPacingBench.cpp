@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "CycleTimingSink.h"
 #include "LoopbackReader.h"
 #include "SimulationEngine.h"
 #include "SimulationInputs.h"
@@ -26,32 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kPeriodMs = 100;
 constexpr int kCycles = 200;
-
-// Records when each cycle began (its step is handed over first thing).
-class TimingSink final : public ISimulationSink {
-public:
-    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override
-    {
-        const SimulationOutput output = outbox->Take();
-        if (!output.step)
-            return;
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_starts.push_back(Clock::now());
-        if (static_cast<int>(m_starts.size()) == kCycles + 1 && m_engine)
-            m_engine->RequestStop();
-    }
-
-    std::vector<Clock::time_point> Starts()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_starts;
-    }
-    CSimulationEngine* m_engine = nullptr;
-
-private:
-    std::mutex m_lock;
-    std::vector<Clock::time_point> m_starts;
-};
 
 double Ms(Clock::duration duration)
 {
@@ -93,7 +67,7 @@ void BM_SimulationPacing(benchmark::State& state)
     double drift = 0.0;
     double halfDrift = 0.0;
     for (auto _ : state) {
-        TimingSink sink;
+        CCycleTimingSink sink(kCycles + 1);
         auto inputs = std::make_shared<CSimulationInputs>(route);
         CSimulationEngine engine(connection, inputs, satellites, routing, sink);
         sink.m_engine = &engine;
