@@ -54,11 +54,9 @@
 #include <benchmark/benchmark.h>
 
 #include "ConnectionManager.h"
-#include "CycleTimingSink.h"
 #include "DataRouter.h"
 #include "LoopbackReader.h"
-#include "SimulationEngine.h"
-#include "SimulationInputs.h"
+#include "SimulationRun.h"
 
 extern char** environ;
 
@@ -510,13 +508,7 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
     }
     SentenceSelection& kinds = server->m_oSentences;
     kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
-    SimulationInputs route;
-    route.startLatitude = 10.0;
-    route.startLongitude = 20.0;
-    route.endLatitude = 10.0;
-    route.endLongitude = 30.0;
-    route.gsv = route.gsa = false;
-    route.periodMs = kPeriodMs;
+    const SimulationInputs route = BenchRoute(kPeriodMs, false);
     const CSharedSatelliteDop satellites{SatelliteDopSettings()};
     const CRoutingState routing;
 
@@ -525,11 +517,7 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
         CCycleTimingSink sink(kCycles + 1);
         auto inputs = std::make_shared<CSimulationInputs>(route);
         CSimulationEngine engine(*server, inputs, satellites, routing, sink);
-        sink.m_engine = &engine;
-        engine.Start();
-        while (engine.IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine.Stop();
+        RunUntilTheSinkStops(engine, sink);
         const std::vector<Clock::time_point> written = sink.LineTimes();
         WaitForReader(reader, written.size());
         reader.Stop();

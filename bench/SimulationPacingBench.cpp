@@ -16,10 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
-#include "CycleTimingSink.h"
 #include "LoopbackReader.h"
 #include "SimulationEngine.h"
 #include "SimulationInputs.h"
+#include "SimulationRun.h"
 
 namespace {
 
@@ -48,13 +48,7 @@ void BM_SimulationPacing(benchmark::State& state)
                                     &connection.m_oSentences.m_bVtg, &connection.m_oSentences.m_bZda})
         kind->store(true);
 
-    SimulationInputs route;
-    route.startLatitude = 10.0;
-    route.startLongitude = 20.0;
-    route.endLatitude = 10.0;
-    route.endLongitude = 30.0;
-    route.gsv = route.gsa = true;
-    route.periodMs = kPeriodMs;
+    const SimulationInputs route = BenchRoute(kPeriodMs, true);
 
     // One satellite applied, so that GSV carries a satellite block.
     SatelliteDopSettings settings;
@@ -70,11 +64,7 @@ void BM_SimulationPacing(benchmark::State& state)
         CCycleTimingSink sink(kCycles + 1);
         auto inputs = std::make_shared<CSimulationInputs>(route);
         CSimulationEngine engine(connection, inputs, satellites, routing, sink);
-        sink.m_engine = &engine;
-        engine.Start();
-        while (engine.IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine.Stop();
+        RunUntilTheSinkStops(engine, sink);
 
         const std::vector<Clock::time_point> starts = sink.Starts();
         if (static_cast<int>(starts.size()) < kCycles + 1) {

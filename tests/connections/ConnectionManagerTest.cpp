@@ -33,6 +33,7 @@
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
+#include "SocketEventOrder.h"
 #include "ThreadCount.h"
 #include "support/ManagerTestSupport.h"
 #include "WaitUntil.h"
@@ -428,16 +429,7 @@ TEST(ConnectionManager, AFloodDropsNoNoticeAndSocketEventsWaitBounded)
         bySlot[event.slot].push_back(event);
     ASSERT_EQ(bySlot.size(), static_cast<std::size_t>(kSockets));
     EXPECT_EQ(bySlot[-1].size(), 1u) << "a repeated event of one life waits once";
-    for (const auto& [slot, got] : bySlot) {
-        EXPECT_EQ(got.back().event, lastPut[slot].first) << "slot " << slot << ": its last state";
-        EXPECT_EQ(got.back().generation, lastPut[slot].second) << "slot " << slot;
-        for (std::size_t i = 1; i < got.size(); ++i) {
-            const bool inOrder = got[i - 1].generation < got[i].generation ||
-                                 (got[i - 1].generation == got[i].generation &&
-                                  got[i - 1].event == SOCKET_EVENT_ESTABLISHED && got[i].event == SOCKET_EVENT_ABANDONED);
-            EXPECT_TRUE(inOrder) << "slot " << slot << ", event " << i << ": not in the order put";
-        }
-    }
+    ExpectEachSocketsEventsInOrder(bySlot, lastPut);
     EXPECT_EQ(manager.PendingReports(), 0u);
 }
 

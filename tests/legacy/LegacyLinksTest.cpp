@@ -23,6 +23,7 @@
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
+#include "SocketEventOrder.h"
 #include "WaitUntil.h"
 #include "WorkingDirectory.h"
 #include "support/GpsdWatch.h"
@@ -368,14 +369,5 @@ TEST(LegacyLinkInbox, AFloodDropsNoErrorAndSocketEventsWaitBounded)
     }
     EXPECT_EQ(errors, std::vector<std::string>{"Error: Port not found!"});
     ASSERT_EQ(bySlot.size(), static_cast<std::size_t>(kSockets));
-    for (const auto& [slot, got] : bySlot) {
-        EXPECT_EQ(got.back().event, lastPut[slot].first) << "slot " << slot << ": its last state";
-        EXPECT_EQ(got.back().generation, lastPut[slot].second) << "slot " << slot;
-        for (std::size_t i = 1; i < got.size(); ++i) {
-            const bool inOrder = got[i - 1].generation < got[i].generation ||
-                                 (got[i - 1].generation == got[i].generation &&
-                                  got[i - 1].event == SOCKET_EVENT_ESTABLISHED && got[i].event == SOCKET_EVENT_ABANDONED);
-            EXPECT_TRUE(inOrder) << "slot " << slot << ", event " << i << ": not in the order put";
-        }
-    }
+    ExpectEachSocketsEventsInOrder(bySlot, lastPut);
 }

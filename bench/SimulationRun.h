@@ -1,15 +1,32 @@
 #pragma once
-// For benchmarks that run a real simulation: a sink that records when each
-// cycle began (a cycle hands its step over first thing) and when each
-// sentence was made (a sentence is handed over just before it is sent), and
-// stops the engine once a number of cycles has begun.
+// For benchmarks that run a real simulation: their route, a sink that
+// records when each cycle began (a cycle hands its step over first thing)
+// and when each sentence was made (a sentence is handed over just before it
+// is sent) and stops the engine once a number of cycles has begun, and a run
+// until it has.
 
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SimulationEngine.h"
+#include "SimulationInputs.h"
+
+// Ten degrees east along the tenth parallel, at the period, with or without
+// the satellite sentences.
+inline SimulationInputs BenchRoute(int periodMs, bool satelliteSentences)
+{
+    SimulationInputs route;
+    route.startLatitude = 10.0;
+    route.startLongitude = 20.0;
+    route.endLatitude = 10.0;
+    route.endLongitude = 30.0;
+    route.gsv = route.gsa = satelliteSentences;
+    route.periodMs = periodMs;
+    return route;
+}
 
 class CCycleTimingSink final : public ISimulationSink {
 public:
@@ -49,3 +66,13 @@ private:
     std::vector<Clock::time_point> m_starts;
     std::vector<Clock::time_point> m_lines;
 };
+
+// Runs the engine until the sink stops it.
+inline void RunUntilTheSinkStops(CSimulationEngine& engine, CCycleTimingSink& sink)
+{
+    sink.m_engine = &engine;
+    engine.Start();
+    while (engine.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine.Stop();
+}
