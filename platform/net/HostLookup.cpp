@@ -40,8 +40,7 @@ struct CHostLookups::State {
     const HostNameLookup lookUp;
     const std::size_t maxRunning;
     std::mutex lock;
-    // The lookups under way by name, and how many places are taken: those
-    // lookups and the reserved places.
+    // The lookups under way, by name, and their number.
     std::map<std::string, std::shared_ptr<PendingLookup>> underWay;
     std::size_t running = 0;
 };
@@ -98,23 +97,6 @@ CHostLookups::CHostLookups(HostNameLookup lookUp, std::size_t maxLookups)
 }
 
 CHostLookups::~CHostLookups() = default;
-
-CHostLookups::CPlace::~CPlace()
-{
-    if (!m_pState)
-        return;
-    std::lock_guard<std::mutex> lock(m_pState->lock);
-    --m_pState->running;
-}
-
-std::optional<CHostLookups::CPlace> CHostLookups::Reserve()
-{
-    std::lock_guard<std::mutex> lock(m_pState->lock);
-    if (m_pState->running >= m_pState->maxRunning)
-        return std::nullopt;
-    ++m_pState->running;
-    return CPlace(m_pState);
-}
 
 std::size_t CHostLookups::Running() const
 {

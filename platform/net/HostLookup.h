@@ -16,8 +16,7 @@
 // up waits for that lookup, and a caller that would start one more than the
 // bound fails at once (errno EBUSY, kNameLookupsBusyText), so callers that
 // give up again and again (a server whose name server never answers) cost
-// at most the bound in threads and descriptors. A lookup that someone else
-// runs (libcurl's resolver) may take a place of the bound too (Reserve).
+// at most the bound in threads and descriptors.
 //
 // These lookup threads are the one place where the program does not join a
 // thread it started (StartUnjoinedThread): joining one would mean waiting
@@ -63,9 +62,6 @@ std::string ConnectFailureDetail(int error);
 
 class CHostLookups {
 public:
-    // What the lookups share with their threads.
-    struct State;
-
     // The most lookups of the program that run at once.
     static constexpr std::size_t kMaxLookups = 16;
 
@@ -87,26 +83,12 @@ public:
     std::optional<std::uint32_t> Resolve(const std::string& host, std::chrono::steady_clock::time_point deadline,
                                          int cancelFd);
 
-    // A place of the bound taken for a lookup that runs elsewhere, kept until
-    // the object goes (any thread).
-    class CPlace {
-    public:
-        CPlace(CPlace&& other) noexcept = default;
-        CPlace& operator=(CPlace&&) = delete;
-        ~CPlace();
-
-    private:
-        friend class CHostLookups;
-        explicit CPlace(std::shared_ptr<State> state) : m_pState(std::move(state)) {}
-        std::shared_ptr<State> m_pState;
-    };
-    // Takes a place when there is one free; none when the bound is reached.
-    std::optional<CPlace> Reserve();
-
-    // Lookups under way and places taken now.
+    // Lookups under way now.
     std::size_t Running() const;
 
 private:
+    // What the lookups share with their threads.
+    struct State;
     std::shared_ptr<State> m_pState;
 };
 

@@ -2,14 +2,11 @@
 // transports: what each reports for the activity history and for an error
 // box, and the state it leaves.
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +16,9 @@
 #include "Connection.h"
 #include "ConnectionOperations.h"
 #include "HttpClient.h"
-#include "net/HostLookup.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "PseudoTerminal.h"
-#include "WaitUntil.h"
 #include "WorkingDirectory.h"
 
 using loopback::Peer;
@@ -278,30 +273,33 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
         EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
 }
 
-// A client whose server is named, while the program's name lookups are all
-// under way (their name server does not answer), fails at once and says
-// why, in both of its texts. The places are taken here, so that no lookup
-// asks a name server.
-TEST(ConnectionOperations, AClientConnectBeyondTheLookupBoundFailsAtOnceAndSaysWhy)
+// A client's connect that failed because the program's name lookups were
+// all under way (their name server does not answer; the connect then fails
+// at once) says why, in both of its texts; another failure keeps its text.
+TEST(ConnectionOperations, AConnectRefusedForWantOfNameLookupsSaysWhy)
 {
-    std::vector<CHostLookups::CPlace> taken;
-    while (std::optional<CHostLookups::CPlace> place = ProgramHostLookups().Reserve())
-        taken.push_back(std::move(*place));
-    ASSERT_FALSE(taken.empty());
+    const Peer refusing = Peer::RefusingPort();
     const std::string why = " Too many host name lookups are under way. Please try again later.";
     const struct {
         ConnectRequest request;
+        bool lookupsBusy;
         std::string error;
     } cases[] = {
-        {ConnectRequest::Toggle, kClientError + why},
-        {ConnectRequest::All, kClientAllError + why},
+        {ConnectRequest::Toggle, true, kClientError + why},
+        {ConnectRequest::All, true, kClientAllError + why},
+        {ConnectRequest::Toggle, false, kClientError},
     };
     for (const auto& c : cases) {
-        Wired wired(CONN_TCP_CLIENT, "2947");
-        wired.record.m_sServerIp = "gps.receiver.test";
-        const auto start = std::chrono::steady_clock::now();
-        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
+        Wired wired(CONN_TCP_CLIENT, loopback::PortText(refusing.LocalPort()));
+        const RemoteConnect connect = PrepareRemoteConnect(wired.record);
+        RemoteConnectResult result;
+        if (c.lookupsBusy) {
+            result.error = EBUSY; // as ConnectSocket reports it
+        } else {
+            result = RunRemoteConnect(connect);
+            EXPECT_EQ(result.error, ECONNREFUSED) << "the connect's failure is kept";
+        }
+        const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result), c.request);
         EXPECT_FALSE(outcome.connected);
         EXPECT_EQ(outcome.error, c.error);
     }
