@@ -22,7 +22,12 @@
 // filter, and report lines_sent (fed), lines_expected (those that pass the
 // filter), lines_received (by the reader, which keeps up) and dropped_texts
 // (texts the destination's send queue had no room for). Goal: every
-// expected line received, none dropped. Loopback only.
+// expected line received, none dropped, and a p99_latency_ms of at most
+// 10 ms: a destination sends what it forwards at once.
+//
+// The simulation run sends sentences on a TCP server connection at a
+// receiver's pace and reports how long each takes from its write to its
+// reader (BM_SimulationSentenceArrival). Loopback only.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -36,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -50,6 +56,7 @@
 #include "ConnectionManager.h"
 #include "DataRouter.h"
 #include "LoopbackReader.h"
+#include "SimulationRun.h"
 
 extern char** environ;
 
@@ -266,6 +273,15 @@ void WaitForReader(const LineReader& reader, std::uint64_t expected)
     }
 }
 
+// The value below which the share of them lies (0 for none).
+double Percentile(std::vector<double> values, int percent)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() * static_cast<std::size_t>(percent) / 100];
+}
+
 void Report(benchmark::State& state, const FeedResult& feed, const LineReader& reader, double seconds)
 {
     std::vector<double> latencies;
@@ -278,8 +294,7 @@ void Report(benchmark::State& state, const FeedResult& feed, const LineReader& r
             break;
         latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - send.time).count());
     }
-    std::sort(latencies.begin(), latencies.end());
-    const double p99 = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
+    const double p99 = Percentile(latencies, 99);
     const double rate = static_cast<double>(reader.Lines()) / seconds;
     state.counters["sentences_per_second"] = rate;
     state.counters["source_lines_per_second"] = static_cast<double>(feed.fedLines) / seconds;
@@ -335,6 +350,30 @@ void BM_SocatRelay(benchmark::State& state)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Adds a started TCP server connection to the manager with one client, the
+// reader (its receive buffer set when not 0), served by its first server
+// socket. Null when it cannot be set up; reader is then -1 or still the
+// caller's to close.
+CConnection* AddServerWithReader(CConnectionManager& manager, int receiveBuffer, int& reader)
+{
+    const std::uint16_t serverPort = FreeLoopbackPort();
+    auto record = std::make_unique<CConnection>("Hub");
+    record->m_nType = CONN_TCP_SERVER;
+    record->m_bServerMode = true;
+    record->SetPortText(std::to_string(serverPort));
+    record->m_sCaption = MakeConnectionCaption(*record);
+    CConnection* server = manager.Add(std::move(record));
+    if (!server || !server->StartServer(true))
+        return nullptr;
+    server->m_bConnected = true;
+    reader = ConnectLoopbackClient(serverPort, receiveBuffer);
+    // The server socket that took the client sends to it once open.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (reader >= 0 && !server->m_aServerSockets[0].IsOpen() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return reader >= 0 && server->m_aServerSockets[0].IsOpen() ? server : nullptr;
+}
+
 // A manager with a TCP client source joined to a feeder and a TCP server
 // destination with one client, forwarding from one to the other.
 class ForwardingRig {
@@ -355,22 +394,14 @@ public:
         m_source->m_bConnected = true;
         pollfd p{m_feedListen, POLLIN, 0};
         m_feeder = ::poll(&p, 1, 5000) > 0 ? ::accept(m_feedListen, nullptr, nullptr) : -1;
+        // The feeder stands for a receiver: its bytes leave when they are
+        // written.
+        const int on = 1;
+        if (m_feeder >= 0)
+            ::setsockopt(m_feeder, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
-        const std::uint16_t serverPort = FreeLoopbackPort();
-        auto server = std::make_unique<CConnection>("Hub");
-        server->m_nType = CONN_TCP_SERVER;
-        server->m_bServerMode = true;
-        server->SetPortText(std::to_string(serverPort));
-        server->m_sCaption = MakeConnectionCaption(*server);
-        m_server = m_manager.Add(std::move(server));
-        m_ok = m_ok && m_feeder >= 0 && m_server->StartServer(true);
-        m_server->m_bConnected = true;
-        m_reader = ConnectLoopbackClient(serverPort, destinationReceiveBuffer);
-        // The server socket that took the client sends to it once open.
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (m_reader >= 0 && !m_server->m_aServerSockets[0].IsOpen() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_ok = m_ok && m_reader >= 0 && m_server->m_aServerSockets[0].IsOpen();
+        m_server = AddServerWithReader(m_manager, destinationReceiveBuffer, m_reader);
+        m_ok = m_ok && m_feeder >= 0 && m_server != nullptr;
 
         DataMuxSettings forward;
         SetPrimaryName(forward, m_source->GetCaption());
@@ -455,6 +486,60 @@ void BM_ForwardingToAStalledDestination(benchmark::State& state)
     }
 }
 
+// A simulation sending on a TCP server connection whose one client reads,
+// as gpsd would: RMC, VTG, ZDA, GGA, GLL and HDT every 60 ms, one sentence
+// every 10 ms, for 100 cycles. sentence_p50_ms and sentence_p99_ms are the
+// times from the moment the engine sends a sentence (it hands each to the
+// window just before) until the client has it. Goal: a receiver's bytes
+// leave when they are made, a p99 of a few milliseconds at most.
+void BM_SimulationSentenceArrival(benchmark::State& state)
+{
+    constexpr int kPeriodMs = 60;
+    constexpr int kCycles = 100;
+    ThreadDispatcher dispatcher;
+    CConnectionManager manager(dispatcher);
+    int readerFd = -1;
+    CConnection* server = AddServerWithReader(manager, 0, readerFd);
+    if (!server) {
+        state.SkipWithError("the server connection could not be set up");
+        if (readerFd >= 0)
+            ::close(readerFd);
+        return;
+    }
+    SentenceSelection& kinds = server->m_oSentences;
+    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
+    const SimulationInputs route = BenchRoute(kPeriodMs, false);
+    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
+    const CRoutingState routing;
+
+    for (auto _ : state) {
+        LineReader reader(readerFd);
+        CCycleTimingSink sink(kCycles + 1);
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
+        RunUntilTheSinkStops(engine, sink);
+        const std::vector<Clock::time_point> written = sink.LineTimes();
+        WaitForReader(reader, written.size());
+        reader.Stop();
+
+        std::vector<double> latencies;
+        const std::vector<Mark>& received = reader.Marks();
+        std::size_t r = 0;
+        for (std::size_t line = 0; line < written.size(); ++line) {
+            while (r < received.size() && received[r].lines <= line)
+                ++r;
+            if (r == received.size())
+                break;
+            latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - written[line]).count());
+        }
+        state.counters["sentences"] = static_cast<double>(latencies.size());
+        state.counters["sentence_p50_ms"] = Percentile(latencies, 50);
+        state.counters["sentence_p99_ms"] = Percentile(latencies, 99);
+    }
+    manager.RemoveAll();
+    ::close(readerFd);
+}
+
 } // namespace
 
 BENCHMARK(BM_SocatRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -467,3 +552,4 @@ BENCHMARK(BM_Forwarding)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulationSentenceArrival)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

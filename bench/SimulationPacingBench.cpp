@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,38 +19,13 @@
 #include "LoopbackReader.h"
 #include "SimulationEngine.h"
 #include "SimulationInputs.h"
+#include "SimulationRun.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPeriodMs = 100;
 constexpr int kCycles = 200;
-
-// Records when each cycle began (its step is handed over first thing).
-class TimingSink final : public ISimulationSink {
-public:
-    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override
-    {
-        const SimulationOutput output = outbox->Take();
-        if (!output.step)
-            return;
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_starts.push_back(Clock::now());
-        if (static_cast<int>(m_starts.size()) == kCycles + 1 && m_engine)
-            m_engine->RequestStop();
-    }
-
-    std::vector<Clock::time_point> Starts()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_starts;
-    }
-    CSimulationEngine* m_engine = nullptr;
-
-private:
-    std::mutex m_lock;
-    std::vector<Clock::time_point> m_starts;
-};
 
 double Ms(Clock::duration duration)
 {
@@ -74,13 +48,7 @@ void BM_SimulationPacing(benchmark::State& state)
                                     &connection.m_oSentences.m_bVtg, &connection.m_oSentences.m_bZda})
         kind->store(true);
 
-    SimulationInputs route;
-    route.startLatitude = 10.0;
-    route.startLongitude = 20.0;
-    route.endLatitude = 10.0;
-    route.endLongitude = 30.0;
-    route.gsv = route.gsa = true;
-    route.periodMs = kPeriodMs;
+    const SimulationInputs route = BenchRoute(kPeriodMs, true);
 
     // One satellite applied, so that GSV carries a satellite block.
     SatelliteDopSettings settings;
@@ -93,14 +61,10 @@ void BM_SimulationPacing(benchmark::State& state)
     double drift = 0.0;
     double halfDrift = 0.0;
     for (auto _ : state) {
-        TimingSink sink;
+        CCycleTimingSink sink(kCycles + 1);
         auto inputs = std::make_shared<CSimulationInputs>(route);
         CSimulationEngine engine(connection, inputs, satellites, routing, sink);
-        sink.m_engine = &engine;
-        engine.Start();
-        while (engine.IsRunning())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine.Stop();
+        RunUntilTheSinkStops(engine, sink);
 
         const std::vector<Clock::time_point> starts = sink.Starts();
         if (static_cast<int>(starts.size()) < kCycles + 1) {

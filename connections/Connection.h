@@ -20,9 +20,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -141,8 +143,11 @@ public:
     void SetServerSocketNames(const std::string& name);
     // Sends the text to every client of a server connection, or through the
     // client socket of a client connection. Never waits for a TCP peer (the
-    // text is queued for each; see CConnSocket::SendData).
-    void SendToClients(const std::string& text);
+    // text is queued for each; see CConnSocket::SendData); datagrams wait
+    // for room at most CNetSocket::kDatagramWaitMs, and never beyond
+    // deadline when one is given (a send to many connections shares one).
+    void SendToClients(const std::string& text,
+                       std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
     // Bluetooth operations of CONN_ANDROID, over m_pBluetoothServer.
     // Resets and starts the server and its accept thread; -1 without a

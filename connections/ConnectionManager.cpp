@@ -308,23 +308,52 @@ std::size_t CConnectionManager::PendingBytes() const
     return m_oInbox.WaitingBytes();
 }
 
+std::size_t CConnectionManager::PendingReports() const
+{
+    return m_oInbox.WaitingReports();
+}
+
 void CConnectionManager::Queue(Report report)
 {
-    // A state change of a socket must reach the GUI thread, whatever else
-    // waits; every other report counts against its connection's inbox, and
-    // received data against its byte limit too.
-    const bool droppable = report.kind != ReportKind::SocketEvent || report.event == SOCKET_EVENT_ZERO_LENGTH;
-    const bool data = report.kind == ReportKind::Serial || report.kind == ReportKind::SocketData;
-    const std::size_t size = data ? report.bytes.size() : 0;
-    const std::string caption = report.caption;
-    // The bytes of a COM port are taken one by one on the GUI thread, so
-    // reads that wait together may as well be one.
-    const bool post = m_oInbox.Put(caption, std::move(report), size, droppable, [](Report& last, Report& next) {
-        if (next.kind != ReportKind::Serial || last.kind != ReportKind::Serial || last.caption != next.caption)
-            return false;
-        last.bytes += next.bytes;
-        return true;
-    });
+    bool post = false;
+    switch (report.kind) {
+    case ReportKind::Serial:
+    case ReportKind::SocketData: {
+        // Received data counts against its connection's limits and is the
+        // only report ever dropped. The bytes of a COM port are taken one by
+        // one on the GUI thread, so reads that wait together may as well be
+        // one.
+        const std::string caption = report.caption;
+        const std::size_t size = report.bytes.size();
+        post = m_oInbox.Put(caption, std::move(report), size, [](Report& last, Report& next) {
+            if (next.kind != ReportKind::Serial || last.kind != ReportKind::Serial || last.caption != next.caption)
+                return false;
+            last.bytes += next.bytes;
+            return true;
+        });
+        break;
+    }
+    case ReportKind::SocketEvent: {
+        // Every state change arrives; what waits of one socket is folded:
+        // an event repeated in the same life of the socket goes to the end,
+        // and only the newest events of the socket wait.
+        const std::string foldKey = "socket\n" + report.caption + "\n" + std::to_string(report.slot);
+        post = m_oInbox.PutNotice(foldKey, std::move(report), kSocketEventsKept, [](const Report& waiting, const Report& next) {
+            return waiting.generation == next.generation && waiting.event == next.event;
+        });
+        break;
+    }
+    case ReportKind::StatusText:
+        // The status bar shows the last line only.
+        post = m_oInbox.PutNotice("status", std::move(report), 1, [](const Report&, const Report&) { return true; });
+        break;
+    case ReportKind::ErrorText: {
+        // Every error arrives; the same error, still waiting, is shown once.
+        const std::string foldKey = "error\n" + report.caption + "\n" + report.bytes;
+        post = m_oInbox.PutNotice(foldKey, std::move(report), 1, [](const Report&, const Report&) { return true; });
+        break;
+    }
+    }
     if (post) {
         ++m_nHandOvers;
         m_rDispatcher.Post([this, alive = m_pAlive] {

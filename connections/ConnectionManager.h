@@ -30,12 +30,15 @@
 // one hand-over outstanding. On the GUI thread the reports are delivered to
 // IConnectionEvents with the connection they name; reports of a connection
 // deleted meanwhile are dropped. Each connection may have at most
-// kReceiveLimitBytes of received data and kReceiveLimitItems reports
+// kReceiveLimitBytes of received data in kReceiveLimitItems reports
 // waiting; what a peer sends beyond that while the GUI thread is busy is
 // dropped and counted, from the first report that does not fit until the GUI
 // thread has taken what waits, so memory stays flat whatever the peer sends
-// and what arrives has at most one gap. Socket state changes (established,
-// failed, abandoned) are never dropped.
+// and what arrives has at most one gap. Only received data is dropped:
+// socket events, status lines and errors always arrive, folded so that what
+// waits stays bounded (at most kSocketEventsKept events of one socket, the
+// newest, an event repeated in one life of the socket once, at its last
+// place; the last status line; each error text once).
 //
 // Threads: the list operations and the senders' registry belong to the GUI
 // thread (the thread that drains the dispatcher). The ITransportOwner entries
@@ -112,8 +115,11 @@ class CConnectionManager : public ITransportOwner {
 public:
     // Received data of one connection that may wait for the GUI thread.
     static constexpr std::size_t kReceiveLimitBytes = kTransportInboxBytes;
-    // Reports of one connection that may wait for the GUI thread.
+    // Reports of received data of one connection that may wait for the GUI
+    // thread.
     static constexpr std::size_t kReceiveLimitItems = kTransportInboxReports;
+    // Events of one socket that may wait for the GUI thread.
+    static constexpr std::size_t kSocketEventsKept = 8;
 
     // events may be null (reports are then dropped) and set later.
     explicit CConnectionManager(IGuiDispatcher& dispatcher, IConnectionEvents* events = nullptr);
@@ -195,8 +201,10 @@ public:
     // thread.
     std::uint64_t HandOvers() const { return m_nHandOvers.load(); }
     std::uint64_t SerialReads() const { return m_nSerialReads.load(); }
-    // Bytes waiting for the GUI thread now. Any thread.
+    // Bytes, and reports of every sort, waiting for the GUI thread now. Any
+    // thread.
     std::size_t PendingBytes() const;
+    std::size_t PendingReports() const;
 
     // ITransportOwner: any thread, never blocking.
     void OnSerialByte(char byte, const std::string& portName) override;
@@ -223,7 +231,8 @@ private:
 
     std::list<std::unique_ptr<Entry>>::iterator FindEntry(const CConnection* connection);
     void StopEntry(Entry& entry);
-    // Queues a report unless the connection's inbox is full; hands the inbox
+    // Queues a report (received data unless the connection's inbox is full;
+    // a notice folded with those of its socket or text); hands the inbox
     // over when no hand-over is outstanding.
     void Queue(Report report);
     // GUI thread: delivers everything queued.

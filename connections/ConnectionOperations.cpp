@@ -1,5 +1,6 @@
 #include "ConnectionOperations.h"
 
+#include <cerrno>
 #include <sys/socket.h>
 
 #include "BluetoothServer.h"
@@ -90,6 +91,8 @@ RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd)
     } else if (connect.hasSocket) {
         result.socket = ConnectSocket(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
                                       CNetSocket::kConnectTimeoutMs, cancelFd);
+        if (!result.socket)
+            result.error = errno;
     }
     return result;
 }
@@ -131,7 +134,7 @@ ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConne
             ? "%s Connection Error: Could not connect to server. Please check the ip, port and server status."
             : "%s Connection Error: Could not connect to server. Please check the ip, port and server status. If "
               "everything is fine then try connecting individually.";
-    outcome.error = StringFormat(text, connection.GetName().c_str());
+    outcome.error = StringFormat(text, connection.GetName().c_str()) + ConnectFailureDetail(result.error);
     connection.m_bConnected = false;
     return outcome;
 }

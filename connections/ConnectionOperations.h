@@ -69,8 +69,10 @@ struct RemoteConnect {
 
 // What the network answered.
 struct RemoteConnectResult {
-    // Clients: the connected socket, not yet the connection's.
+    // Clients: the connected socket, not yet the connection's; the errno of
+    // the connect's failure.
     CUniqueFd socket;
+    int error = 0;
     // HTTP: the server answered the probe.
     bool answered = false;
     // Bluetooth: the starter's start result.

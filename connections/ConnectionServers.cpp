@@ -155,15 +155,24 @@ void CConnection::SetServerSocketNames(const std::string& name)
     m_oServerListener.SetName(name);
 }
 
-void CConnection::SendToClients(const std::string& text)
+void CConnection::SendToClients(const std::string& text,
+                                std::optional<std::chrono::steady_clock::time_point> deadline)
 {
+    // What is left of the deadline for the next socket, rounded up.
+    const auto left = [&deadline]() -> std::uint32_t {
+        if (!deadline)
+            return CNetSocket::kWaitForever;
+        const auto ms =
+            std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+        return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, CNetSocket::kDatagramWaitMs));
+    };
     if (m_bServerMode) {
         for (CConnSocket& socket : m_aServerSockets) {
             if (socket.IsOpen())
-                socket.SendData(text.data(), text.size(), CNetSocket::kWaitForever);
+                socket.SendData(text.data(), text.size(), left());
         }
         return;
     }
     if (m_pSocket && m_pSocket->IsOpen())
-        m_pSocket->SendData(text.data(), text.size(), CNetSocket::kWaitForever);
+        m_pSocket->SendData(text.data(), text.size(), left());
 }

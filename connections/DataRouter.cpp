@@ -1,6 +1,7 @@
 #include "DataRouter.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "ComPort.h"
 #include "ConnectionManager.h"
@@ -219,6 +220,10 @@ void UpdateMultiplexFlags(const DataMuxSettings& mux, const std::vector<CConnect
 std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& connections,
                                                const std::string& line)
 {
+    // One wait for the whole send: links that have no room when it has
+    // passed get their datagrams dropped (and counted) at once.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CNetSocket::kDatagramWaitMs);
     std::vector<CConnection*> written;
     for (CConnection* connection : connections) {
         if (!connection->m_bConnected)
@@ -233,7 +238,7 @@ std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& 
             break;
         default:
             // HTTP has no socket: SendToClients sends it nothing.
-            connection->SendToClients(line);
+            connection->SendToClients(line, deadline);
             break;
         }
         written.push_back(connection);

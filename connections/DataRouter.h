@@ -162,7 +162,9 @@ void UpdateMultiplexFlags(const DataMuxSettings& mux, const std::vector<CConnect
 
 // Writes the line to every connected connection, in list order: COM ports,
 // Bluetooth phones and every socket kind (an HTTP connection has no socket
-// and gets nothing). Returns the connections written to. GUI thread.
+// and gets nothing). The datagram links share one wait for room of
+// CNetSocket::kDatagramWaitMs in all. Returns the connections written to.
+// GUI thread.
 std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& connections,
                                                const std::string& line);
 

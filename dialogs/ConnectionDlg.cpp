@@ -1,7 +1,9 @@
 #include "ConnectionDlg.h"
 
+#include <cerrno>
 #include <initializer_list>
 #include <sys/socket.h>
+#include <utility>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -869,12 +871,16 @@ void CConnectionDlg::ConnectClient(const ConnectionForm& form)
     m_oConnects.Submit(
         this,
         [host = m_sServerIp, port = m_sPort, type](CWorkerThread& worker) {
-            return ConnectSocket(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+            CUniqueFd connected = ConnectSocket(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+            const int error = connected ? 0 : errno;
+            return std::make_pair(std::move(connected), error);
         },
-        [this, form](CUniqueFd& connected) { FinishClientConnect(form, std::move(connected)); });
+        [this, form](std::pair<CUniqueFd, int>& connected) {
+            FinishClientConnect(form, std::move(connected.first), connected.second);
+        });
 }
 
-void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd connected)
+void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd connected, int error)
 {
     ConnectionDialogResult client = *this;
     client.m_nType = NetworkConnectionType(form);
@@ -886,7 +892,7 @@ void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd c
     if (!socket->TakeConnected(std::move(connected), form.udp ? SOCK_DGRAM : SOCK_STREAM) ||
         !socket->StartReceiver()) {
         socket.reset();
-        ShowError(ConnectionMessages::kClientFailed);
+        ShowError(ConnectionMessages::kClientFailed + ConnectFailureDetail(error));
         return;
     }
     m_pSocket = std::move(socket);

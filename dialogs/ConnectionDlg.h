@@ -246,7 +246,8 @@ private:
     // Starts the client's connect on a worker; its end takes over the
     // connected socket and ends the dialog, or shows the error.
     void ConnectClient(const ConnectionForm& form);
-    void FinishClientConnect(const ConnectionForm& form, CUniqueFd connected);
+    // error: the errno of a failed connect.
+    void FinishClientConnect(const ConnectionForm& form, CUniqueFd connected, int error);
     // Starts the Bluetooth server on a worker (publishing it waits for the
     // system's Bluetooth service); its end starts the accept thread and ends
     // the dialog, or shows the error.

@@ -1,8 +1,7 @@
 #include "LegacyLinkInbox.h"
 
+#include <string>
 #include <utility>
-
-#include "ConnSocket.h"
 
 namespace {
 
@@ -15,31 +14,37 @@ CLegacyLinkInbox::CLegacyLinkInbox(std::function<void()> notify) : m_fNotify(std
 
 void CLegacyLinkInbox::OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation)
 {
-    // A datagram of no length tells the view nothing new: it may be dropped.
-    Put({LegacyLinkReport::Kind::SocketEvent, text, event, slot, generation}, event == SOCKET_EVENT_ZERO_LENGTH);
+    // Every state change arrives; what waits of one socket is folded: an
+    // event repeated in the same life of the socket goes to the end, and only
+    // the newest events of the socket wait.
+    Notify(m_oInbox.PutNotice("socket\n" + std::to_string(slot),
+                              {LegacyLinkReport::Kind::SocketEvent, text, event, slot, generation}, kSocketEventsKept,
+                              [](const LegacyLinkReport& waiting, const LegacyLinkReport& next) {
+                                  return waiting.generation == next.generation && waiting.event == next.event;
+                              }));
 }
 
 void CLegacyLinkInbox::OnLinkTcpText(const std::string& text)
 {
-    Put({LegacyLinkReport::Kind::TcpText, text}, true);
+    Notify(m_oInbox.Put(kLegacyLinksKey, {LegacyLinkReport::Kind::TcpText, text}, text.size()));
 }
 
 void CLegacyLinkInbox::OnLinkComData(const std::string& data)
 {
     // Each read stays a read of its own: the view cuts the COM text into
     // pieces by the reads.
-    Put({LegacyLinkReport::Kind::ComData, data}, true);
+    Notify(m_oInbox.Put(kLegacyLinksKey, {LegacyLinkReport::Kind::ComData, data}, data.size()));
 }
 
 void CLegacyLinkInbox::OnLinkError(const std::string& text)
 {
-    Put({LegacyLinkReport::Kind::Error, text}, true);
+    // Every error arrives; the same error, still waiting, is shown once.
+    Notify(m_oInbox.PutNotice("error\n" + text, {LegacyLinkReport::Kind::Error, text}, 1,
+                              [](const LegacyLinkReport&, const LegacyLinkReport&) { return true; }));
 }
 
-void CLegacyLinkInbox::Put(LegacyLinkReport report, bool droppable)
+void CLegacyLinkInbox::Notify(bool first)
 {
-    const bool data = report.kind == LegacyLinkReport::Kind::TcpText || report.kind == LegacyLinkReport::Kind::ComData;
-    const std::size_t bytes = data ? report.text.size() : 0;
-    if (m_oInbox.Put(kLegacyLinksKey, std::move(report), bytes, droppable) && m_fNotify)
+    if (first && m_fNotify)
         m_fNotify();
 }

@@ -4,11 +4,14 @@
 // program's bounded inbox of transports (TransportInbox.h), as the main
 // window's connections do. The view is told once when something waits and
 // takes everything that waits in one piece. At most kReceiveLimitBytes of
-// received data and kReceiveLimitReports reports wait; what a peer sends
+// received data in kReceiveLimitReports reports wait; what a peer sends
 // beyond that while the GUI thread is busy is dropped and counted, from the
 // first report that does not fit until the view has taken what waits, so
-// what the view gets is whole up to one gap. Socket state changes (a client
-// accepted, a socket failed or abandoned) are never dropped.
+// what the view gets is whole up to one gap. Only received data is dropped:
+// socket events and errors always arrive, folded so that what waits stays
+// bounded (at most kSocketEventsKept events of one socket, the newest, an
+// event repeated in one life of the socket once, at its last place; each
+// error text once).
 //
 // Threads: the ILegacyLinkSink entries on the transports' threads, never
 // waiting for the view; Take on the view's GUI thread; the counters on any
@@ -43,6 +46,7 @@ class CLegacyLinkInbox final : public ILegacyLinkSink {
 public:
     static constexpr std::size_t kReceiveLimitBytes = kTransportInboxBytes;
     static constexpr std::size_t kReceiveLimitReports = kTransportInboxReports;
+    static constexpr std::size_t kSocketEventsKept = 8;
 
     // notify tells the view to Take; it is called once until the next Take.
     explicit CLegacyLinkInbox(std::function<void()> notify);
@@ -55,14 +59,15 @@ public:
     // The view's GUI thread: everything that waits, in the order reported.
     std::deque<LegacyLinkReport> Take() { return m_oInbox.Take(); }
 
-    // Received bytes waiting now and dropped so far; reports waiting now.
-    // Any thread.
+    // Received bytes waiting now and dropped so far; reports of every sort
+    // waiting now. Any thread.
     std::size_t PendingBytes() const { return m_oInbox.WaitingBytes(); }
     std::size_t PendingReports() const { return m_oInbox.WaitingReports(); }
     std::uint64_t DroppedBytes() const { return m_oInbox.DroppedBytes(); }
 
 private:
-    void Put(LegacyLinkReport report, bool droppable);
+    // Tells the view when the report put was the first to wait.
+    void Notify(bool first);
 
     std::function<void()> m_fNotify;
     CTransportInbox<LegacyLinkReport> m_oInbox{kReceiveLimitBytes, kReceiveLimitReports};

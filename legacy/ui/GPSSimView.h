@@ -203,7 +203,8 @@ private:
     // Starts connecting the client link on a worker; the link button waits
     // meanwhile, and its end shows the outcome (FinishConnectToServer).
     void ConnectToServer();
-    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket);
+    // error: the errno of a failed connect.
+    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error);
     void ShowConnecting(bool connecting);
     bool StartServer();
 

@@ -607,16 +607,23 @@ void CGPSSimView::ConnectToServer()
     const std::string ip = ViewText(m_oServerIpText);
     const std::string port = ViewText(m_oPortText);
     m_oConnects.Submit(
-        this, [ip, port](CWorkerThread& worker) {
-            return ConnectSocket(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+        this,
+        [ip, port](CWorkerThread& worker) {
+            CUniqueFd socket = ConnectSocket(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+            const int error = socket ? 0 : errno;
+            return std::make_pair(std::move(socket), error);
         },
-        [this, ip, port](CUniqueFd& socket) { FinishConnectToServer(ip, port, std::move(socket)); });
+        [this, ip, port](std::pair<CUniqueFd, int>& connected) {
+            FinishConnectToServer(ip, port, std::move(connected.first), connected.second);
+        });
 }
 
-void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket)
+void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error)
 {
     if (!m_pLinks->TakeServerLink(std::move(socket))) {
-        AppendToNmeaViews(-1, 2, "Error: Could not connect to server. Please check the ip and server status!!!\n");
+        AppendToNmeaViews(-1, 2,
+                          "Error: Could not connect to server. Please check the ip and server status!!!" +
+                              ConnectFailureDetail(error) + "\n");
         return;
     }
     AppendToNmeaViews(-1, -1, ViewDisplay("Connection established with server: " + ip + " on port " + port + "\r\n"));

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -58,6 +62,43 @@ CURLcode PerformUnlessCancelled(CURL* easy, int cancelFd)
     }
     curl_multi_remove_handle(multi.get(), easy);
     return result;
+}
+
+// Whether libcurl may reach servers through a proxy of the environment
+// (the variables it reads itself): then it looks up the proxy's name, not
+// the server's.
+bool ProxyInEnvironment()
+{
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+// The answers of a lookup for libcurl's own lookups (CURLOPT_RESOLVE): the
+// host on the request's port and on the ports of http and https, which a
+// redirect to the same host may use.
+curl_slist* ResolvedHost(const std::string& host, int port, std::uint32_t address)
+{
+    const std::string dotted = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+                               std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+    std::vector<int> ports{port};
+    for (const int web : {80, 443}) {
+        if (web != port)
+            ports.push_back(web);
+    }
+    curl_slist* list = nullptr;
+    for (const int each : ports) {
+        curl_slist* grown = curl_slist_append(list, (host + ":" + std::to_string(each) + ":" + dotted).c_str());
+        if (grown == nullptr) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = grown;
+    }
+    return list;
 }
 
 bool IsValidHost(const std::string& host)
@@ -136,6 +177,7 @@ std::unique_ptr<HttpRequestHandle> HttpRequestHandle::Open(const HttpServerConne
     request->m_url = std::string(secure ? "https://" : "http://") + connection.m_host + ":" +
                      std::to_string(connection.m_port) + EncodeRequestPath(target);
     request->m_host = connection.m_host;
+    request->m_port = connection.m_port;
     request->m_user = connection.m_user;
     request->m_password = connection.m_password;
     request->m_verb = verb;
@@ -190,6 +232,26 @@ bool HttpRequestHandle::Send(const std::string& body)
     m_status = 0;
     m_truncated = false;
 
+    const long limit = std::clamp(m_timeLimitMs, 1L, HttpLimits::kTotalTimeoutMs);
+    const long connectLimit = std::min(HttpLimits::kConnectTimeoutMs, limit);
+    // The server's name, looked up within the time to connect by the
+    // program's bounded lookups; libcurl takes the answer.
+    std::unique_ptr<curl_slist, ListCleanup> resolved;
+    if (!ProxyInEnvironment() && m_host.find_first_of(":[") == std::string::npos &&
+        !AddressWithoutLookup(m_host.c_str())) {
+        const std::optional<std::uint32_t> address = m_pLookups->Resolve(
+            m_host, std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimit), m_cancelFd);
+        if (!address)
+            return false; // out of time, called off, or too many lookups at once
+        // A name without an IPv4 address is left to libcurl, which knows
+        // IPv6 too; its name server has just answered.
+        if (*address != 0xFFFFFFFFu) {
+            resolved.reset(ResolvedHost(m_host, m_port, *address));
+            if (!resolved)
+                return false;
+        }
+    }
+
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
     if (!easy)
         return false;
@@ -217,8 +279,7 @@ bool HttpRequestHandle::Send(const std::string& body)
     ok = ok && curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK;
-    const long limit = std::clamp(m_timeLimitMs, 1L, HttpLimits::kTotalTimeoutMs);
-    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(HttpLimits::kConnectTimeoutMs, limit)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectLimit) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_MAXREDIRS, HttpLimits::kMaxRedirects) == CURLE_OK;
@@ -241,6 +302,8 @@ bool HttpRequestHandle::Send(const std::string& body)
     }
     if (headers)
         ok = ok && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    if (resolved)
+        ok = ok && curl_easy_setopt(c, CURLOPT_RESOLVE, resolved.get()) == CURLE_OK;
     for (const std::string& line : m_cookieLines)
         ok = ok && curl_easy_setopt(c, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
     if (!ok)

@@ -17,6 +17,14 @@
 // read. A server that never answers therefore costs a caller at most the
 // total time-out.
 //
+// The server's name is looked up by the program's bounded lookups
+// (CHostLookups in net/HostLookup.h), within the time to connect, and
+// libcurl is given the answer: a request given up during the lookup leaves
+// at most the bound's lookups running, and one made while they all run
+// fails at once. Only when a proxy is set in the environment, or the name
+// has no IPv4 address, or for the host of a redirect, does libcurl look up
+// names itself.
+//
 // Requests are HTTP/1.0. Redirects are followed (at most 10, to http and
 // https only); a POST redirected with 301, 302 or 303 continues as a GET, as
 // browsers do. User name and password, when given, answer the server's
@@ -30,6 +38,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "net/HostLookup.h"
 
 namespace HttpLimits {
 inline constexpr long kConnectTimeoutMs = 5000;
@@ -102,9 +112,13 @@ public:
     void SetTimeLimit(long totalMs) { m_timeLimitMs = totalMs; }
     // A descriptor that ends the exchange at once, as a failure, when it
     // becomes readable (a worker's wake-up), a name lookup under way
-    // included: its thread is left to end by itself (libcurl 7.87 or later;
-    // an older one waits for it); -1 for none.
+    // included: its thread is left to end by itself (for a lookup of
+    // libcurl's own, libcurl 7.87 or later; an older one waits for it); -1
+    // for none.
     void SetCancelFd(int fd) { m_cancelFd = fd; }
+    // The lookups that look the server's name up; the program's unless set.
+    // They must outlive the request's Send.
+    void SetHostLookups(CHostLookups& lookups) { m_pLookups = &lookups; }
 
     // Performs the exchange; body is sent with a POST. True when the server
     // answered, whatever its status code: an error page is an answer too.
@@ -125,6 +139,7 @@ private:
     std::string m_agent;
     std::string m_url;
     std::string m_host;
+    int m_port = 0;
     std::string m_user;
     std::string m_password;
     std::string m_verb;
@@ -139,4 +154,5 @@ private:
     bool m_truncated = false;
     long m_timeLimitMs = HttpLimits::kTotalTimeoutMs;
     int m_cancelFd = -1;
+    CHostLookups* m_pLookups = &ProgramHostLookups();
 };

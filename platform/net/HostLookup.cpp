@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <netdb.h>
@@ -22,8 +23,8 @@ namespace {
 
 constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
-// What a caller and its lookup thread share; whichever lets go last frees
-// it. The thread writes the answer and signals; the caller reads it.
+// One lookup: what its callers and its thread share; whichever lets go last
+// frees it. The thread writes the answer and signals; the callers read it.
 struct PendingLookup {
     std::mutex lock;
     bool done = false;
@@ -32,6 +33,17 @@ struct PendingLookup {
 };
 
 } // namespace
+
+struct CHostLookups::State {
+    State(HostNameLookup function, std::size_t limit) : lookUp(std::move(function)), maxRunning(limit) {}
+
+    const HostNameLookup lookUp;
+    const std::size_t maxRunning;
+    std::mutex lock;
+    // The lookups under way, by name, and their number.
+    std::map<std::string, std::shared_ptr<PendingLookup>> underWay;
+    std::size_t running = 0;
+};
 
 std::optional<std::uint32_t> AddressWithoutLookup(const char* host)
 {
@@ -79,29 +91,64 @@ bool StartUnjoinedThread(std::function<void()> body, const std::string& name)
     return true;
 }
 
-std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                              int cancelFd, HostNameLookup lookUp)
+CHostLookups::CHostLookups(HostNameLookup lookUp, std::size_t maxLookups)
+    : m_pState(std::make_shared<State>(std::move(lookUp), maxLookups))
+{
+}
+
+CHostLookups::~CHostLookups() = default;
+
+std::size_t CHostLookups::Running() const
+{
+    std::lock_guard<std::mutex> lock(m_pState->lock);
+    return m_pState->running;
+}
+
+std::optional<std::uint32_t> CHostLookups::Resolve(const std::string& host,
+                                                   std::chrono::steady_clock::time_point deadline, int cancelFd)
 {
     if (const std::optional<std::uint32_t> address = AddressWithoutLookup(host.c_str()))
         return address;
 
-    const auto pending = std::make_shared<PendingLookup>();
-    if (!pending->answered.IsValid())
-        return std::nullopt; // errno set by the wake-up
-    const bool started = StartUnjoinedThread(
-        [pending, host, lookUp = std::move(lookUp)] {
-            const std::uint32_t address = lookUp(host);
-            {
-                std::lock_guard<std::mutex> lock(pending->lock);
-                pending->address = address;
-                pending->done = true;
+    std::shared_ptr<PendingLookup> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        const auto found = m_pState->underWay.find(host);
+        if (found != m_pState->underWay.end()) {
+            pending = found->second;
+        } else {
+            if (m_pState->running >= m_pState->maxRunning) {
+                errno = EBUSY;
+                return std::nullopt;
             }
-            pending->answered.Signal();
-        },
-        kHostLookupThreadName);
-    if (!started) {
-        errno = EAGAIN;
-        return std::nullopt;
+            pending = std::make_shared<PendingLookup>();
+            if (!pending->answered.IsValid())
+                return std::nullopt; // errno set by the wake-up
+            // Started under the lock, so that the place and the name are
+            // taken together; the thread takes the lock only when it ends.
+            const bool started = StartUnjoinedThread(
+                [state = m_pState, pending, host] {
+                    const std::uint32_t address = state->lookUp(host);
+                    {
+                        std::lock_guard<std::mutex> done(pending->lock);
+                        pending->address = address;
+                        pending->done = true;
+                    }
+                    {
+                        std::lock_guard<std::mutex> ended(state->lock);
+                        state->underWay.erase(host);
+                        --state->running;
+                    }
+                    pending->answered.Signal();
+                },
+                kHostLookupThreadName);
+            if (!started) {
+                errno = EAGAIN;
+                return std::nullopt;
+            }
+            m_pState->underWay.emplace(host, pending);
+            ++m_pState->running;
+        }
     }
 
     for (;;) {
@@ -126,4 +173,22 @@ std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chro
             return std::nullopt;
         }
     }
+}
+
+std::string ConnectFailureDetail(int error)
+{
+    return error == EBUSY ? std::string(" ") + kNameLookupsBusyText : std::string();
+}
+
+CHostLookups& ProgramHostLookups()
+{
+    // Never destroyed: lookups may be asked for while the program ends.
+    static CHostLookups* const lookups = new CHostLookups();
+    return *lookups;
+}
+
+std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                                              int cancelFd, CHostLookups& lookups)
+{
+    return lookups.Resolve(host, deadline, cancelFd);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Looking a host name up without waiting for the system's resolver.
+// Looking a host name up without waiting for the system's resolver, and
+// without letting lookups pile up.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time
@@ -9,19 +10,30 @@
 // gives up first, the lookup runs on until the resolver answers and then
 // ends by itself, and its answer is thrown away.
 //
+// CHostLookups owns the lookups under way and bounds them: at most a small
+// number run at once (kMaxLookups in the program's own,
+// ProgramHostLookups), a caller that asks for a name already being looked
+// up waits for that lookup, and a caller that would start one more than the
+// bound fails at once (errno EBUSY, kNameLookupsBusyText), so callers that
+// give up again and again (a server whose name server never answers) cost
+// at most the bound in threads and descriptors.
+//
 // These lookup threads are the one place where the program does not join a
 // thread it started (StartUnjoinedThread): joining one would mean waiting
 // for the resolver, which is what the caller must not do. That is safe
 // because such a thread touches nothing but the shared state it holds
 // (std::shared_ptr) and the resolver: not its caller, not a global, not an
-// object that the program's end destroys. It may outlive its caller, and
-// even the end of the program, which simply ends it.
+// object that the program's end destroys. It may outlive its caller, the
+// CHostLookups that started it, and even the end of the program, which
+// simply ends it.
 //
 // Threads: any thread.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,16 +51,55 @@ std::uint32_t LookUpHostAddress(const std::string& name);
 // since it may outlive its caller.
 using HostNameLookup = std::function<std::uint32_t(const std::string& name)>;
 
-// The address of host as ResolveHost gives it (all ones when the lookup
-// fails), but waiting for a lookup by name only until deadline, or until
-// cancelFd (unless -1) becomes readable: then none, with errno ETIMEDOUT or
-// ECANCELED, and the lookup goes on alone on its thread. Addresses that need
-// no lookup (AddressWithoutLookup) take no thread. None, with errno set,
-// when no thread can be started.
-std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                              int cancelFd, HostNameLookup lookUp = LookUpHostAddress);
+// Why a connect failed when the bound's lookups were all under way, for the
+// message that reports it.
+inline constexpr char kNameLookupsBusyText[] = "Too many host name lookups are under way. Please try again later.";
 
-// The name ResolveHostUntil gives its lookup threads.
+// What a failed connect's message adds for the errno of its failure: a blank
+// and kNameLookupsBusyText when the bound's lookups all ran (EBUSY), else
+// nothing.
+std::string ConnectFailureDetail(int error);
+
+class CHostLookups {
+public:
+    // The most lookups of the program that run at once.
+    static constexpr std::size_t kMaxLookups = 16;
+
+    explicit CHostLookups(HostNameLookup lookUp = LookUpHostAddress, std::size_t maxLookups = kMaxLookups);
+    // Never waits: lookups under way go on alone.
+    ~CHostLookups();
+    CHostLookups(const CHostLookups&) = delete;
+    CHostLookups& operator=(const CHostLookups&) = delete;
+
+    // The address of host as ResolveHost gives it (all ones when the lookup
+    // fails), but waiting for a lookup by name only until deadline, or until
+    // cancelFd (unless -1) becomes readable: then none, with errno ETIMEDOUT
+    // or ECANCELED, and the lookup goes on alone on its thread. A lookup of
+    // the same name under way is waited for instead of starting another.
+    // None, with errno EBUSY, when the bound's lookups all run and none is
+    // for this name; with another errno when no thread can be started.
+    // Addresses that need no lookup (AddressWithoutLookup) take no thread
+    // and never fail.
+    std::optional<std::uint32_t> Resolve(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                                         int cancelFd);
+
+    // Lookups under way now.
+    std::size_t Running() const;
+
+private:
+    // What the lookups share with their threads.
+    struct State;
+    std::shared_ptr<State> m_pState;
+};
+
+// The program's lookups: kMaxLookups with the system's resolver.
+CHostLookups& ProgramHostLookups();
+
+// ProgramHostLookups().Resolve, or the resolve of the lookups given.
+std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                                              int cancelFd, CHostLookups& lookups = ProgramHostLookups());
+
+// The name the lookups give their threads.
 inline constexpr char kHostLookupThreadName[] = "name lookup";
 
 // Runs body on a new thread, named CWorkerThread::SystemName(name), that

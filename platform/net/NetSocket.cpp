@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -80,6 +81,16 @@ bool IsOutOfResources(int error)
 // How long a listening socket that ran out of resources waits to accept
 // again.
 constexpr int kAcceptRetryMs = 100;
+
+// A stream socket that carries sentences sends each as soon as it is
+// written, as a receiver does: it does not hold a small piece back until the
+// peer has acknowledged the one before (which a peer may delay for tens of
+// milliseconds).
+void SendWithoutDelay(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 } // namespace
 
@@ -334,14 +345,16 @@ bool CNetSocket::CreateSocket(const std::string& service, int family, int type, 
 }
 
 CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
-                        int cancelFd, HostNameLookup lookUp)
+                        int cancelFd, CHostLookups& lookups)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
         return fd;
+    if (type == SOCK_STREAM)
+        SendWithoutDelay(fd.Get());
     // The name lookup counts against the deadline and ends on a cancel too.
-    const std::optional<std::uint32_t> address = ResolveHostUntil(host, deadline, cancelFd, std::move(lookUp));
+    const std::optional<std::uint32_t> address = lookups.Resolve(host, deadline, cancelFd);
     if (!address)
         return CUniqueFd(); // closes it, errno kept
     CSockAddr remote;
@@ -919,8 +932,10 @@ int CNetSocket::AcceptClient()
         if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
             return -1;
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (client >= 0)
+        if (client >= 0) {
+            SendWithoutDelay(client);
             return client;
+        }
         if (IsTransient(errno) || errno == ECONNABORTED || errno == EPROTO)
             continue;
         return -1;

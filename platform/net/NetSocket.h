@@ -356,9 +356,10 @@ private:
 // and service (a datagram socket only fixes its default peer). Gives up
 // after timeoutMs (errno ETIMEDOUT), counting the name lookup; gives up at
 // once (errno ECANCELED) when cancelFd, unless it is -1, becomes readable
-// while the name is looked up or the connection is under way. A lookup
-// given up on goes on alone (ResolveHostUntil in HostLookup.h); lookUp is
-// what looks names up. Not open, with errno set, on failure. Any thread.
+// while the name is looked up or the connection is under way. The name is
+// looked up by lookups (CHostLookups in HostLookup.h): a lookup given up on
+// goes on alone, and when the bound's lookups all run the connect fails at
+// once (errno EBUSY). Not open, with errno set, on failure. Any thread.
 CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type,
                         int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1,
-                        HostNameLookup lookUp = LookUpHostAddress);
+                        CHostLookups& lookups = ProgramHostLookups());

@@ -33,6 +33,7 @@
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
+#include "SocketEventOrder.h"
 #include "ThreadCount.h"
 #include "support/ManagerTestSupport.h"
 #include "WaitUntil.h"
@@ -357,14 +358,15 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
     EXPECT_EQ(events.socketTexts[caption].size(), fitting);
     EXPECT_EQ(manager.PendingBytes(), 0u);
 
-    // Reports without data (a datagram flood of empty ones) wait up to their
-    // own limit; a change of state gets through whatever waits.
+    // Reports without data (a datagram flood of empty ones) fold into one;
+    // a change of state gets through whatever waits.
     const std::size_t flood = CConnectionManager::kReceiveLimitItems + 100;
     for (std::size_t i = 0; i < flood; ++i)
         manager.PostSocketEvent("Zero Length Message\r\n", SOCKET_EVENT_ZERO_LENGTH, caption, -1, 0);
     manager.PostSocketEvent("Connection Abandonned\r\n", SOCKET_EVENT_ABANDONED, caption, -1, 0);
     gui.Pump();
-    ASSERT_EQ(events.events.size(), CConnectionManager::kReceiveLimitItems + 1);
+    ASSERT_EQ(events.events.size(), 2u);
+    EXPECT_EQ(events.events.front().event, SOCKET_EVENT_ZERO_LENGTH);
     EXPECT_EQ(events.events.back().event, SOCKET_EVENT_ABANDONED);
 
     // Once delivered, there is room again; a connection's own limit leaves
@@ -378,6 +380,57 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
     EXPECT_EQ(events.socketTexts[other].size(), 1u);
     EXPECT_EQ(manager.DroppedBytes(other), 0u);
     EXPECT_EQ(manager.DroppedBytes(caption), 20 * block.size());
+}
+
+// While the GUI thread is busy, a peer that floods its connection loses
+// only received data: every error, the last status line and every socket's
+// last state still arrive. A million socket events (clients of a server
+// coming and going, a peer's datagrams refused) leave a few of each socket
+// waiting: its newest, in the order they came.
+TEST(ConnectionManager, AFloodDropsNoNoticeAndSocketEventsWaitBounded)
+{
+    TestDispatcher gui;
+    RecordingEvents events;
+    CConnectionManager manager(gui, &events);
+    const std::string caption = manager.Add(MakeRecord("Hub", CONN_TCP_SERVER))->GetCaption();
+
+    const std::string block(4096, 'x');
+    for (std::size_t sent = 0; sent < 2 * 1024 * 1024; sent += block.size())
+        manager.OnSocketData(block, true, caption);
+    ASSERT_GT(manager.DroppedBytes(caption), 0u) << "the flood did not fill the inbox";
+    for (int i = 0; i < 5000; ++i)
+        manager.PostStatusText("Requested data #" + std::to_string(i));
+    manager.PostErrorText("Error: Could not create the Bluetooth server thread.", "Error");
+    manager.PostErrorText("Error: Could not create the Bluetooth server thread.", "Error");
+    manager.PostErrorText("COM7 Connection Error: -1006.", "Error");
+
+    // Ten server slots and the client socket; each slot sees clients come
+    // and go (one life each), the client socket a peer refusing datagrams.
+    constexpr int kEvents = 1000 * 1000;
+    constexpr int kSockets = 11;
+    std::map<int, std::pair<int, std::uint64_t>> lastPut; // by slot: event, life
+    for (int i = 0; i < kEvents; ++i) {
+        const int slot = i % kSockets - 1;
+        const int round = i / kSockets;
+        const int event = slot < 0 || round % 2 == 1 ? SOCKET_EVENT_ABANDONED : SOCKET_EVENT_ESTABLISHED;
+        const std::uint64_t life = slot < 0 ? 1 : static_cast<std::uint64_t>(round / 2);
+        manager.PostSocketEvent("event", event, caption, slot, life);
+        lastPut[slot] = {event, life};
+    }
+    EXPECT_LE(manager.PendingReports(), 4096u + 3u + kSockets * 8u) << "data, notices and a few events of each socket";
+    EXPECT_EQ(gui.Posts(), 1u);
+
+    gui.Pump();
+    EXPECT_EQ(events.errors, (std::vector<std::string>{"Error: Error: Could not create the Bluetooth server thread.",
+                                                       "Error: COM7 Connection Error: -1006."}));
+    EXPECT_EQ(events.status, std::vector<std::string>{"Requested data #4999"});
+    std::map<int, std::vector<RecordingEvents::Event>> bySlot;
+    for (const RecordingEvents::Event& event : events.events)
+        bySlot[event.slot].push_back(event);
+    ASSERT_EQ(bySlot.size(), static_cast<std::size_t>(kSockets));
+    EXPECT_EQ(bySlot[-1].size(), 1u) << "a repeated event of one life waits once";
+    ExpectEachSocketsEventsInOrder(bySlot, lastPut);
+    EXPECT_EQ(manager.PendingReports(), 0u);
 }
 
 TEST(ConnectionManager, SerialDataReachesTheGuiThreadAReadAtATime)

@@ -272,3 +272,35 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
     for (const ConnectionType type : {CONN_SERIAL, CONN_TCP_SERVER, CONN_UDP_SERVER})
         EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
 }
+
+// A client's connect that failed because the program's name lookups were
+// all under way (their name server does not answer; the connect then fails
+// at once) says why, in both of its texts; another failure keeps its text.
+TEST(ConnectionOperations, AConnectRefusedForWantOfNameLookupsSaysWhy)
+{
+    const Peer refusing = Peer::RefusingPort();
+    const std::string why = " Too many host name lookups are under way. Please try again later.";
+    const struct {
+        ConnectRequest request;
+        bool lookupsBusy;
+        std::string error;
+    } cases[] = {
+        {ConnectRequest::Toggle, true, kClientError + why},
+        {ConnectRequest::All, true, kClientAllError + why},
+        {ConnectRequest::Toggle, false, kClientError},
+    };
+    for (const auto& c : cases) {
+        Wired wired(CONN_TCP_CLIENT, loopback::PortText(refusing.LocalPort()));
+        const RemoteConnect connect = PrepareRemoteConnect(wired.record);
+        RemoteConnectResult result;
+        if (c.lookupsBusy) {
+            result.error = EBUSY; // as ConnectSocket reports it
+        } else {
+            result = RunRemoteConnect(connect);
+            EXPECT_EQ(result.error, ECONNREFUSED) << "the connect's failure is kept";
+        }
+        const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result), c.request);
+        EXPECT_FALSE(outcome.connected);
+        EXPECT_EQ(outcome.error, c.error);
+    }
+}

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -546,6 +547,46 @@ TEST(DataRouting, SendToAllWritesEveryConnectedConnectionOnce)
     EXPECT_EQ(bReader.Receive(), "$GPTXT,all*00\r\n");
     EXPECT_TRUE(offReader.Receive(200).empty());
     (void)off;
+}
+
+// Datagram links that take nothing more (a slow network; here local
+// datagram pairs whose readers do not read) share one short wait: a send to
+// all over eight of them returns well within a second, where a wait of its
+// own for each took 1.6 s on the GUI thread. Each full link drops the line
+// and counts it; a link with room, last in the list, still gets it.
+TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
+{
+    RoutingBench bench;
+    constexpr int kFullLinks = 8;
+    std::vector<CUniqueFd> readers; // never read
+    std::vector<CConnection*> full;
+    for (int i = 0; i < kFullLinks; ++i) {
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
+        readers.emplace_back(pair[1]);
+        const int room = 4096;
+        ASSERT_EQ(setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room), 0);
+        const std::string filler(512, 'f');
+        while (send(pair[0], filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
+        }
+        auto record = MakeRecord("Full" + std::to_string(i), CONN_UDP_CLIENT);
+        ConnectionTransports transports = bench.manager.MakeTransports(*record);
+        CConnection* link = bench.manager.Add(std::move(record), std::move(transports));
+        ASSERT_TRUE(link->m_pSocket->TakeConnected(CUniqueFd(pair[0]), SOCK_DGRAM));
+        link->m_bConnected = true;
+        full.push_back(link);
+    }
+    Peer reader = Peer::Udp();
+    bench.UdpDestination("Room", reader);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<CConnection*> written = SendToAllConnections(bench.manager.Connections(), "$GPTXT,all*00\r\n");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 1000ms) << "each full link waited on its own";
+    EXPECT_EQ(written.size(), static_cast<std::size_t>(kFullLinks + 1));
+    for (CConnection* link : full)
+        EXPECT_EQ(link->m_pSocket->GetDroppedSends(), 1u) << link->GetCaption();
+    EXPECT_EQ(reader.Receive(), "$GPTXT,all*00\r\n");
 }
 
 TEST(DataRouting, TheForwardFlagsFollowTheDestinationNamesExactly)

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +12,12 @@
 
 #include "HttpClient.h"
 #include "TempDir.h"
+#include "ThreadCount.h"
+#include "WaitUntil.h"
+#include "WakeEvent.h"
+#include "WorkerThread.h"
+#include "http/HttpSession.h"
+#include "net/HostLookup.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -475,4 +483,67 @@ TEST_F(HttpClientTest, ClientsOnSeveralThreadsWorkAtOnce)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(answered[static_cast<size_t>(t)], kRequests) << "thread " << t;
     EXPECT_EQ(m_server.Requests().size(), static_cast<size_t>(kThreads * kRequests));
+}
+
+// The server's name is looked up by the program's bounded lookups, not by
+// libcurl: a request to a name reaches the address the lookup gives, and
+// requests that give up on lookups that never answer (called off, or out of
+// time) leave at most the bound of lookups running while the rest fail at
+// once, reaching nobody. No name here reaches a name server: the lookups are
+// the test's.
+TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
+{
+    const auto session = HttpSession::Open(kAgent);
+    ASSERT_TRUE(session);
+    const auto requestTo = [&](const std::string& host, CHostLookups& lookups) {
+        const auto connection = HttpServerConnection::Open(*session, host, m_server.Port(), {}, {}, HttpService::Http);
+        EXPECT_TRUE(connection) << host;
+        auto request = connection ? HttpRequestHandle::Open(*connection, "GET", "/" + host, std::nullopt, false)
+                                  : nullptr;
+        if (request)
+            request->SetHostLookups(lookups);
+        return request;
+    };
+
+    CHostLookups answering([](const std::string&) { return 0x7F000001u; });
+    const auto named = requestTo("gps.receiver.test", answering);
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->Send());
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(m_server.Requests()[0].Header("Host"), "gps.receiver.test:" + std::to_string(m_server.Port()));
+
+    // Lookups that answer only when the test ends.
+    auto release = std::make_shared<std::promise<void>>();
+    CHostLookups silent([answer = release->get_future().share()](const std::string&) {
+        answer.wait();
+        return 0x7F000001u;
+    });
+    const auto late = requestTo("late.receiver.test", silent);
+    ASSERT_TRUE(late);
+    late->SetTimeLimit(300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(late->Send());
+    EXPECT_GE(SecondsSince(start), 0.3) << "gave up before its time";
+    EXPECT_LT(SecondsSince(start), 0.3 + 5 * 0.25);
+
+    constexpr int kBound = 16;
+    WakeEvent cancel;
+    ASSERT_TRUE(cancel.IsValid());
+    cancel.Signal();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+        const auto request = requestTo("gps" + std::to_string(i) + ".receiver.test", silent);
+        ASSERT_TRUE(request);
+        request->SetCancelFd(cancel.Fd());
+        EXPECT_FALSE(request->Send());
+    }
+    EXPECT_LT(SecondsSince(start), 5 * 0.25) << "a request beyond the bound waited";
+    EXPECT_EQ(silent.Running(), static_cast<std::size_t>(kBound));
+    EXPECT_LE(CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)), kBound) << ProgramThreadNames();
+    EXPECT_EQ(m_server.Requests().size(), 1u) << "a request whose name was not looked up went out";
+
+    release->set_value();
+    EXPECT_TRUE(WaitUntil([&] { return silent.Running() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)) == 0; }))
+        << ProgramThreadNames();
 }

@@ -4,9 +4,12 @@
 // bounded hand-over to the view under a flooding peer.
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
+#include "SocketEventOrder.h"
 #include "WaitUntil.h"
 #include "WorkingDirectory.h"
 #include "support/GpsdWatch.h"
@@ -327,4 +331,43 @@ TEST(LegacyLinkInbox, AFloodWhileTheViewIsBusyWaitsBoundedAndItsEndStillGetsThro
     taken = inbox.Take();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, "again");
+}
+
+// The view loses only received data: an error that comes after a flood still
+// arrives (once, however often it came), and a million socket events
+// (clients of the server coming and going) leave a few of each socket
+// waiting, its newest, the last one last.
+TEST(LegacyLinkInbox, AFloodDropsNoErrorAndSocketEventsWaitBounded)
+{
+    CLegacyLinkInbox inbox(nullptr);
+    const std::string block(4096, 'x');
+    for (std::size_t sent = 0; sent < 2 * 1024 * 1024; sent += block.size())
+        inbox.OnLinkTcpText(block);
+    ASSERT_GT(inbox.DroppedBytes(), 0u) << "the flood did not fill the inbox";
+    inbox.OnLinkError("Error: Port not found!");
+    inbox.OnLinkError("Error: Port not found!");
+
+    constexpr int kEvents = 1000 * 1000;
+    constexpr int kSockets = 11; // the client and the server's ten
+    std::map<int, std::pair<int, std::uint64_t>> lastPut; // by slot: event, life
+    for (int i = 0; i < kEvents; ++i) {
+        const int slot = i % kSockets - 1;
+        const int round = i / kSockets;
+        const int event = round % 2 == 0 ? SOCKET_EVENT_ESTABLISHED : SOCKET_EVENT_ABANDONED;
+        inbox.OnLinkSocketEvent("event", event, slot, static_cast<std::uint64_t>(round / 2));
+        lastPut[slot] = {event, static_cast<std::uint64_t>(round / 2)};
+    }
+    EXPECT_LE(inbox.PendingReports(), 4096u + 1u + kSockets * 8u) << "data, the error and a few events of each socket";
+
+    std::vector<std::string> errors;
+    std::map<int, std::vector<LegacyLinkReport>> bySlot;
+    for (const LegacyLinkReport& report : inbox.Take()) {
+        if (report.kind == LegacyLinkReport::Kind::Error)
+            errors.push_back(report.text);
+        if (report.kind == LegacyLinkReport::Kind::SocketEvent)
+            bySlot[report.slot].push_back(report);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"Error: Port not found!"});
+    ASSERT_EQ(bySlot.size(), static_cast<std::size_t>(kSockets));
+    ExpectEachSocketsEventsInOrder(bySlot, lastPut);
 }

@@ -2,7 +2,8 @@
 // host name's lookup for the status texts) gives up on its cancel
 // descriptor, its deadline or its own end at once, while a lookup held by
 // the test goes on alone; the late answer harms nothing, a normal answer is
-// used, and addresses that need no lookup take no thread. No lookup here
+// used, addresses that need no lookup take no thread, and lookups given up
+// on never run more than the bound at once. No lookup here
 // asks a name server: the held ones are the test's, "localhost" comes from
 // /etc/hosts.
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,23 +165,23 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
 {
     struct Case {
         const char* what;
+        const char* host;
         std::chrono::milliseconds timeout;
         bool cancel;
         int error;
     };
     const Case cases[] = {
-        {"cancelled", 60s, true, ECANCELED},
-        {"out of time", 300ms, false, ETIMEDOUT},
+        {"cancelled", "gps.test", 60s, true, ECANCELED},
+        {"out of time", "late.test", 300ms, false, ETIMEDOUT},
     };
     const auto gate = NewGate();
+    CHostLookups lookups(Held(gate, 0xC0A80109u));
     int held = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WakeEvent cancel;
         ASSERT_TRUE(cancel.IsValid());
-        auto call = StartTimed([&] {
-            return ResolveHostUntil("gps.test", Clock::now() + c.timeout, cancel.Fd(), Held(gate, 0xC0A80109u));
-        });
+        auto call = StartTimed([&] { return lookups.Resolve(c.host, Clock::now() + c.timeout, cancel.Fd()); });
         ASSERT_TRUE(gate->WaitForLookups(static_cast<std::size_t>(++held)));
         if (c.cancel)
             cancel.Signal();
@@ -192,11 +194,55 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
             EXPECT_GE(timed.took, c.timeout) << "gave up before its deadline";
         }
     }
-    EXPECT_EQ(gate->Names(), (std::vector<std::string>{"gps.test", "gps.test"}));
+    EXPECT_EQ(gate->Names(), (std::vector<std::string>{"gps.test", "late.test"}));
     EXPECT_EQ(CountThreadsNamed(LookupThreadName()), held) << "each lookup still runs, alone";
 
     gate->Release();
     EXPECT_TRUE(WaitUntil([] { return LookupThreads() == 0; })) << "answered lookups end by themselves";
+}
+
+// Lookups do not pile up. Connects that give up on names whose name server
+// never answers (lookups the test holds) leave at most the bound of lookups
+// running, however many they are: one that would start a lookup beyond the
+// bound fails at once. A connect to a name already being looked up waits
+// for that lookup instead of starting another, also at the bound. Each
+// lookup that answers frees its place.
+TEST_F(HostLookup, GivenUpLookupsLeaveAtMostTheBoundRunning)
+{
+    constexpr int kBound = 16;
+    constexpr int kConnects = 500;
+    const auto gate = NewGate();
+    CHostLookups lookups(Held(gate, loopback::kLoopback));
+    WakeEvent cancel;
+    ASSERT_TRUE(cancel.IsValid());
+    cancel.Signal(); // every connect gives up as soon as it waits
+
+    std::map<int, int> failures; // by errno
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kConnects; ++i) {
+        errno = 0;
+        const CUniqueFd socket = ConnectSocket("gps" + std::to_string(i) + ".test", "2947", AF_INET, SOCK_STREAM,
+                                               CNetSocket::kConnectTimeoutMs, cancel.Fd(), lookups);
+        EXPECT_FALSE(socket);
+        ++failures[errno];
+    }
+    EXPECT_LT(Clock::now() - start, kAtOnce) << "a connect beyond the bound waits";
+    EXPECT_EQ(failures[ECANCELED], kBound);
+    EXPECT_EQ(failures[EBUSY], kConnects - kBound);
+    ASSERT_TRUE(gate->WaitForLookups(kBound));
+    EXPECT_LE(CountThreadsNamed(LookupThreadName()), kBound) << ProgramThreadNames();
+    EXPECT_EQ(lookups.Running(), static_cast<std::size_t>(kBound));
+
+    auto joining = StartTimed([&] { return lookups.Resolve("gps3.test", Clock::now() + 60s, -1); });
+    EXPECT_EQ(joining.wait_for(100ms), std::future_status::timeout) << "the lookup under way is not waited for";
+    gate->Release();
+    ASSERT_TRUE(ReturnsWithin(joining, kAtOnce, *gate));
+    EXPECT_EQ(joining.get().result, loopback::kLoopback);
+    EXPECT_EQ(gate->Names().size(), static_cast<std::size_t>(kBound)) << "a name was looked up twice";
+
+    ASSERT_TRUE(WaitUntil([&] { return lookups.Running() == 0; })) << "answered lookups keep their places";
+    EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(LookupThreadName()) == 0; })) << ProgramThreadNames();
+    EXPECT_EQ(lookups.Resolve("again.test", Clock::now() + 10s, -1), loopback::kLoopback);
 }
 
 // An answer that comes in time is the caller's, a failed lookup gives all
@@ -220,11 +266,11 @@ TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        const auto lookUp = [asked, answer = c.lookupAnswer](const std::string& name) {
+        CHostLookups lookups([asked, answer = c.lookupAnswer](const std::string& name) {
             asked->push_back(name);
             return answer;
-        };
-        const std::optional<std::uint32_t> address = ResolveHostUntil(c.host, Clock::now() + 10s, -1, lookUp);
+        });
+        const std::optional<std::uint32_t> address = lookups.Resolve(c.host, Clock::now() + 10s, -1);
         EXPECT_EQ(address, c.expected);
         // An answered lookup has written what it asked before it answered.
         EXPECT_EQ(*asked, c.looksUp ? std::vector<std::string>{c.host} : std::vector<std::string>{});
@@ -247,12 +293,12 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
     ASSERT_TRUE(listener.IsOpen());
     const std::string port = loopback::PortText(listener.LocalPort());
     const auto gate = NewGate();
+    CHostLookups held(Held(gate, loopback::kLoopback));
 
     WakeEvent cancel;
     ASSERT_TRUE(cancel.IsValid());
     auto cancelled = StartTimed([&] {
-        return ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, cancel.Fd(),
-                             Held(gate, loopback::kLoopback));
+        return ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, cancel.Fd(), held);
     });
     ASSERT_TRUE(gate->WaitForLookups(1));
     cancel.Signal();
@@ -262,9 +308,7 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
     EXPECT_EQ(called.error, ECANCELED);
 
     constexpr int kTimeoutMs = 300;
-    auto late = StartTimed([&] {
-        return ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, kTimeoutMs, -1, Held(gate, loopback::kLoopback));
-    });
+    auto late = StartTimed([&] { return ConnectSocket("late.test", port, AF_INET, SOCK_STREAM, kTimeoutMs, -1, held); });
     ASSERT_TRUE(ReturnsWithin(late, std::chrono::milliseconds(kTimeoutMs) + kAtOnce, *gate))
         << "the lookup is not bounded by the connect's time-out";
     const auto timedOut = late.get();
@@ -273,8 +317,9 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
     EXPECT_GE(timedOut.took, std::chrono::milliseconds(kTimeoutMs));
 
     // Answered in time: connected to the address the lookup gave.
-    const CUniqueFd connected = ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1,
-                                              [](const std::string&) { return loopback::kLoopback; });
+    CHostLookups answering([](const std::string&) { return loopback::kLoopback; });
+    const CUniqueFd connected =
+        ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1, answering);
     ASSERT_TRUE(connected);
     const loopback::Peer accepted = listener.Accept();
     EXPECT_TRUE(accepted.IsOpen());
