@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include "ConfigFileStore.h"
 #include "ConfigRecovery.h"
 #include "ConfigText.h"
 #include "TextFormat.h"
@@ -193,8 +194,9 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
         : tooManyTags     ? StringFormat("holds more than %zu tags", kMaxDocumentTags)
                           : StringFormat("is not well-formed XML (%s)", ErrorPlace(document, 1).c_str());
     result.m_lHistory.push_back(StringFormat("%s %s: the connections that could be told apart were loaded, and a "
-                                             "copy of the file will be kept as %s.bak before it is saved over.",
-                                             path.c_str(), fault.c_str(), path.c_str()));
+                                             "copy of the file will be kept as %s%s<date>-<time> before it is "
+                                             "saved over.",
+                                             path.c_str(), fault.c_str(), path.c_str(), kBackupMarker));
     ForEachRecoveredElement(text, [&reader](const RecoveredElement& element) { reader.Recovered(element); });
     reader.Finish();
     return result;
