@@ -64,9 +64,12 @@
 //
 // The work is split into units with one job each: reading the file and
 // replacing it on the disk (ConfigFileStore.h), reading the document
-// (ConfigReader.h) with the recovery of a damaged one (ConfigRecovery.h),
-// the admission of each connection (ConfigAdmission.h), and composing the
-// document (ConfigCompose.h). This unit joins them and makes the records.
+// (ConfigReader.h, where ParseConnectionElement parses one connection
+// element) with the recovery of a damaged one (ConfigRecovery.h), the
+// admission of each connection (ConfigAdmission.h) by the rule for a
+// connection's values that the connection dialog and the transports share
+// (ConnectionValues.h), and composing the document (ConfigCompose.h). This
+// unit joins them and makes the records.
 //
 // Threads: plain functions over their arguments, with no state of their own;
 // the caller runs them on one thread (the GUI thread). Saving waits for the
