@@ -4,8 +4,9 @@
 // AdmitConnection is the whole rule, in the order it is applied, with the
 // values of a connection decided by the rule the connection dialog and the
 // transports share (ConnectionValues.h); the reader (ConfigReader.h) has
-// only matched the element's children to their positions. Nothing is built for a connection before it is admitted: the
-// result is plain values, from which the caller makes the record.
+// only matched the element's children to their positions. Nothing is built
+// for a connection before it is admitted: the result is plain values, from
+// which the caller makes the record.
 //
 // Threads: plain functions and values; the caller runs one admission at a
 // time.

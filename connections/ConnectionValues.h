@@ -9,10 +9,10 @@
 //
 // The ranges are those the dialogs let a user enter (the kind radios, the
 // Serial Port page's choices and the COM port customisation dialog, the
-// Network page's port), widened where files of the program's own earlier
-// versions hold other values that still work: every kind keeps serial
-// settings (those of a kind other than serial are a new record's 0, 0, 0
-// and 'N'), and a port text may be any text the sockets read as a port.
+// Network page's port). A kind other than serial keeps the serial settings
+// of a new record (0, 0, 0 and 'N'), which are in range; the port of a
+// client or server may be any text the sockets read as a port, as a file
+// edited by hand may hold (" 8081", "http").
 //
 // Threads: plain functions on values (a port text that names a service is
 // looked up in the system's services database).

@@ -101,9 +101,9 @@ ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<
         if (connection->m_sName == name)
             return CONFLICT_NAME;
         // A serial connection and a server are also compared by the number
-        // they hold, which a caller's caption may not show (a caption kept
-        // from the file, a port stored as a service name): the file keeps
-        // only one connection per COM port and one server per port.
+        // they hold, which their caption may not show (a caption kept from
+        // the file, a port stored as " 5005" or a service name): the file
+        // keeps only one connection per COM port and one server per port.
         if (type == CONN_SERIAL && form.page == ConnectionPage::Serial &&
             (AfterFirst(caption, '@') == form.comPort || connection->m_nComPort == ComPortNumber(form.comPort)))
             return CONFLICT_COM_PORT;
