@@ -621,6 +621,8 @@ bool CGPSSimMainFrame::SaveConnections()
     const std::vector<CConnection*> connections = m_oConnections.Connections();
     const SaveConnectionsResult result =
         ::SaveConnections(kConnectionConfigFile, {connections.begin(), connections.end()});
+    if (!result.m_sHistory.empty())
+        TheContext().AppendActivityHistory(result.m_sHistory);
     if (!result.m_bSaved)
         TheContext().ShowError(this, ToDisplayText(result.m_sError));
     return result.m_bSaved;

@@ -9,38 +9,6 @@
 
 namespace {
 
-// The kind of a connection_type text; false for an unknown one.
-bool KindOfTypeName(std::string_view text, ConnectionType& kind)
-{
-    for (std::size_t k = 0; k < kConnectionTypeNames.size(); ++k) {
-        if (text == kConnectionTypeNames[k]) {
-            kind = static_cast<ConnectionType>(k);
-            return true;
-        }
-    }
-    return false;
-}
-
-// A number child: its number in value when it has a text (a child without
-// one keeps the value). False with reason set when the number is outside
-// lowest to highest.
-template <typename Number>
-bool ReadNumberChild(const ConnectionEntry& entry, ConfigChild child, long long lowest, long long highest,
-                     Number& value, std::string& reason)
-{
-    const std::optional<std::string_view>& text = entry.m_aTexts[child];
-    if (!text)
-        return true;
-    const long long number = ReadConfigNumber(*text);
-    if (number < lowest || number > highest) {
-        reason = StringFormat("its %s \"%s\" is not a number from %lld to %lld", kConfigChildren[child].name,
-                              ShownConfigText(*text).c_str(), lowest, highest);
-        return false;
-    }
-    value = static_cast<Number>(number);
-    return true;
-}
-
 CaptionParts PartsOf(const StoredConnection& stored)
 {
     CaptionParts parts;
@@ -56,17 +24,6 @@ CaptionParts PartsOf(const StoredConnection& stored)
 }
 
 } // namespace
-
-std::string ConnectionNameFault(std::string_view name)
-{
-    if (name.empty())
-        return "it has no name";
-    if (!IsValidUtf8(name))
-        return "its name is not valid UTF-8";
-    if (!IsValidElementName(name))
-        return "its name is not a valid XML element name";
-    return {};
-}
 
 std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, AdmittedConnections& admitted,
                                                 std::string& reason)
@@ -89,15 +46,17 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
     stored.m_sName = entry.m_sName;
     if (!texts[CHILD_CONNECTION_TYPE])
         return refuse("its connection_type has no text");
-    if (!KindOfTypeName(*texts[CHILD_CONNECTION_TYPE], stored.m_nType))
+    const std::optional<ConnectionType> named = ConnectionKindOf(*texts[CHILD_CONNECTION_TYPE]);
+    if (!named)
         return refuse(StringFormat("its connection_type \"%s\" is unknown",
                                    ShownConfigText(*texts[CHILD_CONNECTION_TYPE]).c_str()));
+    stored.m_nType = *named;
     const ConnectionType kind = stored.m_nType;
     const bool server = kind == CONN_TCP_SERVER || kind == CONN_UDP_SERVER;
     stored.m_bServerMode = server;
 
     // 3. The values, each kept at its default where the file holds no text;
-    // a number outside its field's range refuses the connection.
+    // a value the connection may not hold refuses it.
     if (texts[CHILD_CAPTION]) {
         if (!IsValidUtf8(*texts[CHILD_CAPTION]))
             return refuse("its caption is not valid UTF-8");
@@ -109,40 +68,46 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
         stored.m_sBluetoothUuid = *texts[CHILD_BLUETOOTH_UUID];
     if (texts[CHILD_ANDROID_DATA_FORMAT])
         stored.m_bAndroidNmea = *texts[CHILD_ANDROID_DATA_FORMAT] == "NMEA";
-    if (!ReadNumberChild(entry, CHILD_BAUD_RATE, 0, kMaxBaudRate, stored.m_nBaudRate, reason) ||
-        !ReadNumberChild(entry, CHILD_DATA_BITS, 0, kMaxDataBits, stored.m_nDataBits, reason))
-        return std::nullopt;
-    if (text(CHILD_STOP_BITS) == "1.5") {
-        stored.m_dStopBits = 1.5;
-    } else if (!ReadNumberChild(entry, CHILD_STOP_BITS, 0, 2, stored.m_dStopBits, reason)) {
-        reason = StringFormat("its stop_bits \"%s\" is not 0, 1, 1.5 or 2",
-                              ShownConfigText(text(CHILD_STOP_BITS)).c_str());
-        return std::nullopt;
-    }
-    if (!text(CHILD_PARITY).empty()) {
-        stored.m_cParity = text(CHILD_PARITY)[0];
-        if (std::string_view(kParityLetters).find(stored.m_cParity) == std::string_view::npos)
-            return refuse(StringFormat("its parity \"%s\" is not one of %s",
-                                       ShownConfigText(text(CHILD_PARITY)).c_str(), kParityLetters));
-    }
     if (texts[CHILD_SERVER_IP])
         stored.m_sServerIp = *texts[CHILD_SERVER_IP];
     if (texts[CHILD_PORT])
         stored.m_sPort = *texts[CHILD_PORT];
-    // The port's number: the COM number of a serial connection, the port of a
-    // client or server; a Bluetooth connection stores "NA", an HTTP one
+
+    ConnectionValues values;
+    values.kind = kind;
+    values.baudRate = texts[CHILD_BAUD_RATE] ? ConnectionNumber(*texts[CHILD_BAUD_RATE]) : stored.m_nBaudRate;
+    values.dataBits = texts[CHILD_DATA_BITS] ? ConnectionNumber(*texts[CHILD_DATA_BITS]) : stored.m_nDataBits;
+    if (texts[CHILD_STOP_BITS]) // "1.5" or a whole number
+        values.stopBits = *texts[CHILD_STOP_BITS] == "1.5"
+                              ? 1.5
+                              : static_cast<double>(ConnectionNumber(*texts[CHILD_STOP_BITS]));
+    if (!text(CHILD_PARITY).empty())
+        values.parity = text(CHILD_PARITY)[0];
+    // The port's number: the COM number of a serial connection, the port of
+    // a client or server; a Bluetooth connection stores "NA", an HTTP one
     // nothing of use.
-    const long long port = ReadConfigNumber(stored.m_sPort);
-    const auto portOutside = [&](long long lowest, long long highest) {
-        return StringFormat("its %s \"%s\" is not a number from %lld to %lld",
-                            kind == CONN_SERIAL ? "COM port" : "port", ShownConfigText(stored.m_sPort).c_str(),
-                            lowest, highest);
-    };
-    if (kind == CONN_SERIAL && (port < kMinComPort || port > kMaxComPort))
-        return refuse(portOutside(kMinComPort, kMaxComPort));
-    if (kind >= CONN_TCP_CLIENT && kind <= CONN_UDP_SERVER && (port < kMinNetworkPort || port > kMaxNetworkPort))
-        return refuse(portOutside(kMinNetworkPort, kMaxNetworkPort));
-    stored.m_nComPort = port >= 0 && port <= UINT_MAX ? static_cast<unsigned>(port) : 0;
+    const long long number = ConnectionNumber(stored.m_sPort);
+    values.comPort = number;
+    values.port = stored.m_sPort;
+    const ConnectionValue fault = FirstFaultyValue(values);
+    if (fault != ConnectionValue::None) {
+        const ConfigChild child = fault == ConnectionValue::BaudRate   ? CHILD_BAUD_RATE
+                                  : fault == ConnectionValue::DataBits ? CHILD_DATA_BITS
+                                  : fault == ConnectionValue::StopBits ? CHILD_STOP_BITS
+                                  : fault == ConnectionValue::Parity   ? CHILD_PARITY
+                                                                       : CHILD_PORT;
+        return refuse(StringFormat("its %s \"%s\" is not %s",
+                                   fault == ConnectionValue::ComPort ? "COM port" : kConfigChildren[child].name,
+                                   ShownConfigText(text(child)).c_str(), AllowedValuesText(fault).c_str()));
+    }
+    stored.m_nBaudRate = static_cast<unsigned>(values.baudRate);
+    stored.m_nDataBits = static_cast<unsigned>(values.dataBits);
+    stored.m_dStopBits = values.stopBits;
+    stored.m_cParity = values.parity;
+    if (IsClientOrServer(kind))
+        stored.m_nComPort = *NetworkPortOf(stored.m_sPort);
+    else
+        stored.m_nComPort = number >= 0 && number <= UINT_MAX ? static_cast<unsigned>(number) : 0;
     if (texts[CHILD_HTTP_SERVER_ADDRESS])
         stored.m_sHttpServer = *texts[CHILD_HTTP_SERVER_ADDRESS];
     if (texts[CHILD_HTTP_SERVER_PAGE])

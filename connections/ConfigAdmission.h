@@ -1,10 +1,12 @@
 #pragma once
 // Admission of the connections of the configuration file: whether what one
 // connection element holds becomes a connection, and with which settings.
-// AdmitConnection is the whole rule, in the order it is applied; the reader
-// (ConfigReader.h) has only matched the element's children to their
-// positions. Nothing is built for a connection before it is admitted: the
-// result is plain values, from which the caller makes the record.
+// AdmitConnection is the whole rule, in the order it is applied, with the
+// values of a connection decided by the rule the connection dialog and the
+// transports share (ConnectionValues.h); the reader (ConfigReader.h) has
+// only matched the element's children to their positions. Nothing is built
+// for a connection before it is admitted: the result is plain values, from
+// which the caller makes the record.
 //
 // Threads: plain functions and values; the caller runs one admission at a
 // time.
@@ -20,23 +22,11 @@
 
 #include "ConfigLayout.h"
 #include "Connection.h"
+#include "ConnectionValues.h"
 
 // Connections beyond this many in one file are left out: each one holds
 // ten server sockets and opens a workspace window.
 inline constexpr std::size_t kMaxLoadedConnections = 256;
-
-// The ranges of the numbers of the file, as the connection dialog and the
-// COM port customisation dialog let them be entered. A record that the
-// program made never holds anything else: a connection of another kind
-// keeps the serial settings of a new record (0, 0, 0, 'N').
-inline constexpr unsigned kMinComPort = 1; // the COM number of a serial connection
-inline constexpr unsigned kMaxComPort = 256;
-inline constexpr unsigned kMinNetworkPort = 1; // the port of a client or server
-inline constexpr unsigned kMaxNetworkPort = 65535;
-inline constexpr unsigned kMaxBaudRate = 999999; // from 0
-inline constexpr unsigned kMaxDataBits = 9;      // from 0
-// Stop bits are 0, 1, 1.5 or 2; parity is one of these letters.
-inline constexpr char kParityLetters[] = "NOEMS";
 
 // One connection element as the reader found it: its name and, by position,
 // the text of each child. A position holds no text when the child there was
@@ -86,28 +76,23 @@ private:
     std::set<std::pair<int, unsigned>> m_serverPorts;
 };
 
-// Why a connection may not have the name (a text for the activity history),
-// or empty when it may: it must be valid UTF-8 and a valid XML element
-// name, so that a save writes it back.
-std::string ConnectionNameFault(std::string_view name);
-
 // Admits one connection of the file, or refuses it with reason set (a text
 // for the activity history, after "was not loaded: "). admitted grows by
 // each connection admitted. The rule, in order:
 //   1. no more than kMaxLoadedConnections connections from one file;
 //   2. the name passes ConnectionNameFault; connection_type is one of the
-//      seven kinds;
+//      seven kinds (ConnectionKindOf);
 //   3. each child's text is read into its member (a child without a text
 //      leaves the member at its default): caption (valid UTF-8), marvosk
 //      "YES", bluetooth_uuid, android_data_format "NMEA", baud_rate,
 //      data_bits, stop_bits ("1.5" or a whole number), parity (its first
-//      letter), server_ip, port (its text, and its number in m_nComPort),
-//      http_server_address, http_server_page, http_method (POST unless
-//      "GET"), http_nmea_or_url "NMEA"; connection_state is not restored.
-//      Numbers read their leading digits after blanks and a sign (none
-//      gives 0). A number outside its range (above) refuses the connection;
-//      so does a port outside 1 to 256 for a serial connection and outside
-//      1 to 65535 for a client or server;
+//      letter), server_ip, port (its text, and its number in m_nComPort:
+//      the COM number of a serial connection, the port of a client or
+//      server), http_server_address, http_server_page, http_method (POST
+//      unless "GET"), http_nmea_or_url "NMEA"; connection_state is not
+//      restored. Numbers are read by ConnectionNumber, a port by
+//      NetworkPortOf. A value that the connection may not hold
+//      (FirstFaultyValue in ConnectionValues.h) refuses the connection;
 //   4. a caption that is empty, longer than kMaxCaptionLength bytes or
 //      holds "/" or a control character is made anew
 //      (MakeConnectionCaption);

@@ -1,6 +1,7 @@
 #include "ConfigFileStore.h"
 
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,12 +18,14 @@ namespace {
 constexpr std::size_t kTemporarySuffix = 6; // the XXXXXX of mkstemp
 
 // Whether name is one that a replacement of a file named base gives its
-// temporary file: base, ".", six letters or digits.
+// temporary file: base, kTemporaryMarker, six letters or digits.
 bool IsTemporaryNameOf(std::string_view name, std::string_view base)
 {
-    if (name.size() != base.size() + 1 + kTemporarySuffix || !name.starts_with(base) || name[base.size()] != '.')
+    const std::size_t prefix = base.size() + std::string_view(kTemporaryMarker).size();
+    if (name.size() != prefix + kTemporarySuffix || !name.starts_with(base) ||
+        name.substr(base.size(), prefix - base.size()) != kTemporaryMarker)
         return false;
-    for (const char c : name.substr(base.size() + 1)) {
+    for (const char c : name.substr(prefix)) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
     }
@@ -93,7 +96,7 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
                                const std::function<void()>& beforeRename)
 {
     RemoveStaleTemporaries(target);
-    std::string temporary = target + "." + std::string(kTemporarySuffix, 'X');
+    std::string temporary = target + kTemporaryMarker + std::string(kTemporarySuffix, 'X');
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());
@@ -169,26 +172,55 @@ std::string ReplaceFileWith(const std::string& target, std::string_view bytes,
         target, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, beforeRename);
 }
 
-std::string CopyFileAtomically(const std::string& source, const std::string& copy)
+std::string KeepCopyUnderNewName(const std::string& source, const std::string& path, std::time_t when,
+                                 std::string& written)
 {
+    written.clear();
     const CUniqueFd in = OpenRegularFileFd(source, O_RDONLY);
     if (!in)
         return SystemErrorText(errno);
-    return ReplaceFileThrough(copy, [&in](int out) -> std::string {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = read(in.Get(), buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return SystemErrorText(errno);
-            if (got == 0)
-                return {};
-            std::string error = WriteAll(out, buffer, static_cast<std::size_t>(got));
-            if (!error.empty())
-                return error;
-        }
-    }, {});
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string first = StringFormat("%s%s%s", path.c_str(), kBackupMarker, stamp);
+    // O_EXCL: a name that is there already, as anything (a link too, which
+    // is not followed), is passed over, never replaced.
+    std::string name;
+    int fd = -1;
+    for (int attempt = 1; attempt <= kBackupNameAttempts && fd < 0; ++attempt) {
+        name = attempt == 1 ? first : StringFormat("%s-%d", first.c_str(), attempt);
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno != EEXIST)
+            return StringFormat("%s cannot be made (%s)", name.c_str(), SystemErrorText(errno).c_str());
+    }
+    if (fd < 0)
+        return StringFormat("%s and the %d names after it are taken", first.c_str(), kBackupNameAttempts - 1);
+    std::string failure;
+    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        failure = SystemErrorText(errno);
+    char buffer[65536];
+    while (failure.empty()) {
+        const ssize_t got = read(in.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failure = SystemErrorText(errno);
+        if (got <= 0)
+            break;
+        failure = WriteAll(fd, buffer, static_cast<std::size_t>(got));
+    }
+    if (failure.empty() && fsync(fd) != 0)
+        failure = SystemErrorText(errno);
+    if (close(fd) != 0 && failure.empty())
+        failure = SystemErrorText(errno);
+    if (!failure.empty()) {
+        unlink(name.c_str()); // made by this call: O_EXCL
+        return StringFormat("writing %s failed (%s)", name.c_str(), failure.c_str());
+    }
+    SyncFolder(name);
+    written = name;
+    return {};
 }
 
 std::string WriteTargetOf(const std::string& path)

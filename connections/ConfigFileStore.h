@@ -1,21 +1,36 @@
 #pragma once
 // The connection configuration file on the disk: reading it whole with a
-// size limit, and replacing it (or its backup) so that a crash at any moment
-// leaves the old file or the new one whole. A replacement goes through a
-// temporary file beside the target, named after it with "." and six
-// characters (mkstemp), mode 0600, flushed to the disk before it is renamed
-// over the target. A temporary file that a killed save left behind holds a
-// whole copy of the file, passwords included: each replacement first
-// removes the regular files of its own target's pattern in the same folder
-// (links and other kinds of file of such names stay, and none is followed).
+// size limit, replacing it so that a crash at any moment leaves the old file
+// or the new one whole, and keeping a copy of it under a name of its own.
+//
+// A replacement goes through a temporary file beside the target, named
+// after it with kTemporaryMarker and six characters (mkstemp), mode 0600,
+// flushed to the disk before it is renamed over the target. A temporary file
+// that a killed save left behind holds a whole copy of the file, passwords
+// included: each replacement first removes the regular files of exactly
+// that form for its own target in the target's folder. Nothing else is
+// removed: not the user's own copies beside the file (".bak", ".backup",
+// ".202412", the six-character names of earlier versions), nor links or
+// folders of the temporary files' form, and no link is followed.
 //
 // Threads: plain functions; the caller runs them on one thread. They wait
 // for the disk (fsync).
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
+
+// What a temporary file adds to its target's name before mkstemp's six
+// letters or digits: a marker no person gives a copy of their own.
+inline constexpr char kTemporaryMarker[] = ".quarn-save-";
+
+// What a kept copy adds to the name of the file it copies, before its time
+// ("%Y%m%d-%H%M%S", local time).
+inline constexpr char kBackupMarker[] = ".bak-";
+// Names a kept copy tries, its time alone and then with "-2", "-3", ...
+inline constexpr int kBackupNameAttempts = 100;
 
 enum class FileReadOutcome { Read, Missing, Failed, TooLarge };
 
@@ -30,9 +45,14 @@ FileReadOutcome ReadWholeRegularFile(const std::string& path, std::uintmax_t lim
 std::string ReplaceFileWith(const std::string& target, std::string_view bytes,
                             const std::function<void()>& beforeRename = {});
 
-// Copies the regular file at source to copy, replacing copy as above. The
-// reason of a failure, or empty.
-std::string CopyFileAtomically(const std::string& source, const std::string& copy);
+// Copies the regular file at source to a new file beside path, named path,
+// kBackupMarker and the time `when`; when that name is taken (by anything,
+// a link included, which is not followed), with "-2", "-3" and so on after
+// it. A file that is there already is never replaced. The copy has mode
+// 0600 and is flushed to the disk; its path goes to written. The reason of
+// a failure (nothing is left behind then), or empty.
+std::string KeepCopyUnderNewName(const std::string& source, const std::string& path, std::time_t when,
+                                 std::string& written);
 
 // Where a file at path is written: the target of a symbolic link at path, so
 // that the link stays; path itself otherwise.

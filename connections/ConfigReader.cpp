@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include "ConfigFileStore.h"
 #include "ConfigRecovery.h"
 #include "ConfigText.h"
 #include "TextFormat.h"
@@ -32,11 +33,9 @@ std::optional<std::string_view> SingleText(const XMLElement& child)
     return std::string_view(only->Value());
 }
 
-// Matches the element's children by position against the 16 of the layout
-// (other nodes, such as comments, do not count): a misnamed child at an
-// optional position is passed over, one at any other position refuses the
-// connection, as do too few or too many children. False with reason set
-// when the element is out of shape.
+// The shape check of ParseConnectionElement: the element's children matched
+// by position against the 16 of the layout. False with reason set when the
+// element is out of shape.
 bool ReadConnectionShape(const XMLElement& element, ConnectionEntry& entry, std::string& reason)
 {
     entry.m_sName = element.Name() ? element.Name() : "";
@@ -137,15 +136,10 @@ public:
 private:
     void Read(const XMLElement& element)
     {
-        ConnectionEntry entry;
         std::string reason;
-        if (!ReadConnectionShape(element, entry, reason)) {
-            LeftOut(entry.m_sName, reason);
-            return;
-        }
-        std::optional<StoredConnection> stored = AdmitConnection(entry, m_admitted, reason);
+        std::optional<StoredConnection> stored = ParseConnectionElement(element, m_admitted, reason);
         if (!stored) {
-            LeftOut(entry.m_sName, reason);
+            LeftOut(element.Name() ? element.Name() : "", reason);
             return;
         }
         m_result.m_lConnections.push_back(std::move(*stored));
@@ -166,6 +160,15 @@ private:
 };
 
 } // namespace
+
+std::optional<StoredConnection> ParseConnectionElement(const XMLElement& element, AdmittedConnections& admitted,
+                                                       std::string& reason)
+{
+    ConnectionEntry entry;
+    if (!ReadConnectionShape(element, entry, reason))
+        return std::nullopt;
+    return AdmitConnection(entry, admitted, reason);
+}
 
 ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
 {
@@ -193,8 +196,9 @@ ConfigReading ReadConfigDocument(std::string_view text, const std::string& path)
         : tooManyTags     ? StringFormat("holds more than %zu tags", kMaxDocumentTags)
                           : StringFormat("is not well-formed XML (%s)", ErrorPlace(document, 1).c_str());
     result.m_lHistory.push_back(StringFormat("%s %s: the connections that could be told apart were loaded, and a "
-                                             "copy of the file will be kept as %s.bak before it is saved over.",
-                                             path.c_str(), fault.c_str(), path.c_str()));
+                                             "copy of the file will be kept as %s%s<date>-<time> before it is "
+                                             "saved over.",
+                                             path.c_str(), fault.c_str(), path.c_str(), kBackupMarker));
     ForEachRecoveredElement(text, [&reader](const RecoveredElement& element) { reader.Recovered(element); });
     reader.Finish();
     return result;

@@ -17,6 +17,7 @@
 // Threads: plain functions on their arguments.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,20 @@ struct ConfigReading {
     // The elements below the root that were left out, read or not.
     std::size_t m_nLeftOut = 0;
 };
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// Parses one connection element: matches its children by position against
+// the 16 of the layout (other nodes, such as comments, do not count; a
+// misnamed child at an optional position is passed over, one at any other
+// position refuses the connection, as do too few or too many children),
+// then admits it (AdmitConnection). None, with reason set (a text for the
+// activity history), when the element is out of shape or refused. admitted
+// grows by the connection admitted.
+std::optional<StoredConnection> ParseConnectionElement(const tinyxml2::XMLElement& element,
+                                                       AdmittedConnections& admitted, std::string& reason);
 
 // Reads the document text of the file at path (the path names the file in
 // the history texts). The state is Loaded, Damaged or WrongRoot.

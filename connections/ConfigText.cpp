@@ -1,6 +1,5 @@
 #include "ConfigText.h"
 
-#include <climits>
 #include <cstdint>
 
 #include "CaptionText.h"
@@ -84,25 +83,6 @@ bool IsValidElementName(std::string_view name)
         first = false;
     }
     return true;
-}
-
-long long ReadConfigNumber(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::uint64_t value = 0;
-    constexpr std::uint64_t kLargest = static_cast<std::uint64_t>(LLONG_MAX);
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value > kLargest)
-            return negative ? LLONG_MIN : LLONG_MAX;
-    }
-    const auto number = static_cast<long long>(value);
-    return negative ? -number : number;
 }
 
 std::string ShownConfigText(std::string_view text)

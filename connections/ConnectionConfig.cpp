@@ -1,6 +1,7 @@
 #include "ConnectionConfig.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_set>
 
 #include "ConfigCompose.h"
@@ -67,9 +68,10 @@ ConnectionLoad LoadConnections(const std::string& path)
     result.m_lHistory = std::move(reading.m_lHistory);
     // A damaged file's line has said so already.
     if (reading.m_nState == ConfigFileState::Loaded && reading.m_nLeftOut > 0)
-        result.m_lHistory.push_back(StringFormat("A copy of %s as it is now will be kept as %s.bak before it is "
-                                                 "saved over, so that the connections left out are not lost.",
-                                                 path.c_str(), path.c_str()));
+        result.m_lHistory.push_back(StringFormat("A copy of %s as it is now will be kept as %s%s<date>-<time> "
+                                                 "before it is saved over, so that the connections left out are "
+                                                 "not lost.",
+                                                 path.c_str(), path.c_str(), kBackupMarker));
     for (const StoredConnection& stored : reading.m_lConnections)
         result.m_lConnections.push_back(MakeRecord(stored));
     return result;
@@ -104,12 +106,13 @@ SaveConnectionsResult SaveConnections(const std::string& path, const std::vector
     case FileReadOutcome::TooLarge: {
         if (LoadsWhole(old, path))
             break;
-        const std::string backup = path + ".bak";
-        reason = CopyFileAtomically(target, backup);
+        reason = KeepCopyUnderNewName(target, path, std::time(nullptr), result.m_sBackup);
         if (!reason.empty())
-            return fail(StringFormat("a copy of the existing file cannot be kept as %s (%s)", backup.c_str(),
-                                     reason.c_str()));
+            return fail(StringFormat("a copy of the existing file cannot be kept beside it (%s)", reason.c_str()));
         result.m_bBackedUp = true;
+        result.m_sHistory = StringFormat("%s did not load whole: a copy of it as it was before this save was kept "
+                                         "as %s.",
+                                         path.c_str(), result.m_sBackup.c_str());
         break;
     }
     }

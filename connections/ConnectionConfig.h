@@ -38,8 +38,9 @@
 // The file is outside input. Nothing in it may crash the program: a damaged
 // file still gives the connections that can be told apart, and each
 // connection that is refused is left out on its own, with a text for the
-// activity history that says why; the next save keeps the file as it was as
-// <path>.bak, so that what was left out is not lost. Loading yields records
+// activity history that says why; the next save keeps the file as it was
+// under a name of its own, <path>.bak-<date>-<time>, so that what was left
+// out is not lost (a copy never replaces another). Loading yields records
 // with their settings and kind only (m_nType, m_bServerMode and the stored
 // members); the connection manager gives them their transports, per kind:
 //
@@ -63,9 +64,12 @@
 //
 // The work is split into units with one job each: reading the file and
 // replacing it on the disk (ConfigFileStore.h), reading the document
-// (ConfigReader.h) with the recovery of a damaged one (ConfigRecovery.h),
-// the admission of each connection (ConfigAdmission.h), and composing the
-// document (ConfigCompose.h). This unit joins them and makes the records.
+// (ConfigReader.h, where ParseConnectionElement parses one connection
+// element) with the recovery of a damaged one (ConfigRecovery.h), the
+// admission of each connection (ConfigAdmission.h) by the rule for a
+// connection's values that the connection dialog and the transports share
+// (ConnectionValues.h), and composing the document (ConfigCompose.h). This
+// unit joins them and makes the records.
 //
 // Threads: plain functions over their arguments, with no state of their own;
 // the caller runs them on one thread (the GUI thread). Saving waits for the
@@ -89,7 +93,7 @@ inline constexpr char kConnectionConfigFile[] = "quarn_gps_simulator.xml";
 inline constexpr char kConfigCorruptedText[] =
     "Connection configuration file is corrupted. You will need to reconfigure all connections.";
 
-// A longer file is not read; saving keeps a copy of it as <path>.bak.
+// A longer file is not read; saving keeps a copy of it first.
 inline constexpr std::uintmax_t kMaxConfigFileSize = 64u * 1024u * 1024u;
 
 // What loading the file gave.
@@ -117,8 +121,12 @@ ConnectionLoad LoadConnections(const std::string& path);
 
 struct SaveConnectionsResult {
     bool m_bSaved = false;
-    // The old file did not load whole and was copied to <path>.bak first.
+    // The old file did not load whole and was copied first, to m_sBackup
+    // (<path>.bak-<date>-<time>, KeepCopyUnderNewName in ConfigFileStore.h),
+    // which m_sHistory, a text for the activity history, names.
     bool m_bBackedUp = false;
+    std::string m_sBackup;
+    std::string m_sHistory;
     // When not saved: a text for the error box naming the file and the
     // reason.
     std::string m_sError;
@@ -129,12 +137,14 @@ struct SaveConnectionsResult {
 // the disk and then renamed over the old one, so a crash at any moment
 // leaves the old file or the new one whole. An existing file that does not
 // load whole (damaged, wrong root, too large, or a connection element in it
-// left out) is first copied to <path>.bak, so that nothing in it is lost;
-// when it cannot be read at all nothing is written. A
+// left out) is first copied to a new file beside path (KeepCopyUnderNewName
+// in ConfigFileStore.h), so that nothing in it is lost; when it cannot be
+// read at all, or the copy cannot be made, nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
-// 0600; a symbolic link at path stays and its target is replaced. Temporary
-// files that killed saves left beside the file are removed
+// 0600; a symbolic link at path stays and its target is replaced (the copy
+// of a damaged file is made beside the link). The temporary files that
+// killed saves left beside the target are removed, and nothing else
 // (ConfigFileStore.h).
 // beforeReplace, when given, runs after the temporary file is flushed and
 // before the rename.

@@ -218,6 +218,33 @@ int TextToInt(std::string_view text)
     return static_cast<int>(v);
 }
 
+bool ReadLeadingInteger(std::string_view text, long long& value)
+{
+    value = 0;
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i == text.size() || text[i] < '0' || text[i] > '9')
+        return false;
+    // Counted toward the largest value of its sign; each digit is checked
+    // before it is added, so nothing wraps.
+    const unsigned long long largest = negative ? 0ull - static_cast<unsigned long long>(LLONG_MIN) : LLONG_MAX;
+    unsigned long long magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        if (magnitude > (largest - digit) / 10) {
+            value = negative ? LLONG_MIN : LLONG_MAX;
+            return true;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    value = negative ? static_cast<long long>(0ull - magnitude) : static_cast<long long>(magnitude);
+    return true;
+}
+
 unsigned long TextToHex(std::string_view text)
 {
     size_t i = 0;

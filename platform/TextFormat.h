@@ -26,6 +26,13 @@ double TextToDouble(const char* text);
 int TextToInt(const char* text);
 int TextToInt(std::string_view text);
 
+// Reads a whole number as strtoll does in the "C" locale, from a text without
+// a terminator: blanks, an optional sign, then the decimal digits up to the
+// first other character (the rest of the text is ignored). False, with value
+// 0, when no digit follows the blanks and the sign. A number beyond the
+// 64-bit range stays at the largest (or smallest) value.
+bool ReadLeadingInteger(std::string_view text, long long& value);
+
 // Like sscanf("%lx"): leading blanks, an optional sign and an optional "0x"
 // prefix, then hexadecimal digits of either case; 0 when no digit can be read.
 // A value beyond the unsigned long range saturates.

@@ -51,6 +51,22 @@ bool IsEarthPosition(const GeoPoint& fix)
            std::fabs(fix.longitude) <= 180.0;
 }
 
+bool IsPlainDegreesField(std::string_view text)
+{
+    bool digit = false;
+    bool dot = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
 {
     if (line.substr(0, 6) != "$GPRMC")
@@ -65,7 +81,9 @@ bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
         fields[i] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
         at = comma == std::string_view::npos ? comma : comma + 1;
     }
-    if (fields[2] != "A")
+    if (fields[2] != "A" || !IsPlainDegreesField(fields[3]) || !IsPlainDegreesField(fields[5]))
+        return false;
+    if ((fields[4] != "N" && fields[4] != "S") || (fields[6] != "E" && fields[6] != "W"))
         return false;
     GeoPoint read;
     read.latitude = NmeaDegMinToDegrees(fields[3]);

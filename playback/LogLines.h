@@ -63,13 +63,19 @@ double NmeaDegMinToDegrees(std::string_view text);
 // 90 and the longitude within -180 to 180 degrees.
 bool IsEarthPosition(const GeoPoint& fix);
 
+// Whether a ddmm.mmmm field is a plain decimal number: one digit at least,
+// at most one ".", and nothing else (no sign, blank, exponent, "nan" or
+// "inf").
+bool IsPlainDegreesField(std::string_view text);
+
 // The fix of an RMC line: true when the line begins with "$GPRMC", its
-// status (field 2, the fields split at every ",") is exactly "A" and the
-// position is on the earth (IsEarthPosition). The latitude comes from field
-// 3, negated when field 4 is exactly "S"; the longitude from field 5,
-// negated when field 6 is exactly "W" (a lower-case "s" or "w" reads as
-// north or east). A CR LF at the end of the line is no part of its last
-// field. A line whose fields read as no earthly position ("1e99900.0",
-// "nan00.0", "1e1200.0") is no fix: it puts nothing on the track, the plot
-// or the map, although it counts as an RMC line and is played.
+// status (field 2, the fields split at every ",") is exactly "A", its
+// latitude (field 3) and longitude (field 5) are plain decimal numbers
+// (IsPlainDegreesField), its hemispheres are exactly "N" or "S" (field 4)
+// and "E" or "W" (field 6), and the position is on the earth
+// (IsEarthPosition). The latitude is negated for "S", the longitude for
+// "W". A CR LF at the end of the line is no part of its last field. Any
+// other line is no fix ("nan", "inf", "1e99900.0", an empty field, "Q",
+// "s"): it puts nothing on the track, the plot, the map or the marker,
+// although it counts as an RMC line and is played as it stands.
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix);

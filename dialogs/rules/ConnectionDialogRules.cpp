@@ -4,6 +4,7 @@
 
 #include "CaptionText.h"
 #include "ComPort.h"
+#include "ConnectionValues.h"
 #include "TextFormat.h"
 
 namespace {
@@ -28,6 +29,29 @@ std::string_view AfterFirst(std::string_view text, char mark)
 bool IsServerType(ConnectionType type)
 {
     return type == CONN_TCP_SERVER || type == CONN_UDP_SERVER;
+}
+
+// The form's values that have a range, as the connection it configures
+// would hold them (the port as the "%d" text the dialog stores).
+ConnectionValues FormValues(const ConnectionForm& form, const std::string& portText)
+{
+    ConnectionValues values;
+    if (form.page == ConnectionPage::Serial) {
+        ConnectionDialogResult serial;
+        ReadSerialSettings(form, serial);
+        values.kind = CONN_SERIAL;
+        values.comPort = serial.m_nComPort;
+        values.baudRate = serial.m_nBaudRate;
+        values.dataBits = serial.m_nDataBits;
+        values.stopBits = serial.m_dStopBits;
+        values.parity = serial.m_cParity;
+    } else if (form.page == ConnectionPage::Network) {
+        values.kind = NetworkConnectionType(form);
+        values.port = portText;
+    } else {
+        values.kind = form.page == ConnectionPage::Http ? CONN_HTTP : CONN_ANDROID;
+    }
+    return values;
 }
 
 } // namespace
@@ -76,7 +100,12 @@ ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<
         const std::string& caption = connection->m_sCaption;
         if (connection->m_sName == name)
             return CONFLICT_NAME;
-        if (type == CONN_SERIAL && form.page == ConnectionPage::Serial && AfterFirst(caption, '@') == form.comPort)
+        // A serial connection and a server are also compared by the number
+        // they hold, which their caption may not show (a caption kept from
+        // the file, a port stored as " 5005" or a service name): the file
+        // keeps only one connection per COM port and one server per port.
+        if (type == CONN_SERIAL && form.page == ConnectionPage::Serial &&
+            (AfterFirst(caption, '@') == form.comPort || connection->m_nComPort == ComPortNumber(form.comPort)))
             return CONFLICT_COM_PORT;
         if (type == CONN_ANDROID && form.page == ConnectionPage::Android) {
             const bool marvosk = connection->m_bMarvosk.load();
@@ -88,7 +117,7 @@ ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<
         if (type == CONN_HTTP && form.page == ConnectionPage::Http && AfterFirst(caption, '@') == httpServer)
             return CONFLICT_HTTP_ADDRESS;
         if (IsServerType(type) && form.page == ConnectionPage::Network && form.server &&
-            AfterFirst(caption, ':') == port)
+            (AfterFirst(caption, ':') == port || NetworkPortOf(connection->m_sPort) == form.port))
             return CONFLICT_SERVER_PORT;
     }
     return CONFLICT_NONE;
@@ -137,8 +166,21 @@ std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& for
         if (form.httpPage.empty())
             return ConnectionMessages::kHttpPage;
     }
-    if (form.page == ConnectionPage::Network && form.server && form.port == 0)
-        return ConnectionMessages::kServerPortZero;
+    // What a connection may hold, as the configuration file admits it, so
+    // that what the dialog accepts loads again.
+    switch (FirstFaultyValue(FormValues(form, StringFormat("%d", form.port)))) {
+    case ConnectionValue::None:
+        return std::string();
+    case ConnectionValue::Port:
+        return form.server ? ConnectionMessages::kServerPortZero : ConnectionMessages::kClientFailed;
+    case ConnectionValue::ComPort:
+        return ComPortOpenErrorText(form.name, COMPORT_ERR_OPEN);
+    case ConnectionValue::BaudRate:
+    case ConnectionValue::DataBits:
+    case ConnectionValue::StopBits:
+    case ConnectionValue::Parity:
+        return ComPortOpenErrorText(form.name, COMPORT_ERR_BUILD_DCB);
+    }
     return std::string();
 }
 
@@ -308,7 +350,7 @@ ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm 
         form.server = IsServerType(connection.m_nType.load());
         form.udp = connection.m_nType.load() != CONN_TCP_CLIENT && connection.m_nType.load() != CONN_TCP_SERVER;
         form.serverIp = connection.m_sServerIp;
-        form.port = TextToInt(connection.m_sPort);
+        form.port = NetworkPortOf(connection.m_sPort).value_or(0);
         break;
     case CONN_ANDROID:
         form.page = ConnectionPage::Android;

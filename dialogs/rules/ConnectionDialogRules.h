@@ -130,8 +130,10 @@ bool IsValidConnectionName(std::string_view name);
 // a TCP/IP or UDP server on the same port. Serial, Http and server
 // connections are compared by their captions ("...@COM<n>", "...@<server>",
 // "...:<port>"); the Http server as a caption shows it (without user and
-// password, see MakeConnectionCaption). Null entries and `excluded` (the
-// connection being edited) are skipped.
+// password, see MakeConnectionCaption). A serial connection and a server
+// also clash by the COM number or port they hold (NetworkPortOf of the port
+// text), as the configuration file refuses a second one of those. Null
+// entries and `excluded` (the connection being edited) are skipped.
 ConnectionConflict FindConnectionConflict(const ConnectionForm& form, std::span<const CConnection* const> connections,
                                           const CConnection* excluded = nullptr);
 
@@ -142,8 +144,15 @@ std::string ConflictMessage(ConnectionConflict conflict, ConnectionAction action
 
 // The checks that come before an action, in order: the trimmed name is not
 // empty and valid, no conflict, and the fields that need no network: an
-// Http server and page (Http page), a port other than 0 ("Server" on the
-// Network page). The message of the first that fails, or empty. Nothing is
+// Http server and page (Http page), then the values the connection would
+// hold, by the rule the configuration file admits them with
+// (FirstFaultyValue in ConnectionValues.h), so that what the dialog accepts
+// loads again: a port from 1 to 65535 on the Network page (else "Please
+// enter Port Number to start TCP/IP Server." for a server and the client's
+// "Error: Could not connect to server. ..." for a client), and the serial
+// settings on the Serial Port page (else the COM port error text with
+// COMPORT_ERR_OPEN for the COM number, COMPORT_ERR_BUILD_DCB for the
+// others). The message of the first that fails, or empty. Nothing is
 // checked for the help-only pages beyond the name and the conflicts.
 std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& form,
                               std::span<const CConnection* const> connections, const CConnection* excluded = nullptr);
@@ -195,7 +204,8 @@ std::string NewConnectionCaption(const ConnectionDialogResult& result);
 // The controls of an edit, set from the connection: the name; for a serial
 // connection its settings as the choices show them (stop bits as
 // StopBitsText; an unknown parity leaves the form's); the Network page's
-// fields ("TCP/IP" for a TCP/IP client, "UDP" for the others); the Http
+// fields ("TCP/IP" for a TCP/IP client, "UDP" for the others; the port as
+// NetworkPortOf reads its text, 0 for none); the Http
 // page's fields; the Android page's mode, format and, outside Marvosk mode,
 // UUID. Everything else keeps the form's value.
 ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm form);

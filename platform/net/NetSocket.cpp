@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "LocalAddress.h"
+#include "PortText.h"
 #include "TextFormat.h"
 
 namespace {
@@ -142,25 +143,7 @@ std::uint32_t ResolveHost(const char* host)
 
 std::uint16_t ResolvePort(const std::string& service)
 {
-    if (service.empty())
-        return 0;
-    if (service[0] >= '0' && service[0] <= '9') {
-        unsigned long value = 0;
-        for (char c : service) {
-            if (c < '0' || c > '9')
-                break;
-            value = value * 10 + static_cast<unsigned long>(c - '0');
-            if (value > 65535)
-                return 0;
-        }
-        return static_cast<std::uint16_t>(value);
-    }
-    servent entry{};
-    servent* found = nullptr;
-    std::vector<char> scratch(4096);
-    if (getservbyname_r(service.c_str(), nullptr, &entry, scratch.data(), scratch.size(), &found) != 0 || !found)
-        return 0;
-    return ntohs(static_cast<std::uint16_t>(found->s_port));
+    return PortNumberOf(service).value_or(0);
 }
 
 bool GetLocalHostName(std::string& name)

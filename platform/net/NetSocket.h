@@ -93,10 +93,10 @@ constexpr std::size_t kMaxDatagramPayload = 65507;
 // answer. A failed lookup gives all ones.
 std::uint32_t ResolveHost(const char* host);
 
-// A service text as a port number: text that begins with a decimal digit is
-// read as a decimal number (digits up to the first other character); any
-// other text names a service of the system's services database. 0 when the
-// service is unknown or the number does not fit a port.
+// A service text as a port number, read as every part of the program reads a
+// port (PortNumberOf in PortText.h): a number (blanks, an optional sign and
+// the leading digits) or the name of a service of the system's services
+// database. 0 when the text gives no port from 1 to 65535.
 std::uint16_t ResolvePort(const std::string& service);
 
 // The local host's name, replaced by the official name that a lookup of it

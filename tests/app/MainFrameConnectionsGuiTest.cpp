@@ -501,7 +501,19 @@ TEST_F(MainFrameConnectionsGui, HandWrittenFileWithAllSevenKindsLoadsRedWithAWor
     EXPECT_EQ(ReadFile(kConnectionConfigFile), file);
 }
 
-TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhenSaved)
+// The copies of the configuration file that saves kept beside it.
+std::vector<std::string> KeptCopies()
+{
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::string(kConnectionConfigFile) + ".bak-", 0) == 0)
+            copies.push_back(name);
+    }
+    return copies;
+}
+
+TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptUnderANameOfItsOwnWhenSaved)
 {
     const std::string good = ConfigText({Client("Plotter", "TCPIPClient", 10110)});
     const struct {
@@ -515,7 +527,8 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Dialogs().Reset();
-        std::filesystem::remove(std::string(kConnectionConfigFile) + ".bak");
+        for (const std::string& copy : KeptCopies())
+            std::filesystem::remove(copy);
         WriteFile(kConnectionConfigFile, c.text);
         Start();
         DialogRecords boxes = MessageBoxesShown();
@@ -536,7 +549,11 @@ TEST_F(MainFrameConnectionsGui, CorruptFileGivesTheCorruptedBoxAndIsKeptAsBakWhe
         boxes = MessageBoxesShown();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].text, "Do you want to save changes in configured connections?");
-        EXPECT_EQ(ReadFile(std::string(kConnectionConfigFile) + ".bak"), c.text);
+        const std::vector<std::string> copies = KeptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), c.text);
+        EXPECT_NE(History().find("was kept as " + copies[0] + "."), std::string::npos)
+            << "the history names the copy\n" << History();
 
         Dialogs().Reset();
         Start();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "CaptionText.h"
+#include "ConfigFileStore.h"
 #include "ConnectionConfig.h"
 #include "FileContents.h"
 #include "RealPeers.h"
@@ -676,8 +678,23 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
          {"Good"}, "its port \"-1\" is not a number from 1 to 65535"},
         {"a UDP server port 70000", Document(good + bad("UDPServer", 10, "70000")), ConfigFileState::Loaded,
          {"Good"}, "its port \"70000\" is not"},
+        {"a TCP/IP server port 65536", Document(good + bad("TCPIPServer", 10, "65536")), ConfigFileState::Loaded,
+         {"Good"}, "its port \"65536\" is not"},
         {"a server port beyond 64 bits", Document(good + bad("TCPIPServer", 10, "99999999999999999999999")),
          ConfigFileState::Loaded, {"Good"}, "its port \"99999999999999999999999\" is not"},
+        // Numbers that would wrap around 2^64 to a number in range.
+        {"a server port of 2^64 + 4000", Document(good + bad("TCPIPServer", 10, "18446744073709555616")),
+         ConfigFileState::Loaded, {"Good"}, "its port \"18446744073709555616\" is not"},
+        {"a client port of 2^64 + 1", Document(good + bad("UDPClient", 10, "18446744073709551617")),
+         ConfigFileState::Loaded, {"Good"}, "its port \"18446744073709551617\" is not"},
+        {"a COM port of 2^64 + 3", Document(good + Element("Wrap", SerialChildren("W", "18446744073709551619"))),
+         ConfigFileState::Loaded, {"Good"}, "COM port \"18446744073709551619\""},
+        {"a baud rate of 2^64 + 4800", Document(good + bad("Serial", 5, "18446744073709556416")),
+         ConfigFileState::Loaded, {"Good"}, "its baud_rate \"18446744073709556416\" is not"},
+        {"data bits of 2^64 + 8", Document(good + bad("Serial", 6, "18446744073709551624")),
+         ConfigFileState::Loaded, {"Good"}, "its data_bits \"18446744073709551624\" is not"},
+        {"stop bits of 2^64 + 1", Document(good + bad("Serial", 7, "18446744073709551617")),
+         ConfigFileState::Loaded, {"Good"}, "its stop_bits \"18446744073709551617\" is not"},
         {"a TCP/IP client port 0", Document(good + bad("TCPIPClient", 10, "0")), ConfigFileState::Loaded,
          {"Good"}, "its port \"0\" is not"},
         {"a UDP client without a port", Document(good + bad("UDPClient", 10, "")), ConfigFileState::Loaded,
@@ -850,8 +867,8 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsAFileThatDidNotLoadWhole)
         SCOPED_TRACE(c.what);
         TempDir folder;
         const std::string path = folder.File(kConnectionConfigFile);
-        const std::string backup = path + ".bak";
-        WriteFile(backup, "an older backup");
+        const std::string users = path + ".bak"; // the user's own copy
+        WriteFile(users, "an older backup");
         c.make(path);
         const std::string old = dir.File("old");
         if (std::filesystem::exists(path))
@@ -862,18 +879,26 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsAFileThatDidNotLoadWhole)
         EXPECT_EQ(result.m_bBackedUp, c.backedUp);
         EXPECT_EQ(ReadFile(path), kSevenKinds);
         EXPECT_EQ(ModeOf(path), 0600u);
-        if (c.backedUp) {
-            EXPECT_TRUE(SameBytes(backup, old)) << "the old bytes, all of them";
-            EXPECT_EQ(ModeOf(backup), 0600u);
-        } else {
-            EXPECT_EQ(ReadFile(backup), "an older backup");
-        }
+        EXPECT_EQ(ReadFile(users), "an older backup") << "a copy of the user's own is never replaced";
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
-        EXPECT_EQ(files, (std::vector<std::string>{kConnectionConfigFile, std::string(kConnectionConfigFile) + ".bak"}))
-            << "no temporary file is left";
+        std::vector<std::string> expected{kConnectionConfigFile, std::string(kConnectionConfigFile) + ".bak"};
+        if (c.backedUp) {
+            const std::string name = std::filesystem::path(result.m_sBackup).filename().string();
+            EXPECT_EQ(result.m_sBackup, folder.File(name)) << "beside the file";
+            EXPECT_EQ(name.rfind(std::string(kConnectionConfigFile) + ".bak-", 0), 0u) << name;
+            EXPECT_TRUE(SameBytes(result.m_sBackup, old)) << "the old bytes, all of them";
+            EXPECT_EQ(ModeOf(result.m_sBackup), 0600u);
+            EXPECT_NE(result.m_sHistory.find(result.m_sBackup), std::string::npos) << result.m_sHistory;
+            expected.push_back(name);
+        } else {
+            EXPECT_EQ(result.m_sBackup, "");
+            EXPECT_EQ(result.m_sHistory, "");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected) << "no temporary file is left";
     }
     umask(oldMask);
 }
@@ -917,7 +942,9 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
         EXPECT_NE(result.m_sError.find(c.reason), std::string::npos) << result.m_sError;
         if (existed) {
             EXPECT_EQ(ReadFile(c.path), "before");
-            EXPECT_FALSE(std::filesystem::exists(c.path + ".bak")) << "nothing is written before the check";
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                EXPECT_EQ(entry.path().string().rfind(c.path + ".", 0), std::string::npos)
+                    << "nothing is written before the check: " << entry.path();
         }
     }
 }
@@ -934,7 +961,7 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
             const std::string name = entry.path().filename().string();
-            const std::string prefix = std::string(kConnectionConfigFile) + ".";
+            const std::string prefix = std::string(kConnectionConfigFile) + ".quarn-save-";
             const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
             if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
                 std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
@@ -978,28 +1005,213 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
     }
     EXPECT_NE(leftovers[0], leftovers[1]);
 
-    // Names that are not the save's own temporary files, and a link and a
-    // folder that are: all of them stay, and the link is not followed.
-    const std::string base = dir.File(kConnectionConfigFile);
-    std::filesystem::create_directory(dir.File("elsewhere"));
-    const std::string secret = dir.File("elsewhere/secret");
-    WriteFile(secret, "not ours");
-    ASSERT_EQ(symlink(secret.c_str(), (base + ".LINKED").c_str()), 0);
-    std::filesystem::create_directory(base + ".FOLDER");
-    const std::vector<std::string> kept = {base + ".bak",    base + ".ABCDE",       base + ".ABCDEFG",
-                                           base + ".AB-DEF", dir.File("other.xml.ABCDEF"), base + "XABCDEF"};
-    for (const std::string& name : kept)
-        WriteFile(name, "kept");
-
     const SaveConnectionsResult saved = SaveConnections(path, list);
     ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
     EXPECT_EQ(ReadFile(path), kSevenKinds);
     EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
-    for (const std::string& name : kept)
-        EXPECT_EQ(ReadFile(name), "kept") << name;
-    EXPECT_TRUE(std::filesystem::is_symlink(base + ".LINKED"));
-    EXPECT_EQ(ReadFile(secret), "not ours");
-    EXPECT_TRUE(std::filesystem::is_directory(base + ".FOLDER"));
+}
+
+// Beside the file, a save removes the temporary files that killed saves left
+// (the name, ".quarn-save-" and six letters or digits, a regular file) and
+// nothing else: not the user's own copies, not a name that differs from
+// that form in any way, not a link or a folder of that form. The file is
+// saved directly and through a link to a file in another folder, where the
+// temporary files are made; beside the link nothing is removed.
+TEST(ConnectionConfig, ASaveRemovesOnlyItsOwnLeftoverTemporaries)
+{
+    const struct {
+        const char* suffix; // after the file's name
+        bool removed;
+    } names[] = {
+        {".backup", false},
+        {".before", false},
+        {".oldest", false},
+        {".202412", false},
+        {".bak", false},
+        {".ABCDEF", false}, // the six characters alone, as earlier versions named them
+        {".quarn-save-Ab12Z9", true},
+        {".quarn-save-000000", true},
+        {".quarn-save-ABCDE", false},
+        {".quarn-save-ABCDEFG", false},
+        {".quarn-save-AB-DEF", false},
+        {".quarn-save-AB.DEF", false},
+        {".quarn-save-ABCD\xc3\xa9", false},
+        {".Quarn-save-ABCDEF", false},
+        {".quarn-saveABCDEF", false},
+        {"quarn-save-ABCDEF", false},
+        {".quarn-save-", false},
+        {".x.quarn-save-ABCDEF", false},
+    };
+    TempDir source;
+    const ConnectionLoad load = LoadText(source, kSevenKinds);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+        TempDir dir;
+        const std::string path = dir.File(kConnectionConfigFile);
+        std::string written = path; // where the file's bytes are
+        if (throughLink) {
+            std::filesystem::create_directory(dir.File("real"));
+            written = dir.File("real/target.xml");
+            WriteFile(written, Document(SerialElement("Old", 4)));
+            ASSERT_EQ(symlink("real/target.xml", path.c_str()), 0);
+        } else {
+            WriteFile(path, Document(SerialElement("Old", 4)));
+        }
+        // Each name beside the file that is written, and beside the link.
+        std::vector<std::pair<std::string, bool>> made;
+        for (const auto& n : names) {
+            made.emplace_back(written + n.suffix, n.removed);
+            if (throughLink)
+                made.emplace_back(path + n.suffix, false);
+        }
+        for (const auto& [name, removed] : made)
+            WriteFile(name, "the user's");
+        // A link and a folder of the temporary files' form stay, and the
+        // link is not followed.
+        const std::string secret = dir.File("secret");
+        WriteFile(secret, "not ours");
+        ASSERT_EQ(symlink(secret.c_str(), (written + ".quarn-save-LINKED").c_str()), 0);
+        std::filesystem::create_directory(written + ".quarn-save-FOLDER");
+        // Another file's temporary file is that file's.
+        WriteFile(dir.File("other.xml.quarn-save-ABCDEF"), "the user's");
+
+        const SaveConnectionsResult saved = SaveConnections(path, Pointers(load));
+        ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
+        EXPECT_EQ(ReadFile(written), kSevenKinds);
+        EXPECT_EQ(std::filesystem::is_symlink(path), throughLink);
+        for (const auto& [name, removed] : made) {
+            EXPECT_EQ(std::filesystem::exists(name), !removed) << name;
+            if (!removed) {
+                EXPECT_EQ(ReadFile(name), "the user's") << name;
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(written + ".quarn-save-LINKED"));
+        EXPECT_EQ(ReadFile(secret), "not ours");
+        EXPECT_TRUE(std::filesystem::is_directory(written + ".quarn-save-FOLDER"));
+        EXPECT_EQ(ReadFile(dir.File("other.xml.quarn-save-ABCDEF")), "the user's");
+    }
+}
+
+// Each save of a file that did not load whole keeps a copy of its own: a
+// second damaged file saved later, even within the same second, leaves the
+// first one's copy as it was.
+TEST(ConnectionConfig, TwoDamagedSavesKeepTwoBackups)
+{
+    TempDir source;
+    const ConnectionLoad load = LoadText(source, kSevenKinds);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+        TempDir dir;
+        const std::string path = dir.File(kConnectionConfigFile);
+        std::string written = path;
+        if (throughLink) {
+            std::filesystem::create_directory(dir.File("real"));
+            written = dir.File("real/target.xml");
+            ASSERT_EQ(symlink("real/target.xml", path.c_str()), 0);
+        }
+        // What each load leaves out: a connection whose name is refused, and
+        // a document that is cut short.
+        const std::string first = Document(SerialElement("Kept", 1) + SerialElement("1First", 2));
+        const std::string second = Document(SerialElement("Kept", 1) + SerialElement("Second", 3)).substr(0, 300);
+        std::vector<std::string> backups;
+        for (const std::string& damaged : {first, second}) {
+            WriteFile(written, damaged);
+            const ConnectionLoad before = LoadConnections(path);
+            ASSERT_GT(before.m_nLeftOut, 0u);
+            const SaveConnectionsResult saved = SaveConnections(path, Pointers(load));
+            ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
+            ASSERT_TRUE(saved.m_bBackedUp);
+            EXPECT_EQ(std::filesystem::path(saved.m_sBackup).parent_path(), dir.Path()) << "beside the name saved to";
+            EXPECT_NE(saved.m_sHistory.find(saved.m_sBackup), std::string::npos) << saved.m_sHistory;
+            backups.push_back(saved.m_sBackup);
+        }
+        ASSERT_NE(backups[0], backups[1]);
+        EXPECT_EQ(ReadFile(backups[0]), first);
+        EXPECT_EQ(ReadFile(backups[1]), second);
+        EXPECT_EQ(ReadFile(written), kSevenKinds);
+        EXPECT_EQ(std::filesystem::is_symlink(path), throughLink);
+    }
+}
+
+// A kept copy is named after the file and its time; a name that is taken,
+// by a file, a link (not followed) or a folder, is passed over, and none of
+// them is touched. When every name is taken nothing is written.
+TEST(ConnectionConfig, AKeptCopyNeverReplacesWhatIsThere)
+{
+    const char* const oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::time_t when = 1734259512; // 2024-12-15 10:45:12 UTC
+    const std::string stamp = ".bak-20241215-104512";
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& elsewhere)> take;
+        std::string kept; // after the file's name; empty: none can be made
+    };
+    const auto file = [](const std::string& name) { WriteFile(name, "the user's"); };
+    const Case cases[] = {
+        {"a free name", [](const std::string&, const std::string&) {}, stamp},
+        {"a name already taken, also by a link and a folder",
+         [&](const std::string& p, const std::string& elsewhere) {
+             file(p + stamp);
+             ASSERT_EQ(symlink(elsewhere.c_str(), (p + stamp + "-2").c_str()), 0);
+             std::filesystem::create_directory(p + stamp + "-3");
+         },
+         stamp + "-4"},
+        {"a dangling link", [&](const std::string& p, const std::string& elsewhere) {
+             ASSERT_EQ(symlink((elsewhere + "-missing").c_str(), (p + stamp).c_str()), 0);
+         },
+         stamp + "-2"},
+        {"every name taken",
+         [&](const std::string& p, const std::string&) {
+             file(p + stamp);
+             for (int n = 2; n <= 100; ++n)
+                 file(p + stamp + "-" + std::to_string(n));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File(kConnectionConfigFile);
+        WriteFile(path, "damaged <");
+        const std::string elsewhere = dir.File("elsewhere");
+        WriteFile(elsewhere, "not ours");
+        c.take(path, elsewhere);
+        std::vector<std::filesystem::path> before;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            before.push_back(entry.path());
+
+        std::string written;
+        const std::string failure = KeepCopyUnderNewName(path, path, when, written);
+        if (c.kept.empty()) {
+            EXPECT_NE(failure, "");
+            EXPECT_EQ(written, "");
+        } else {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(written, path + c.kept);
+            EXPECT_EQ(ReadFile(written), "damaged <");
+        }
+        EXPECT_EQ(ReadFile(elsewhere), "not ours") << "a link is not followed";
+        EXPECT_FALSE(std::filesystem::exists(elsewhere + "-missing"));
+        for (const auto& name : before) {
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name)) &&
+                name.string().find(".bak-") != std::string::npos) {
+                EXPECT_EQ(ReadFile(name.string()), "the user's") << name;
+            }
+        }
+        std::size_t now = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            ++now;
+        EXPECT_EQ(now, before.size() + (c.kept.empty() ? 0 : 1)) << "nothing else is left";
+    }
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(ConnectionConfig, SaveThroughASymbolicLinkKeepsTheLink)

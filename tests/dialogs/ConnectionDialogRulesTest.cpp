@@ -59,6 +59,24 @@ TEST(ConnectionDialogRules, ConflictCodesAndTheConnectionThatAnEditLeavesOut)
         form.comPort = "COM3";
         EXPECT_EQ(FindConnectionConflict(form, workspace.List()), c.expected) << static_cast<int>(c.page);
     }
+
+    // A caption kept from the file need not show the COM port or the port;
+    // the number the connection holds clashes all the same, as the file
+    // keeps only one of each.
+    CConnection& boat = workspace.Add(Workspace::Serial("Boat", 9));
+    boat.m_sCaption = "My boat";
+    CConnection& web = workspace.Add(Workspace::Network("Web", CONN_TCP_SERVER, "", " 5006abc"));
+    web.m_sCaption = "Harbour";
+    CConnection& padded = workspace.Add(Workspace::Network("Padded", CONN_UDP_SERVER, "", "+5005"));
+    padded.m_sCaption = "Harbour 2";
+    ConnectionForm serial = OnPage(ConnectionPage::Serial, "Other");
+    serial.comPort = "COM9";
+    EXPECT_EQ(FindConnectionConflict(serial, workspace.List()), CONFLICT_COM_PORT);
+    server.name = "Other";
+    for (const int port : {5005, 5006}) {
+        server.port = port;
+        EXPECT_EQ(FindConnectionConflict(server, workspace.List()), CONFLICT_SERVER_PORT) << port;
+    }
     EXPECT_EQ(CONFLICT_NAME, -1000);
     EXPECT_EQ(CONFLICT_HTTP_ADDRESS, -1005);
 }

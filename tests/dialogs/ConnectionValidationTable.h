@@ -200,7 +200,13 @@ inline std::vector<ValidationCase> ValidationCases()
          [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.port = 5000; }, none, none},
         {"client like a configured client",
          [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.port = 7000; }, none, none},
-        {"client port 0", [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.port = 0; }, none, none},
+        {"client port 0", [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.port = 0; },
+         ConnectionMessages::kClientFailed, ConnectionMessages::kClientFailed},
+        {"UDP client port 0", [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.udp = true; f.port = 0; },
+         ConnectionMessages::kClientFailed, ConnectionMessages::kClientFailed},
+        {"client port 1", [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.port = 1; }, none, none},
+        {"server port 65535",
+         [](ConnectionForm& f) { f.page = ConnectionPage::Network; f.server = true; f.port = 65535; }, none, none},
         {"second Marvosk", [](ConnectionForm& f) { f.page = ConnectionPage::Android; }, marvosk, marvosk},
         {"UUID in use", [](ConnectionForm& f) {
              f.page = ConnectionPage::Android; f.marvosk = false; f.uuid = "{AAAAAAAA-1111-2222-3333-444455556666}";

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "WaitUntil.h"
 #include "net/LocalAddress.h"
 #include "net/NetSocket.h"
+#include "net/PortText.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -149,11 +151,18 @@ TEST(SocketAddress, ResolvePortReadsNumbersAndServiceNames)
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {"5000", 5000}, {"80abc", 80},  {"65535", 65535}, {"0", 0},
-        {"65536", 0},   {"70000", 0},   {"", 0},          {"no-such-service-name", 0},
+        {"5000", 5000},  {"80abc", 80},  {"65535", 65535}, {"1", 1},
+        {"0", 0},        {"65536", 0},   {"70000", 0},     {"", 0},
+        {" 8081", 8081}, {"+8082", 8082}, {"-1", 0},       {"-8080", 0},
+        {"no-such-service-name", 0},     {" http", 0},     {"+http", 0},
+        {"18446744073709551617", 0},     {"18446744073709555616", 0}, // 2^64 + 1, 2^64 + 4000
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ResolvePort(c.service), c.expected) << c.service;
+        const std::optional<std::uint16_t> port = PortNumberOf(c.service);
+        EXPECT_EQ(port.has_value(), c.expected != 0) << c.service;
+        EXPECT_EQ(port.value_or(0), c.expected) << c.service;
+    }
     if (getservbyname("http", nullptr)) {
         EXPECT_EQ(ResolvePort("http"), 80);
     }

@@ -92,6 +92,43 @@ TEST(TextToInt, ViewStopsAtItsEnd)
     EXPECT_EQ(TextToInt(std::string(1'000'000, '9')), INT_MAX);
 }
 
+TEST(ReadLeadingInteger, ReadsAsStrtollAndNeverWraps)
+{
+    const struct {
+        const char* text;
+        bool digits;
+        long long value;
+    } cases[] = {
+        {"", false, 0},
+        {"  ", false, 0},
+        {"+", false, 0},
+        {"-x", false, 0},
+        {"http", false, 0},
+        {" \t8081", true, 8081},
+        {"+8082", true, 8082},
+        {"8083abc", true, 8083},
+        {"-17", true, -17},
+        {"007", true, 7},
+        {"9223372036854775807", true, LLONG_MAX},
+        {"-9223372036854775808", true, LLONG_MIN},
+        {"9223372036854775808", true, LLONG_MAX},
+        {"-9223372036854775809", true, LLONG_MIN},
+        // 2^64 + 1 and 2^64 + 4000: a multiply that overflowed first would
+        // give 1 and 4000.
+        {"18446744073709551617", true, LLONG_MAX},
+        {"18446744073709555616", true, LLONG_MAX},
+        {"-18446744073709551617", true, LLONG_MIN},
+    };
+    for (const auto& c : cases) {
+        long long value = 99;
+        EXPECT_EQ(ReadLeadingInteger(c.text, value), c.digits) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    long long huge = 0;
+    EXPECT_TRUE(ReadLeadingInteger(std::string(1'000'000, '9'), huge));
+    EXPECT_EQ(huge, LLONG_MAX);
+}
+
 TEST(TextToHex, BehavesLikeScanfLx)
 {
     const struct {

@@ -159,7 +159,7 @@ TEST(LogLines, DegreesAndMinutesTextReadsAsDecimalDegrees)
         EXPECT_NEAR(NmeaDegMinToDegrees(c.text), c.degrees, 1e-12) << c.text;
 }
 
-TEST(LogLines, AnRmcFixTakesItsHemispheresLiterally)
+TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersAndItsFourLetters)
 {
     const struct {
         const char* line;
@@ -168,9 +168,32 @@ TEST(LogLines, AnRmcFixTakesItsHemispheresLiterally)
     } cases[] = {
         {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", true, 48.1173, 11.0 + 31.0 / 60},
         {"$GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W*6A", true, -48.1173, -11.0 - 31.0 / 60},
-        {"$GPRMC,123519,A,4807.038,s,01131.000,w,022.4,084.4,230394,003.1,W*6A", true, 48.1173, 11.0 + 31.0 / 60},
         {"$GPRMC,123519,A,4807.038,S,01131.000,W\r\n", true, -48.1173, -11.0 - 31.0 / 60},
-        {"$GPRMC,123519,A", true, 0.0, 0.0},
+        {"$GPRMC,123519,A,7.5,S,12311.12,W", true, -7.5 / 60, -(123.0 + 11.12 / 60)},
+        {"$GPRMC,123519,A,4807,N,01131.,E", true, 48.0 + 7.0 / 60, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,.5,N,0,E", true, 0.5 / 60, 0.0},
+        // Letters other than N, S, E and W, in any case, are no hemisphere.
+        {"$GPRMC,123519,A,4807.038,s,01131.000,w,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,Q,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,Z", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,E,01131.000,N", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,NS,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01131.000", false, 0, 0},
+        // Fields that are no plain decimal number.
+        {"$GPRMC,123519,A", false, 0, 0},
+        {"$GPRMC,123519,A,,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,nan,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,inf,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,infinity,W", false, 0, 0},
+        {"$GPRMC,123519,A,-4807.038,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,+4807.038,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A, 4807.038,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038 ,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.03.8,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,.,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,0x1A,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,48x07.5,N,01131.000,E", false, 0, 0},
         {"$GPRMC,123519,V,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
         {"$GPRMC,123519,a,4807.038,N,01131.000,E", false, 0, 0},
         {"$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
@@ -185,6 +208,7 @@ TEST(LogLines, AnRmcFixTakesItsHemispheresLiterally)
         {"$GPRMC,123519,A,4807.038,N,nan00.0,E", false, 0, 0},
         {"$GPRMC,123519,A,1e1200.0,S,01131.000,E", false, 0, 0},
         {"$GPRMC,123519,A,4807.038,N,-1e99900.0,E", false, 0, 0},
+        {"$GPRMC,123519,A,99999999999999999999999999999999.0,N,01131.000,E", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -213,10 +237,10 @@ TEST(LogLoad, TheFixtureGivesItsCountsAndFixes)
     expected.gga = expected.gsa = expected.vtg = expected.hdt = expected.gll = expected.zda = 1;
     expected.gsv = 2;
     EXPECT_EQ(result.counters, expected);
+    // The RMC with lower-case "s" and "w" gives no fix.
     const std::vector<std::pair<double, double>> fixes = {
         {48.1173, 11.0 + 31.0 / 60},
-        {49.0 + 16.45 / 60, 123.0 + 11.12 / 60}, // lower-case "s" and "w" read as north and east
-        {-7.5 / 60, -(123.0 + 11.12 / 60)},      // "7.5": no whole degrees
+        {-7.5 / 60, -(123.0 + 11.12 / 60)}, // "7.5": no whole degrees
     };
     ASSERT_EQ(result.track.size(), fixes.size());
     for (std::size_t i = 0; i < fixes.size(); ++i) {
@@ -447,7 +471,7 @@ TEST(LogLoadThread, AStopEndsOnlyItsOwnLoadAndLeavesNothing)
     EXPECT_EQ(again[1]->counters, alone.counters);
 }
 
-TEST(LogLoad, PositionsOffTheEarthCountAsRmcButAreNoFixes)
+TEST(LogLoad, PositionsOffTheEarthOrNotNumbersCountAsRmcButAreNoFixes)
 {
     TempDir dir;
     const std::vector<std::string> lines = {
@@ -456,6 +480,10 @@ TEST(LogLoad, PositionsOffTheEarthCountAsRmcButAreNoFixes)
         "$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W",
         "$GPRMC,123522,A,1e1200.0,S,01131.000,W,022.4,084.4,230394,003.1,W",
         "$GPRMC,123523,A,4807.038,N,-1e99900.0,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123524,A,nan,N,01131.000,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123525,A,4807.038,N,inf,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123526,A,4807.038,Q,01131.000,E,022.4,084.4,230394,003.1,W",
+        "$GPRMC,123527,A,4807.038,N,01131.000,Z,022.4,084.4,230394,003.1,W",
     };
     std::string text;
     for (const std::string& line : lines)

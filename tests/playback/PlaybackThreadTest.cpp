@@ -478,18 +478,22 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
 }
 
-TEST(PlaybackThread, APositionOffTheEarthPlaysButFeedsNoTrack)
+TEST(PlaybackThread, APositionOffTheEarthOrNotANumberPlaysButFeedsNoTrack)
 {
     TempDir dir;
     const std::string far = WithChecksum("$GPRMC,123520,A,1e99900.0,N,01131.000,E,022.4,084.4,230394,003.1,W");
     const std::string nan = WithChecksum("$GPRMC,123521,A,4807.038,N,nan00.0,E,022.4,084.4,230394,003.1,W");
-    WriteFile(dir.File("log"), far + std::string(kRmcExample) + "\r\n" + nan);
+    const std::string nanAlone = WithChecksum("$GPRMC,123522,A,nan,N,01130.000,E,022.4,084.4,230394,003.1,W");
+    const std::string wrongLetter = WithChecksum("$GPRMC,123523,A,9000.000,Q,18000.000,Z,022.4,084.4,230394,,");
+    WriteFile(dir.File("log"), far + std::string(kRmcExample) + "\r\n" + nan + nanAlone + wrongLetter);
     CConnection connection("Hostile");
     SelectOnly(connection, {LOG_KIND_RMC});
     {
         FakePlayback run(connection, dir.File("log"));
         RunThrough(*run.playback);
-        EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{far, std::string(kRmcExample) + "\r\n", nan}));
+        EXPECT_EQ(run.sink.Lines(), (std::vector<std::string>{far, std::string(kRmcExample) + "\r\n", nan, nanAlone,
+                                                              wrongLetter}))
+            << "every line plays as recorded";
         const std::vector<GeoPoint> track = run.sink.Track();
         ASSERT_EQ(track.size(), 1u);
         EXPECT_NEAR(track[0].latitude, 48.1173, 1e-9);
@@ -499,7 +503,8 @@ TEST(PlaybackThread, APositionOffTheEarthPlaysButFeedsNoTrack)
     FakePlayback run(connection, dir.File("log"));
     RunThrough(*run.playback);
     const std::vector<std::string> lines = run.sink.Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "lat=0.000000000000,lon=0.000000000000,alt=0.000000000000");
-    EXPECT_EQ(lines[2], lines[0]);
+    for (const std::size_t i : {2u, 3u, 4u})
+        EXPECT_EQ(lines[i], lines[0]) << i;
 }
