@@ -162,7 +162,7 @@ TEST_F(PlaybackPanelGui, ANewPanelShowsItsStartValues)
     EXPECT_FALSE(panel.m_oLoopCheck->GetValue());
     EXPECT_EQ(panel.m_oRateSlider->GetMin(), 1);
     EXPECT_EQ(panel.m_oRateSlider->GetMax(), 11);
-    EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "1 NMEA per second");
+    EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "1.1 NMEA per second");
     EXPECT_TRUE(panel.m_oShowPlotRadio->GetValue());
     EXPECT_TRUE(panel.m_oPlot->IsShown());
     EXPECT_TRUE(panel.m_oCentreCheck->IsShown());
@@ -199,9 +199,9 @@ TEST_F(PlaybackPanelGui, TheRateLabelAt6And11ForBluetoothAndTheOtherKinds)
         std::vector<std::pair<int, const char*>> labels;
     };
     const Case cases[] = {
-        {CONN_TCP_SERVER, 11, {{6, "6 NMEA per second"}, {11, "Maximum NMEA per second"}, {1, "1 NMEA per second"}}},
-        {CONN_ANDROID, 6, {{6, "Maximum NMEA per second (6)"}, {5, "5 NMEA per second"}}},
-        {CONN_UDP_CLIENT, 11, {{11, "Maximum NMEA per second"}, {6, "6 NMEA per second"}}},
+        {CONN_TCP_SERVER, 11, {{6, "2.2 NMEA per second"}, {11, "Maximum NMEA per second"}, {1, "1.1 NMEA per second"}}},
+        {CONN_ANDROID, 6, {{6, "Maximum NMEA per second (2.2)"}, {5, "1.8 NMEA per second"}}},
+        {CONN_UDP_CLIENT, 11, {{11, "Maximum NMEA per second"}, {6, "2.2 NMEA per second"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
