@@ -24,6 +24,7 @@
 #include <wx/html/helpwnd.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/splash.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -127,6 +128,23 @@ const std::map<std::string, int> kRowFields = {
     {"Total Distance to Travel:", 8}, {"Start Latitude:", 9}, {"Start Longitude:", 10}, {"End Latitude:", 11},
     {"End Longitude:", 12},    {"Mid Latitude:", 13},    {"Mid Longitude:", 14},
 };
+
+// Scrolls a window that scrolls as its scroll bar does, so that as much of
+// the child as the window has room for shows: its top at the window's top,
+// or as near to it as the scroll bar goes. A window that does not scroll
+// stays as it is.
+void ScrollToShow(wxWindow& window, const wxWindow& child)
+{
+    auto* scrolled = dynamic_cast<wxScrolledWindow*>(&window);
+    int rateX = 0, rateY = 0;
+    if (scrolled)
+        scrolled->GetScrollPixelsPerUnit(&rateX, &rateY);
+    if (rateY <= 0)
+        return;
+    const wxPoint unscrolled = scrolled->CalcUnscrolledPosition(window.ScreenToClient(child.GetScreenPosition()));
+    scrolled->Scroll(0, unscrolled.y / rateY);
+    PumpFor(20ms);
+}
 
 // Records the commands that reach the main window, and lets them go on.
 class CommandRecorder {
@@ -787,22 +805,36 @@ TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
                          "359.999999|12.345678 E|Not Applicable|Not Applicable|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|"
                          "Not Applicable|Not Applicable|Not Applicable|Not Available"},
     };
+    wxWindow* pane = Frame().GetInfoPanel();
+    ASSERT_NE(pane, nullptr);
     for (const auto& c : cases) {
         PostInfo(connection->GetCaption(), wxString::FromUTF8(c.text));
         ASSERT_EQ(InfoValues(), Fields(c.text)) << c.what;
         PumpFor(50ms);
-        // Each value, at the width its text needs, lies inside its box and
-        // inside the pane.
-        const wxRect pane = Frame().GetInfoPanel()->GetScreenRect();
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
-            const wxStaticText* value = Frame().GetInfoValue(field);
-            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
-            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed)) << c.what << ": " << field;
-            EXPECT_TRUE(pane.Contains(needed)) << c.what << ": " << field;
+        // Each value, at the width its text needs, lies inside its box and,
+        // scrolled to where the pane is too low for all of them, inside the
+        // pane, which lies inside the window on the screen.
+        const wxRect window = Frame().GetScreenRect();
+        EXPECT_TRUE(wxGetClientDisplayRect().Contains(window));
+        if (pane->GetClientSize().y < pane->GetVirtualSize().y) {
+            EXPECT_TRUE(pane->HasScrollbar(wxVERTICAL)) << "the values that do not fit can be scrolled to";
         }
-        EXPECT_TRUE(Frame().GetScreenRect().Contains(pane));
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+            SCOPED_TRACE(testing::Message() << c.what << ": " << field);
+            const wxStaticText* value = Frame().GetInfoValue(field);
+            ScrollToShow(*pane, *value);
+            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
+            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed));
+            EXPECT_TRUE(pane->GetScreenRect().Contains(needed));
+            EXPECT_TRUE(window.Contains(pane->GetScreenRect()));
+        }
+        ScrollToShow(*pane, *Frame().GetInfoValue(0));
     }
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-whole")));
+    // The pane's end, as a user who scrolled down sees it.
+    ScrollToShow(*pane, *Frame().GetInfoValue(2));
+    PumpFor(100ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-end")));
 }
 
 TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
