@@ -175,6 +175,16 @@ private:
     std::vector<Command> m_commands;
 };
 
+// Starts a window manager (openbox) on the test's screen and waits until it
+// manages the screen: it runs its start-up command then.
+void StartWindowManager(ChildProcess& manager)
+{
+    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
+    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
+    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+}
+
 class MainFrameGui : public testing::Test {
 protected:
     void SetUp() override { Start(QuickStart()); }
@@ -1294,6 +1304,10 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
 
 TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
 {
+    // On a desktop: a window manager frames the help window when it first
+    // shows.
+    ChildProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
     EXPECT_TRUE(std::filesystem::exists(DefaultHelpBookPath())) << DefaultHelpBookPath();
     EXPECT_EQ(std::filesystem::path(DefaultHelpBookPath()).parent_path().filename(), "help");
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
@@ -1346,12 +1360,8 @@ TEST(MainFrameStartGui, ConnectionDialogOpensWhereItOpenedFirst)
 {
     // A window manager, as on a desktop: it frames each dialog with a title
     // bar, which a dialog's size leaves out until one has been shown.
-    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
-    // It runs its start-up command once it manages the screen.
-    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
     ChildProcess manager;
-    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
     wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
     PumpFor(300ms);
