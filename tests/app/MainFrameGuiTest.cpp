@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1323,11 +1324,25 @@ TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
             help = dynamic_cast<wxHtmlHelpFrame*>(window);
     ASSERT_NE(help, nullptr);
     // A size a page can be read at, on the screen, and every chapter of the
-    // contents open.
-    PumpFor(200ms);
+    // contents open, once the window manager has framed the window. Until
+    // then the window passes through a size of a few pixels (the toolkit's
+    // own, while it waits for the window manager: on a loaded machine for a
+    // while), so the size must hold for a second.
     const wxRect screen = wxGetClientDisplayRect();
-    EXPECT_GE(help->GetSize().x, std::min(900, screen.width * 9 / 10));
-    EXPECT_GE(help->GetSize().y, std::min(700, screen.height * 9 / 10));
+    const wxSize readable(std::min(900, screen.width * 9 / 10), std::min(700, screen.height * 9 / 10));
+    std::optional<std::chrono::steady_clock::time_point> readableSince;
+    PumpUntil(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!help->IsShownOnScreen() || help->GetSize().x < readable.x || help->GetSize().y < readable.y)
+                readableSince.reset();
+            else if (!readableSince)
+                readableSince = now;
+            return readableSince && now - *readableSince >= 1s;
+        },
+        20000ms);
+    EXPECT_GE(help->GetSize().x, readable.x);
+    EXPECT_GE(help->GetSize().y, readable.y);
     EXPECT_TRUE(screen.Contains(help->GetScreenRect()));
     wxTreeCtrl* contents = help->GetHelpWindow()->GetTreeCtrl();
     ASSERT_NE(contents, nullptr);
