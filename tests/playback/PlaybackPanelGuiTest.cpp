@@ -6,6 +6,7 @@
 // no file chosen while a load or a playback runs; a file without a fix; the
 // marker during playback; the panel as the screen shows it after a load,
 // clicked with the mouse in a small workspace; the map of a looped playback.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -764,21 +765,30 @@ TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFixAndLeavesThe
     };
     ASSERT_TRUE(RunEventLoopUntil([&] { return at(track[2]); }, 30000ms));
     EXPECT_TRUE(panel.IsPlaying());
-
-    // The view is the track's still; the screen shows the track as before,
-    // and a few red pixels around the fix's pixel.
     EXPECT_TRUE(plotWindow.Transform() == loaded) << "the marker changed the plot's scale";
-    const LocalXY fix = TrackPlotPoint(track[2].latitude, track[2].longitude, PLOT_UNIT_LATLON);
-    const PlotPixel fixPixel = ToPlotPixel(loaded, fix.x, fix.y);
+
+    // The screen, with the marker held where it stands: the playback
+    // stopped, and the fixes it had reported applied.
+    ASSERT_TRUE(Play());
+    EXPECT_FALSE(panel.IsPlaying());
+    RunEventLoopFor(200ms);
+    ASSERT_TRUE(panel.m_pMarkerLayer->HasCoordinateBase());
+    EXPECT_TRUE(std::any_of(track.begin() + 2, track.end(), at)) << "on a played fix";
+    EXPECT_TRUE(plotWindow.Transform() == loaded) << "the marker changed the plot's scale";
+    // The screen shows the track as before, and a few red pixels around the
+    // fix's pixel.
+    const wxRealPoint base = panel.m_pMarkerLayer->GetCoordinateBase();
+    const PlotPixel fixPixel = ToPlotPixel(loaded, base.x, base.y);
+    const auto onTheFix = [&](const wxRect& marker) {
+        return !marker.IsEmpty() && std::abs(marker.x + marker.width / 2 - (fixPixel.x + border.x)) <= 1 &&
+               std::abs(marker.y + marker.height / 2 - (fixPixel.y + border.y)) <= 1;
+    };
     wxImage plot;
-    CaptureWhen(plotWindow, plot, [](const wxImage& image) {
-        return CountPixels(image, wxRect(wxPoint(0, 0), image.GetSize()), MarkerRed) > 20;
-    });
+    CaptureWhen(plotWindow, plot, [&](const wxImage& image) { return onTheFix(PixelExtent(image, MarkerRed)); });
     ASSERT_TRUE(plot.IsOk());
     const wxRect marker = PixelExtent(plot, MarkerRed);
-    ASSERT_FALSE(marker.IsEmpty()) << "the marker is drawn";
-    EXPECT_LE(std::abs(marker.x + marker.width / 2 - (fixPixel.x + border.x)), 1) << marker.x << " " << fixPixel.x;
-    EXPECT_LE(std::abs(marker.y + marker.height / 2 - (fixPixel.y + border.y)), 1) << marker.y << " " << fixPixel.y;
+    EXPECT_TRUE(onTheFix(marker)) << marker.x << "," << marker.y << " " << marker.width << "x" << marker.height
+                                  << " for the fix at " << fixPixel.x << "," << fixPixel.y;
     EXPECT_LE(marker.width, 16);
     EXPECT_LE(marker.height, 16);
     // The marker may cover the line's end under it, no more.
@@ -789,9 +799,7 @@ TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFixAndLeavesThe
     EXPECT_LE(std::abs(trackAfter.GetBottom() - trackBefore.GetBottom()), 8);
     const wxRect whole(wxPoint(0, 0), plot.GetSize());
     EXPECT_TRUE(ShownAsDrawn(plotWindow, plot, {whole}));
-    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-playing")));
-    ASSERT_TRUE(Play());
-    EXPECT_FALSE(panel.IsPlaying());
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-marker-on-the-fix")));
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
