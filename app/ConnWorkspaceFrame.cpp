@@ -111,26 +111,56 @@ void CConnWorkspaceFrame::BuildToolBar()
     m_oNoneModeRadio = new wxRadioButton(m_oBBWndAuiToolBar, ID_WORKSPACE_MODE_NONE_RADIO, "None");
     dress(m_oNoneModeRadio);
     m_oBBWndAuiToolBar->SetToolShortHelp(ID_WORKSPACE_MODE_NONE_RADIO, "None input Mode");
-    m_oBBWndAuiToolBar->AddSeparator();
-    m_oSendToThisCheck = new wxCheckBox(m_oBBWndAuiToolBar, ID_WORKSPACE_SEND_TO_THIS_CHECK, "Send to this connection");
-    m_oSendToThisCheck->SetValue(true);
-    dress(m_oSendToThisCheck);
-    m_oSendToAllCheck = new wxCheckBox(m_oBBWndAuiToolBar, ID_WORKSPACE_SEND_TO_ALL_CHECK, "Send to all connections");
-    dress(m_oSendToAllCheck);
     m_oBBWndAuiToolBar->Realize();
 
-    m_oAuiManager.AddPane(m_oBBWndAuiToolBar, wxAuiPaneInfo()
-                                                  .Name("m_oBBWndAuiToolBar")
-                                                  .Caption("m_oBBWndAuiToolBar")
-                                                  .ToolbarPane()
-                                                  .Top()
-                                                  .Row(1)
-                                                  .Layer(10)
-                                                  .Gripper(true)
-                                                  .CaptionVisible(false)
-                                                  .Resizable(false)
-                                                  .Floatable(false)
-                                                  .Dockable(false));
+    // The two send boxes have a toolbar of their own, which stands beside
+    // the first while the window is wide enough for both and on a row of
+    // its own below it when the window is narrower (PlaceSendToolBar): a
+    // toolbar squeezed below its size would cut its last boxes off.
+    m_oSendAuiToolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
+    m_oSendToThisCheck = new wxCheckBox(m_oSendAuiToolBar, ID_WORKSPACE_SEND_TO_THIS_CHECK, "Send to this connection");
+    m_oSendToThisCheck->SetValue(true);
+    m_oSendToThisCheck->SetFont(font);
+    m_oSendAuiToolBar->AddControl(m_oSendToThisCheck);
+    m_oSendToAllCheck = new wxCheckBox(m_oSendAuiToolBar, ID_WORKSPACE_SEND_TO_ALL_CHECK, "Send to all connections");
+    m_oSendToAllCheck->SetFont(font);
+    m_oSendAuiToolBar->AddControl(m_oSendToAllCheck);
+    m_oSendAuiToolBar->Realize();
+
+    auto pane = [](const char* name, int position) {
+        return wxAuiPaneInfo()
+            .Name(name)
+            .Caption(name)
+            .ToolbarPane()
+            .Top()
+            .Row(1)
+            .Position(position)
+            .Layer(10)
+            .Gripper(true)
+            .CaptionVisible(false)
+            .Resizable(false)
+            .Floatable(false)
+            .Dockable(false);
+    };
+    m_oAuiManager.AddPane(m_oBBWndAuiToolBar, pane("m_oBBWndAuiToolBar", 0));
+    m_oAuiManager.AddPane(m_oSendAuiToolBar, pane("m_oSendAuiToolBar", 1));
+    PlaceSendToolBar();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (PlaceSendToolBar())
+            m_oAuiManager.Update();
+    });
+}
+
+bool CConnWorkspaceFrame::PlaceSendToolBar()
+{
+    wxAuiPaneInfo& send = m_oAuiManager.GetPane(m_oSendAuiToolBar);
+    const int row = SendToolBarRow(GetClientSize().GetWidth(), m_oBBWndAuiToolBar->GetBestSize().GetWidth(),
+                                   m_oSendAuiToolBar->GetBestSize().GetWidth());
+    if (!send.IsOk() || send.dock_row == row)
+        return false;
+    send.Row(row).Position(row == 1 ? 1 : 0);
+    return true;
 }
 
 void CConnWorkspaceFrame::BuildResultNotebook()

@@ -1,11 +1,13 @@
 #pragma once
 // The workspace window of one connection: a child of the main window's
-// multiple-document area. It holds a toolbar for the connection, the sender
-// area with the three source panels (simulation, log playback, typed text
-// and files) and the "Result" notebook whose "NMEA Output" page shows every
-// line the connection sends. It shows, logs and sends the typed texts and
-// file pieces of its send-text panel, logs and shows the lines generated or
-// played for it, and stops everything it runs when it closes.
+// multiple-document area. It holds a toolbar for the connection (its two
+// send boxes on a toolbar of their own, beside the first or below it as the
+// window's width allows), the sender area with the three source panels
+// (simulation, log playback, typed text and files) and the "Result"
+// notebook whose "NMEA Output" page shows every line the connection sends.
+// It shows, logs and sends the typed texts and file pieces of its send-text
+// panel, logs and shows the lines generated or played for it, and stops
+// everything it runs when it closes.
 //
 // It reaches the main window only through the global context, by posting
 // commands by value: the connection's caption and the window id
@@ -145,6 +147,8 @@ public:
     // Windows of the workspace, for its panels and for tests.
     wxAuiManager m_oAuiManager;
     wxAuiToolBar* m_oBBWndAuiToolBar = nullptr;
+    // "Send to this connection" and "Send to all connections".
+    wxAuiToolBar* m_oSendAuiToolBar = nullptr;
     wxAuiNotebook* m_oResultNotebook = nullptr;
     wxTextCtrl* m_oOutputTextCtrl = nullptr;
     wxRadioButton* m_oNoneModeRadio = nullptr;
@@ -159,6 +163,9 @@ public:
 
 private:
     void BuildToolBar();
+    // Puts the send boxes' toolbar on the row that the window's width
+    // allows (SendToolBarRow); true when it moved.
+    bool PlaceSendToolBar();
     void BuildResultNotebook();
     void BuildSenderArea();
     // Drops the oldest lines of the output page when it holds too many.

@@ -15,6 +15,8 @@
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/xrc/xmlres.h>
@@ -307,14 +309,18 @@ void CGPSSimMainFrame::ShowInfoPane()
             m_oAuiManager.DetachPane(m_pInfoPanel);
         m_pInfoPanel->Show();
         // Its side of the window is at least as wide as the panel's values
-        // need, so that none is cut off.
+        // need beside a scroll bar, so that none is cut off; the values
+        // scroll where the window is too low for all of them.
+        const wxSize content = m_pInfoPanel->GetSizer()->GetMinSize();
+        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_pInfoPanel);
         m_oAuiManager.AddPane(m_pInfoPanel, wxAuiPaneInfo()
                                                 .Name(kInfoPaneName)
                                                 .Caption("Current Simulation Information")
                                                 .Left()
                                                 .Layer(1)
                                                 .Position(2)
-                                                .MinSize(m_pInfoPanel->GetBestSize())
+                                                .BestSize(content.x + scrollBar, content.y)
+                                                .MinSize(content.x + scrollBar, kInfoPaneLeastHeight)
                                                 .CloseButton(true)
                                                 .MaximizeButton(true));
         m_pInfoPanel->Refresh();

@@ -56,6 +56,8 @@ inline constexpr char kConnectionsPaneName[] = "Connections";
 inline constexpr char kInfoPaneName[] = "Simulation Mode";
 inline constexpr char kToolBarPaneName[] = "m_oMainWindowAuiToolBar";
 inline constexpr char kDocumentPaneName[] = "Workspaces";
+// The information pane may be made as low as this; its values then scroll.
+inline constexpr int kInfoPaneLeastHeight = 100;
 
 // The help book: the folder beside the executable and its project file.
 inline constexpr char kHelpBookFolder[] = "help";
@@ -326,6 +328,7 @@ public:
     wxAuiManager& GetAuiManager() { return m_oAuiManager; }
     wxAuiToolBar* GetMainToolBar() const { return m_oMainWindowAuiToolBar; }
     wxChoice* GetGpsQualityChoice() const { return m_pGpsQualityChoice; }
+    // The information panel: a panel that scrolls its values up and down.
     wxPanel* GetInfoPanel() const { return m_pInfoPanel; }
     // The value text of a field of the simulation information text.
     wxStaticText* GetInfoValue(int field) const;

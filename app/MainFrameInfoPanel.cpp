@@ -10,6 +10,7 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -86,7 +87,12 @@ wxString JoinInfoFields(const InfoFields& fields)
 void CGPSSimMainFrame::CreateInfoPanel()
 {
     GetConnectionTree();
-    m_pInfoPanel = new wxPanel(this, ID_INFO_PANEL, wxDefaultPosition, wxSize(230, 250), wxTAB_TRAVERSAL, "panel");
+    // Its values scroll up and down where the window is too low to show
+    // them all (a small screen).
+    auto* panel = new wxScrolledWindow(this, ID_INFO_PANEL, wxDefaultPosition, wxSize(230, 250),
+                                       wxTAB_TRAVERSAL | wxVSCROLL, "panel");
+    panel->SetScrollRate(0, 10);
+    m_pInfoPanel = panel;
     m_pInfoPanel->SetBackgroundColour(*wxWHITE);
     BuildInfoPanelControls(m_pInfoPanel);
     // Another workspace in front: the panel shows that one's state. The
@@ -145,7 +151,8 @@ void CGPSSimMainFrame::BuildInfoPanelControls(wxPanel* panel)
         grid->Add(value, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         m_aInfoValues[static_cast<size_t>(kInfoRowTexts[row].field)] = value;
     }
-    panel->SetSizerAndFit(top);
+    panel->SetSizer(top);
+    panel->FitInside();
 }
 
 wxStaticText* CGPSSimMainFrame::GetInfoValue(int field) const

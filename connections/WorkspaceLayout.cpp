@@ -28,3 +28,8 @@ std::string WorkspaceIconName(ConnectionType type, bool connected, bool marvosk)
     }
     return std::string();
 }
+
+int SendToolBarRow(int width, int firstToolBarWidth, int secondToolBarWidth)
+{
+    return firstToolBarWidth + secondToolBarWidth + kToolBarRowSpare <= width ? 1 : 2;
+}

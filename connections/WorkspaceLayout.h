@@ -19,6 +19,13 @@ struct WorkspacePaneSizes {
 };
 WorkspacePaneSizes ComputeWorkspacePaneSizes(int width, int height);
 
+// The row of a workspace's second toolbar (its send boxes) in a window
+// whose client area is width pixels wide: 1, beside the first toolbar, when
+// both toolbars fit side by side at their widths with kToolBarRowSpare
+// pixels to spare; else 2, below it.
+inline constexpr int kToolBarRowSpare = 16;
+int SendToolBarRow(int width, int firstToolBarWidth, int secondToolBarWidth);
+
 // The name (in the embedded image set) of a workspace's icon for a
 // connection of this kind and state; marvosk tells a Bluetooth connection's
 // mode.

@@ -1,7 +1,9 @@
 #include "LogPlaybackThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "Connection.h"
 #include "ConnectionSend.h"
@@ -99,6 +101,9 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
 
     std::uint64_t played = 0;
     std::uint64_t rmcSeen = 0;
+    // When the line being played was due: the next one is due a pause
+    // later, so the time a line takes to go out does not slow the rate.
+    std::optional<ISimulationClock::TimePoint> due;
     std::string_view view;
     while (!worker.StopRequested()) {
         const CLogLineReader::Result read = reader.Next(view);
@@ -133,6 +138,8 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
         if (worker.StopRequested())
             break;
 
+        if (!due)
+            due = m_rClock.Now();
         if (!inputs.realTime || !IsRestampKind(kind)) {
             EmitPlaybackLine(std::move(line), inputs, outbox);
         } else {
@@ -142,8 +149,11 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
                 EmitPlaybackLine(std::move(restamped), inputs, outbox);
         }
 
-        const auto pause = std::chrono::milliseconds(PlaybackPauseMs(inputs.rate));
-        if (!m_rClock.SleepUntil(m_rClock.Now() + pause, worker))
+        // A line that went out later than the next one is due (a send that
+        // took longer than the pause) is followed at once, without the
+        // lines after it catching up.
+        *due = std::max(*due + std::chrono::milliseconds(PlaybackPauseMs(inputs.rate)), m_rClock.Now());
+        if (!m_rClock.SleepUntil(*due, worker))
             break;
         ++played;
         HandProgress(outbox, played, reader.Offset(), size);

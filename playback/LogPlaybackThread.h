@@ -24,8 +24,11 @@
 //      connection with the line's HttpRecord or marker, CheckRmcLine) and,
 //      on a multiplexer source while multiplexing runs (the routing state,
 //      read for every line sent), handed on for the multiplexer.
-//   5. A pause of PlaybackPauseMs(rate) follows (the rate read now), then
-//      the line counts as played and the progress moves on.
+//   5. The next line is due PlaybackPauseMs(rate) after this one was (the
+//      rate read now), so that the lines keep the rate however long each
+//      takes to go out; a line that went out later than that is followed
+//      at once. After the wait the line counts as played and the progress
+//      moves on.
 // A pass that reaches the end leaves its count and a full gauge, and when it
 // played nothing says kNoPlayableSentenceText. In loop mode passes follow
 // each other while the loop box stays checked and each pass played a line.

@@ -15,13 +15,21 @@ int PlaybackRateMaximum(ConnectionType type)
     return type == CONN_ANDROID ? 6 : 11;
 }
 
+std::string PlaybackLinesPerSecond(int rate)
+{
+    std::string text = StringFormat("%.1f", 1000.0 / PlaybackPauseMs(rate));
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    return text;
+}
+
 std::string PlaybackRateLabel(int rate, ConnectionType type)
 {
     if (type == CONN_ANDROID && rate == 6)
-        return StringFormat("Maximum NMEA per second (%d)", rate);
+        return "Maximum NMEA per second (" + PlaybackLinesPerSecond(rate) + ")";
     if (type != CONN_ANDROID && rate == 11)
         return "Maximum NMEA per second";
-    return StringFormat("%d NMEA per second", rate);
+    return PlaybackLinesPerSecond(rate) + " NMEA per second";
 }
 
 std::string PlaybackStartError(const CConnection& connection, bool forwardRunning, bool muxRunning)

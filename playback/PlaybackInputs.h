@@ -56,8 +56,14 @@ int PlaybackPauseMs(int rate);
 // The rate slider's maximum: 6 for a Bluetooth connection, else 11.
 int PlaybackRateMaximum(ConnectionType type);
 
-// The rate label: "Maximum NMEA per second" at 11 (other connections) or
-// "Maximum NMEA per second (6)" at 6 (Bluetooth), else "%d NMEA per second".
+// The lines a second that the playback keeps at a rate (1000 ms over the
+// pause), with one decimal, none when it is whole: "1.1" at 1, "5.3" at 9,
+// "10" at 10, "100" at 11.
+std::string PlaybackLinesPerSecond(int rate);
+
+// The rate label, with the lines a second the playback keeps: "Maximum NMEA
+// per second" at 11 (other connections) or "Maximum NMEA per second (2.2)"
+// at 6 (Bluetooth), else for example "5.3 NMEA per second" (at 9).
 std::string PlaybackRateLabel(int rate, ConnectionType type);
 
 // The error text that refuses "Start Playback" or "Stop Playback", or an

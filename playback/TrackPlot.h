@@ -83,10 +83,15 @@ inline constexpr std::size_t kPrepareChunk = 1 << 16;
 bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
                   const std::function<bool()>& stopRequested = {});
 
-// The marker's closed shape around its reference point, in plot units
-// whatever the unit.
-inline constexpr std::array<LocalXY, 4> kPositionMarkerShape{
-    {{-0.5, -0.5}, {-0.2, -0.5}, {-0.2, 0.5}, {-0.5, 0.5}}};
+// The marker's closed shape around the played fix, in pixels whatever the
+// unit and the scale: a square standing on the fix, open in its middle so
+// that the track shows through. The marker never changes the plot's scale,
+// which the track sets.
+struct MarkerCorner {
+    int dx; // pixels to the right
+    int dy; // pixels down
+};
+inline constexpr std::array<MarkerCorner, 4> kPositionMarkerShape{{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}};
 inline constexpr char kPositionMarkerName[] = "Current Position";
 inline constexpr char kNoPlotDataText[] = "No position data loaded to plot.";
 // Shown instead of the track when a loaded file holds no fix (its positions,

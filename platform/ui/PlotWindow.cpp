@@ -224,38 +224,27 @@ void CPlotLineLayer::Draw(const PlotCanvas& canvas)
 
 // Polygon ---------------------------------------------------------------------------
 
-CPlotPolygonLayer::CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxRealPoint> shape)
-    : CPlotLayer(std::move(name)), m_oPen(pen), m_aShape(std::move(shape)), m_aCorners(m_aShape)
+CPlotPolygonLayer::CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxPoint> shape)
+    : CPlotLayer(std::move(name)), m_oPen(pen), m_aShape(std::move(shape))
 {
 }
 
-void CPlotPolygonLayer::SetCoordinateBase(double x, double y, double angle)
+void CPlotPolygonLayer::SetCoordinateBase(double x, double y)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    m_aCorners.clear();
-    for (const wxRealPoint& p : m_aShape)
-        m_aCorners.emplace_back(x + p.x * c - p.y * s, y + p.x * s + p.y * c);
-}
-
-PlotBounds CPlotPolygonLayer::Bounds() const
-{
-    PlotBounds bounds;
-    for (const wxRealPoint& p : m_aCorners)
-        bounds.Include(p.x, p.y);
-    return bounds;
+    m_oBase = wxRealPoint(x, y);
+    m_bHasBase = true;
 }
 
 void CPlotPolygonLayer::Draw(const PlotCanvas& canvas)
 {
-    if (m_aCorners.empty())
+    if (!m_bHasBase || m_aShape.empty())
         return;
     wxDC& dc = canvas.dc;
     wxDCClipper clip(dc, PlotArea(canvas.transform));
+    const PlotPixel base = ToPlotPixel(canvas.transform, m_oBase.x, m_oBase.y);
     std::vector<wxPoint> points;
-    for (const wxRealPoint& p : m_aCorners) {
-        const PlotPixel pixel = ToPlotPixel(canvas.transform, p.x, p.y);
-        points.emplace_back(pixel.x, pixel.y);
-    }
+    for (const wxPoint& corner : m_aShape)
+        points.emplace_back(base.x + corner.x, base.y + corner.y);
     points.push_back(points.front());
     dc.SetPen(m_oPen);
     dc.DrawLines(static_cast<int>(points.size()), points.data());

@@ -3,11 +3,12 @@
 // on it in the order they were added: a text at a place given in per cent
 // of the plot area, the x and y scales with their captions and ticks, a box
 // that shows the world coordinates under the mouse, a line through x and y
-// sequences, and named polygons that can be moved to a reference point.
+// sequences, and named markers (polygons of a fixed size in pixels) that
+// can be moved to a reference point.
 //
 // The window owns its layers and deletes them when they are removed. Fit()
 // makes the world rectangle the smallest one holding every layer that has
-// bounds (the line and the polygons); the arithmetic is CPlotTransform's
+// bounds (the line); the arithmetic is CPlotTransform's
 // (PlotScale.h), and a line is drawn through the pixels of its points as
 // described there. Painting is double buffered. A line too long to be
 // reduced to its pixels while the window paints is reduced on a worker
@@ -140,21 +141,28 @@ private:
     wxBitmap m_oPicture;
 };
 
-// A closed polygon given around a reference point, which can be moved.
+// A closed polygon of a fixed size in pixels around a reference point given
+// in world values, which can be moved: a marker that stands on its point
+// and keeps its size whatever the view. It has no bounds, so it never
+// changes the view that the other layers set. It is drawn once it has a
+// reference point.
 class CPlotPolygonLayer : public CPlotLayer {
 public:
-    CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxRealPoint> shape);
-    // Moves the reference point and turns the shape by angle radians.
-    void SetCoordinateBase(double x, double y, double angle = 0.0);
-    // The corners where they are now.
-    const std::vector<wxRealPoint>& Corners() const { return m_aCorners; }
-    PlotBounds Bounds() const override;
+    // shape: the corners in pixels from the reference point, x to the right
+    // and y downwards.
+    CPlotPolygonLayer(std::string name, const wxPen& pen, std::vector<wxPoint> shape);
+    // Moves the reference point.
+    void SetCoordinateBase(double x, double y);
+    bool HasCoordinateBase() const { return m_bHasBase; }
+    // The reference point (0, 0 until it is moved).
+    wxRealPoint GetCoordinateBase() const { return m_oBase; }
     void Draw(const PlotCanvas& canvas) override;
 
 private:
     wxPen m_oPen;
-    std::vector<wxRealPoint> m_aShape;
-    std::vector<wxRealPoint> m_aCorners;
+    std::vector<wxPoint> m_aShape;
+    bool m_bHasBase = false;
+    wxRealPoint m_oBase;
 };
 
 class CPlotWindow : public wxWindow {

@@ -616,9 +616,9 @@ void CLogPlaybackPanel::RebuildTrackPlot(TrackPlotPoints* prepared, PlotUnit pre
 
 void CLogPlaybackPanel::CreatePositionMarker()
 {
-    std::vector<wxRealPoint> shape;
-    for (const LocalXY& corner : kPositionMarkerShape)
-        shape.emplace_back(corner.x, corner.y);
+    std::vector<wxPoint> shape;
+    for (const MarkerCorner& corner : kPositionMarkerShape)
+        shape.emplace_back(corner.dx, corner.dy);
     m_pMarkerLayer = static_cast<CPlotPolygonLayer*>(m_oPlot->AddLayer(
         std::make_unique<CPlotPolygonLayer>(kPositionMarkerName, wxPen(*wxRED, 3, wxPENSTYLE_SOLID), shape)));
     m_bMarkerCreated = true;
@@ -629,9 +629,7 @@ void CLogPlaybackPanel::MovePositionMarker(double latitude, double longitude)
     if (!m_bPlotBuilt || !MarkerFollowsFixes(m_oCounters.rmc))
         return;
     const LocalXY point = TrackPlotPoint(latitude, longitude, SelectedUnit());
-    if (auto* marker = dynamic_cast<CPlotPolygonLayer*>(m_oPlot->FindLayer(kPositionMarkerName))) {
-        marker->SetCoordinateBase(point.x, point.y, 0.0);
-        m_oPlot->Fit();
-    }
+    if (auto* marker = dynamic_cast<CPlotPolygonLayer*>(m_oPlot->FindLayer(kPositionMarkerName)))
+        marker->SetCoordinateBase(point.x, point.y);
     m_oPlot->Refresh(false);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include <wx/html/helpwnd.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/splash.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -128,6 +130,23 @@ const std::map<std::string, int> kRowFields = {
     {"End Longitude:", 12},    {"Mid Latitude:", 13},    {"Mid Longitude:", 14},
 };
 
+// Scrolls a window that scrolls as its scroll bar does, so that as much of
+// the child as the window has room for shows: its top at the window's top,
+// or as near to it as the scroll bar goes. A window that does not scroll
+// stays as it is.
+void ScrollToShow(wxWindow& window, const wxWindow& child)
+{
+    auto* scrolled = dynamic_cast<wxScrolledWindow*>(&window);
+    int rateX = 0, rateY = 0;
+    if (scrolled)
+        scrolled->GetScrollPixelsPerUnit(&rateX, &rateY);
+    if (rateY <= 0)
+        return;
+    const wxPoint unscrolled = scrolled->CalcUnscrolledPosition(window.ScreenToClient(child.GetScreenPosition()));
+    scrolled->Scroll(0, unscrolled.y / rateY);
+    PumpFor(20ms);
+}
+
 // Records the commands that reach the main window, and lets them go on.
 class CommandRecorder {
 public:
@@ -156,6 +175,16 @@ public:
 private:
     std::vector<Command> m_commands;
 };
+
+// Starts a window manager (openbox) on the test's screen and waits until it
+// manages the screen: it runs its start-up command then.
+void StartWindowManager(ChildProcess& manager)
+{
+    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
+    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
+    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+}
 
 class MainFrameGui : public testing::Test {
 protected:
@@ -787,22 +816,36 @@ TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
                          "359.999999|12.345678 E|Not Applicable|Not Applicable|51\xc2\xba 30' 7\" N|0\xc2\xba 7' 34\" W|"
                          "Not Applicable|Not Applicable|Not Applicable|Not Available"},
     };
+    wxWindow* pane = Frame().GetInfoPanel();
+    ASSERT_NE(pane, nullptr);
     for (const auto& c : cases) {
         PostInfo(connection->GetCaption(), wxString::FromUTF8(c.text));
         ASSERT_EQ(InfoValues(), Fields(c.text)) << c.what;
         PumpFor(50ms);
-        // Each value, at the width its text needs, lies inside its box and
-        // inside the pane.
-        const wxRect pane = Frame().GetInfoPanel()->GetScreenRect();
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
-            const wxStaticText* value = Frame().GetInfoValue(field);
-            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
-            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed)) << c.what << ": " << field;
-            EXPECT_TRUE(pane.Contains(needed)) << c.what << ": " << field;
+        // Each value, at the width its text needs, lies inside its box and,
+        // scrolled to where the pane is too low for all of them, inside the
+        // pane, which lies inside the window on the screen.
+        const wxRect window = Frame().GetScreenRect();
+        EXPECT_TRUE(wxGetClientDisplayRect().Contains(window));
+        if (pane->GetClientSize().y < pane->GetVirtualSize().y) {
+            EXPECT_TRUE(pane->HasScrollbar(wxVERTICAL)) << "the values that do not fit can be scrolled to";
         }
-        EXPECT_TRUE(Frame().GetScreenRect().Contains(pane));
+        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+            SCOPED_TRACE(testing::Message() << c.what << ": " << field);
+            const wxStaticText* value = Frame().GetInfoValue(field);
+            ScrollToShow(*pane, *value);
+            const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
+            EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed));
+            EXPECT_TRUE(pane->GetScreenRect().Contains(needed));
+            EXPECT_TRUE(window.Contains(pane->GetScreenRect()));
+        }
+        ScrollToShow(*pane, *Frame().GetInfoValue(0));
     }
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-whole")));
+    // The pane's end, as a user who scrolled down sees it.
+    ScrollToShow(*pane, *Frame().GetInfoValue(2));
+    PumpFor(100ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-end")));
 }
 
 TEST_F(MainFrameGui, OpenWorkspaceMarksTheConnectionAndActivatesTheNextDocument)
@@ -1262,6 +1305,10 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
 
 TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
 {
+    // On a desktop: a window manager frames the help window when it first
+    // shows.
+    ChildProcess manager;
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
     EXPECT_TRUE(std::filesystem::exists(DefaultHelpBookPath())) << DefaultHelpBookPath();
     EXPECT_EQ(std::filesystem::path(DefaultHelpBookPath()).parent_path().filename(), "help");
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
@@ -1277,11 +1324,25 @@ TEST(MainFrameStartGui, HelpBookBesideTheProgramOpens)
             help = dynamic_cast<wxHtmlHelpFrame*>(window);
     ASSERT_NE(help, nullptr);
     // A size a page can be read at, on the screen, and every chapter of the
-    // contents open.
-    PumpFor(200ms);
+    // contents open, once the window manager has framed the window. Until
+    // then the window passes through a size of a few pixels (the toolkit's
+    // own, while it waits for the window manager: on a loaded machine for a
+    // while), so the size must hold for a second.
     const wxRect screen = wxGetClientDisplayRect();
-    EXPECT_GE(help->GetSize().x, std::min(900, screen.width * 9 / 10));
-    EXPECT_GE(help->GetSize().y, std::min(700, screen.height * 9 / 10));
+    const wxSize readable(std::min(900, screen.width * 9 / 10), std::min(700, screen.height * 9 / 10));
+    std::optional<std::chrono::steady_clock::time_point> readableSince;
+    PumpUntil(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!help->IsShownOnScreen() || help->GetSize().x < readable.x || help->GetSize().y < readable.y)
+                readableSince.reset();
+            else if (!readableSince)
+                readableSince = now;
+            return readableSince && now - *readableSince >= 1s;
+        },
+        20000ms);
+    EXPECT_GE(help->GetSize().x, readable.x);
+    EXPECT_GE(help->GetSize().y, readable.y);
     EXPECT_TRUE(screen.Contains(help->GetScreenRect()));
     wxTreeCtrl* contents = help->GetHelpWindow()->GetTreeCtrl();
     ASSERT_NE(contents, nullptr);
@@ -1314,12 +1375,8 @@ TEST(MainFrameStartGui, ConnectionDialogOpensWhereItOpenedFirst)
 {
     // A window manager, as on a desktop: it frames each dialog with a title
     // bar, which a dialog's size leaves out until one has been shown.
-    REQUIRE_PEER(ProgramInstalled("openbox"), "openbox (a window manager)");
-    // It runs its start-up command once it manages the screen.
-    const std::filesystem::path managing = std::filesystem::current_path() / "managing";
     ChildProcess manager;
-    ASSERT_TRUE(manager.Start({"openbox", "--startup", "touch " + managing.string()}, false));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(managing); }, 10000ms));
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager(manager));
     wxWeakRef<CGPSSimMainFrame> frame = StartMainWindow(NetworkStatus(), QuickStart());
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
     PumpFor(300ms);

@@ -131,6 +131,38 @@ TEST_F(WorkspaceGui, LaysOutToolbarOutputPageAndSenderArea)
     EXPECT_TRUE(SaveScreenshot(m_parent, ScreenshotPath("workspace_send_panel")));
 }
 
+TEST_F(WorkspaceGui, TheSendBoxesStandWholeBesideOrBelowTheToolsAsTheWidthAllows)
+{
+    TcpClient();
+    CConnWorkspaceFrame& workspace = Open();
+    EXPECT_TRUE(workspace.m_oAuiManager.GetPane("m_oSendAuiToolBar").IsToolbar());
+    // The workspace as wide as a large screen leaves it, as a small one,
+    // and narrower still; then wide again.
+    const struct {
+        int width;
+        bool besideTheTools;
+    } cases[] = {{1400, true}, {1000, true}, {760, false}, {560, false}, {1400, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        m_parent->SetSize(c.width, 700);
+        PumpFor(200ms);
+        const wxRect inside = workspace.GetScreenRect();
+        const wxRect tools = workspace.m_oBBWndAuiToolBar->GetScreenRect();
+        for (wxCheckBox* box : {workspace.m_oSendToThisCheck, workspace.m_oSendToAllCheck}) {
+            SCOPED_TRACE(Utf8(box->GetLabel()));
+            // Its whole label and tick, inside the window.
+            EXPECT_GE(box->GetSize().GetWidth(), box->GetBestSize().GetWidth());
+            EXPECT_TRUE(inside.Contains(box->GetScreenRect()));
+            EXPECT_EQ(box->GetScreenRect().GetTop() < tools.GetBottom(), c.besideTheTools);
+        }
+        EXPECT_TRUE(inside.Contains(tools));
+    }
+    EXPECT_TRUE(SaveScreenshot(m_parent, ScreenshotPath("workspace-toolbar-wide")));
+    m_parent->SetSize(760, 700);
+    PumpFor(200ms);
+    EXPECT_TRUE(SaveScreenshot(m_parent, ScreenshotPath("workspace-toolbar-narrow")));
+}
+
 TEST_F(WorkspaceGui, IconFollowsTheConnectionsState)
 {
     CConnection& connection = TcpClient();

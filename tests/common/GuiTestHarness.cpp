@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -475,7 +476,10 @@ std::string ScreenshotPath(const std::string& name)
     const std::filesystem::path folder = QUARN_SCREENSHOT_DIR;
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    return (folder / (name + ".png")).string();
+    // A test run on a screen of another size keeps its pictures apart.
+    const char* screen = std::getenv("QUARN_TEST_SCREEN");
+    const std::string suffix = screen && *screen ? std::string("-") + screen : std::string();
+    return (folder / (name + suffix + ".png")).string();
 }
 
 DialogRecords MessageBoxesShown()

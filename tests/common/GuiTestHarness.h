@@ -269,7 +269,8 @@ bool SaveScreenshot(wxWindow* window, const std::string& path);
 // Writes picture to path as a PNG. False when it could not be written.
 bool SavePicture(const wxImage& picture, const std::string& path);
 
-// Where a test puts a screenshot for review: <build>/screenshots/<name>.png.
+// Where a test puts a screenshot for review: <build>/screenshots/<name>.png,
+// or <name>-<size>.png on a screen of the size QUARN_TEST_SCREEN gives.
 std::string ScreenshotPath(const std::string& name);
 
 // What the screen shows of window now, as it is: no redraw is asked for

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Runs a program under a virtual X server of its own (Xvfb, 1280x1024 at 24
-# bits, no TCP), which ends with it. Xvfb picks a free display number itself
-# and reports it once it is ready, so any number of these can start at the
-# same time. Exits with the program's status.
+# Runs a program under a virtual X server of its own (Xvfb, 24 bits, no TCP),
+# which ends with it. Xvfb picks a free display number itself and reports it
+# once it is ready, so any number of these can start at the same time. Exits
+# with the program's status. The screen is 1280x1024, or the size that
+# QUARN_TEST_SCREEN gives (for example 1024x600, a small laptop's).
 #   with-virtual-display.sh <program> [arguments...]
 set -uo pipefail
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/quarn-display-XXXXXX")
 mkfifo "$folder/ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/ready" 2>"$folder/log" &
+screen=${QUARN_TEST_SCREEN:-1280x1024}
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$folder/ready" 2>"$folder/log" &
 server=$!
 finish() {
     kill "$server" 2>/dev/null

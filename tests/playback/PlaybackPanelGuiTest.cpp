@@ -6,6 +6,8 @@
 // no file chosen while a load or a playback runs; a file without a fix; the
 // marker during playback; the panel as the screen shows it after a load,
 // clicked with the mouse in a small workspace; the map of a looped playback.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,7 +163,7 @@ TEST_F(PlaybackPanelGui, ANewPanelShowsItsStartValues)
     EXPECT_FALSE(panel.m_oLoopCheck->GetValue());
     EXPECT_EQ(panel.m_oRateSlider->GetMin(), 1);
     EXPECT_EQ(panel.m_oRateSlider->GetMax(), 11);
-    EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "1 NMEA per second");
+    EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "1.1 NMEA per second");
     EXPECT_TRUE(panel.m_oShowPlotRadio->GetValue());
     EXPECT_TRUE(panel.m_oPlot->IsShown());
     EXPECT_TRUE(panel.m_oCentreCheck->IsShown());
@@ -198,9 +200,9 @@ TEST_F(PlaybackPanelGui, TheRateLabelAt6And11ForBluetoothAndTheOtherKinds)
         std::vector<std::pair<int, const char*>> labels;
     };
     const Case cases[] = {
-        {CONN_TCP_SERVER, 11, {{6, "6 NMEA per second"}, {11, "Maximum NMEA per second"}, {1, "1 NMEA per second"}}},
-        {CONN_ANDROID, 6, {{6, "Maximum NMEA per second (6)"}, {5, "5 NMEA per second"}}},
-        {CONN_UDP_CLIENT, 11, {{11, "Maximum NMEA per second"}, {6, "6 NMEA per second"}}},
+        {CONN_TCP_SERVER, 11, {{6, "2.2 NMEA per second"}, {11, "Maximum NMEA per second"}, {1, "1.1 NMEA per second"}}},
+        {CONN_ANDROID, 6, {{6, "Maximum NMEA per second (2.2)"}, {5, "1.8 NMEA per second"}}},
+        {CONN_UDP_CLIENT, 11, {{11, "Maximum NMEA per second"}, {6, "2.2 NMEA per second"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -495,10 +497,11 @@ TEST_F(PlaybackPanelGui, TheMarkerFollowsFilesOf100RmcOnly)
         ASSERT_NE(panel.m_pMarkerLayer, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return !panel.IsPlaying(); }, 10000ms));
         PumpFor(100ms);
-        // Around 48.1173 N 11.5167 E, or still around (0, 0).
-        const wxRealPoint corner = panel.m_pMarkerLayer->Corners().at(0);
-        EXPECT_EQ(std::abs(corner.x - (48.1173 - 0.5)) < 1e-3, c.moves) << corner.x;
-        EXPECT_EQ(std::abs(corner.y - (11.516667 - 0.5)) < 1e-3, c.moves) << corner.y;
+        // On 48.1173 N 11.5167 E, or never placed.
+        EXPECT_EQ(panel.m_pMarkerLayer->HasCoordinateBase(), c.moves);
+        const wxRealPoint base = panel.m_pMarkerLayer->GetCoordinateBase();
+        EXPECT_EQ(std::abs(base.x - 48.1173) < 1e-3, c.moves) << base.x;
+        EXPECT_EQ(std::abs(base.y - 11.516667) < 1e-3, c.moves) << base.y;
         // The world map has the fixes either way (on the pixel of the track).
         EXPECT_GE(panel.m_oWorldMap->State().Points().size(), mapPoints);
         EXPECT_EQ(panel.m_oWorldMap->State().CurrentPixel(), LatLonToPixel(48.1173, 11.516667));
@@ -565,6 +568,18 @@ int CountPixels(const wxImage& image, wxRect rect, const std::function<bool(int,
         for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
             count += match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ? 1 : 0;
     return count;
+}
+
+// The smallest rectangle that holds every pixel of a picture whose colour
+// matches; empty when none does.
+wxRect PixelExtent(const wxImage& image, bool (*match)(int, int, int))
+{
+    wxRect extent;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)))
+                extent = extent.IsEmpty() ? wxRect(x, y, 1, 1) : extent.Union(wxRect(x, y, 1, 1));
+    return extent;
 }
 
 bool Dark(int r, int g, int b)
@@ -710,49 +725,81 @@ TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
-TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFix)
+TEST_F(PlaybackPanelGui, DuringPlaybackTheMarkerStandsAtThePlayedFixAndLeavesTheTracksScale)
 {
     CLogPlaybackPanel& panel = OpenPanel();
+    // A real receiver's track: a few metres across, as most logs are.
     const std::string path = ReceiverLog("bu353s4.log");
     ASSERT_TRUE(panel.UseFile(path));
     Load();
     const std::vector<GeoPoint> track = LoadLogFile(path).track;
     ASSERT_GE(track.size(), 3u);
     ASSERT_TRUE(MarkerFollowsFixes(panel.Counters().rmc));
+    CPlotWindow& plotWindow = *panel.m_oPlot;
+    // Pixels of a capture of the plot window are its client's, moved by its
+    // border.
+    const wxPoint border = plotWindow.ClientToScreen(wxPoint(0, 0)) - plotWindow.GetScreenPosition();
+
+    // The track as the load drew it: the view it set and where its line is.
+    const CPlotTransform loaded = plotWindow.Transform();
+    wxImage before;
+    CaptureWhen(plotWindow, before, [](const wxImage& image) {
+        return CountPixels(image, wxRect(wxPoint(0, 0), image.GetSize()), TrackBlue) > 100;
+    });
+    ASSERT_TRUE(before.IsOk());
+    const wxRect trackBefore = PixelExtent(before, TrackBlue);
+    ASSERT_GT(trackBefore.GetWidth(), 100) << "the track fills the plot";
+
     // Slow enough to look at the plot between two fixes, also on a loaded
     // machine: seconds between them.
     SlideRate(panel.m_oRateSlider, 1);
     ASSERT_TRUE(Play());
     ASSERT_NE(panel.m_pMarkerLayer, nullptr);
-    EXPECT_EQ(panel.m_oPlot->FindLayer("Current Position"), panel.m_pMarkerLayer);
-    // The marker's shape, in degrees, around the played fix: the third one.
+    EXPECT_EQ(plotWindow.FindLayer("Current Position"), panel.m_pMarkerLayer);
+    // The marker stands on the played fix: the third one.
     auto at = [&](const GeoPoint& fix) {
-        const wxRealPoint corner = panel.m_pMarkerLayer->Corners().at(0);
-        return std::abs(corner.x - (fix.latitude - 0.5)) < 1e-9 && std::abs(corner.y - (fix.longitude - 0.5)) < 1e-9;
+        const LocalXY point = TrackPlotPoint(fix.latitude, fix.longitude, PLOT_UNIT_LATLON);
+        const wxRealPoint base = panel.m_pMarkerLayer->GetCoordinateBase();
+        return panel.m_pMarkerLayer->HasCoordinateBase() && std::abs(base.x - point.x) < 1e-9 &&
+               std::abs(base.y - point.y) < 1e-9;
     };
     ASSERT_TRUE(RunEventLoopUntil([&] { return at(track[2]); }, 30000ms));
     EXPECT_TRUE(panel.IsPlaying());
+    EXPECT_TRUE(plotWindow.Transform() == loaded) << "the marker changed the plot's scale";
 
-    // The view holds the marker, drawn red over the track, and the plot
-    // shows what it draws.
-    const CPlotTransform& view = panel.m_oPlot->Transform();
-    for (const wxRealPoint& corner : panel.m_pMarkerLayer->Corners()) {
-        EXPECT_GE(corner.x, view.MinX() - 1e-9);
-        EXPECT_LE(corner.x, view.MaxX() + 1e-9);
-        EXPECT_GE(corner.y, view.MinY() - 1e-9);
-        EXPECT_LE(corner.y, view.MaxY() + 1e-9);
-    }
-    wxImage plot;
-    CaptureWhen(*panel.m_oPlot, plot, [](const wxImage& image) {
-        return CountPixels(image, wxRect(wxPoint(0, 0), image.GetSize()), MarkerRed) > 100;
-    });
-    ASSERT_TRUE(plot.IsOk());
-    const wxRect whole(wxPoint(0, 0), plot.GetSize());
-    EXPECT_GT(CountPixels(plot, whole, MarkerRed), 100);
-    EXPECT_TRUE(ShownAsDrawn(*panel.m_oPlot, plot, {whole}));
-    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-playing")));
+    // The screen, with the marker held where it stands: the playback
+    // stopped, and the fixes it had reported applied.
     ASSERT_TRUE(Play());
     EXPECT_FALSE(panel.IsPlaying());
+    RunEventLoopFor(200ms);
+    ASSERT_TRUE(panel.m_pMarkerLayer->HasCoordinateBase());
+    EXPECT_TRUE(std::any_of(track.begin() + 2, track.end(), at)) << "on a played fix";
+    EXPECT_TRUE(plotWindow.Transform() == loaded) << "the marker changed the plot's scale";
+    // The screen shows the track as before, and a few red pixels around the
+    // fix's pixel.
+    const wxRealPoint base = panel.m_pMarkerLayer->GetCoordinateBase();
+    const PlotPixel fixPixel = ToPlotPixel(loaded, base.x, base.y);
+    const auto onTheFix = [&](const wxRect& marker) {
+        return !marker.IsEmpty() && std::abs(marker.x + marker.width / 2 - (fixPixel.x + border.x)) <= 1 &&
+               std::abs(marker.y + marker.height / 2 - (fixPixel.y + border.y)) <= 1;
+    };
+    wxImage plot;
+    CaptureWhen(plotWindow, plot, [&](const wxImage& image) { return onTheFix(PixelExtent(image, MarkerRed)); });
+    ASSERT_TRUE(plot.IsOk());
+    const wxRect marker = PixelExtent(plot, MarkerRed);
+    EXPECT_TRUE(onTheFix(marker)) << marker.x << "," << marker.y << " " << marker.width << "x" << marker.height
+                                  << " for the fix at " << fixPixel.x << "," << fixPixel.y;
+    EXPECT_LE(marker.width, 16);
+    EXPECT_LE(marker.height, 16);
+    // The marker may cover the line's end under it, no more.
+    const wxRect trackAfter = PixelExtent(plot, TrackBlue);
+    EXPECT_LE(std::abs(trackAfter.GetLeft() - trackBefore.GetLeft()), 8);
+    EXPECT_LE(std::abs(trackAfter.GetRight() - trackBefore.GetRight()), 8);
+    EXPECT_LE(std::abs(trackAfter.GetTop() - trackBefore.GetTop()), 8);
+    EXPECT_LE(std::abs(trackAfter.GetBottom() - trackBefore.GetBottom()), 8);
+    const wxRect whole(wxPoint(0, 0), plot.GetSize());
+    EXPECT_TRUE(ShownAsDrawn(plotWindow, plot, {whole}));
+    EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-marker-on-the-fix")));
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
 

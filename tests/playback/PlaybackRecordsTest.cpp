@@ -279,22 +279,25 @@ TEST(PlaybackRecords, TheFilterFollowsTheSelectionAndTheTwoBoxes)
     EXPECT_EQ(LogSentenceKindOf("$GPGS"), LOG_KIND_NONE);
 }
 
-TEST(PlaybackInputs, TheRateSetsThePauseAndTheLabel)
+TEST(PlaybackInputs, TheRateSetsThePauseAndTheLabelSaysTheRateKept)
 {
+    // The label gives the lines a second that one line every pause makes.
     const struct {
         int rate;
         ConnectionType type;
         int pauseMs;
         const char* label;
     } cases[] = {
-        {1, CONN_TCP_SERVER, 910, "1 NMEA per second"},
-        {6, CONN_TCP_SERVER, 460, "6 NMEA per second"},
+        {1, CONN_TCP_SERVER, 910, "1.1 NMEA per second"},
+        {6, CONN_TCP_SERVER, 460, "2.2 NMEA per second"},
+        {8, CONN_UDP_CLIENT, 280, "3.6 NMEA per second"},
+        {9, CONN_TCP_SERVER, 190, "5.3 NMEA per second"},
         {10, CONN_SERIAL, 100, "10 NMEA per second"},
         {11, CONN_HTTP, 10, "Maximum NMEA per second"},
-        {5, CONN_ANDROID, 550, "5 NMEA per second"},
-        {6, CONN_ANDROID, 460, "Maximum NMEA per second (6)"},
-        {0, CONN_TCP_CLIENT, 910, "0 NMEA per second"}, // out of the slider's range: paced as its end
-        {12, CONN_TCP_CLIENT, 10, "12 NMEA per second"},
+        {5, CONN_ANDROID, 550, "1.8 NMEA per second"},
+        {6, CONN_ANDROID, 460, "Maximum NMEA per second (2.2)"},
+        {0, CONN_TCP_CLIENT, 910, "1.1 NMEA per second"}, // out of the slider's range: paced as its end
+        {12, CONN_TCP_CLIENT, 10, "100 NMEA per second"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);

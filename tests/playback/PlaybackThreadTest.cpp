@@ -104,19 +104,33 @@ struct FakePlayback {
 TEST(PlaybackThread, PausesAfterEachPlayedLineByTheRate)
 {
     // Five RMC lines between lines the filter rejects: a rejected line is
-    // skipped without a pause.
+    // skipped without a pause. Each line takes a time to go out; the next
+    // one is due a pause after it was, so the lines keep the rate, unless
+    // going out takes longer than the pause: then the next one follows at
+    // once, and none catches up.
     TempDir dir;
     std::string log;
     for (int k = 0; k < 5; ++k)
         log += Rmc(k) + WithChecksum("$GNRMC,120000,A,1000.000,N,02000.000,E,,,010124,,") + WithChecksum("$GPGGA,120000,,,,,0,,,,,");
     WriteFile(dir.File("log"), log);
-    for (const auto& [rate, pause] : {std::pair{1, 910L}, {6, 460L}, {11, 10L}}) {
-        SCOPED_TRACE(rate);
+    const struct {
+        int rate;
+        std::chrono::milliseconds sending;
+        long gap;
+    } cases[] = {
+        {1, 0ms, 910}, {6, 0ms, 460}, {11, 0ms, 10}, {9, 4ms, 190}, {1, 300ms, 910}, {11, 25ms, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " " << c.sending.count() << " ms");
         CConnection connection("Paced");
         SelectOnly(connection, {LOG_KIND_RMC});
-        FakePlayback run(connection, dir.File("log"), rate);
+        FakePlayback run(connection, dir.File("log"), c.rate);
+        run.sink.onLine = [&run, &c](const std::string&) {
+            run.clock.CountLine();
+            run.clock.Advance(c.sending);
+        };
         RunThrough(*run.playback);
-        EXPECT_EQ(run.Gaps(), std::vector<long>(5, pause));
+        EXPECT_EQ(run.Gaps(), std::vector<long>(5, c.gap));
         std::vector<std::size_t> before;
         for (const auto& sleep : run.clock.Sleeps())
             before.push_back(sleep.linesBefore);
