@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <future>
 #include <vector>
 
 #include <wx/aui/aui.h>
@@ -52,6 +52,7 @@
 #include "RealPeers.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 
@@ -1124,7 +1125,7 @@ TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
     CommandRecorder posted(Frame(), ID_SOCKET_EVENT, ID_SOCKET_EVENT);
     CommandRecorder status(Frame(), ID_STATUS_TEXT, ID_STATUS_TEXT);
     ITransportOwner& owner = Frame();
-    std::thread transport([&owner, caption] {
+    auto transport = std::async(std::launch::async, [&owner, caption] {
         owner.PostSocketEvent("Connection Established", 0, caption, 3, 0);
         owner.PostStatusText("Http request sent to 127.0.0.1");
         owner.OnSerialByte('$', caption);
@@ -1132,7 +1133,9 @@ TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
         owner.PostErrorText("COM3 Connection Error: -1006.", "Error");
         EXPECT_FALSE(owner.IsClosing());
     });
-    transport.join();
+    // The GUI thread handles no event meanwhile.
+    ASSERT_TRUE(EndsWithin(transport, 10s, [](const auto& ended) { PumpUntil(ended); }))
+        << "the transport's reports waited for the GUI thread";
     ASSERT_TRUE(PumpUntil([&] { return !posted.Commands().empty() && !status.Commands().empty(); }));
     ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
 

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <string>
+#include <future>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -311,7 +312,7 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
     const std::string keptCaption = kept->GetCaption();
     const std::string goneCaption = gone->GetCaption();
 
-    std::thread transport([&] {
+    auto transport = std::async(std::launch::async, [&] {
         ITransportOwner& owner = manager;
         owner.OnSocketData("one", false, keptCaption);
         owner.OnSocketData("lost", false, goneCaption);
@@ -321,7 +322,9 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
         owner.PostErrorText("COM7 Connection Error: -1006.", "Error");
         EXPECT_FALSE(owner.IsClosing());
     });
-    transport.join();
+    // The GUI thread handles no task meanwhile.
+    ASSERT_TRUE(EndsWithin(transport, 10s, [&](const auto& ended) { gui.PumpUntil(ended); }))
+        << "the transport's reports waited for the GUI thread";
     // Everything waits in one hand-over.
     EXPECT_EQ(gui.Posts(), 1u);
     manager.Remove(gone);

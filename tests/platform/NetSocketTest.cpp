@@ -218,8 +218,11 @@ TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
     {
+        // Held 10 s at most: a caller that waits for the lookup fails
+        // instead of waiting without end.
         CLocalHostLookup lookup([answered] {
-            answered.wait();
+            if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+                ADD_FAILURE() << "the lookup was held 10 s and answered: the test never let it, held up meanwhile";
             return LocalHostAnswer{"gps.example.com", 0xC0A80109u};
         });
         EXPECT_FALSE(lookup.IsDone());

@@ -351,7 +351,8 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
 namespace {
 
 // Keeps a loader's results; its first progress post may be held until the
-// test lets it go.
+// test lets it go, 10 s at most: a test held up by the loader meanwhile
+// fails instead of waiting without end, and nothing more is held.
 class LoadSink final : public ILogLoadSink {
 public:
     void PostLoadProgress(std::uint64_t, std::uint64_t) override
@@ -359,7 +360,10 @@ public:
         std::unique_lock<std::mutex> lock(m_lock);
         ++m_progress;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_hold; });
+        if (!m_changed.wait_for(lock, 10s, [this] { return !m_hold; })) {
+            ADD_FAILURE() << "a progress post was held 10 s and went on: the test never let it go";
+            m_hold = false;
+        }
     }
     void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override
     {
