@@ -114,7 +114,9 @@ wxStaticText* RowValue(wxWindow& panel, const wxString& label)
     return nullptr;
 }
 
-const char* const kRowLabels[CGPSSimMainFrame::kInfoFieldCount] = {
+// The information panel's fifteen rows.
+constexpr int kInfoFields = 15;
+const char* const kRowLabels[kInfoFields] = {
     "UTC Time:",        "Bearing:",         "True Course:",     "Magnetic Variation:",
     "Speed:",           "Total Distance to Travel:", "Distance Travelled:", "Start Latitude:",
     "Start Longitude:", "End Latitude:",    "End Longitude:",   "Mid Longitude:",
@@ -223,7 +225,7 @@ protected:
     // The fifteen fields of an information text, empty where it has none.
     static std::vector<std::string> Fields(const std::string& text)
     {
-        std::vector<std::string> fields(CGPSSimMainFrame::kInfoFieldCount);
+        std::vector<std::string> fields(kInfoFields);
         size_t start = 0;
         for (size_t field = 0; field < fields.size() && start < text.size(); ++field) {
             const size_t end = std::min(text.find('|', start), text.size());
@@ -236,7 +238,7 @@ protected:
     std::vector<std::string> InfoValues()
     {
         std::vector<std::string> values;
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+        for (int field = 0; field < kInfoFields; ++field)
             values.push_back(Utf8(Frame().GetInfoValue(field)->GetLabelText()));
         return values;
     }
@@ -407,7 +409,7 @@ TEST_F(MainFrameGui, PanesStatusBarTreeAndIconAreInPlace)
     EXPECT_EQ(tree.GetId(), ID_CONNECTION_TREE);
     EXPECT_EQ(tree.GetName(), "treeCtrl");
     ASSERT_NE(tree.GetImageList(), nullptr);
-    EXPECT_EQ(tree.GetImageList()->GetImageCount(), kConnTreeImageCount);
+    EXPECT_EQ(tree.GetImageList()->GetImageCount(), 19);
     const wxTreeItemId root = tree.GetRootItem();
     EXPECT_EQ(Utf8(tree.GetItemText(root)), "No Connections");
     EXPECT_EQ(tree.GetItemImage(root), TREE_IMAGE_ROOT);
@@ -665,7 +667,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     std::vector<std::string> shown = InfoValues();
     auto fifteen = [](const std::string& tag) {
         std::string text;
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+        for (int field = 0; field < kInfoFields; ++field)
             text += (field ? "|" : "") + tag + std::to_string(field);
         return text;
     };
@@ -795,7 +797,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
         // Each value, at the width its text needs, lies inside its box and
         // inside the pane.
         const wxRect pane = Frame().GetInfoPanel()->GetScreenRect();
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+        for (int field = 0; field < kInfoFields; ++field) {
             const wxStaticText* value = Frame().GetInfoValue(field);
             const wxRect needed(value->GetScreenPosition(), value->GetBestSize());
             EXPECT_TRUE(value->GetParent()->GetScreenRect().Contains(needed)) << c.what << ": " << field;
@@ -1238,7 +1240,7 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
 {
     // A history file over 1 GiB and no help book.
     std::ofstream(kActivityHistoryFile).close();
-    std::filesystem::resize_file(kActivityHistoryFile, kActivityHistoryLimit + 1);
+    std::filesystem::resize_file(kActivityHistoryFile, (std::uintmax_t(1) << 30) + 1); // 1 GiB and a byte
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        QuickStart("no-such-folder/QuarnGPSSimulatorHelp.hhp"));
     frame->Show();

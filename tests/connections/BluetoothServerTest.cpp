@@ -453,7 +453,7 @@ TEST_F(BluetoothServerLocal, DeliversTextAndCountsPhonesInAndOut)
 TEST_F(BluetoothServerLocal, AcceptsSixtyPhonesPerStart)
 {
     StartServer();
-    for (int i = 0; i < CBluetoothServerThread::kMaxPasses; ++i) {
+    for (int i = 0; i < 60; ++i) {
         auto phone = ConnectPhone();
         ASSERT_EQ(m_pServer->GetClientCount(), 1) << "phone " << i + 1;
         phone->Close();

@@ -45,6 +45,11 @@ using loopback::Peer;
 
 namespace {
 
+// What the hand-over to the GUI thread holds: 1 MiB of received bytes and
+// 4096 reports.
+constexpr std::size_t kInboxBytes = 1024 * 1024;
+constexpr std::size_t kInboxReports = 4096;
+
 using Clock = std::chrono::steady_clock;
 
 // Records what reaches the GUI thread. A server connection's next free
@@ -350,10 +355,10 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 
     // Received bytes up to the limit wait; the rest is dropped and counted.
     const std::string block(1024, 'x'); // the inbox takes a whole number of them
-    const std::size_t fitting = CConnectionManager::kReceiveLimitBytes / block.size();
+    const std::size_t fitting = kInboxBytes / block.size();
     for (std::size_t i = 0; i < fitting + 10; ++i)
         manager.OnSocketData(block, false, caption);
-    EXPECT_EQ(manager.PendingBytes(), CConnectionManager::kReceiveLimitBytes);
+    EXPECT_EQ(manager.PendingBytes(), kInboxBytes);
     EXPECT_EQ(manager.DroppedBytes(caption), 10 * block.size());
     EXPECT_EQ(manager.DroppedBytes(), 10 * block.size());
     gui.Pump();
@@ -362,12 +367,12 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 
     // Reports without data (a datagram flood of empty ones) wait up to their
     // own limit; a change of state gets through whatever waits.
-    const std::size_t flood = CConnectionManager::kReceiveLimitItems + 100;
+    const std::size_t flood = kInboxReports + 100;
     for (std::size_t i = 0; i < flood; ++i)
         manager.PostSocketEvent("Zero Length Message\r\n", SOCKET_EVENT_ZERO_LENGTH, caption, -1, 0);
     manager.PostSocketEvent("Connection Abandonned\r\n", SOCKET_EVENT_ABANDONED, caption, -1, 0);
     gui.Pump();
-    ASSERT_EQ(events.events.size(), CConnectionManager::kReceiveLimitItems + 1);
+    ASSERT_EQ(events.events.size(), kInboxReports + 1);
     EXPECT_EQ(events.events.back().event, SOCKET_EVENT_ABANDONED);
 
     // Once delivered, there is room again; a connection's own limit leaves
@@ -420,7 +425,7 @@ TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
     ASSERT_TRUE(peer.Write(stream));
     ASSERT_TRUE(WaitUntil([&] { return manager.PendingBytes() + manager.DroppedBytes(caption) >= stream.size(); }, 30s));
     const std::size_t pending = manager.PendingBytes();
-    EXPECT_LE(pending, CConnectionManager::kReceiveLimitBytes);
+    EXPECT_LE(pending, kInboxBytes);
     EXPECT_EQ(pending + manager.DroppedBytes(caption), stream.size());
     EXPECT_EQ(gui.Posts(), 1u);
 

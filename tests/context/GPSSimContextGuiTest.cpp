@@ -238,7 +238,7 @@ TEST(GPSSimContextGui, HistoryOverTheLimitIsNeitherWrittenNorEchoed)
     context.SetMainFrame(frame);
 
     std::ofstream(kActivityHistoryFile).close();
-    std::filesystem::resize_file(kActivityHistoryFile, kActivityHistoryLimit + 1);
+    std::filesystem::resize_file(kActivityHistoryFile, (std::uintmax_t(1) << 30) + 1); // 1 GiB and a byte
     context.AppendActivityHistory("Connection GPS_1 deleted.");
     std::filesystem::remove(kActivityHistoryFile);
     std::filesystem::create_directory(kActivityHistoryFile); // cannot be opened for writing

@@ -399,7 +399,7 @@ TEST(NetSocket, SendToAPeerThatStopsReadingFailsWithinTheBoundAndAbandonsIt)
     EXPECT_EQ(client.Write(flood.data(), flood.size(), CNetSocket::kWaitForever), -1);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kSendBoundMs));
+    EXPECT_LT(took, 3500ms) << "a write gives up after 2 s";
     EXPECT_TRUE(client.WaitForEvent(SOCKET_EVENT_ABANDONED));
     EXPECT_LE(client.Write("x", 1, CNetSocket::kWaitForever), 0) << "the abandoned peer gets nothing more";
 }
@@ -460,7 +460,7 @@ TEST(NetSocket, PeerListKeepsTheMostRecentlyHeardThirtyTwo)
 {
     UdpServer server;
     std::vector<Peer> peers;
-    for (std::size_t i = 0; i < CNetSocket::kMaxPeers + 3; ++i) {
+    for (std::size_t i = 0; i < 32 + 3; ++i) {
         peers.push_back(Peer::Udp());
         ASSERT_TRUE(peers.back().SendTo(server.port, "x"));
         ASSERT_TRUE(server.socket.WaitForData(i + 1));

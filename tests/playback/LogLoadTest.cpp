@@ -94,7 +94,7 @@ TEST(LogLineReader, CutsLinesAtEveryLineEndAndKeepsTheirBytes)
 
 TEST(LogLineReader, SkipsOnlyLinesLongerThanTheCap)
 {
-    const std::size_t cap = CLogLineReader::kMaxLineBytes;
+    const std::size_t cap = 4096;
     const std::string longest(cap, 'k');
     const std::string tooLong = "$GPRMC" + std::string(cap - 5, 'x');
     const std::string huge(3 * CLogLineReader::kChunkBytes + 17, 'h'); // spans several reads
@@ -234,7 +234,7 @@ TEST(LogLoad, EveryEndButALoadLeavesNothingLoaded)
     TempDir dir;
     const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
     WriteFile(dir.File("other-heads.nmea"), "$GNRMC,1,A,4807.038,N,01131.000,E\n$GPRMB,A\r\n$GPRM\n\n");
-    WriteFile(dir.File("too-long.nmea"), rmc + std::string(CLogLineReader::kMaxLineBytes, ',') + "\n");
+    WriteFile(dir.File("too-long.nmea"), rmc + std::string(4096, ',') + "\n"); // over 4 KiB
     WriteFile(dir.File("empty.nmea"), "");
     ::mkdir(dir.File("folder.nmea").c_str(), 0700);
     const struct {
