@@ -9,11 +9,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <future>
 #include <vector>
 
 #include <wx/aui/aui.h>

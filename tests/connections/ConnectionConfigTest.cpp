@@ -590,11 +590,15 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
     }
 }
 
+namespace {
+
 // A file gives at most 256 connections; 512 elements below the root are
 // read, so a load gives at most 514 lines for the activity history.
 constexpr std::size_t kMostLoaded = 256;
 constexpr std::size_t kMostRead = 512;
 constexpr std::size_t kMostHistoryLines = kMostRead + 2;
+
+} // namespace
 
 TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
 {
@@ -745,7 +749,6 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     }
 }
 
-
 // The bounds at their edges: the 256th connection is loaded, the 257th left
 // out; the 512th element below the root is read, the 513th left unread,
 // with one line for all those unread.
@@ -775,7 +778,8 @@ TEST(ConnectionConfig, TheBoundsOfAFileHoldAtTheirEdges)
         const std::string history = Joined(load.m_lHistory);
         EXPECT_EQ(load.m_lConnections.size(), c.loaded);
         EXPECT_EQ(load.m_lHistory.size(), c.historyLines) << history.substr(0, 2000);
-        EXPECT_EQ(history.find(unread) != std::string::npos, c.unreadLine) << history.substr(history.size() - 600);
+        EXPECT_EQ(history.find(unread) != std::string::npos, c.unreadLine)
+            << history.substr(history.size() > 600 ? history.size() - 600 : 0);
         if (!c.reason.empty()) {
             EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         }

@@ -12,12 +12,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <string>
-#include <future>
 #include <thread>
 #include <unistd.h>
 #include <vector>

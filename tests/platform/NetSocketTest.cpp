@@ -222,7 +222,7 @@ TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
         // instead of waiting without end.
         CLocalHostLookup lookup([answered] {
             if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-                ADD_FAILURE() << "the lookup was held 10 s and answered: the test never let it, held up meanwhile";
+                ADD_FAILURE() << "the lookup was held 10 s: a caller waited for it, so the test could not let it go";
             return LocalHostAnswer{"gps.example.com", 0xC0A80109u};
         });
         EXPECT_FALSE(lookup.IsDone());

@@ -14,7 +14,6 @@ namespace {
 // A run of a line drawing holds at most 1024 pixels.
 constexpr std::size_t kRunPixels = 1024;
 
-
 // The track plot's window: 483 x 239 with margins 30, 30, 50, 100.
 constexpr PlotMargins kTrackMargins{30, 30, 50, 100};
 
