@@ -96,9 +96,13 @@ void CBluetoothServerThread::Entry()
         const int phone = AcceptPhone();
         if (phone < 0)
             break;
+        // Both buffers hold the queue's bound from the start: no text that
+        // fits makes a sender wait while the queue is copied elsewhere.
+        m_sSending.reserve(kSendQueueBytes);
         {
             std::lock_guard<std::mutex> lock(m_oClientLock);
             m_hClientSocket = phone;
+            m_sQueued.reserve(kSendQueueBytes);
             m_bQueueOpen = true;
             m_nQueueClosedBy = EPIPE;
         }
@@ -149,16 +153,17 @@ void CBluetoothServerThread::ServePhone(int phone)
         std::optional<Clock::time_point> dropAt;
         {
             std::lock_guard<std::mutex> lock(m_oClientLock);
-            pending = m_bQueueOpen && !m_sQueued.empty();
+            pending = m_bQueueOpen && (m_nWriting > 0 || !m_sQueued.empty());
             if (m_bQueueOpen && m_tFullSince)
                 dropAt = *m_tFullSince + std::chrono::milliseconds(kSendBoundMs);
         }
         if (dropAt && Clock::now() >= *dropAt) {
             // The phone took nothing while its queue stayed full: it is
             // dropped, and the read below sees its end.
+            std::string dropped;
             {
                 std::lock_guard<std::mutex> lock(m_oClientLock);
-                CloseQueueLocked();
+                dropped = CloseQueueLocked();
                 m_nQueueClosedBy = ETIMEDOUT;
             }
             m_rSendError.store(ETIMEDOUT);
@@ -207,57 +212,70 @@ void CBluetoothServerThread::ServePhone(int phone)
 
 bool CBluetoothServerThread::WriteQueued(int phone)
 {
-    std::string sending;
-    {
-        std::lock_guard<std::mutex> lock(m_oClientLock);
-        sending.swap(m_sQueued);
-        m_nWriting = sending.size();
-    }
-    std::size_t sent = 0;
-    int error = 0;
-    while (sent < sending.size()) {
-        const ssize_t count = send(phone, sending.data() + sent, sending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count >= 0) {
-            sent += static_cast<std::size_t>(count);
+    for (;;) {
+        if (m_nSent == m_sSending.size()) {
+            // All taken was written. A buffer that grew for one long text
+            // gives its room back, outside the lock.
+            if (m_sSending.capacity() > kSendQueueBytes) {
+                std::string fresh;
+                fresh.reserve(kSendQueueBytes);
+                m_sSending.swap(fresh);
+            }
+            m_sSending.clear();
+            m_nSent = 0;
+            // Take over what senders queued meanwhile; they get the emptied
+            // buffer.
+            std::lock_guard<std::mutex> lock(m_oClientLock);
+            m_sSending.swap(m_sQueued);
+            m_nWriting = m_sSending.size();
+            if (m_sSending.empty()) {
+                m_tFullSince.reset();
+                return true;
+            }
+        }
+        const ssize_t count =
+            send(phone, m_sSending.data() + m_nSent, m_sSending.size() - m_nSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            m_nSent += static_cast<std::size_t>(count);
+            std::lock_guard<std::mutex> lock(m_oClientLock);
+            m_nWriting = m_sSending.size() - m_nSent;
+            // A phone that takes a trickle keeps its queue full; only one
+            // that has worked it down to half has room again.
+            if (m_sQueued.size() + m_nWriting <= kSendQueueBytes / 2)
+                m_tFullSince.reset();
             continue;
         }
+        // A write of some bytes to a stream socket never gives 0.
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            error = errno;
-        break;
-    }
-    std::lock_guard<std::mutex> lock(m_oClientLock);
-    m_nWriting = 0;
-    if (error != 0) {
-        CloseQueueLocked();
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        const int error = errno;
+        std::string dropped;
+        std::lock_guard<std::mutex> lock(m_oClientLock);
+        dropped = CloseQueueLocked();
         m_nQueueClosedBy = error;
         m_rSendError.store(error);
         return false;
     }
-    // What the phone did not take goes first, before what was queued
-    // meanwhile.
-    if (sent < sending.size())
-        m_sQueued.insert(0, sending, sent, std::string::npos);
-    // A phone that takes a trickle keeps its queue full; only one that has
-    // worked it down to half has room again.
-    if (m_sQueued.size() <= kSendQueueBytes / 2)
-        m_tFullSince.reset();
-    return true;
 }
 
-void CBluetoothServerThread::CloseQueueLocked()
+std::string CBluetoothServerThread::CloseQueueLocked()
 {
     m_bQueueOpen = false;
-    m_sQueued.clear();
-    m_sQueued.shrink_to_fit();
+    m_nWriting = 0;
     m_tFullSince.reset();
+    return std::exchange(m_sQueued, std::string());
 }
 
 void CBluetoothServerThread::ClosePhone()
 {
+    // What the loop had taken for the phone goes with it.
+    std::string().swap(m_sSending);
+    m_nSent = 0;
+    std::string dropped;
     std::lock_guard<std::mutex> lock(m_oClientLock);
-    CloseQueueLocked();
+    dropped = CloseQueueLocked();
     if (m_hClientSocket < 0)
         return;
     if (close(m_hClientSocket) != 0 && m_nResult.load() == BLUETOOTH_OK) {
@@ -279,7 +297,6 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
         error = m_nQueueClosedBy;
         return BLUETOOTH_ERR_SEND;
     }
-    const bool wasEmpty = m_sQueued.empty();
     const std::size_t pending = m_sQueued.size() + m_nWriting;
     if (pending > 0 && pending + text.size() > kSendQueueBytes) {
         // No room: the text is dropped whole. From the first refusal on the
@@ -296,7 +313,7 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
     m_sQueued += text;
     lock.unlock();
     // A queue that held something is being written out already.
-    if (wasEmpty && !text.empty())
+    if (pending == 0 && !text.empty())
         m_oQueueWake.Signal();
     return BLUETOOTH_OK;
 }

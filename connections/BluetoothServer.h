@@ -118,18 +118,22 @@ private:
     // Writes what is queued until the phone takes no more; false when the
     // write failed (the error is kept, the queue closed).
     bool WriteQueued(int phone);
-    // Under the client lock: the queue refuses texts from now on.
-    void CloseQueueLocked();
+    // Under the client lock: the queue refuses texts from now on. What it
+    // held is handed back, to be freed once the lock is let go.
+    [[nodiscard]] std::string CloseQueueLocked();
 
     ITransportOwner* m_pOwner;
     std::atomic<int> m_nClients{0};
     std::atomic<int> m_nResult{BLUETOOTH_OK};
     int m_hListenSocket;
-    // The phone's socket and its outgoing queue, against senders.
+    // The phone's socket and its outgoing queue, against senders. Under the
+    // lock a sender only appends its text and the loop only swaps buffers
+    // and counts, so that no one waits there for work that grows with what
+    // is queued.
     mutable std::mutex m_oClientLock;
     int m_hClientSocket;
     std::string m_sQueued;
-    // Bytes the loop has taken from the queue and is writing out; they
+    // Bytes the loop has taken from the queue and not yet written; they
     // count against the queue's bound until they are written.
     std::size_t m_nWriting = 0;
     // The queue takes texts: a phone is served and its link has not failed.
@@ -145,6 +149,9 @@ private:
     std::atomic<bool> m_bAlive{false};
     // Wakes the loop when the queue has something new for it.
     WakeEvent m_oQueueWake;
+    // The loop's own: what it took from the queue, written up to m_nSent.
+    std::string m_sSending;
+    std::size_t m_nSent = 0;
     // The loop's thread; its stop request is the wake-up of every wait.
     CWorkerThread m_oWorker;
 };

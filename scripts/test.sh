@@ -50,15 +50,17 @@ step() {
 
 step "plain configure" configure build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"
 step "plain build" cmake --build build -j "$jobs"
-step "plain tests" ctest --test-dir build -j "$jobs"
+# Every ctest call fails when it selects no test: a label or a folder that
+# matches nothing would otherwise pass.
+step "plain tests" ctest --test-dir build -j "$jobs" --no-tests=error
 
 step "sanitizer configure" configure build-asan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
 step "sanitizer build" cmake --build build-asan -j "$jobs"
-step "sanitizer tests" ctest --test-dir build-asan -j "$jobs"
+step "sanitizer tests" ctest --test-dir build-asan -j "$jobs" --no-tests=error
 
 step "thread sanitizer configure" configure build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
 step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
-step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$'
+step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$' --no-tests=error
 # The parser's fuzz target is only built and run over its seeds here, so
 # that it keeps compiling; scripts/fuzz.sh runs it for a while.
 step "fuzz target build and seeds" env QUARN_JOBS="$jobs" scripts/fuzz.sh --seeds-only

@@ -86,14 +86,15 @@ TEST(ActivityHistoryDlgGui, ByteOrderMarkSelectsUnicodeAndOtherBytesStayVisible)
 
 TEST(ActivityHistoryDlgGui, LargeFileShowsItsLastFourMebibytesFromALineStart)
 {
+    constexpr std::size_t kFourMebibytes = 4 * 1024 * 1024;
     std::string history;
-    for (int i = 0; history.size() < kActivityHistoryViewLimit + 1000; ++i)
+    for (int i = 0; history.size() < kFourMebibytes + 1000; ++i)
         history += "[03/05/24 07:08:09] Connection GPS_" + std::to_string(i) + " connected.\n";
     WriteFile(kActivityHistoryFile, history);
 
     CActivityHistoryDlg dialog(nullptr);
     const wxString shown = dialog.GetTextView()->GetValue();
-    EXPECT_LE(shown.length(), kActivityHistoryViewLimit);
+    EXPECT_LE(shown.length(), kFourMebibytes);
     EXPECT_TRUE(shown.StartsWith("[03/05/24 07:08:09] Connection GPS_"));
     const std::string tail = history.substr(history.size() - shown.length());
     EXPECT_EQ(shown, wxString::FromUTF8(tail.c_str()));

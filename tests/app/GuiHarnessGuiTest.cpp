@@ -168,16 +168,24 @@ TEST(GuiHarness, ScreenshotIsAPngOfWhatTheWindowShows)
     frame->Show();
     ASSERT_TRUE(PumpUntil([&painted] { return painted; }));
 
+    // A loaded machine may show the painting late: the screenshot is taken
+    // again until it shows the panel's colour, for at most 5 s.
     const std::string path = (std::filesystem::current_path() / "frame.png").string();
-    ASSERT_TRUE(SaveScreenshot(panel, path));
     wxImage image;
-    ASSERT_TRUE(image.LoadFile(path, wxBITMAP_TYPE_PNG));
+    const auto middle = [&image](int channel) {
+        const int x = image.GetWidth() / 2, y = image.GetHeight() / 2;
+        return channel == 0 ? image.GetRed(x, y) : channel == 1 ? image.GetGreen(x, y) : image.GetBlue(x, y);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline)
+        shown = SaveScreenshot(panel, path) && image.LoadFile(path, wxBITMAP_TYPE_PNG) && image.GetWidth() > 0 &&
+                middle(0) == 200 && middle(1) == 20 && middle(2) == 30;
+    ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), panel->GetSize());
-    const int x = image.GetWidth() / 2;
-    const int y = image.GetHeight() / 2;
-    EXPECT_EQ(image.GetRed(x, y), 200);
-    EXPECT_EQ(image.GetGreen(x, y), 20);
-    EXPECT_EQ(image.GetBlue(x, y), 30);
+    EXPECT_EQ(middle(0), 200);
+    EXPECT_EQ(middle(1), 20);
+    EXPECT_EQ(middle(2), 30);
 
     EXPECT_TRUE(SaveScreenshot(nullptr, (std::filesystem::current_path() / "screen.png").string()));
 }

@@ -1,7 +1,8 @@
 // The help book as the program finds it beside itself: every page that the
 // project and the contents name exists, every link and picture of every page
-// leads to a file (and to an anchor of it, where one is named), and every
-// menu command the pages name is a command of the main window's menu bar.
+// (its value in double quotes, single quotes or none) leads to a file (and
+// to an anchor of it, where one is named), and every menu command the pages
+// name is a command of the main window's menu bar.
 //
 // The pages mark a menu command as <span class="menu">File &gt; New
 // Connection</span>: the menu's title, then each item down to the command,
@@ -71,32 +72,50 @@ std::string Unescape(std::string text)
     return text;
 }
 
-// The values of one attribute (written attribute="value") of the given tags
-// of a page, in order; tag and attribute names in any case.
+// The values of one attribute of the given tags of a page, in order: tag
+// and attribute names in any case, each value written in double quotes, in
+// single quotes or without quotes (up to a blank or the tag's end).
 std::vector<std::string> AttributeValues(const std::string& html, const std::string& tag, const std::string& attribute)
 {
     const std::string lower = Lower(html);
+    const auto blank = [&lower](std::size_t at) { return std::isspace(static_cast<unsigned char>(lower[at])) != 0; };
     std::vector<std::string> values;
     for (std::size_t open = lower.find("<" + tag); open != std::string::npos; open = lower.find("<" + tag, open + 1)) {
-        const std::size_t after = open + 1 + tag.size();
-        const std::size_t close = lower.find('>', open);
-        if (after >= lower.size() || !std::isspace(static_cast<unsigned char>(lower[after])) ||
-            close == std::string::npos)
+        std::size_t at = open + 1 + tag.size();
+        if (at >= lower.size() || !blank(at))
             continue;
-        const std::string inside = lower.substr(after, close - after);
-        for (std::size_t at = inside.find(attribute); at != std::string::npos; at = inside.find(attribute, at + 1)) {
-            std::size_t value = at + attribute.size();
-            const bool named = std::isspace(static_cast<unsigned char>(inside[at - 1]));
-            while (value < inside.size() && inside[value] == ' ')
-                ++value;
-            if (!named || value >= inside.size() || inside[value] != '=')
+        // The tag's attributes one by one: a name, then "=" and a value.
+        while (at < lower.size() && lower[at] != '>') {
+            while (at < lower.size() && blank(at))
+                ++at;
+            const std::size_t name = at;
+            while (at < lower.size() && !blank(at) && lower[at] != '=' && lower[at] != '>')
+                ++at;
+            const bool wanted = lower.compare(name, at - name, attribute) == 0;
+            while (at < lower.size() && blank(at))
+                ++at;
+            if (at >= lower.size() || lower[at] != '=')
                 continue;
-            value = inside.find('"', value);
-            const std::size_t end = value == std::string::npos ? value : inside.find('"', value + 1);
-            if (end == std::string::npos)
+            ++at;
+            while (at < lower.size() && blank(at))
+                ++at;
+            std::size_t value = at;
+            std::size_t end = at;
+            if (at < lower.size() && (lower[at] == '"' || lower[at] == '\'')) {
+                value = at + 1;
+                end = lower.find(lower[at], value);
+                if (end == std::string::npos)
+                    break;
+                at = end + 1;
+            } else {
+                while (end < lower.size() && !blank(end) && lower[end] != '>')
+                    ++end;
+                at = end;
+            }
+            if (wanted) {
+                values.push_back(html.substr(value, end - value));
                 break;
-            values.push_back(html.substr(after + value + 1, end - value - 1));
-            break;
+            }
         }
     }
     return values;
@@ -185,6 +204,32 @@ bool HasCommand(const wxMenuBar& bar, const std::vector<std::string>& path)
         menu = found->GetSubMenu();
     }
     return false;
+}
+
+TEST(HelpBookGui, LinksAndPicturesAreFoundHoweverTheirValuesAreQuoted)
+{
+    const struct {
+        const char* html;
+        const char* tag;
+        const char* attribute;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"<a href=\"one.html\">", "a", "href", {"one.html"}},
+        {"<a href='two.html#top'>", "a", "href", {"two.html#top"}},
+        {"<a href=three.html>", "a", "href", {"three.html"}},
+        {"<A HREF = 'Four.html' >", "a", "href", {"Four.html"}},
+        {"<a\nhref=\n\"five.html\"\n>", "a", "href", {"five.html"}},
+        {"<a name=top href=six.html>", "a", "href", {"six.html"}},
+        {"<a title=\"href=no.html\" href='seven.html'>", "a", "href", {"seven.html"}},
+        {"<a title='a > b' href=eight.html>", "a", "href", {"eight.html"}},
+        {"<a href=\"nine.html\"><a href=ten.html>", "a", "href", {"nine.html", "ten.html"}},
+        {"<a name=\"only\"><abbr href=\"no.html\"><ahref=\"no.html\">", "a", "href", {}},
+        {"<img src='map.png'><img src=plot.png alt=\"a plot\"><IMG SRC=\"Route.png\">", "img", "src",
+         {"map.png", "plot.png", "Route.png"}},
+        {"<img alt=\"no picture\">", "img", "src", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AttributeValues(c.html, c.tag, c.attribute), c.values) << c.html;
 }
 
 TEST(HelpBookGui, PagesLinksAndPicturesExist)

@@ -1,16 +1,19 @@
 // The pictures of the help book: each test sets a window up as a page of the
-// book shows it, checks that it shows what the page says, and saves the part
-// of the screen that matters. With QUARN_HELP_PICTURES naming a folder
-// (scripts/help-pictures.sh sets it) the pictures go there under the names
-// the pages use; without it they go to the usual screenshot folder and the
-// tests run as any other window tests.
+// book shows it, checks that it shows what the page says, waits until the
+// screen shows that too, and saves the part of the screen that matters. With
+// QUARN_HELP_PICTURES naming a folder (scripts/help-pictures.sh sets it) the
+// pictures go there under the names the pages use; without it they go to the
+// usual screenshot folder and the tests run as any other window tests.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "CommandIds.h"
@@ -59,25 +63,137 @@ std::string PicturePath(const std::string& name)
     return ScreenshotPath("help-" + name);
 }
 
-void SaveWindowPicture(wxWindow& window, const std::string& name)
+// What a picture must show, looked at in what the screen shows of its
+// window: the drawing's own look, which a window not drawn yet cannot have.
+using Shows = std::function<bool(const wxImage& shown)>;
+
+// Waits until the screen shows window as the page says and has settled
+// (a check box, say, takes a moment to turn blue), for at most 5 s; saves
+// that picture, or the part of it that area covers, and reads the file back:
+// it holds the picture that was checked.
+void SavePictureWhen(wxWindow& window, const std::string& name, const Shows& shows,
+                     const std::optional<wxRect>& area = std::nullopt)
 {
-    EXPECT_TRUE(SaveScreenshot(&window, PicturePath(name))) << name;
+    wxImage shown;
+    const bool met = PumpUntil([&] {
+        wxImage now;
+        if (!CaptureShown(window, now))
+            return false;
+        const bool settled = shown.IsOk() && now.GetSize() == shown.GetSize() &&
+                             std::equal(now.GetData(), now.GetData() + now.GetWidth() * now.GetHeight() * 3,
+                                        shown.GetData());
+        shown = now;
+        return settled && shows(shown);
+    });
+    EXPECT_TRUE(met) << name << ": the window never showed what the page says";
+    ASSERT_TRUE(shown.IsOk()) << name;
+    wxRect part = area.value_or(wxRect(wxPoint(0, 0), shown.GetSize()));
+    part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
+    const wxImage picture = shown.GetSubImage(part);
+    const std::string path = PicturePath(name);
+    ASSERT_TRUE(SavePicture(picture, path)) << name;
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG)) << name;
+    EXPECT_TRUE(SamePicture(wxBitmap(saved), wxBitmap(picture))) << name << ": the file holds another picture";
 }
 
-// Saves the part of window that the given children cover.
-void SavePictureOf(wxWindow& window, const std::vector<wxWindow*>& parts, const std::string& name)
+// Where a child shows in what the screen shows of window.
+wxRect PartOf(wxWindow& window, wxWindow& child)
 {
-    PumpFor(200ms);
-    wxImage shown;
-    ASSERT_TRUE(CaptureShown(window, shown)) << name;
-    wxRect area;
-    for (wxWindow* part : parts) {
-        const wxRect rect(window.ScreenToClient(part->GetScreenPosition()), part->GetSize());
-        area = area.IsEmpty() ? rect : area.Union(rect);
+    wxRect rect = child.GetScreenRect();
+    rect.Offset(-window.GetScreenPosition());
+    return rect;
+}
+
+// The pixels of a part of a picture whose colour matches.
+int Count(const wxImage& image, wxRect part, bool (*match)(int, int, int))
+{
+    part.Intersect(wxRect(wxPoint(0, 0), image.GetSize()));
+    int count = 0;
+    for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
+        for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
+            count += match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool Dark(int r, int g, int b)
+{
+    return r + g + b < 3 * 110;
+}
+// The theme's blue of a checked box.
+bool CheckedBlue(int r, int g, int b)
+{
+    return b > 160 && r < 120 && g > 80 && g < 190;
+}
+// The blue of a track on the plot.
+bool TrackBlue(int r, int g, int b)
+{
+    return b > 150 && r < 100 && g < 100;
+}
+
+// A control's text is drawn: some dark pixels on it, where one not drawn
+// yet may be dark all over.
+bool TextDrawn(const wxImage& shown, const wxRect& part)
+{
+    const int dark = Count(shown, part, Dark);
+    return dark > 20 && dark < part.GetWidth() * part.GetHeight() / 3;
+}
+
+// Each box shows the theme's blue exactly when it is checked.
+bool BoxesShownAsSet(const wxImage& shown, wxWindow& window, const std::vector<wxCheckBox*>& boxes)
+{
+    return std::all_of(boxes.begin(), boxes.end(), [&](wxCheckBox* box) {
+        return (Count(shown, PartOf(window, *box), CheckedBlue) > 20) == box->IsChecked();
+    });
+}
+
+// Whether the part shows every opaque pixel of bitmap (centred in it, as a
+// picture control draws it).
+bool ShowsBitmap(const wxImage& shown, const wxRect& part, const wxBitmap& bitmap)
+{
+    const wxImage expected = bitmap.ConvertToImage();
+    const wxPoint at(part.x + (part.width - expected.GetWidth()) / 2, part.y + (part.height - expected.GetHeight()) / 2);
+    if (!wxRect(wxPoint(0, 0), shown.GetSize()).Contains(wxRect(at, expected.GetSize())))
+        return false;
+    for (int y = 0; y < expected.GetHeight(); ++y)
+        for (int x = 0; x < expected.GetWidth(); ++x) {
+            if (expected.HasAlpha() && expected.GetAlpha(x, y) != 255)
+                continue;
+            if (shown.GetRed(at.x + x, at.y + y) != expected.GetRed(x, y) ||
+                shown.GetGreen(at.x + x, at.y + y) != expected.GetGreen(x, y) ||
+                shown.GetBlue(at.x + x, at.y + y) != expected.GetBlue(x, y))
+                return false;
+        }
+    return true;
+}
+
+// The pixels in which a part of the picture differs from bitmap.
+int DiffersFrom(const wxImage& shown, const wxRect& part, const wxBitmap& bitmap)
+{
+    const wxImage expected = bitmap.ConvertToImage();
+    if (part.GetSize() != expected.GetSize() || !wxRect(wxPoint(0, 0), shown.GetSize()).Contains(part))
+        return -1;
+    int differ = 0;
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            differ += shown.GetRed(part.x + x, part.y + y) != expected.GetRed(x, y) ||
+                      shown.GetGreen(part.x + x, part.y + y) != expected.GetGreen(x, y) ||
+                      shown.GetBlue(part.x + x, part.y + y) != expected.GetBlue(x, y);
+    return differ;
+}
+
+// The bands of rows of a part of a picture that hold dark pixels: the lines
+// of a text.
+int TextLines(const wxImage& shown, const wxRect& part)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = part.GetTop(); y <= part.GetBottom(); ++y) {
+        const bool dark = Count(shown, wxRect(part.x, y, part.width, 1), Dark) > 0;
+        lines += dark && !inLine ? 1 : 0;
+        inLine = dark;
     }
-    area.Inflate(4);
-    area.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
-    EXPECT_TRUE(SavePicture(shown.GetSubImage(area), PicturePath(name))) << name;
+    return lines;
 }
 
 // A short journey as a receiver logs it: RMC lines going north-east, with a
@@ -150,7 +266,12 @@ TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
         // What the getting-started page tells the reader to press.
         EXPECT_EQ(dialog.m_oActionButton->GetLabel(), "Start Server");
         EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
-        SaveWindowPicture(dialog, "start-tcp-server");
+        // The network page's picture, and the button's label.
+        const wxBitmap& network = TheContext().GetBitmap("tcpip_udp_conn_115x145");
+        SavePictureWhen(dialog, "start-tcp-server", [&](const wxImage& shown) {
+            return ShowsBitmap(shown, PartOf(dialog, *dialog.m_oSideBitmap), network) &&
+                   TextDrawn(shown, PartOf(dialog, *dialog.m_oActionButton));
+        });
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -188,7 +309,11 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[6], "1");
 
-    SaveWindowPicture(workspace, "start-simulation");
+    // The lines of the output page, and the button that stops.
+    SavePictureWhen(workspace, "start-simulation", [&](const wxImage& shown) {
+        return TextLines(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl)) >= 6 &&
+               TextDrawn(shown, PartOf(workspace, *panel.m_oStartStopButton));
+    });
     // The map stands at the right of the sender area, which scrolls there
     // when the workspace is narrower than the panel.
     CSenderOpAreaScrolledWnd& area = *workspace.m_oSenderOpAreaScrolledWnd;
@@ -196,8 +321,14 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     area.GetScrollPixelsPerUnit(&unit, nullptr);
     if (unit > 0)
         area.Scroll(area.GetVirtualSize().x / unit, -1);
-    PumpFor(200ms);
-    SaveWindowPicture(*panel.m_oWorldMap->GetParent(), "map-route");
+    // The route and its two ends on the map: a few pixels of the picture.
+    wxWindow& mapArea = *panel.m_oWorldMap->GetParent();
+    const wxBitmap& satellite = TheContext().GetBitmap("worldmap_satellite_483x239");
+    SavePictureWhen(mapArea, "map-route", [&](const wxImage& shown) {
+        const wxRect map = PartOf(mapArea, *panel.m_oWorldMap);
+        const int differ = DiffersFrom(shown, map, satellite);
+        return differ >= 100 && differ < map.GetWidth() * map.GetHeight() / 50;
+    });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
 }
 
@@ -209,7 +340,10 @@ TEST_F(HelpPicturesGui, SentenceSelection)
     selection.m_bVtg = true;
     CSelectNmeaSentencesDlg dialog(m_frame, selection, "MyServer");
     ShowModalAndDo(dialog, [&](wxDialog&) {
-        SaveWindowPicture(dialog, "sentences-select");
+        const std::vector<wxCheckBox*> boxes(dialog.m_aSentenceBoxes.begin(), dialog.m_aSentenceBoxes.end());
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](wxCheckBox* box) { return box->IsChecked(); }), 3);
+        SavePictureWhen(dialog, "sentences-select",
+                        [&](const wxImage& shown) { return BoxesShownAsSet(shown, dialog, boxes); });
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -227,9 +361,19 @@ TEST_F(HelpPicturesGui, LoadedLogWithItsTrack)
     ASSERT_TRUE(panel.UseFile("journey.nmea"));
     ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
     ASSERT_TRUE(PumpUntil([&] { return panel.m_oLoadButton->GetLabel() == kUnloadFileLabel; }, 10000ms));
-    // The two sides of the panel, without the room the workspace leaves.
-    SavePictureOf(panel, {panel.m_oPlayButton->GetParent(), static_cast<wxWindow*>(panel.m_oPlot)->GetParent()->GetParent()},
-                  "playback-plot");
+    // The two sides of the panel, without the room the workspace leaves:
+    // the track on the plot, and the button that unloads.
+    wxRect area;
+    for (wxWindow* side : {panel.m_oPlayButton->GetParent(), static_cast<wxWindow*>(panel.m_oPlot)->GetParent()->GetParent()})
+        area = area.IsEmpty() ? PartOf(panel, *side) : area.Union(PartOf(panel, *side));
+    area.Inflate(4);
+    SavePictureWhen(
+        panel, "playback-plot",
+        [&](const wxImage& shown) {
+            return Count(shown, PartOf(panel, *panel.m_oPlot), TrackBlue) > 100 &&
+                   TextDrawn(shown, PartOf(panel, *panel.m_oLoadButton));
+        },
+        area);
 }
 
 TEST_F(HelpPicturesGui, ForwardSettings)
@@ -249,7 +393,12 @@ TEST_F(HelpPicturesGui, ForwardSettings)
         Click(dialog.m_aSentenceBoxes[3], true);
         for (unsigned entry = 0; entry < dialog.m_oConnectionList->GetCount(); ++entry)
             dialog.m_oConnectionList->Check(entry, true);
-        SaveWindowPicture(dialog, "routing-forward");
+        // The two sentences and both destinations checked.
+        const std::vector<wxCheckBox*> boxes(dialog.m_aSentenceBoxes.begin(), dialog.m_aSentenceBoxes.end());
+        SavePictureWhen(dialog, "routing-forward", [&](const wxImage& shown) {
+            return BoxesShownAsSet(shown, dialog, boxes) &&
+                   Count(shown, PartOf(dialog, *dialog.m_oConnectionList), CheckedBlue) > 40;
+        });
         dialog.EndModal(wxID_CANCEL);
     });
 }

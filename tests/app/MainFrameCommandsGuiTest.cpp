@@ -202,7 +202,7 @@ TEST_F(MainFrameCommandsGui, ANewerVersionIsAnnouncedInTheStatusBarAndTheUpdateD
     Start(AnswerPage(server, "4.0.0.101"));
     ASSERT_TRUE(PumpUntil([this] { return StatusText(1) == kNewVersionNotice; }, 20s)) << StatusText(1);
     const std::vector<ReceivedRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), static_cast<std::size_t>(UpdateCheck::kCheckRounds));
+    ASSERT_EQ(requests.size(), 51u) << "asked 51 times while a newer version is reported";
     for (const ReceivedRequest& request : requests) {
         EXPECT_TRUE(request.requestLine.starts_with("POST /answer?")) << request.requestLine;
         EXPECT_EQ(request.body, "QUARN_GPSSIM_VERSION=-1000");
@@ -245,9 +245,10 @@ TEST_F(MainFrameCommandsGui, WhileASilentServerIsAskedTheCheckIsInProcessAndClos
     Start("http://127.0.0.1:" + std::to_string(silent.Port()) + "/gpssim_latest_rel.php");
     EXPECT_TRUE(Frame().IsUpdateCheckInProcess());
     EXPECT_EQ(UpdateErrorText(), kInProcessText);
+    // A request is given up after 5 s; a loaded machine adds a little.
     const auto start = std::chrono::steady_clock::now();
-    CloseBox(5 * std::chrono::milliseconds(UpdateCheck::kRequestTimeLimitMs));
-    EXPECT_LE(std::chrono::steady_clock::now() - start, 5 * std::chrono::milliseconds(UpdateCheck::kRequestTimeLimitMs));
+    CloseBox(8s);
+    EXPECT_LE(std::chrono::steady_clock::now() - start, 8s) << "closing waited longer than the request's 5 s";
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
 }
 

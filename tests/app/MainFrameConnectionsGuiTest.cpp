@@ -1064,7 +1064,8 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
     const auto start = std::chrono::steady_clock::now();
     wxCommandEvent connectAll(wxEVT_MENU, ID_TOOL_CONNECT_ALL);
     Frame().ProcessWindowEvent(connectAll);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1250ms) << "the command returns at once";
+    // A connect on the GUI thread would hold it for the connect's 5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "the command returns at once";
     for (const char* name : {"A", "Phone", "B", "C", "Web", "D"})
         EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
     EXPECT_TRUE(wxIsBusy());
@@ -1080,7 +1081,7 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
     // From here until the last outcome, the window keeps answering.
     AnswerWatch watch;
     ASSERT_TRUE(PumpUntil([&] { return !Frame().HasPendingConnects(); }, 20000ms));
-    EXPECT_LT(watch.LongestGap(), 1250ms) << "the window kept answering";
+    EXPECT_LT(watch.LongestGap(), 2500ms) << "the window kept answering";
     const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 4u);
     for (std::size_t i = 0; i < boxes.size(); ++i)

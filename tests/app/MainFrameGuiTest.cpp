@@ -10,11 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/aui/aui.h>
@@ -54,6 +54,7 @@
 #include "RealPeers.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
 
@@ -115,7 +116,9 @@ wxStaticText* RowValue(wxWindow& panel, const wxString& label)
     return nullptr;
 }
 
-const char* const kRowLabels[CGPSSimMainFrame::kInfoFieldCount] = {
+// The information panel's fifteen rows.
+constexpr int kInfoFields = 15;
+const char* const kRowLabels[kInfoFields] = {
     "UTC Time:",        "Bearing:",         "True Course:",     "Magnetic Variation:",
     "Speed:",           "Total Distance to Travel:", "Distance Travelled:", "Start Latitude:",
     "Start Longitude:", "End Latitude:",    "End Longitude:",   "Mid Longitude:",
@@ -251,7 +254,7 @@ protected:
     // The fifteen fields of an information text, empty where it has none.
     static std::vector<std::string> Fields(const std::string& text)
     {
-        std::vector<std::string> fields(CGPSSimMainFrame::kInfoFieldCount);
+        std::vector<std::string> fields(kInfoFields);
         size_t start = 0;
         for (size_t field = 0; field < fields.size() && start < text.size(); ++field) {
             const size_t end = std::min(text.find('|', start), text.size());
@@ -264,7 +267,7 @@ protected:
     std::vector<std::string> InfoValues()
     {
         std::vector<std::string> values;
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+        for (int field = 0; field < kInfoFields; ++field)
             values.push_back(Utf8(Frame().GetInfoValue(field)->GetLabelText()));
         return values;
     }
@@ -435,7 +438,7 @@ TEST_F(MainFrameGui, PanesStatusBarTreeAndIconAreInPlace)
     EXPECT_EQ(tree.GetId(), ID_CONNECTION_TREE);
     EXPECT_EQ(tree.GetName(), "treeCtrl");
     ASSERT_NE(tree.GetImageList(), nullptr);
-    EXPECT_EQ(tree.GetImageList()->GetImageCount(), kConnTreeImageCount);
+    EXPECT_EQ(tree.GetImageList()->GetImageCount(), 19);
     const wxTreeItemId root = tree.GetRootItem();
     EXPECT_EQ(Utf8(tree.GetItemText(root)), "No Connections");
     EXPECT_EQ(tree.GetItemImage(root), TREE_IMAGE_ROOT);
@@ -693,7 +696,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheActiveWorkspacesConnectionOnly)
     std::vector<std::string> shown = InfoValues();
     auto fifteen = [](const std::string& tag) {
         std::string text;
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field)
+        for (int field = 0; field < kInfoFields; ++field)
             text += (field ? "|" : "") + tag + std::to_string(field);
         return text;
     };
@@ -830,7 +833,7 @@ TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
         if (pane->GetClientSize().y < pane->GetVirtualSize().y) {
             EXPECT_TRUE(pane->HasScrollbar(wxVERTICAL)) << "the values that do not fit can be scrolled to";
         }
-        for (int field = 0; field < CGPSSimMainFrame::kInfoFieldCount; ++field) {
+        for (int field = 0; field < kInfoFields; ++field) {
             SCOPED_TRACE(testing::Message() << c.what << ": " << field);
             const wxStaticText* value = Frame().GetInfoValue(field);
             ScrollToShow(*pane, *value);
@@ -1167,7 +1170,7 @@ TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
     CommandRecorder posted(Frame(), ID_SOCKET_EVENT, ID_SOCKET_EVENT);
     CommandRecorder status(Frame(), ID_STATUS_TEXT, ID_STATUS_TEXT);
     ITransportOwner& owner = Frame();
-    std::thread transport([&owner, caption] {
+    auto transport = std::async(std::launch::async, [&owner, caption] {
         owner.PostSocketEvent("Connection Established", 0, caption, 3, 0);
         owner.PostStatusText("Http request sent to 127.0.0.1");
         owner.OnSerialByte('$', caption);
@@ -1175,7 +1178,9 @@ TEST_F(MainFrameGui, TransportReportsReachTheWindowByValue)
         owner.PostErrorText("COM3 Connection Error: -1006.", "Error");
         EXPECT_FALSE(owner.IsClosing());
     });
-    transport.join();
+    // The GUI thread handles no event meanwhile.
+    ASSERT_TRUE(EndsWithin(transport, 10s, [](const auto& ended) { PumpUntil(ended); }))
+        << "the transport's reports waited for the GUI thread";
     ASSERT_TRUE(PumpUntil([&] { return !posted.Commands().empty() && !status.Commands().empty(); }));
     ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
 
@@ -1278,7 +1283,7 @@ TEST(MainFrameStartGui, FailingStepsReportTheirErrorsAndStartUpGoesOn)
 {
     // A history file over 1 GiB and no help book.
     std::ofstream(kActivityHistoryFile).close();
-    std::filesystem::resize_file(kActivityHistoryFile, kActivityHistoryLimit + 1);
+    std::filesystem::resize_file(kActivityHistoryFile, (std::uintmax_t(1) << 30) + 1); // 1 GiB and a byte
     auto* frame = new CGPSSimMainFrame(nullptr, wxID_ANY, TheContext().GetTitle(), wxDefaultPosition, wxDefaultSize,
                                        QuickStart("no-such-folder/QuarnGPSSimulatorHelp.hhp"));
     frame->Show();

@@ -137,8 +137,9 @@ TEST(UpdateCheckWorker, AsksWithItsFormFieldAndAnnouncesOnlyANewerVersionOnce)
         std::size_t requests;
         std::vector<std::string> notices;
     };
+    // While a newer version is reported, the check asks 51 times.
     const Case cases[] = {
-        {AnswerUrl(server, "4.0.0.101"), UpdateCheck::kCheckRounds, {"4.0.0.101"}},
+        {AnswerUrl(server, "4.0.0.101"), 51, {"4.0.0.101"}},
         {AnswerUrl(server, "4.0.0.100"), 1, {}},
         {AnswerUrl(server, "4.0.0.100\n"), 1, {}},
         {AnswerUrl(server, "<html><body><h1>Not here</h1></body></html>"), 1, {}},
@@ -174,7 +175,7 @@ TEST(UpdateCheckWorker, ClosingEndsTheRepeatedChecksAndTheNoticeStillFollows)
     ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() >= 3; }, 10s));
     run.closing = true;
     ASSERT_TRUE(WaitUntil([&] { return run.worker->IsFinished(); }, 10s));
-    EXPECT_LT(server.Requests().size(), static_cast<std::size_t>(UpdateCheck::kCheckRounds));
+    EXPECT_LT(server.Requests().size(), 51u) << "the checks did not all run";
     EXPECT_EQ(run.Notices(), std::vector<std::string>{"4.1"});
 }
 
@@ -222,13 +223,15 @@ TEST(UpdateCheckWorker, StopCallsARequestToASilentServerOffAtOnce)
 {
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
-    UpdateWorkerRun run("http://127.0.0.1:" + std::to_string(silent.Port()) + "/gpssim_latest_rel.php");
+    // A limit of the test's own, 15 s: a stop that waited for it stands far
+    // apart from one that a loaded machine delays.
+    UpdateWorkerRun run("http://127.0.0.1:" + std::to_string(silent.Port()) + "/gpssim_latest_rel.php", 1ms, 15000);
     ASSERT_TRUE(run.worker->Start());
     ASSERT_TRUE(WaitUntil([&] { return run.worker->RequestCount() == 1; }));
     std::this_thread::sleep_for(100ms); // the request waits for the answer
     const auto start = std::chrono::steady_clock::now();
     run.worker->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1250ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "Stop waited for the request's limit";
     EXPECT_TRUE(run.worker->IsFinished());
     EXPECT_TRUE(run.Notices().empty());
 }

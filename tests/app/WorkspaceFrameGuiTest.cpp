@@ -3,7 +3,7 @@
 // commands it posts to the main window and its closing.
 
 #include <algorithm>
-#include <thread>
+#include <future>
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
@@ -16,6 +16,7 @@
 #include "LoggerSettingsDlg.h"
 #include "SelectNmeaSentencesDlg.h"
 #include "ThreadCount.h"
+#include "WaitUntil.h"
 #include "WorkspaceGuiFixture.h"
 
 using namespace workspace_test;
@@ -273,8 +274,11 @@ TEST_F(WorkspaceGui, ShowsSocketEventsEchoesAndForwardedDataButNoReceivedData)
     workspace.EchoSentLine("$GPHDT,274.07,T*03\r\n");
     EXPECT_EQ(Page(), "$GPHDT,274.07,T*03\r\n");
     workspace.ShowOutput("", true);
-    std::thread transport([&workspace] { workspace.ShowForwardedData("$GPZDA,201530.00,04,07,2002,00,00*60\r\n"); });
-    transport.join();
+    auto transport = std::async(std::launch::async,
+                                [&workspace] { workspace.ShowForwardedData("$GPZDA,201530.00,04,07,2002,00,00*60\r\n"); });
+    // The GUI thread handles no event meanwhile.
+    ASSERT_TRUE(EndsWithin(transport, 10s, [](const auto& ended) { PumpUntil(ended); }))
+        << "the forwarded data waited for the GUI thread";
     ASSERT_TRUE(PumpUntil([&] { return !Page().empty(); }));
     EXPECT_EQ(Page(), "Forwarded data: $GPZDA,201530.00,04,07,2002,00,00*60\r\n");
 }

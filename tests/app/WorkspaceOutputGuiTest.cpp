@@ -1,6 +1,6 @@
 // The workspace's "NMEA Output" page on a real display keeps only its last
-// lines: seven times kOutputPageLines lines leave it at most kOutputPageLines
-// long and its memory flat, and clearing it stays quick.
+// lines: seven times its bound of 100000 lines leave it at most that long
+// and its memory flat, and clearing it stays quick.
 #include <wx/aui/aui.h>
 
 #include "WorkspaceGuiFixture.h"
@@ -61,12 +61,15 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     // shows the trimming at a lower cost. The text view lays out what it
     // holds only for the screenshot: laying out a whole page takes seconds
     // and tells nothing about what the page keeps.
+    // The page keeps at most 100000 lines, trimmed by 10000 at a time.
+    constexpr int kPageLines = 100000;
+    constexpr int kTrimBlock = 10000;
     constexpr long kBlock = 1000;
-    constexpr long kEarly = 2 * kOutputPageLines;
+    constexpr long kEarly = 2 * kPageLines;
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr long kTotal = 4 * kOutputPageLines;
+    constexpr long kTotal = 4 * kPageLines;
 #else
-    constexpr long kTotal = 7 * kOutputPageLines;
+    constexpr long kTotal = 7 * kPageLines;
 #endif
     double residentEarly = 0.0;
     int largest = 0;
@@ -81,9 +84,9 @@ TEST_F(WorkspaceGui, TheOutputPageKeepsItsLastLinesOnly)
     std::cout << "Resident memory after " << kEarly << " lines: " << residentEarly << " MB, after " << kTotal
               << ": " << residentLate << " MB\n";
 
-    EXPECT_LE(largest, kOutputPageLines + 1);
+    EXPECT_LE(largest, kPageLines + 1);
     const int lines = page.GetNumberOfLines();
-    EXPECT_GE(lines, kOutputPageLines - kOutputTrimBlock);
+    EXPECT_GE(lines, kPageLines - kTrimBlock);
     // The page ends with the last line sent and begins with a whole line,
     // the lines between all there.
     EXPECT_EQ(Utf8(page.GetLineText(lines - 2)), Line(kTotal - 1));

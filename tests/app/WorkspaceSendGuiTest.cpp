@@ -90,12 +90,13 @@ TEST_F(WorkspaceGui, LoopWithoutPauseKeepsTheWindowResponsive)
     Choose(panel.m_oIntervalChoice, "0");
     ASSERT_TRUE(Send());
 
-    // Other work of the GUI thread keeps getting its turn.
+    // Other work of the GUI thread keeps getting its turn (a loop that
+    // held the thread would never give it one).
     int turns = 0;
     for (int i = 0; i < 5; ++i) {
         bool ran = false;
         m_parent->CallAfter([&ran] { ran = true; });
-        EXPECT_TRUE(PumpUntil([&] { return ran; }, 5 * kGuiThreadWaitLimit));
+        EXPECT_TRUE(PumpUntil([&] { return ran; }, 2500ms));
         turns += ran;
     }
     EXPECT_EQ(turns, 5);

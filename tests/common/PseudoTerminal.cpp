@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <pty.h>
@@ -47,16 +48,26 @@ void PseudoTerminal::CloseNear()
 
 bool PseudoTerminal::Write(const std::string& text)
 {
+    // Written without blocking, so that a line nobody reads ends the write
+    // instead of holding the test.
+    const int flags = fcntl(m_far, F_GETFL);
+    if (flags < 0 || fcntl(m_far, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
     std::size_t done = 0;
-    while (done < text.size()) {
+    bool stuck = false;
+    while (done < text.size() && !stuck) {
         const ssize_t count = write(m_far, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno == EAGAIN) {
+            pollfd entry{m_far, POLLOUT, 0};
+            stuck = poll(&entry, 1, 10000) == 0;
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
     }
-    return true;
+    fcntl(m_far, F_SETFL, flags);
+    return done == text.size();
 }
 
 std::string PseudoTerminal::Read(std::size_t count, std::chrono::milliseconds timeout)

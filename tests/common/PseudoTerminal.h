@@ -28,7 +28,8 @@ public:
     // Lets go of the near end, so that only the code under test holds it.
     void CloseNear();
 
-    // Writes all of text to the far end.
+    // Writes all of text to the far end; false when it could not, or when
+    // the line took nothing for 10 s (the code under test stopped reading).
     bool Write(const std::string& text);
     // Reads from the far end until count bytes came or timeout passed.
     std::string Read(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -12,3 +12,12 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     }
     return true;
 }
+
+bool EndsWithin(std::future<void>& work, std::chrono::milliseconds limit,
+                const std::function<void(const std::function<bool()>& ended)>& release)
+{
+    if (work.wait_for(limit) == std::future_status::ready)
+        return true;
+    release([&work] { return work.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return false;
+}

@@ -453,7 +453,7 @@ TEST_F(BluetoothServerLocal, DeliversTextAndCountsPhonesInAndOut)
 TEST_F(BluetoothServerLocal, AcceptsSixtyPhonesPerStart)
 {
     StartServer();
-    for (int i = 0; i < CBluetoothServerThread::kMaxPasses; ++i) {
+    for (int i = 0; i < 60; ++i) {
         auto phone = ConnectPhone();
         ASSERT_EQ(m_pServer->GetClientCount(), 1) << "phone " << i + 1;
         phone->Close();
@@ -535,10 +535,12 @@ TEST_F(BluetoothServerLocal, StopWakesAWaitingAcceptOrRead)
 }
 
 // Texts for a phone that does not read are queued for the accept thread up
-// to the queue's bound; what does not fit is dropped whole and counted. Once
-// the phone reads, what was queued arrives whole and in order, with no gap.
+// to the queue's bound of 256 KiB; what does not fit is dropped whole and
+// counted. Once the phone reads, what was queued arrives whole and in order,
+// with no gap.
 TEST_F(BluetoothServerLocal, TextsWaitInABoundedQueueAndArriveInOrder)
 {
+    constexpr std::size_t kQueueBytes = 256 * 1024;
     StartServer();
     auto phone = ConnectPhone(); // does not read yet
     const auto text = [](int n) { return "<" + std::to_string(n) + ">" + std::string(16 * 1024, char('a' + n % 26)); };
@@ -558,8 +560,14 @@ TEST_F(BluetoothServerLocal, TextsWaitInABoundedQueueAndArriveInOrder)
         }
     }
     ASSERT_EQ(refused, 3) << "the queue is bounded";
-    EXPECT_GE(accepted.size(), CBluetoothServerThread::kSendQueueBytes / 2);
+    EXPECT_GT(accepted.size(), kQueueBytes - text(0).size()) << "a text is refused only when it does not fit";
     EXPECT_EQ(m_pServer->GetDroppedSends(), 3u);
+    // What the phone's socket holds came out of the queue; the rest is still
+    // queued, within the bound.
+    int inSocket = 0;
+    ASSERT_EQ(ioctl(phone->Fd(), SIOCINQ, &inSocket), 0) << std::strerror(errno);
+    EXPECT_LE(accepted.size() - static_cast<std::size_t>(inSocket), kQueueBytes)
+        << inSocket << " bytes were in the phone's socket";
 
     // The phone reads before the bound for a full queue has passed.
     EXPECT_EQ(phone->Read(accepted.size()), accepted);
@@ -592,20 +600,30 @@ TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
 
     // Text typed on the GUI thread, then sentences as a simulation sends
     // them: no send waits for the phone. Once its queue has stayed full for
-    // the bound, the phone is dropped.
+    // 2 s, the phone is dropped.
+    // The long text costs its copy (a while under a sanitizer); what shows
+    // that it did not wait for the phone is that it returned before the
+    // phone was dropped, which comes only 2 s after the first refusal.
+    const std::string longText(8 << 20, 'x');
+    auto queued = std::async(std::launch::async, [&] {
+        connection.SendBluetooth(longText);
+        return m_pServer->GetClientCount();
+    });
+    if (queued.wait_for(10s) != std::future_status::ready) {
+        phone->Close(); // ends a write that waits for the phone
+        FAIL() << "the send of 8 MiB still waited for the phone after 10 s";
+    }
+    EXPECT_EQ(queued.get(), 1) << "the send of 8 MiB returned only once the phone was dropped";
+    // The sentences after it are each refused at once, whatever is queued.
     auto longest = Clock::duration::zero();
-    const auto timed = [&](const std::string& text) {
-        const auto start = Clock::now();
-        connection.SendBluetooth(text);
-        longest = std::max(longest, Clock::now() - start);
-    };
-    timed(std::string(8 << 20, 'x'));
     const auto end = Clock::now() + 20s;
     while (m_pServer->GetClientCount() > 0 && Clock::now() < end) {
-        timed("$GPRMC,slow\r\n");
+        const auto start = Clock::now();
+        connection.SendBluetooth("$GPRMC,slow\r\n");
+        longest = std::max(longest, Clock::now() - start);
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_LT(longest, 1250ms) << "a send never waits for the phone";
+    EXPECT_LT(longest, 1000ms) << "a send never waits for the phone, which is dropped after 2 s";
     EXPECT_EQ(m_pServer->GetClientCount(), 0) << "the phone is counted out";
     EXPECT_EQ(m_pServer->GetLastError(), ETIMEDOUT);
     EXPECT_GT(m_pServer->GetDroppedSends(), 0u);
@@ -775,7 +793,8 @@ TEST_F(BluetoothServerLocal, AStartOnTheConnectQueueGivesItsOutcomeAndIsCalledOf
     const std::size_t open = OpenDescriptors();
     const auto asked = Clock::now();
     ASSERT_TRUE(start());
-    EXPECT_LT(Clock::now() - asked, 1250ms) << "the caller does not wait";
+    // A start that waited for the service would wait its 30 s here.
+    EXPECT_LT(Clock::now() - asked, 2500ms) << "the caller does not wait";
     ASSERT_TRUE(WaitUntil([&] { return m_pState->registering.load() == 1; }));
     gui.PumpFor(100ms);
     EXPECT_FALSE(shown.has_value());
@@ -787,7 +806,7 @@ TEST_F(BluetoothServerLocal, AStartOnTheConnectQueueGivesItsOutcomeAndIsCalledOf
     queue.Cancel(&connection);
     connection.m_pBluetoothServer = nullptr;
     m_pServer.reset();
-    EXPECT_LT(Clock::now() - cancelled, 1250ms);
+    EXPECT_LT(Clock::now() - cancelled, 2500ms) << "the cancel waited for the service";
     EXPECT_TRUE(WaitUntil([&] { return m_pState->registering.load() == 0; }, 2500ms))
         << "the wait for the service is called off";
     ASSERT_TRUE(gui.PumpUntil([&] { return !queue.IsBusy(); }));

@@ -97,7 +97,7 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_GE(took, 4500ms);
-    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kConnectTimeoutMs));
+    EXPECT_LT(took, 8s) << "the connect gives up after 5 s";
     EXPECT_FALSE(client.socket->IsOpen());
 }
 
@@ -188,12 +188,15 @@ TEST(ClientSocketDatagrams, AFullLinkDropsDatagramsAfterAShortWaitInAll)
     ASSERT_GT(accepted, 0);
     EXPECT_EQ(sent, 0) << "the datagram that finds no room is dropped";
     EXPECT_EQ(socket.GetDroppedSends(), 1u);
-    EXPECT_LT(longest, 1250ms);
+    // A datagram waits 200 ms at most for room, even when asked to wait
+    // for ever.
+    EXPECT_LT(longest, 2000ms);
 
-    // A text of many datagrams waits once, not once for each.
+    // A text of many datagrams waits once, not once for each (20 waits
+    // would take 4 s).
     const std::string text(20 * kMaxDatagramPayload, 'y');
     EXPECT_EQ(timedSend(text, took), 0);
-    EXPECT_LT(took, 1250ms);
+    EXPECT_LT(took, 2000ms);
 
     // Once the reader has read, datagrams go again.
     char buffer[2048];

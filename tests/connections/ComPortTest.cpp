@@ -178,10 +178,11 @@ TEST_F(ComPortOnPty, QueuedTextArrivesByteExactAtThePeer)
 
     const std::string sentence = WithChecksum("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
     const std::string binary = AllByteValues();
-    // Longer than the whole queue and far longer than a terminal buffers:
+    // Longer than the whole queue of 64 KiB and far longer than a terminal
+    // buffers:
     // still written whole, in order.
     std::string big;
-    while (big.size() < CComPort::kWriteQueueLimit + 40000)
+    while (big.size() < 64 * 1024 + 40000)
         big += sentence;
 
     ASSERT_TRUE(m_oPort.QueueWrite(sentence));
@@ -242,15 +243,16 @@ TEST_F(ComPortOnPty, QueuedTextsWaitInOrderAndAFullQueueDropsTheNewest)
     // Not monitoring yet: everything waits in the queue.
     ASSERT_TRUE(m_oPort.QueueWrite("first,"));
     ASSERT_TRUE(m_oPort.QueueWrite("second,"));
-    const std::string filler(CComPort::kWriteQueueLimit - 13, 'x');
+    constexpr std::size_t kQueueBytes = 64 * 1024; // what the queue holds
+    const std::string filler(kQueueBytes - 13, 'x');
     ASSERT_TRUE(m_oPort.QueueWrite(filler)) << "exactly fills the queue";
     EXPECT_FALSE(m_oPort.QueueWrite(std::string(4096, 'y'))) << "the queue is full";
     EXPECT_FALSE(m_oPort.QueueWrite("z"));
     EXPECT_EQ(m_oPort.GetDroppedWrites(), 2u);
 
     ASSERT_TRUE(m_oPort.StartMonitoring());
-    const std::string got = PeerRead(CComPort::kWriteQueueLimit);
-    ASSERT_EQ(got.size(), CComPort::kWriteQueueLimit);
+    const std::string got = PeerRead(kQueueBytes);
+    ASSERT_EQ(got.size(), kQueueBytes);
     EXPECT_EQ(got.substr(0, 13), "first,second,");
     EXPECT_EQ(got.find_first_not_of('x', 13), std::string::npos);
     EXPECT_FALSE(m_oPty.HasInput(50ms)) << "the dropped texts are not written";

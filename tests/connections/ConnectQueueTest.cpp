@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Holds works until the test opens it.
+// Holds works until the test opens it. A gate outlives the queue whose
+// works pass it.
 class Gate {
 public:
     void Open()
@@ -38,14 +39,19 @@ public:
         }
         m_changed.notify_all();
     }
-    // Waits until open; counts the waiters meanwhile.
+    // Waits until open, for 10 s at most: a test held up by the queue
+    // while a work waits here fails instead of waiting without end (the
+    // gate then stays open). Counts the waiters meanwhile.
     void Pass()
     {
         std::unique_lock<std::mutex> lock(m_lock);
         ++m_waiting;
         m_most = std::max(m_most, m_waiting);
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        if (!m_changed.wait_for(lock, 10s, [this] { return m_open; })) {
+            ADD_FAILURE() << "a work waited 10 s at its gate and went on: the test never opened it, held up meanwhile";
+            m_open = true;
+        }
         --m_waiting;
     }
     bool WaitForWaiters(int count)
@@ -116,13 +122,13 @@ TEST(ConnectQueue, OutcomesComeInTheOrderAskedWhateverOrderTheWorkEndsIn)
 
 TEST(ConnectQueue, AnOutcomeWhoseBoxRunsALoopHoldsBackTheNextUntilItReturns)
 {
+    Gate cGate;
+    Gate bGate;
     TestDispatcher gui;
     CConnectQueue queue(gui);
     std::vector<std::string> applied;
     bool inA = false;
     std::atomic<bool> bEnded{false};
-    Gate cGate;
-    Gate bGate;
 
     // C, asked first and called off while it still works, holds nothing
     // back.
@@ -131,7 +137,9 @@ TEST(ConnectQueue, AnOutcomeWhoseBoxRunsALoopHoldsBackTheNextUntilItReturns)
         return [&] { applied.push_back("C"); };
     }));
     ASSERT_TRUE(cGate.WaitForWaiters(1));
+    const auto cancelling = std::chrono::steady_clock::now();
     queue.Cancel(&kC);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelling, 2500ms) << "Cancel waited for the work";
     ASSERT_TRUE(queue.Submit(&kA, [&](CWorkerThread&) -> CConnectQueue::Apply {
         return [&] {
             // A modal box: its loop runs the GUI thread's tasks meanwhile.
@@ -157,10 +165,11 @@ TEST(ConnectQueue, AnOutcomeWhoseBoxRunsALoopHoldsBackTheNextUntilItReturns)
 
 TEST(ConnectQueue, AtMostEightWorkAtOnceAndTheRestFollowInOrder)
 {
+    constexpr int kMostAtOnce = 8;
+    Gate gate;
     TestDispatcher gui;
     CConnectQueue queue(gui);
-    Gate gate;
-    const int requests = static_cast<int>(CConnectQueue::kMaxRunning) + 3;
+    const int requests = kMostAtOnce + 3;
     std::vector<int> keys(static_cast<std::size_t>(requests));
     std::vector<int> applied;
     for (int i = 0; i < requests; ++i) {
@@ -172,11 +181,11 @@ TEST(ConnectQueue, AtMostEightWorkAtOnceAndTheRestFollowInOrder)
             },
             [&](int& result) { applied.push_back(result); }));
     }
-    ASSERT_TRUE(gate.WaitForWaiters(static_cast<int>(CConnectQueue::kMaxRunning)));
+    ASSERT_TRUE(gate.WaitForWaiters(kMostAtOnce));
     gui.PumpFor(100ms);
     gate.Open();
     ASSERT_TRUE(gui.PumpUntil([&] { return !queue.IsBusy(); }));
-    EXPECT_EQ(gate.Most(), static_cast<int>(CConnectQueue::kMaxRunning));
+    EXPECT_EQ(gate.Most(), kMostAtOnce);
     ASSERT_EQ(applied.size(), static_cast<std::size_t>(requests));
     for (int i = 0; i < requests; ++i)
         EXPECT_EQ(applied[static_cast<std::size_t>(i)], i);
@@ -226,7 +235,7 @@ TEST(ConnectQueue, CancelAndStopCallSilentConnectsAndProbesOffAtOnce)
         gui.PumpFor(200ms); // under way
         const auto start = std::chrono::steady_clock::now();
         queue.Cancel(&kA);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit) << "Cancel never waits";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "Cancel waited for the connect's 5 s";
         EXPECT_FALSE(queue.IsPending(&kA));
         EXPECT_TRUE(queue.Submit(&kA, [](CWorkerThread&) -> CConnectQueue::Apply { return {}; }))
             << "the key is free again";

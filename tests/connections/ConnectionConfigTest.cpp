@@ -294,6 +294,29 @@ std::string SerialElement(const std::string& name, int comPort)
     return Element(name, SerialChildren(name + "@COM" + port, port));
 }
 
+// count TCP/IP client elements, named Client0, Client1 and so on.
+std::string Clients(std::size_t count)
+{
+    std::string xml;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "Client" + std::to_string(i);
+        Children children = SocketChildren(name, "TCPIPClient", "10110");
+        children[0].second = name + "@10.0.0.1:10110";
+        children[9].second = "10.0.0.1";
+        xml += Element(name, children);
+    }
+    return xml;
+}
+
+// count elements too small to be connections.
+std::string Tiny(std::size_t count)
+{
+    std::string xml;
+    for (std::size_t i = 0; i < count; ++i)
+        xml += "<a/>";
+    return xml;
+}
+
 } // namespace
 
 TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
@@ -515,6 +538,7 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
 
 TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
 {
+    constexpr std::size_t kLargestFile = 64 * 1024 * 1024;
     struct Case {
         const char* what;
         std::function<void(const std::string& path)> make;
@@ -540,10 +564,16 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
          ConfigFileState::Unreadable, false, 1},
         {"a FIFO, not waited on", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
          ConfigFileState::Unreadable, false, 1},
-        {"larger than the limit",
+        {"64 MiB, the largest file read",
+         [](const std::string& p) {
+             const std::string root = "<connections>", end = "</connections>";
+             WriteFile(p, root + std::string(kLargestFile - root.size() - end.size(), ' ') + end);
+         },
+         ConfigFileState::Loaded, false, 0},
+        {"one byte over 64 MiB",
          [](const std::string& p) {
              WriteFile(p, "<connections>");
-             std::filesystem::resize_file(p, kMaxConfigFileSize + 1);
+             std::filesystem::resize_file(p, kLargestFile + 1);
          },
          ConfigFileState::Unreadable, false, 1},
     };
@@ -562,6 +592,16 @@ TEST(ConnectionConfig, FileStatesAndWhatTheCallerShows)
     }
 }
 
+namespace {
+
+// A file gives at most 256 connections; 512 elements below the root are
+// read, so a load gives at most 514 lines for the activity history.
+constexpr std::size_t kMostLoaded = 256;
+constexpr std::size_t kMostRead = 512;
+constexpr std::size_t kMostHistoryLines = kMostRead + 2;
+
+} // namespace
+
 TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
 {
     const std::string good = SerialElement("Good", 1);
@@ -573,17 +613,10 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     const auto captioned = [](const std::string& caption) {
         return Element("Renamed", SerialChildren(caption, "9"));
     };
-    std::string many;
+    const std::string many = Clients(10000);
     std::vector<std::string> manyLoaded{"Good"};
-    for (int i = 0; i < 10000; ++i) {
-        const std::string name = "Client" + std::to_string(i);
-        Children children = SocketChildren(name, "TCPIPClient", "10110");
-        children[0].second = name + "@10.0.0.1:10110";
-        children[9].second = "10.0.0.1";
-        many += Element(name, children);
-        if (manyLoaded.size() < kMaxLoadedConnections)
-            manyLoaded.push_back(name);
-    }
+    for (std::size_t i = 0; manyLoaded.size() < kMostLoaded; ++i)
+        manyLoaded.push_back("Client" + std::to_string(i));
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
@@ -591,12 +624,10 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         deep += "</a>";
     // 1 MiB of elements too small to be connections, after a good one.
     constexpr std::size_t kTiny = 1024 * 1024 / 4;
-    std::string tiny;
-    for (std::size_t i = 0; i < kTiny; ++i)
-        tiny += "<a/>";
+    const std::string tiny = Tiny(kTiny);
     const std::size_t tinyCut = Document(good + tiny).size() - 5;
     const std::string tinyUnread =
-        std::to_string(1 + kTiny - kMaxReadConnectionElements) + " more elements in ";
+        std::to_string(1 + kTiny - kMostRead) + " more elements in ";
 
     std::string attributes = "<Attributes";
     for (int i = 0; i < 10000; ++i)
@@ -639,11 +670,11 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"a 10 MB text node", Document(good + captioned(std::string(10 * 1024 * 1024, 'x')) + alsoGood),
          ConfigFileState::Loaded, {"Good", "Renamed", "AlsoGood"}, ""},
         {"10000 connections: more tags than the elements read hold", Document(good + many),
-         ConfigFileState::Damaged, manyLoaded, std::to_string(10001 - kMaxReadConnectionElements) + " more elements in "},
+         ConfigFileState::Damaged, manyLoaded, std::to_string(10001 - kMostRead) + " more elements in "},
         {"1 MiB of tiny elements", Document(good + tiny), ConfigFileState::Damaged, {"Good"}, tinyUnread},
         {"1 MiB of tiny elements in one", Document(good + "<Many>" + tiny + "</Many>" + alsoGood),
          ConfigFileState::Damaged, {"Good", "AlsoGood"},
-         "it holds more than " + std::to_string(kMaxConnectionTags) + " tags"},
+         "it holds more than 68 tags"},
         {"1 MiB of tiny elements, cut short in the end tag", Document(good + tiny).substr(0, tinyCut),
          ConfigFileState::Damaged, {"Good"}, tinyUnread},
         {"a name with a digit first", Document(good + SerialElement("1Boat", 5) + alsoGood),
@@ -723,7 +754,7 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         EXPECT_EQ(load.m_nState, c.state);
         EXPECT_EQ(Names(load), c.loaded);
         const std::string history = Joined(load.m_lHistory);
-        EXPECT_LE(load.m_lHistory.size(), kMaxReadConnectionElements + 2) << "a line for each element read at most";
+        EXPECT_LE(load.m_lHistory.size(), kMostHistoryLines) << "a line for each element read at most";
         EXPECT_EQ(history.find(dir.File(kConnectionConfigFile) + ".bak") != std::string::npos,
                   load.m_nLeftOut > 0 || c.state == ConfigFileState::Damaged)
             << "the backup the next save keeps is named";
@@ -731,6 +762,43 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
             EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         } else if (c.state == ConfigFileState::Loaded) {
             EXPECT_EQ(history, "");
+        }
+    }
+}
+
+// The bounds at their edges: the 256th connection is loaded, the 257th left
+// out; the 512th element below the root is read, the 513th left unread,
+// with one line for all those unread.
+TEST(ConnectionConfig, TheBoundsOfAFileHoldAtTheirEdges)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t loaded;
+        std::size_t historyLines;
+        std::string reason; // in the activity history; empty: nothing there
+        bool unreadLine;
+    };
+    const std::string unread = "1 more elements in ";
+    const Case cases[] = {
+        {"256 connections", Document(Clients(256)), 256, 0, "", false},
+        {"257 connections", Document(Clients(257)), 256, 2, "the file holds more than 256 connections", false},
+        {"512 elements", Document(Clients(1) + Tiny(511)), 1, 512, "", false},
+        {"513 elements", Document(Clients(1) + Tiny(512)), 1, 513, "only the first 512 below <connections> are read",
+         true},
+        {"513 elements, none a connection: the most lines", Document(Tiny(513)), 0, kMostHistoryLines, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ConnectionLoad load = LoadText(dir, c.text);
+        const std::string history = Joined(load.m_lHistory);
+        EXPECT_EQ(load.m_lConnections.size(), c.loaded);
+        EXPECT_EQ(load.m_lHistory.size(), c.historyLines) << history.substr(0, 2000);
+        EXPECT_EQ(history.find(unread) != std::string::npos, c.unreadLine)
+            << history.substr(history.size() > 600 ? history.size() - 600 : 0);
+        if (!c.reason.empty()) {
+            EXPECT_NE(history.find(c.reason), std::string::npos) << history.substr(0, 2000);
         }
     }
 }
@@ -842,7 +910,7 @@ TEST(ConnectionConfig, SaveWritesMode0600AndKeepsAFileThatDidNotLoadWhole)
         {"an empty file", [](const std::string& p) { WriteFile(p, ""); }, true},
         {"a file larger than the limit", [](const std::string& p) {
              WriteFile(p, "<connections>");
-             std::filesystem::resize_file(p, kMaxConfigFileSize + 10);
+             std::filesystem::resize_file(p, 64 * 1024 * 1024 + 10);
          }, true},
         // Files that read as a whole but left a connection out.
         {"an unknown kind", [&](const std::string& p) { WriteFile(p, Document(odd("Modem", 4, "Modem"))); }, true},

@@ -90,16 +90,17 @@ TEST(ConnectionCost, RecordsBuiltOrReadFromTheFileHoldNoDescriptorAndNoThread)
     EXPECT_EQ(DescriptorsOpen(), descriptors) << "1000 records built";
     EXPECT_EQ(ThreadsListed(), threads) << "1000 records built";
 
-    // As many as a file holds, saved, read back and given the transports of
-    // their kinds, as a start does.
+    // As many as a file holds (256), saved, read back and given the
+    // transports of their kinds, as a start does.
+    constexpr std::size_t kMostInAFile = 256;
     std::vector<const CConnection*> saved;
-    for (std::size_t i = 0; i < kMaxLoadedConnections; ++i)
+    for (std::size_t i = 0; i < kMostInAFile; ++i)
         saved.push_back(built[i].get());
     ASSERT_TRUE(SaveConnections(path, saved).m_bSaved);
     TestDispatcher gui;
     CConnectionManager manager(gui);
     ConnectionLoad load = LoadConnections(path);
-    ASSERT_EQ(load.m_lConnections.size(), kMaxLoadedConnections);
+    ASSERT_EQ(load.m_lConnections.size(), kMostInAFile);
     for (std::unique_ptr<CConnection>& record : load.m_lConnections) {
         ConnectionTransports transports = manager.MakeTransports(*record);
         ASSERT_NE(manager.Add(std::move(record), std::move(transports)), nullptr);

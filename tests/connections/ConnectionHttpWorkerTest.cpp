@@ -15,6 +15,8 @@ namespace {
 
 // A handler that records the lines of the jobs it gets and holds each job
 // until the gate is opened, standing in for a server that is slow to answer.
+// A job is held 10 s at most: a test held up by the worker meanwhile fails
+// instead of waiting without end, and the gate opens.
 class GatedHandler {
 public:
     void operator()(const HttpForwardJob& job)
@@ -22,7 +24,10 @@ public:
         std::unique_lock<std::mutex> lock(m_lock);
         m_started.push_back(job.line);
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; })) {
+            ADD_FAILURE() << "job " << job.line << " was held 10 s and went on: the test never let it go";
+            m_open = true;
+        }
         m_done.push_back(job.line);
     }
 

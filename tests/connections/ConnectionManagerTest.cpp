@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -44,6 +45,11 @@ using namespace std::chrono_literals;
 using loopback::Peer;
 
 namespace {
+
+// What the hand-over to the GUI thread holds: 1 MiB of received bytes and
+// 4096 reports.
+constexpr std::size_t kInboxBytes = 1024 * 1024;
+constexpr std::size_t kInboxReports = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -312,7 +318,7 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
     const std::string keptCaption = kept->GetCaption();
     const std::string goneCaption = gone->GetCaption();
 
-    std::thread transport([&] {
+    auto transport = std::async(std::launch::async, [&] {
         ITransportOwner& owner = manager;
         owner.OnSocketData("one", false, keptCaption);
         owner.OnSocketData("lost", false, goneCaption);
@@ -322,7 +328,9 @@ TEST(ConnectionManager, ReportsReachTheGuiThreadOnlyForConnectionsThatStillExist
         owner.PostErrorText("COM7 Connection Error: -1006.", "Error");
         EXPECT_FALSE(owner.IsClosing());
     });
-    transport.join();
+    // The GUI thread handles no task meanwhile.
+    ASSERT_TRUE(EndsWithin(transport, 10s, [&](const auto& ended) { gui.PumpUntil(ended); }))
+        << "the transport's reports waited for the GUI thread";
     // Everything waits in one hand-over.
     EXPECT_EQ(gui.Posts(), 1u);
     manager.Remove(gone);
@@ -348,10 +356,10 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 
     // Received bytes up to the limit wait; the rest is dropped and counted.
     const std::string block(1024, 'x'); // the inbox takes a whole number of them
-    const std::size_t fitting = CConnectionManager::kReceiveLimitBytes / block.size();
+    const std::size_t fitting = kInboxBytes / block.size();
     for (std::size_t i = 0; i < fitting + 10; ++i)
         manager.OnSocketData(block, false, caption);
-    EXPECT_EQ(manager.PendingBytes(), CConnectionManager::kReceiveLimitBytes);
+    EXPECT_EQ(manager.PendingBytes(), kInboxBytes);
     EXPECT_EQ(manager.DroppedBytes(caption), 10 * block.size());
     EXPECT_EQ(manager.DroppedBytes(), 10 * block.size());
     gui.Pump();
@@ -360,7 +368,7 @@ TEST(ConnectionManager, AFullInboxDropsDataButNeverAStateChange)
 
     // Reports without data (a datagram flood of empty ones) fold into one;
     // a change of state gets through whatever waits.
-    const std::size_t flood = CConnectionManager::kReceiveLimitItems + 100;
+    const std::size_t flood = kInboxReports + 100;
     for (std::size_t i = 0; i < flood; ++i)
         manager.PostSocketEvent("Zero Length Message\r\n", SOCKET_EVENT_ZERO_LENGTH, caption, -1, 0);
     manager.PostSocketEvent("Connection Abandonned\r\n", SOCKET_EVENT_ABANDONED, caption, -1, 0);
@@ -470,7 +478,7 @@ TEST(ConnectionManager, ABusyGuiThreadCostsBoundedMemoryAndTheDropsAreCounted)
     ASSERT_TRUE(peer.Write(stream));
     ASSERT_TRUE(WaitUntil([&] { return manager.PendingBytes() + manager.DroppedBytes(caption) >= stream.size(); }, 30s));
     const std::size_t pending = manager.PendingBytes();
-    EXPECT_LE(pending, CConnectionManager::kReceiveLimitBytes);
+    EXPECT_LE(pending, kInboxBytes);
     EXPECT_EQ(pending + manager.DroppedBytes(caption), stream.size());
     EXPECT_EQ(gui.Posts(), 1u);
 

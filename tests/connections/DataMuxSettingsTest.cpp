@@ -9,18 +9,19 @@ TEST(DataMuxSettings, StartsWithAnyDataOnlyAndRefusesWhatDoesNotFit)
     EXPECT_FALSE(settings.m_bConfigured);
     EXPECT_EQ(settings.m_nNameCount, 0);
 
-    const std::string longest(DataMuxSettings::kMaxNameLength, 'a');
-    const std::string tooLong(DataMuxSettings::kMaxNameLength + 1, 'a');
+    // Names of up to 255 bytes, and up to 61 of them.
+    const std::string longest(255, 'a');
+    const std::string tooLong(256, 'a');
     EXPECT_TRUE(SetPrimaryName(settings, longest));
     EXPECT_FALSE(SetPrimaryName(settings, tooLong));
     EXPECT_EQ(settings.m_szPrimaryName, longest);
 
     EXPECT_FALSE(AddName(settings, tooLong));
     EXPECT_EQ(settings.m_nNameCount, 0);
-    for (int i = 0; i < DataMuxSettings::kMaxNames; ++i)
+    for (int i = 0; i < 61; ++i)
         ASSERT_TRUE(AddName(settings, "conn" + std::to_string(i)));
     EXPECT_FALSE(AddName(settings, "one too many"));
-    EXPECT_EQ(settings.m_nNameCount, DataMuxSettings::kMaxNames);
+    EXPECT_EQ(settings.m_nNameCount, 61);
     EXPECT_TRUE(HasName(settings, "conn60"));
     EXPECT_FALSE(HasName(settings, "Conn60"));
     EXPECT_FALSE(HasName(settings, "one too many"));

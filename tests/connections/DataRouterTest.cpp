@@ -223,7 +223,7 @@ TEST(DataRouting, TheComAssemblerCountStopsAboveItsLimitSoNoNumberOfDollarsWraps
     CSerialSentenceAssembler assembler;
     for (int i = 0; i < 100000; ++i)
         ASSERT_FALSE(assembler.Feed('$').has_value());
-    EXPECT_EQ(assembler.Count(), CSerialSentenceAssembler::kCountLimit + 1);
+    EXPECT_EQ(assembler.Count(), 101) << "the count stops one above its limit of 100";
 
     // Above the limit the next byte ends the sentence unforwarded; the
     // sentence after it comes out whole.
@@ -237,7 +237,8 @@ TEST(DataRouting, TheComAssemblerCountStopsAboveItsLimitSoNoNumberOfDollarsWraps
 
 TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted)
 {
-    const std::string longest(CLineSplitter::kMaxLine, 'x');
+    constexpr std::size_t kLongestLine = 4096;
+    const std::string longest(kLongestLine, 'x');
     struct Case {
         const char* what;
         std::vector<std::string> blocks;
@@ -260,7 +261,7 @@ TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted
             splitter.Feed(block, lines);
         EXPECT_EQ(lines, c.lines) << c.what;
         EXPECT_EQ(splitter.DroppedLines(), c.dropped) << c.what;
-        EXPECT_LE(splitter.PendingBytes(), CLineSplitter::kMaxLine) << c.what;
+        EXPECT_LE(splitter.PendingBytes(), kLongestLine) << c.what;
     }
 }
 

@@ -425,7 +425,7 @@ TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
         double atLeast;
         double below;
     } cases[] = {
-        {CHttpClient::kDefaultTimeLimitMs, 10.0, 5 * CHttpClient::kDefaultTimeLimitMs / 1000.0},
+        {15000, 10.0, 20.0}, // the total time-out of 15 s
         {1000, 0.8, 5.0},
     };
     for (const auto& c : cases) {

@@ -246,7 +246,7 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_connection.StopServers());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5 * kGuiThreadWaitLimit);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "a thread that was not woken holds the stop";
     EXPECT_TRUE(WaitForThreadCount(m_threadsBefore)) << CountThreads() << " threads, " << m_threadsBefore << " before";
     EXPECT_EQ(m_connection.GetStatusText(), ServerStatus("TCP/IP Simulation Server: ", " is stopped."));
     for (Peer& client : clients) {

@@ -102,6 +102,6 @@ TEST_F(UdpServerTest, TextsLongerThanADatagramGoOutInPieces)
     m_connection.SendToClients(text);
     const std::string first = a.Receive();
     const std::string second = a.Receive();
-    EXPECT_EQ(first.size(), kMaxDatagramPayload);
+    EXPECT_EQ(first.size(), 65507u) << "the largest payload of a UDP datagram over IPv4";
     EXPECT_EQ(first + second, text);
 }

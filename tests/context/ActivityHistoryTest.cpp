@@ -46,10 +46,11 @@ TEST(ActivityHistory, StopsWritingOnceTheFileIsOverOneGibibyte)
         std::uintmax_t size;
         bool written;
     };
+    constexpr std::uintmax_t kOneGibibyte = std::uintmax_t(1) << 30;
     const Case cases[] = {
-        {kActivityHistoryLimit - 1, true},
-        {kActivityHistoryLimit, true}, // exactly 1 GiB still takes one more entry
-        {kActivityHistoryLimit + 1, false},
+        {kOneGibibyte - 1, true},
+        {kOneGibibyte, true}, // exactly 1 GiB still takes one more entry
+        {kOneGibibyte + 1, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -124,8 +125,9 @@ TEST(ActivityHistory, ViewerGetsAtMostTheLastFourMebibytesOfALargeFile)
     std::string text;
     ASSERT_TRUE(ReadActivityHistoryTail(path, text));
     ASSERT_FALSE(text.empty());
-    EXPECT_LE(text.size(), kActivityHistoryViewLimit);
-    EXPECT_GT(text.size(), kActivityHistoryViewLimit - 100); // only the cut line is lost
+    constexpr std::size_t kFourMebibytes = 4 * 1024 * 1024;
+    EXPECT_LE(text.size(), kFourMebibytes);
+    EXPECT_GT(text.size(), kFourMebibytes - 100); // only the cut line is lost
     EXPECT_EQ(content.compare(content.size() - text.size(), text.size(), text), 0);
     EXPECT_EQ(content[content.size() - text.size() - 1], '\n');
     EXPECT_EQ(text.front(), '[');

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <wx/app.h>
@@ -23,6 +24,7 @@
 #include "GuiTestHarness.h"
 #include "ImageResources.h"
 #include "ListedImageSize.h"
+#include "WaitUntil.h"
 #include "ui/HelpViewer.h"
 
 namespace {
@@ -171,13 +173,10 @@ TEST(GPSSimContextGui, ErrorAndNoticeBoxesCarryTheirCaptionTextAndButtons)
 TEST(GPSSimContextGui, WorkerThreadPostsItsErrorBoxAndDoesNotWait)
 {
     const CGPSSimContext context;
-    std::atomic<bool> returned{false};
-    std::thread worker([&] {
-        context.ShowError(nullptr, "Error: Could not open the file.");
-        returned = true;
-    });
-    worker.join(); // the GUI thread handles no event meanwhile
-    EXPECT_TRUE(returned);
+    auto worker = std::async(std::launch::async, [&] { context.ShowError(nullptr, "Error: Could not open the file."); });
+    // The GUI thread handles no event meanwhile.
+    EXPECT_TRUE(EndsWithin(worker, std::chrono::seconds(10), [](const auto& ended) { PumpUntil(ended); }))
+        << "the worker waited for its box";
     EXPECT_TRUE(Dialogs().Records().empty());
 
     ASSERT_TRUE(PumpUntil([] { return !Dialogs().Records().empty(); }));
@@ -239,7 +238,7 @@ TEST(GPSSimContextGui, HistoryOverTheLimitIsNeitherWrittenNorEchoed)
     context.SetMainFrame(frame);
 
     std::ofstream(kActivityHistoryFile).close();
-    std::filesystem::resize_file(kActivityHistoryFile, kActivityHistoryLimit + 1);
+    std::filesystem::resize_file(kActivityHistoryFile, (std::uintmax_t(1) << 30) + 1); // 1 GiB and a byte
     context.AppendActivityHistory("Connection GPS_1 deleted.");
     std::filesystem::remove(kActivityHistoryFile);
     std::filesystem::create_directory(kActivityHistoryFile); // cannot be opened for writing

@@ -552,7 +552,9 @@ TEST_F(ConnectionDlgGui, AConnectToASilentServerKeepsTheDialogAnsweringAndCancel
                     dialog.m_oHttpServerText->ChangeValue("http://127.0.0.1:" + std::to_string(silent.Port()));
                     const auto clicked = std::chrono::steady_clock::now();
                     ASSERT_TRUE(ClickButton(dialog, ID_CONN_CONNECT));
-                    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1250ms) << "the click returns at once";
+                    // A connect or probe on the GUI thread would hold it for
+                    // its 5 s.
+                    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 2500ms) << "the click returns at once";
                     EXPECT_TRUE(dialog.IsConnecting());
                     EXPECT_TRUE(wxIsBusy());
                     EXPECT_FALSE(dialog.m_oActionButton->IsEnabled());
@@ -589,7 +591,7 @@ TEST_F(ConnectionDlgGui, AConnectToASilentServerKeepsTheDialogAnsweringAndCancel
             EXPECT_FALSE(dialog.m_pSocket || dialog.m_pHttpClient);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2500ms) << "closing waits for no time-out";
-        EXPECT_LT(deaf, 1250ms) << "the dialog kept answering";
+        EXPECT_LT(deaf, 2500ms) << "the dialog kept answering";
         EXPECT_FALSE(wxIsBusy());
         PumpFor(200ms);
         EXPECT_EQ(MessageBoxesShown().size(), boxesBefore + 1) << "nothing of the connect called off";

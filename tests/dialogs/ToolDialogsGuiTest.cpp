@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <glib-object.h>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -38,6 +39,20 @@ namespace {
 void ClickTitleBarClose(wxDialog& dialog)
 {
     dialog.Close(false);
+}
+
+// Handles events while a file chooser lives until it has read its folder,
+// for at most 5 s: the toolkit reads the folder in the background, and a
+// chooser that goes before that has finished makes the toolkit complain
+// later (on a loaded machine).
+bool WaitForItsFolder(wxDialog& chooser)
+{
+    bool read = false;
+    const gulong handler = g_signal_connect_swapped(chooser.GetHandle(), "current-folder-changed",
+                                                    G_CALLBACK(+[](bool* flag) { *flag = true; }), &read);
+    PumpUntil([&read] { return read; });
+    g_signal_handler_disconnect(chooser.GetHandle(), handler);
+    return read;
 }
 
 class ToolDialogsGui : public ::testing::Test {
@@ -297,6 +312,7 @@ TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirect
     {
         const LogBrowseChoice choice = LogBrowseChoiceOf(LogKind::Raw, "Boat@COM3");
         const std::unique_ptr<wxFileDialog> fileDialog = NewLogFileDialog(nullptr, choice);
+        EXPECT_TRUE(WaitForItsFolder(*fileDialog)) << "the chooser read its folder";
         EXPECT_EQ(fileDialog->GetMessage(), "Log file path for Raw NMEA sentences");
         EXPECT_EQ(fileDialog->GetFilename(), "Boat@COM3_RawNMEALog.txt");
         EXPECT_EQ(fileDialog->GetWildcard(), "NMEA and TXT files (*.NMEA;*.txt)|*.NMEA;*.txt");
@@ -314,15 +330,14 @@ TEST_F(ToolDialogsGui, LoggerFileDialogProposesTheCaptionsFileInTheWorkingDirect
     connection.m_sCaption = "Boat@COM3";
     CLoggerSettingsDlg dialog(nullptr, connection);
     Dialogs().QueueAnswer(wxID_CANCEL);
-    ClickButton(dialog, ID_LOGGER_BROWSE_PARSED);
+    {
+        const WhileDialogOpen read([](wxDialog& chooser) { EXPECT_TRUE(WaitForItsFolder(chooser)) << "it read its folder"; });
+        ClickButton(dialog, ID_LOGGER_BROWSE_PARSED);
+    }
     ASSERT_EQ(Dialogs().Records().size(), 1u);
     EXPECT_EQ(Dialogs().Records()[0].className, "wxFileDialog");
     EXPECT_FALSE(connection.m_bLogParsed);
     EXPECT_FALSE(dialog.m_aLogBoxes[1]->IsChecked());
-
-    // The toolkit's file choosers read their folder in the background: let
-    // them finish while the folder is there.
-    PumpFor(std::chrono::milliseconds(500));
 }
 
 // Select NMEA sentences ---------------------------------------------------------------------

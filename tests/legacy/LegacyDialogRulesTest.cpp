@@ -49,7 +49,7 @@ TEST(LegacySampleSentences, CheckedSamplesAreWrittenInOrder)
     std::size_t lines = 0;
     for (char c : all)
         lines += c == '\n' ? 1 : 0;
-    EXPECT_EQ(lines, kSampleSentenceCount);
+    EXPECT_EQ(lines, 20u);
     EXPECT_EQ(all.find("$HCHDG,101.1,,,7.1,W*3C\n"), all.find("$GPXTE,A,A,0.67,L,N*6F\n") + 23);
 }
 

@@ -22,8 +22,8 @@ inline std::size_t FloodUntaken(loopback::Peer& peer, const CLegacyLinkInbox& in
     EXPECT_TRUE(WaitUntil([&] { return inbox.PendingBytes() + inbox.DroppedBytes() >= stream.size(); },
                           std::chrono::seconds(30)));
     const std::size_t pending = inbox.PendingBytes();
-    EXPECT_LE(pending, CLegacyLinkInbox::kReceiveLimitBytes);
-    EXPECT_LE(inbox.PendingReports(), CLegacyLinkInbox::kReceiveLimitReports);
+    EXPECT_LE(pending, 1024u * 1024u) << "the inbox holds 1 MiB";
+    EXPECT_LE(inbox.PendingReports(), 4096u) << "the inbox holds 4096 reports";
     EXPECT_EQ(pending + inbox.DroppedBytes(), stream.size());
     return pending;
 }

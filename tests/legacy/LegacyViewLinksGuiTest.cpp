@@ -217,7 +217,8 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
         EXPECT_FALSE(view->m_oServerRadio->IsEnabled());
         EXPECT_TRUE(wxIsBusy());
         ASSERT_TRUE(PumpUntil([&] { return view->m_oLinkButton->IsEnabled(); }, 15000ms));
-        EXPECT_LT(watch.LongestGap(), 1250ms) << "the view kept answering";
+        // A connect on the GUI thread would hold it for the connect's 5 s.
+        EXPECT_LT(watch.LongestGap(), 2500ms) << "the view kept answering";
     }
     EXPECT_FALSE(wxIsBusy());
     EXPECT_NE(view->m_oTextMainView->GetValue().Find(

@@ -36,8 +36,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How long a call that must return at once may take on a loaded machine.
-constexpr auto kAtOnce = 5 * kGuiThreadWaitLimit;
+// How long a call that must return at once may take on a loaded machine;
+// one that waits for a held lookup would wait until the test lets it go.
+constexpr auto kAtOnce = 2500ms;
 constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
 // Holds every lookup that passes it until the test releases it. Shared with

@@ -227,8 +227,11 @@ TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
     {
+        // Held 10 s at most: a caller that waits for the lookup fails
+        // instead of waiting without end.
         CLocalHostLookup lookup([answered] {
-            answered.wait();
+            if (answered.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+                ADD_FAILURE() << "the lookup was held 10 s: a caller waited for it, so the test could not let it go";
             return LocalHostAnswer{"gps.example.com", 0xC0A80109u};
         });
         EXPECT_FALSE(lookup.IsDone());
@@ -405,7 +408,7 @@ TEST(NetSocket, SendToAPeerThatStopsReadingFailsWithinTheBoundAndAbandonsIt)
     EXPECT_EQ(client.Write(flood.data(), flood.size(), CNetSocket::kWaitForever), -1);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 5 * std::chrono::milliseconds(CNetSocket::kSendBoundMs));
+    EXPECT_LT(took, 3500ms) << "a write gives up after 2 s";
     EXPECT_TRUE(client.WaitForEvent(SOCKET_EVENT_ABANDONED));
     EXPECT_LE(client.Write("x", 1, CNetSocket::kWaitForever), 0) << "the abandoned peer gets nothing more";
 }
@@ -466,7 +469,7 @@ TEST(NetSocket, PeerListKeepsTheMostRecentlyHeardThirtyTwo)
 {
     UdpServer server;
     std::vector<Peer> peers;
-    for (std::size_t i = 0; i < CNetSocket::kMaxPeers + 3; ++i) {
+    for (std::size_t i = 0; i < 32 + 3; ++i) {
         peers.push_back(Peer::Udp());
         ASSERT_TRUE(peers.back().SendTo(server.port, "x"));
         ASSERT_TRUE(server.socket.WaitForData(i + 1));

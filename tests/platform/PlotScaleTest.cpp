@@ -14,6 +14,9 @@
 
 namespace {
 
+// A run of a line drawing holds at most 1024 pixels.
+constexpr std::size_t kRunPixels = 1024;
+
 // The track plot's window: 483 x 239 with margins 30, 30, 50, 100.
 constexpr PlotMargins kTrackMargins{30, 30, 50, 100};
 
@@ -180,7 +183,7 @@ TEST(PlotLineDrawing, ALongLineComesInRunsThatTogetherCrossEveryPixelInOrder)
     std::size_t begin = 0;
     for (const std::size_t end : drawing.runEnds) {
         EXPECT_GE(end - begin, 2u);
-        EXPECT_LE(end - begin, kLineRunPixels);
+        EXPECT_LE(end - begin, kRunPixels);
         if (begin > 0) {
             EXPECT_EQ(drawing.pixels[begin], drawing.pixels[begin - 1]);
         }
@@ -198,8 +201,8 @@ TEST(PlotLineDrawing, ARunThatFillsUpAndThenTurnsBackLeavesNoRunOfOnePixel)
     // way back is drawn already.
     const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
     std::vector<double> xs, ys;
-    for (int x = 0; xs.size() < kLineRunPixels; ++x)
-        for (int row = 0; row <= 158 && xs.size() < kLineRunPixels; ++row) {
+    for (int x = 0; xs.size() < kRunPixels; ++x)
+        for (int row = 0; row <= 158 && xs.size() < kRunPixels; ++row) {
             xs.push_back(x);
             ys.push_back(x % 2 == 0 ? row : 158 - row);
         }
@@ -213,7 +216,7 @@ TEST(PlotLineDrawing, ARunThatFillsUpAndThenTurnsBackLeavesNoRunOfOnePixel)
         EXPECT_GE(end - begin, 2u) << "a run of one pixel draws a stray point";
         begin = end;
     }
-    EXPECT_EQ(drawing.pixels.size(), kLineRunPixels);
+    EXPECT_EQ(drawing.pixels.size(), kRunPixels);
 }
 
 TEST(PlotLineDrawing, PiecesAsLongAsFourPlotAreasStayRunsAndLongerOnesMakeAPicture)

@@ -94,7 +94,7 @@ TEST(LogLineReader, CutsLinesAtEveryLineEndAndKeepsTheirBytes)
 
 TEST(LogLineReader, SkipsOnlyLinesLongerThanTheCap)
 {
-    const std::size_t cap = CLogLineReader::kMaxLineBytes;
+    const std::size_t cap = 4096;
     const std::string longest(cap, 'k');
     const std::string tooLong = "$GPRMC" + std::string(cap - 5, 'x');
     const std::string huge(3 * CLogLineReader::kChunkBytes + 17, 'h'); // spans several reads
@@ -258,7 +258,7 @@ TEST(LogLoad, EveryEndButALoadLeavesNothingLoaded)
     TempDir dir;
     const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
     WriteFile(dir.File("other-heads.nmea"), "$GNRMC,1,A,4807.038,N,01131.000,E\n$GPRMB,A\r\n$GPRM\n\n");
-    WriteFile(dir.File("too-long.nmea"), rmc + std::string(CLogLineReader::kMaxLineBytes, ',') + "\n");
+    WriteFile(dir.File("too-long.nmea"), rmc + std::string(4096, ',') + "\n"); // over 4 KiB
     WriteFile(dir.File("empty.nmea"), "");
     ::mkdir(dir.File("folder.nmea").c_str(), 0700);
     const struct {
@@ -375,7 +375,8 @@ TEST(LogLoad, ProgressComesAtMostEveryHundredMilliseconds)
 namespace {
 
 // Keeps a loader's results; its first progress post may be held until the
-// test lets it go.
+// test lets it go, 10 s at most: a test held up by the loader meanwhile
+// fails instead of waiting without end, and nothing more is held.
 class LoadSink final : public ILogLoadSink {
 public:
     void PostLoadProgress(std::uint64_t, std::uint64_t) override
@@ -383,7 +384,10 @@ public:
         std::unique_lock<std::mutex> lock(m_lock);
         ++m_progress;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_hold; });
+        if (!m_changed.wait_for(lock, 10s, [this] { return !m_hold; })) {
+            ADD_FAILURE() << "a progress post was held 10 s and went on: the test never let it go";
+            m_hold = false;
+        }
     }
     void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override
     {

@@ -632,6 +632,8 @@ bool ShownAsDrawn(wxWindow& window, const wxImage& shown, const std::vector<wxRe
 // Captures what the screen shows of window until it shows what holds asks
 // for, for at most the harness's wait; the last capture stays in image. A
 // change the window never draws still fails what the caller then checks.
+// What holds asks for is the drawing's own look, which a window not drawn
+// yet (dark, or anything at all) cannot have.
 bool CaptureWhen(wxWindow& window, wxImage& image, const std::function<bool(const wxImage&)>& holds)
 {
     return RunEventLoopUntil([&] { return CaptureShown(window, image) && holds(image); }, 5000ms);
@@ -690,10 +692,13 @@ TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
         ASSERT_NE(panel.m_pNoticeLayer, nullptr);
         EXPECT_EQ(Utf8(panel.m_pNoticeLayer->GetText()), kNoTrackText);
 
-        // The words stand in the plot, within its width.
+        // The words stand in the plot, within its width: a few dark pixels
+        // on a light plot (one not drawn yet may be dark all over).
         wxImage plot;
         CaptureWhen(*panel.m_oPlot, plot, [](const wxImage& image) {
-            return CountPixels(image, wxRect(4, 4, image.GetWidth() - 8, image.GetHeight() - 8), Dark) > 0;
+            const wxRect inside(4, 4, image.GetWidth() - 8, image.GetHeight() - 8);
+            const int dark = CountPixels(image, inside, Dark);
+            return dark > 0 && dark < inside.GetWidth() * inside.GetHeight() / 20;
         });
         ASSERT_TRUE(plot.IsOk());
         const wxRect inside(4, 4, plot.GetWidth() - 8, plot.GetHeight() - 8);
@@ -835,14 +840,19 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         const wxRect button = RectIn(workspace, *panel.m_oLoadButton);
         const wxRect gauge = RectIn(workspace, *panel.m_oLoadGauge);
         const wxRect plot = RectIn(workspace, *panel.m_oPlot);
+        // A label is a few dark pixels on the button: a button not drawn yet
+        // may be dark all over.
+        const int labelMost = button.GetWidth() * button.GetHeight() / 3;
         wxImage shown;
         CaptureWhen(workspace, shown, [&](const wxImage& image) {
-            return CountPixels(image, button, Dark) > 40 &&
+            const int label = CountPixels(image, button, Dark);
+            return label > 40 && label < labelMost &&
                    ColumnsWith(image, gauge, Highlight) > gauge.GetWidth() * 9 / 10 &&
                    CountPixels(image, plot, TrackBlue) > 100;
         });
         ASSERT_TRUE(shown.IsOk());
         EXPECT_GT(CountPixels(shown, button, Dark), 40) << "the label \"Unload File\" is drawn";
+        EXPECT_LT(CountPixels(shown, button, Dark), labelMost) << "the button is drawn";
         EXPECT_GT(ColumnsWith(shown, gauge, Highlight), gauge.GetWidth() * 9 / 10) << "the gauge is full";
         EXPECT_GT(CountPixels(shown, plot, TrackBlue), 100) << "the track is drawn";
         EXPECT_TRUE(ShownAsDrawn(workspace, shown, {button, gauge, plot}));
@@ -863,8 +873,13 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
                               map.GetGreen(x, y) != picture.GetGreen(x, y) || map.GetBlue(x, y) != picture.GetBlue(x, y);
             return differ;
         };
+        // The marks differ from the picture in a few pixels; a map not drawn
+        // yet differs in nearly all.
         wxImage map;
-        CaptureWhen(*panel.m_oWorldMap, map, [&](const wxImage& image) { return differing(image) >= 4; });
+        CaptureWhen(*panel.m_oWorldMap, map, [&](const wxImage& image) {
+            const int differ = differing(image);
+            return differ >= 4 && differ < image.GetWidth() * image.GetHeight() / 100;
+        });
         ASSERT_TRUE(map.IsOk());
         ASSERT_EQ(map.GetSize(), picture.GetSize());
         const int differ = differing(map);

@@ -88,16 +88,17 @@ void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
     playback.Stop();
 }
 
-// The real clocks, but every pause lasts an hour longer: a stop that did not
-// wake the playback from its pause would wait far beyond any bound.
-class HourLongPauses final : public ISimulationClock {
+// The real clocks, but every pause lasts 30 s longer: a stop that did not
+// wake the playback from its pause would wait far beyond any bound, and
+// still end, so that the test fails rather than hangs.
+class LongPauses final : public ISimulationClock {
 public:
     TimePoint Now() const override { return SystemSimulationClock().Now(); }
     std::time_t UtcAt(TimePoint moment) const override { return SystemSimulationClock().UtcAt(moment); }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {
         m_paused = true;
-        return SystemSimulationClock().SleepUntil(deadline + std::chrono::hours(1), worker);
+        return SystemSimulationClock().SleepUntil(deadline + std::chrono::seconds(30), worker);
     }
     // The playback has begun a pause.
     bool Paused() const { return m_paused; }
@@ -254,7 +255,7 @@ TEST(PlaybackOverTcp, AStopWakesARealPlaybackFromItsPause)
         in.loop = true;
     });
     RecordingSink sink;
-    HourLongPauses clock;
+    LongPauses clock;
     CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink, clock);
     ASSERT_TRUE(playback.Start());
     ASSERT_FALSE(reader.ReceiveBytes(5).empty());
@@ -263,7 +264,7 @@ TEST(PlaybackOverTcp, AStopWakesARealPlaybackFromItsPause)
     playback.Stop();
     const auto took = std::chrono::steady_clock::now() - before;
     std::cout << "Stop took " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
-    EXPECT_LT(took, 5 * kGuiThreadWaitLimit);
+    EXPECT_LT(took, 2500ms) << "the stop waited for the pause";
     EXPECT_FALSE(playback.IsRunning());
     EXPECT_TRUE(sink.Finished());
     EXPECT_EQ(sink.Progress().back().linesPlayed, 0u);

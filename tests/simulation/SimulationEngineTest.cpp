@@ -645,8 +645,9 @@ TEST_F(EngineRun, SatellitesChangedDuringTheRunShowInTheNextSentence)
 TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
 {
     // A window that does not take what waits: with a period of 0 the
-    // engine fills its outbox to the limit, tells the window once, and
-    // waits for it.
+    // engine fills its outbox to the limit of 10000 lines, tells the window
+    // once, and waits for it.
+    constexpr std::size_t kOutboxLines = 10000;
     SimulationInputs inputs;
     inputs.tracking = false;
     inputs.periodMs = 0;
@@ -656,25 +657,25 @@ TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)
     ASSERT_TRUE(m_engine.Start());
     std::shared_ptr<CSimulationOutbox> outbox = m_engine.Outbox();
     ASSERT_NE(outbox, nullptr);
-    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
+    WaitUntil([&] { return outbox->WaitingLines() >= kOutboxLines; }, 30s);
     std::this_thread::sleep_for(100ms); // it would go on here if it did not wait
-    EXPECT_EQ(outbox->WaitingLines(), CSimulationOutbox::kLineLimit);
+    EXPECT_EQ(outbox->WaitingLines(), kOutboxLines);
     EXPECT_EQ(m_sink.Notices(), 1);
     SimulationOutput first = outbox->Take();
-    EXPECT_EQ(first.lines.size(), CSimulationOutbox::kLineLimit);
+    EXPECT_EQ(first.lines.size(), kOutboxLines);
     EXPECT_FALSE(first.status.empty());
     ASSERT_TRUE(first.step.has_value());
     // Taking lets the engine go on, and it tells the window again.
     WaitUntil([&] { return m_sink.Notices() >= 2; });
     EXPECT_EQ(m_sink.Notices(), 2);
     // A stop ends the wait.
-    WaitUntil([&] { return outbox->WaitingLines() >= CSimulationOutbox::kLineLimit; }, 30s);
+    WaitUntil([&] { return outbox->WaitingLines() >= kOutboxLines; }, 30s);
     const auto before = std::chrono::steady_clock::now();
     m_engine.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
     SimulationOutput rest = outbox->Take();
     EXPECT_TRUE(rest.finished);
-    EXPECT_LE(rest.lines.size(), CSimulationOutbox::kLineLimit + 1);
+    EXPECT_LE(rest.lines.size(), kOutboxLines + 1);
     // Nothing was lost or reordered: RMC and GGA alternate throughout.
     rest.lines.insert(rest.lines.begin(), first.lines.begin(), first.lines.end());
     for (std::size_t i = 0; i < rest.lines.size(); ++i)

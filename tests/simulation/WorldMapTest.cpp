@@ -175,18 +175,20 @@ TEST(WorldMap, TheTrackOfAPlayedLog)
 
 TEST(WorldMap, APixelOfAPositionFarOffOrNotANumberIsHeldFarOffThePicture)
 {
+    // Far off: a million pixels from the picture's corner.
+    constexpr int kFarOff = 1000000;
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         double latitude, longitude;
         MapPixel pixel;
     } cases[] = {
-        {-inf, 0.0, {241, kMapPixelLimit}},
-        {inf, 0.0, {241, -kMapPixelLimit}},
-        {0.0, inf, {kMapPixelLimit, 119}},
-        {nan, nan, {-kMapPixelLimit, -kMapPixelLimit}},
-        {1e12, -1e12, {-kMapPixelLimit, -kMapPixelLimit}},
-        {-1e12, 1e12, {kMapPixelLimit, kMapPixelLimit}},
+        {-inf, 0.0, {241, kFarOff}},
+        {inf, 0.0, {241, -kFarOff}},
+        {0.0, inf, {kFarOff, 119}},
+        {nan, nan, {-kFarOff, -kFarOff}},
+        {1e12, -1e12, {-kFarOff, -kFarOff}},
+        {-1e12, 1e12, {kFarOff, kFarOff}},
         {-100.0, 200.0, {509, 252}}, // off the earth but near: as computed
     };
     for (const auto& c : cases)
@@ -202,7 +204,7 @@ TEST(WorldMap, APixelOfAPositionFarOffOrNotANumberIsHeldFarOffThePicture)
     EXPECT_EQ(map.Points().size(), 1u);
     EXPECT_EQ(map.CurrentPixel(), LatLonToPixel(10.0, 5.0));
     map.SetEndPoint(nan, inf, false);
-    EXPECT_EQ(map.EndPixel(), (MapPixel{kMapPixelLimit, -kMapPixelLimit}));
+    EXPECT_EQ(map.EndPixel(), (MapPixel{kFarOff, -kFarOff}));
 }
 
 TEST(WorldMap, PlayedFixesShowATrackOnceHoweverManyPassesFollowIt)

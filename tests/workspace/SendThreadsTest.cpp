@@ -341,7 +341,7 @@ TEST(FileSendThread, SendsPiecesOfAtMost256BytesEachUpToItsFirstZero)
         const std::vector<std::string> pieces = gui.Texts();
         ASSERT_EQ(pieces.size(), c.pieces) << c.size;
         for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
-            EXPECT_EQ(pieces[i].size(), kFilePieceSize) << c.size;
+            EXPECT_EQ(pieces[i].size(), 256u) << c.size;
         EXPECT_EQ(pieces.back().size(), c.last) << c.size;
         EXPECT_EQ(Joined(pieces), bytes) << c.size;
         EXPECT_EQ(gui.Finished(), std::vector<unsigned>{thread.Serial()});
