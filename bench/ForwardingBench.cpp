@@ -20,10 +20,12 @@
 // The paced runs feed at a realistic rate instead, 100 000 lines per second
 // (100 lines every millisecond), with "Any data" and with the RMC and GGA
 // filter, and report lines_sent (fed), lines_expected (those that pass the
-// filter), lines_received (by the reader, which keeps up) and dropped_texts
-// (texts the destination's send queue had no room for). Goal: every
-// expected line received, none dropped, and a p99_latency_ms of at most
-// 10 ms: a destination sends what it forwards at once.
+// filter), lines_received (by the reader, which keeps up), dropped_texts
+// (texts the destination's send queue had no room for) and
+// dropped_long_lines (lines the filter's line splitter gave up on as too
+// long). Goal: every expected line received, none dropped, and a
+// p99_latency_ms of at most 10 ms: a destination sends what it forwards at
+// once.
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
@@ -426,6 +428,8 @@ public:
     int Reader() const { return m_reader; }
     // Texts the destination's server socket dropped for want of room.
     std::uint64_t DroppedTexts() const { return m_server->m_aServerSockets[0].GetDroppedSends(); }
+    // Lines the source's line splitter dropped as too long.
+    std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
 
 private:
     ThreadDispatcher m_dispatcher;
@@ -463,6 +467,7 @@ void BM_Forwarding(benchmark::State& state)
             state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
             state.counters["lines_received"] = static_cast<double>(reader.Lines());
             state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
+            state.counters["dropped_long_lines"] = static_cast<double>(rig.DroppedLongLines());
         }
     }
     state.SetLabel(std::string(anyData ? "any data" : "RMC and GGA") + (linesPerMillisecond > 0 ? ", paced" : ""));

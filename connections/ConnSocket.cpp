@@ -107,8 +107,10 @@ ssize_t CConnSocket::SendData(const char* buffer, std::size_t length, std::uint3
         return IsDatagram() ? SendPieces(buffer, length, timeoutMs, false) : QueueSend(buffer, length, timeoutMs);
     if (IsAddressHeader())
         return SendPieces(buffer, length, timeoutMs, true);
-    if (m_nClients.load() <= 0)
-        return 0;
+    // A TCP server socket has a client from the moment it holds one, and
+    // QueueSend sends nothing while it still listens. The client count is
+    // no guard here: the receive thread raises it only when it gets to run,
+    // and a text sent before then is the client's all the same.
     return QueueSend(buffer, length, timeoutMs);
 }
 

@@ -38,8 +38,8 @@ public:
     void ResetClientCount() { m_nClients = 0; }
 
     // Sends a text of any length. A TCP socket queues it whole for its peer
-    // (CNetSocket::QueueSend; a TCP server socket returns 0 while it has no
-    // client); a UDP client writes it in datagrams of at most
+    // (CNetSocket::QueueSend; a TCP server socket returns 0 while it still
+    // listens for its client); a UDP client writes it in datagrams of at most
     // kMaxDatagramPayload bytes; a UDP server sends it to every known peer.
     // Returns the bytes sent or queued, 0 or -1 as CNetSocket::QueueSend and
     // CNetSocket::Write report them.

@@ -1,6 +1,7 @@
 // A TCP server connection with real loopback clients: ten slots, the
 // hand-over of every accepted client to a free slot, fan-out, clients that
-// stop reading, and stopping.
+// stop reading, stopping, and a server socket that sends to its client from
+// the moment it holds it.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -385,4 +387,94 @@ TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
               0);
     EXPECT_EQ(unchosen.GetStatusText(),
               ServerStatus("UDP Simulation Server: ", " is started on port " + unchosen.m_sPort + "."));
+}
+
+namespace {
+
+// A TCP server socket whose receive thread stops at the report of its client
+// until the test lets it go, as a thread that the system has not run yet
+// would: the socket holds its client, and its count of clients is still 0.
+class HeldServerSocket : public CConnSocket {
+public:
+    ~HeldServerSocket() override
+    {
+        Release();
+        // Its thread calls this class's OnEvent: end it first.
+        Stop();
+    }
+    // Waits until the receive thread is held; false when it did not get
+    // there in time.
+    bool WaitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [this] { return m_held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+protected:
+    void OnEvent(SocketEvent event, const char* data) override
+    {
+        if (event == SOCKET_EVENT_ESTABLISHED) {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_held = true;
+            m_changed.notify_all();
+            // Its own deadline, so that a test that fails never hangs here.
+            m_changed.wait_for(lock, 30s, [this] { return m_released; });
+        }
+        CConnSocket::OnEvent(event, data);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST(ServerSocket, SendsToItsClientBeforeItsThreadHasReportedIt)
+{
+    // The two ways a TCP server socket gets its client: handed over by the
+    // connection's listener, or accepted by itself (a one-client server).
+    for (const bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "accepted by itself");
+        HeldServerSocket socket;
+        socket.SetServer(true);
+        std::optional<Peer> client;
+        if (handedOver) {
+            const Peer listener = Peer::Listen();
+            client.emplace(Peer::Tcp(listener.LocalPort()));
+            ASSERT_TRUE(client->IsOpen());
+            const int accepted = ::accept4(listener.Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            ASSERT_GE(accepted, 0);
+            ASSERT_TRUE(socket.AdoptClient(accepted));
+        } else {
+            const std::uint16_t port = loopback::OnFreePort([&](std::uint16_t p) {
+                return socket.CreateSocket(loopback::PortText(p), AF_INET, SOCK_STREAM,
+                                           CNetSocket::kOptionReuseAddress);
+            });
+            ASSERT_NE(port, 0);
+            ASSERT_TRUE(socket.StartReceiver());
+            const std::string early = "$GPHDT,274.07,T*03\r\n";
+            EXPECT_EQ(socket.SendData(early.data(), early.size(), CNetSocket::kWaitForever), 0)
+                << "a socket that still listens has nobody to send to";
+            client.emplace(Peer::Tcp(port));
+            ASSERT_TRUE(client->IsOpen());
+        }
+        ASSERT_TRUE(socket.WaitUntilHeld(10s)) << "the receive thread reached the report of its client";
+        EXPECT_EQ(socket.GetClientCount(), 0) << "the client is not counted yet";
+
+        EXPECT_EQ(socket.SendData(kRmc.data(), kRmc.size(), CNetSocket::kWaitForever),
+                  static_cast<ssize_t>(kRmc.size()));
+        socket.Release();
+        EXPECT_EQ(client->ReceiveBytes(kRmc.size()), kRmc) << "the text, whole, and nothing before it";
+        EXPECT_EQ(socket.GetDroppedSends(), 0u);
+        EXPECT_EQ(socket.GetClientCount(), 1) << "counted once the thread has run";
+    }
 }
