@@ -239,8 +239,11 @@ bool CGPSSimMainFrame::StartConnect(CConnection& connection, ConnectRequest requ
                                    FinishRemoteConnect(*target, connect, std::move(result), request));
             });
     } else {
-        started = m_oConnects.RunInOrder(
-            target, [this, target, request] { ShowConnectOutcome(*target, request, ConnectConnection(*target, request)); });
+        // A COM port or a server: nothing waits on the network, so there is
+        // nothing to call off.
+        started = m_oConnects.RunInOrder(target, [this, target, request] {
+            ShowConnectOutcome(*target, request, ConnectConnection(*target, request, -1));
+        });
     }
     UpdateConnectCommand();
     return started;

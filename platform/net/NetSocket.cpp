@@ -14,9 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "LocalAddress.h"
 #include "PortText.h"
-#include "TextFormat.h"
 
 namespace {
 
@@ -95,11 +93,6 @@ void SendWithoutDelay(int fd)
 
 } // namespace
 
-bool CSockAddr::Build(const char* host, const std::string& service, int family)
-{
-    return Assign(ResolveHost(host), service, family);
-}
-
 bool CSockAddr::Assign(std::uint32_t hostOrderAddress, const std::string& service, int family)
 {
     *this = CSockAddr();
@@ -134,35 +127,9 @@ void CSockAddr::SetAddress(std::uint32_t hostOrderAddress)
     m_nAddress = htonl(hostOrderAddress);
 }
 
-std::uint32_t ResolveHost(const char* host)
-{
-    if (const std::optional<std::uint32_t> address = AddressWithoutLookup(host))
-        return *address;
-    return LookUpHostAddress(host);
-}
-
 std::uint16_t ResolvePort(const std::string& service)
 {
     return PortNumberOf(service).value_or(0);
-}
-
-bool GetLocalHostName(std::string& name)
-{
-    const std::optional<std::string> local = LocalHostName();
-    if (!local)
-        return false;
-    name = *local;
-    return true;
-}
-
-bool GetLocalAddressText(std::string& text)
-{
-    const std::optional<std::uint32_t> address = LocalServerAddress();
-    if (!address)
-        return false;
-    const std::uint32_t a = *address;
-    text = StringFormat("%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
-    return true;
 }
 
 bool IsAcceptablePeer(const CSockAddr& source)
@@ -377,18 +344,6 @@ CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int
         return CUniqueFd();
     }
     return fd;
-}
-
-bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs)
-{
-    std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || !OpenWakes())
-        return false;
-    CUniqueFd fd = ConnectSocket(host, service, family, type, timeoutMs);
-    if (!fd)
-        return false;
-    InstallConnected(fd.Release(), type);
-    return true;
 }
 
 bool CNetSocket::TakeConnected(CUniqueFd socket, int type)

@@ -21,8 +21,8 @@
 // destination 255.255.255.255 stands for every known peer.
 //
 // A socket that has never been opened holds no descriptor and no thread:
-// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected
-// or AdoptClient (and kept until the object goes), its receive thread by
+// its wake-ups are made by the first CreateSocket, TakeConnected or
+// AdoptClient (and kept until the object goes), its receive thread by
 // StartReceiver.
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "HostLookup.h"
+#include "LocalAddress.h"
 #include "RegularFile.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
@@ -65,11 +66,9 @@ struct CSockAddr {
     std::uint32_t m_nAddress = 0;
     std::uint8_t m_aZero[8] = {};
 
-    // Zeroes the structure and sets the address (ResolveHost of host, which
-    // may be null for the local host), the port (ResolvePort of service) and
-    // the family. False only when both address and port come out zero.
-    bool Build(const char* host, const std::string& service, int family);
-    // The same for an address already looked up (host order).
+    // Zeroes the structure and sets the address (host order), the port
+    // (ResolvePort of service) and the family. False only when both address
+    // and port come out zero.
     bool Assign(std::uint32_t hostOrderAddress, const std::string& service, int family);
 
     // Equal family, port and address; bytes 8-15 take no part.
@@ -86,27 +85,11 @@ static_assert(sizeof(CSockAddr) == 16, "CSockAddr must match the socket API's IP
 // The largest payload one UDP datagram over IPv4 can carry.
 constexpr std::size_t kMaxDatagramPayload = 65507;
 
-// The IPv4 address of a host, in host order. Null means the local host (the
-// address a server's status names, see LocalAddress.h); a dotted address is
-// taken as it is; "255.255.255.255" gives all ones without a lookup; any
-// other text is looked up by name and gives the first IPv4 address of the
-// answer. A failed lookup gives all ones.
-std::uint32_t ResolveHost(const char* host);
-
 // A service text as a port number, read as every part of the program reads a
 // port (PortNumberOf in PortText.h): a number (blanks, an optional sign and
 // the leading digits) or the name of a service of the system's services
 // database. 0 when the text gives no port from 1 to 65535.
 std::uint16_t ResolvePort(const std::string& service);
-
-// The local host's name, replaced by the official name that a lookup of it
-// returns when the lookup succeeds (LocalHostName in LocalAddress.h). False
-// when the name cannot be read.
-bool GetLocalHostName(std::string& name);
-
-// The address a server's status names, as "%u.%u.%u.%u" (LocalAddress.h).
-// False when the host name, its lookup or an IPv4 address is missing.
-bool GetLocalAddressText(std::string& text);
 
 // Whether a datagram source may join a server's peer list: a source with
 // port 0, a broadcast or a multicast address is never answered.
@@ -132,7 +115,8 @@ public:
     // dropped and counted (GetDroppedSends). Short, so that no sender, the
     // GUI thread included, waits long for the network.
     static constexpr int kDatagramWaitMs = 200;
-    // How long ConnectTo waits for a connection, name lookup included.
+    // How long a client's connect (ConnectSocket) waits for a connection,
+    // name lookup included.
     static constexpr int kConnectTimeoutMs = 5000;
     // The most peers a socket in address-header mode keeps.
     static constexpr std::size_t kMaxPeers = 32;
@@ -148,8 +132,8 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
-    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
-    // or AdoptClient that opens it begins a new one (0 before the first).
+    // Counts the socket's lives: each CreateSocket, TakeConnected or
+    // AdoptClient that opens it begins a new one (0 before the first).
     // What the receive thread reports belongs to the life it runs in, so a
     // report that names an older life is about a peer already let go.
     std::uint64_t Generation() const { return m_nGeneration.load(); }
@@ -171,13 +155,8 @@ public:
     // port).
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
-    // A client socket connected to host and service (a datagram socket only
-    // fixes its default peer). True when connected; false, with errno
-    // ETIMEDOUT, when no connection came within timeoutMs.
-    bool ConnectTo(const std::string& host, const std::string& service, int family, int type,
-                   int timeoutMs = kConnectTimeoutMs);
     // Takes a client socket that ConnectSocket connected (type: stream or
-    // datagram), as ConnectTo would have left it. False, and the socket
+    // datagram): the object becomes that client. False, and the socket
     // closed, when this one is open or its wake-ups cannot be made.
     bool TakeConnected(CUniqueFd socket, int type);
 
@@ -350,16 +329,15 @@ private:
     WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
 };
 
-// The waiting part of CNetSocket::ConnectTo on a socket of its own, for a
-// caller that must not wait on the network and hands the socket over later
-// (CNetSocket::TakeConnected): a client socket of the type connected to host
-// and service (a datagram socket only fixes its default peer). Gives up
-// after timeoutMs (errno ETIMEDOUT), counting the name lookup; gives up at
-// once (errno ECANCELED) when cancelFd, unless it is -1, becomes readable
-// while the name is looked up or the connection is under way. The name is
-// looked up by lookups (CHostLookups in HostLookup.h): a lookup given up on
-// goes on alone, and when the bound's lookups all run the connect fails at
-// once (errno EBUSY). Not open, with errno set, on failure. Any thread.
-CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type,
-                        int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1,
-                        CHostLookups& lookups = ProgramHostLookups());
+// A client's connect, on a socket of its own that the caller hands over
+// later (CNetSocket::TakeConnected): a client socket of the type connected
+// to host and service (a datagram socket only fixes its default peer).
+// Gives up after timeoutMs (errno ETIMEDOUT), counting the name lookup;
+// gives up at once (errno ECANCELED) when cancelFd, unless it is -1,
+// becomes readable while the name is looked up or the connection is under
+// way. The name is looked up by lookups (CHostLookups in HostLookup.h): a
+// lookup given up on goes on alone, and when the bound's lookups all run
+// the connect fails at once (errno EBUSY). Not open, with errno set, on
+// failure. Any thread.
+CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
+                        int cancelFd, CHostLookups& lookups = ProgramHostLookups());
