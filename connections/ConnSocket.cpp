@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = sizeof(CSockAddr);
-
 const char* EventText(SocketEvent event)
 {
     switch (event) {
