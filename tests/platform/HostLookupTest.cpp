@@ -110,6 +110,14 @@ protected:
             return address;
         };
     }
+    // A lookup that records each name it is asked for and gives answer.
+    static HostNameLookup Recording(const std::shared_ptr<std::vector<std::string>>& asked, HostAnswer answer)
+    {
+        return [asked, answer](const std::string& name) {
+            asked->push_back(name);
+            return answer;
+        };
+    }
     void TearDown() override
     {
         for (const auto& gate : m_gates)
@@ -266,10 +274,7 @@ TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups([asked, answer = c.lookupAnswer](const std::string& name) {
-            asked->push_back(name);
-            return answer;
-        });
+        CHostLookups lookups(Recording(asked, c.lookupAnswer));
         const std::optional<std::uint32_t> address = lookups.Resolve(c.host, Clock::now() + 10s, -1);
         EXPECT_EQ(address, c.expected);
         // An answered lookup has written what it asked before it answered.
@@ -411,10 +416,7 @@ TEST_F(HostLookup, TheHostNamesLookupIsOneOfTheBoundedLookups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups([asked, answer = c.answer](const std::string& name) {
-            asked->push_back(name);
-            return answer;
-        });
+        CHostLookups lookups(Recording(asked, c.answer));
         const std::optional<LocalHostAnswer> local = LookUpLocalHost(lookups, Clock::now() + 10s, -1);
         ASSERT_TRUE(local.has_value());
         EXPECT_EQ(local->name, c.name);
