@@ -239,8 +239,7 @@ bool CGPSSimMainFrame::StartConnect(CConnection& connection, ConnectRequest requ
                                    FinishRemoteConnect(*target, connect, std::move(result), request));
             });
     } else {
-        // A COM port or a server: nothing waits on the network, so there is
-        // nothing to call off.
+        // A COM port or a server waits on nothing remote: no cancel (-1).
         started = m_oConnects.RunInOrder(target, [this, target, request] {
             ShowConnectOutcome(*target, request, ConnectConnection(*target, request, -1));
         });
