@@ -95,8 +95,8 @@ public:
 
     // The longest one request may take in all, unless it asks for less.
     static constexpr long kDefaultTimeLimitMs = 15000;
-    // What a probe on the GUI thread may cost at most (the connection
-    // dialog's test, ConnectHttp).
+    // What a probe may cost at most (the connection dialog's test, a
+    // connection's HTTP set-up).
     static constexpr long kProbeTimeLimitMs = 5000;
 
     // Runs Get, PostUrlEncoded or PostMultipart, giving up after

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "Connection.h"
 #include "LoopbackSockets.h"
 #include "support/RecordingOwner.h"
@@ -37,7 +38,8 @@ struct ClientConnection {
     }
     bool Connect(int type)
     {
-        return socket->ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, type) && socket->StartReceiver();
+        return loopback::ConnectClient(*socket, connection.m_sServerIp, connection.m_sPort, type) &&
+               socket->StartReceiver();
     }
 };
 

@@ -69,7 +69,7 @@ std::unique_ptr<CConnection> SavedAndLoaded(const TempDir& dir, const CConnectio
 int SocketPort(const std::string& text)
 {
     CSockAddr address;
-    address.Build("127.0.0.1", text, AF_INET);
+    address.Assign(0x7F000001u, text, AF_INET);
     EXPECT_EQ(address.Port(), ResolvePort(text)) << text;
     return address.Port();
 }
