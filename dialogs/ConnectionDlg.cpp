@@ -12,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "CommandIds.h"
 #include "GPSSimContext.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/textctrl.h>
 
+#include "CommandIds.h"
 #include "Connection.h"
 #include "GPSSimContext.h"
 #include "TextFormat.h"

@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/utils.h>
 
+#include "CommandIds.h"
 #include "GPSSimContext.h"
 #include "NetworkStatus.h"
 #include "TransportOwner.h"

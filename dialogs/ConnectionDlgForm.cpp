@@ -5,6 +5,7 @@
 
 #include "ConnectionDlg.h"
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
