@@ -232,6 +232,11 @@ private:
     void OnMinuteText(wxCommandEvent& event);
     void OnSecondText(wxCommandEvent& event);
     void ShowViewMessage(const wxString& text);
+    // Hides one option panel and shows the other.
+    void ShowOptionPanel(wxPanel* shown, wxPanel* hidden);
+    // While the COM port is closed, a bridge's box checked shows the
+    // message and is unchecked again.
+    void RefuseBridgeWithoutCom(wxCheckBox* bridge, const char* message);
 
     // The links (GPSSimViewLinks.cpp).
     //
@@ -257,6 +262,8 @@ private:
     void OnSocketText(wxCommandEvent& event);
     void StopServer();
     void DisconnectClient();
+    // The client link has ended: says so, and the link button connects again.
+    void ShowClientDisconnected();
     void CloseComPort();
 
     // The sending and received side (GPSSimViewSentences.cpp).
@@ -265,6 +272,9 @@ private:
     void UpdateSendInputs();
     // Received text that is no sentence, shown in green.
     void ShowReceivedText(const std::string& text);
+    // What the COM-to-TCP/IP bridge passes on: to the server's clients and
+    // to the server the client link is connected to.
+    void SendToTcpIpLink(const std::string& text);
     void OnRefreshPlot(wxCommandEvent& event);
     void OnRefreshMap(wxCommandEvent& event);
     void OnComDataReceived(wxCommandEvent& event);

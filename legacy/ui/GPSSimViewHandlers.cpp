@@ -107,46 +107,44 @@ void CGPSSimView::OnComRepeatCheck(wxCommandEvent&)
 void CGPSSimView::OnTcpIpCheck(wxCommandEvent&)
 {
     const LinkEnableState state = LinkEnableAfterClick(ViewChecked(m_oTcpIpCheck), ViewChecked(m_oComCheck));
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oLinkButton, m_oClientRadio, m_oServerRadio,
-                                                             m_oServerIpText, m_oServerRepeatCheck,
-                                                             m_oServerRepeatInterval})
-        ViewEnable(window, state.linkGroupEnabled);
+    ViewEnable({m_oLinkButton, m_oClientRadio, m_oServerRadio, m_oServerIpText, m_oServerRepeatCheck,
+                m_oServerRepeatInterval},
+               state.linkGroupEnabled);
     if (!state.linkGroupEnabled && m_bClientConnected) {
         DisconnectClient();
-        AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-        ViewSetLabel(m_oLinkButton, "Connect");
-        m_bClientConnected = false;
+        ShowClientDisconnected();
     }
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck})
-        ViewEnable(window, state.sendAndBridgesEnabled);
+    ViewEnable({m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck}, state.sendAndBridgesEnabled);
 }
 
 void CGPSSimView::OnComCheck(wxCommandEvent&)
 {
     const LinkEnableState state = LinkEnableAfterClick(ViewChecked(m_oComCheck), ViewChecked(m_oTcpIpCheck));
-    for (wxWindow* window : std::initializer_list<wxWindow*>{
-             m_oComPortChoice, m_oComRepeatCheck, m_oComRepeatInterval, m_oBaudChoice, m_oStopBitsChoice,
-             m_oDataBitsChoice, m_oComCustomizeButton, m_oParityChoice, m_oComConnectButton})
-        ViewEnable(window, state.linkGroupEnabled);
+    ViewEnable({m_oComPortChoice, m_oComRepeatCheck, m_oComRepeatInterval, m_oBaudChoice, m_oStopBitsChoice,
+                m_oDataBitsChoice, m_oComCustomizeButton, m_oParityChoice, m_oComConnectButton},
+               state.linkGroupEnabled);
     if (!state.linkGroupEnabled && m_bComConnected)
         CloseComPort();
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck})
-        ViewEnable(window, state.sendAndBridgesEnabled);
+    ViewEnable({m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck}, state.sendAndBridgesEnabled);
 }
 
 void CGPSSimView::OnComToTcpBridgeCheck(wxCommandEvent&)
 {
-    if (ViewChecked(m_oComToTcpCheck) && !m_bComConnected) {
-        ShowViewMessage("Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!");
-        ViewSetChecked(m_oComToTcpCheck, false);
-    }
+    RefuseBridgeWithoutCom(m_oComToTcpCheck,
+                           "Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!");
 }
 
 void CGPSSimView::OnTcpToComBridgeCheck(wxCommandEvent&)
 {
-    if (ViewChecked(m_oTcpToComCheck) && !m_bComConnected) {
-        ShowViewMessage("Error : To make TCP IP To COM Port Bridge, COM Port should be in connected state!");
-        ViewSetChecked(m_oTcpToComCheck, false);
+    RefuseBridgeWithoutCom(m_oTcpToComCheck,
+                           "Error : To make TCP IP To COM Port Bridge, COM Port should be in connected state!");
+}
+
+void CGPSSimView::RefuseBridgeWithoutCom(wxCheckBox* bridge, const char* message)
+{
+    if (ViewChecked(bridge) && !m_bComConnected) {
+        ShowViewMessage(message);
+        ViewSetChecked(bridge, false);
     }
 }
 
@@ -157,18 +155,12 @@ void CGPSSimView::OnOptionCheck(wxCommandEvent&)
 
 void CGPSSimView::OnTimeOverride1Check(wxCommandEvent&)
 {
-    const bool enable = !ViewChecked(m_oTime1Check);
-    for (wxWindow* window :
-         std::initializer_list<wxWindow*>{m_oTime1Choice, m_oTime1HourText, m_oTime1MinuteText, m_oTime1SecondText})
-        ViewEnable(window, enable);
+    ViewEnable({m_oTime1Choice, m_oTime1HourText, m_oTime1MinuteText, m_oTime1SecondText}, !ViewChecked(m_oTime1Check));
 }
 
 void CGPSSimView::OnTimeOverride2Check(wxCommandEvent&)
 {
-    const bool enable = !ViewChecked(m_oTime2Check);
-    for (wxWindow* window :
-         std::initializer_list<wxWindow*>{m_oTime2Choice, m_oTime2HourText, m_oTime2MinuteText, m_oTime2SecondText})
-        ViewEnable(window, enable);
+    ViewEnable({m_oTime2Choice, m_oTime2HourText, m_oTime2MinuteText, m_oTime2SecondText}, !ViewChecked(m_oTime2Check));
 }
 
 void CGPSSimView::OnSendModeRadio(wxCommandEvent& event)
@@ -179,19 +171,20 @@ void CGPSSimView::OnSendModeRadio(wxCommandEvent& event)
 
 void CGPSSimView::OnShowPanelA(wxCommandEvent&)
 {
-    if (m_oOptionPanelB)
-        m_oOptionPanelB->Hide();
-    if (m_oOptionPanelA)
-        m_oOptionPanelA->Show();
-    Layout();
+    ShowOptionPanel(m_oOptionPanelA, m_oOptionPanelB);
 }
 
 void CGPSSimView::OnShowPanelB(wxCommandEvent&)
 {
-    if (m_oOptionPanelA)
-        m_oOptionPanelA->Hide();
-    if (m_oOptionPanelB)
-        m_oOptionPanelB->Show();
+    ShowOptionPanel(m_oOptionPanelB, m_oOptionPanelA);
+}
+
+void CGPSSimView::ShowOptionPanel(wxPanel* shown, wxPanel* hidden)
+{
+    if (hidden)
+        hidden->Hide();
+    if (shown)
+        shown->Show();
     Layout();
 }
 
@@ -267,18 +260,25 @@ void CGPSSimView::OnRawNmeaView(wxCommandEvent&)
     dialog->Show();
 }
 
-void CGPSSimView::OnGsvSatellites(wxCommandEvent&)
+namespace {
+
+void ViewShowSatellites(wxWindow* parent, const char* title)
 {
-    CSatellitesDopDlg dialog(this, "Set Satellites for $GPGSV");
+    CSatellitesDopDlg dialog(parent, title);
     dialog.CentreOnParent();
     dialog.ShowModal();
 }
 
+} // namespace
+
+void CGPSSimView::OnGsvSatellites(wxCommandEvent&)
+{
+    ViewShowSatellites(this, "Set Satellites for $GPGSV");
+}
+
 void CGPSSimView::OnGsaSatellites(wxCommandEvent&)
 {
-    CSatellitesDopDlg dialog(this, "Set Satellites for $GPGSA");
-    dialog.CentreOnParent();
-    dialog.ShowModal();
+    ViewShowSatellites(this, "Set Satellites for $GPGSA");
 }
 
 void CGPSSimView::OnWaypointNames(wxCommandEvent&)

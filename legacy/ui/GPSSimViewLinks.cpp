@@ -156,6 +156,13 @@ void CGPSSimView::DisconnectClient()
     m_pLinks->DisconnectClient();
 }
 
+void CGPSSimView::ShowClientDisconnected()
+{
+    AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
+    ViewSetLabel(m_oLinkButton, "Connect");
+    m_bClientConnected = false;
+}
+
 bool CGPSSimView::StartServer()
 {
     ViewEnable(m_oClientRadio, false);
@@ -186,10 +193,8 @@ void CGPSSimView::OnLinkButton(wxCommandEvent&)
     if (clientMode) {
         if (m_bClientConnected) {
             DisconnectClient();
-            AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-            ViewSetLabel(m_oLinkButton, "Connect");
+            ShowClientDisconnected();
             ViewEnable(m_oServerRadio, true);
-            m_bClientConnected = false;
         } else if (ViewText(m_oPortText).empty()) {
             ShowViewMessage("Please Enter Port Number!");
         } else if (ViewText(m_oServerIpText).empty()) {
@@ -234,10 +239,8 @@ void CGPSSimView::OnSocketEvent(wxCommandEvent& event)
         AppendToNmeaViews(-1, 2, kViewClientLimitText);
         break;
     case CLegacyLinks::EventOutcome::ClientLost:
-        AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-        ViewSetLabel(m_oLinkButton, "Connect");
+        ShowClientDisconnected();
         ViewEnable(m_oServerRadio, true);
-        m_bClientConnected = false;
         break;
     default:
         break;

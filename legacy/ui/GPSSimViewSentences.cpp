@@ -108,28 +108,28 @@ void CGPSSimView::OnComDataReceived(wxCommandEvent& event)
         case CComSentenceAssembler::Outcome::Complete: {
             const std::string sentence = m_oComAssembler.Sentence();
             OnNmeaReceived(sentence);
-            if (bridge) {
-                if (m_bServerStarted)
-                    m_pLinks->SendToClients(sentence);
-                if (m_bClientConnected)
-                    m_pLinks->SendToServer(sentence);
-            }
+            if (bridge)
+                SendToTcpIpLink(sentence);
             break;
         }
         case CComSentenceAssembler::Outcome::Loose: {
             ShowReceivedText(piece);
-            if (bridge) {
-                if (m_bServerStarted)
-                    m_pLinks->SendToClients(piece);
-                if (m_bClientConnected)
-                    m_pLinks->SendToServer(piece);
-            }
+            if (bridge)
+                SendToTcpIpLink(piece);
             break;
         }
         default:
             break;
         }
     }
+}
+
+void CGPSSimView::SendToTcpIpLink(const std::string& text)
+{
+    if (m_bServerStarted)
+        m_pLinks->SendToClients(text);
+    if (m_bClientConnected)
+        m_pLinks->SendToServer(text);
 }
 
 void CGPSSimView::ShowReceivedText(const std::string& text)
