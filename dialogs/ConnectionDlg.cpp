@@ -120,20 +120,8 @@ void CConnectionDlg::BindEvents()
             m_oUuidText->SetFocus();
         },
         ID_CONN_UUID_RADIO);
-    Bind(
-        wxEVT_RADIOBUTTON,
-        [this](wxCommandEvent&) {
-            ShowServerAddress(false);
-            SetActionLabel(wxGetTranslation("Connect"));
-        },
-        ID_CONN_CLIENT_RADIO);
-    Bind(
-        wxEVT_RADIOBUTTON,
-        [this](wxCommandEvent&) {
-            ShowServerAddress(true);
-            SetActionLabel(wxGetTranslation("Start Server"));
-        },
-        ID_CONN_SERVER_RADIO);
+    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowNetworkMode(false); }, ID_CONN_CLIENT_RADIO);
+    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ShowNetworkMode(true); }, ID_CONN_SERVER_RADIO);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_oHttpUrlRadio->SetLabel(wxGetTranslation("URL   ")); },
          ID_CONN_HTTP_GET);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_oHttpUrlRadio->SetLabel(wxGetTranslation("Values")); },

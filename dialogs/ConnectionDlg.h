@@ -232,6 +232,9 @@ private:
     // buttons as the kind radios do.
     void ShowPage(ConnectionPage page);
     void ResetNetworkControls();
+    // The Network page's client or server mode: the Server IP field (see
+    // ShowServerAddress) and the action button's label.
+    void ShowNetworkMode(bool server);
     void SetActionLabel(const wxString& label);
 
     // The form and edit mode (ConnectionDlgForm.cpp).

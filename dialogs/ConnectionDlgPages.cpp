@@ -380,9 +380,14 @@ void CConnectionDlg::ShowPage(ConnectionPage page)
 
 void CConnectionDlg::ResetNetworkControls()
 {
-    ShowServerAddress(false);
+    ShowNetworkMode(false);
     m_oPortSpin->Enable();
-    SetActionLabel(wxGetTranslation("Connect"));
+}
+
+void CConnectionDlg::ShowNetworkMode(bool server)
+{
+    ShowServerAddress(server);
+    SetActionLabel(wxGetTranslation(server ? "Start Server" : "Connect"));
 }
 
 void CConnectionDlg::SetActionLabel(const wxString& label)
