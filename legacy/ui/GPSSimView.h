@@ -232,6 +232,8 @@ private:
     void OnMinuteText(wxCommandEvent& event);
     void OnSecondText(wxCommandEvent& event);
     void ShowViewMessage(const wxString& text);
+    // A repeat box unchecked turns the send button's "Stop" back to "Send".
+    void ShowSendAfterRepeatOff(const wxCheckBox* repeat);
     // Hides one option panel and shows the other.
     void ShowOptionPanel(wxPanel* shown, wxPanel* hidden);
     // While the COM port is closed, a bridge's box checked shows the

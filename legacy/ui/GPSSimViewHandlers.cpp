@@ -93,14 +93,18 @@ void CGPSSimView::OnSend(wxCommandEvent&)
 void CGPSSimView::OnServerRepeatCheck(wxCommandEvent&)
 {
     m_pSender->SetServerRepeat(ViewChecked(m_oServerRepeatCheck));
-    if (!ViewChecked(m_oServerRepeatCheck) && ViewLabel(m_oSendButton) == "Stop")
-        ViewSetLabel(m_oSendButton, "Send");
+    ShowSendAfterRepeatOff(m_oServerRepeatCheck);
 }
 
 void CGPSSimView::OnComRepeatCheck(wxCommandEvent&)
 {
     m_pSender->SetComRepeat(ViewChecked(m_oComRepeatCheck));
-    if (!ViewChecked(m_oComRepeatCheck) && ViewLabel(m_oSendButton) == "Stop")
+    ShowSendAfterRepeatOff(m_oComRepeatCheck);
+}
+
+void CGPSSimView::ShowSendAfterRepeatOff(const wxCheckBox* repeat)
+{
+    if (!ViewChecked(repeat) && ViewLabel(m_oSendButton) == "Stop")
         ViewSetLabel(m_oSendButton, "Send");
 }
 
