@@ -3,6 +3,7 @@
 // messages, closing it while its threads run, and a flooding peer while the
 // window is busy. The tests give the view the controls these handlers use.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,34 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
         client.Receive(5000, &closed);
     EXPECT_TRUE(closed) << "closing the view stops its server";
     EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore) << ProgramThreadNames();
+}
+
+// Unchecking the repeat box of a running repeat turns "Stop" back into
+// "Send" and tells the send side; each box on its own.
+TEST(LegacyViewLinks, UncheckingARunningRepeatTurnsStopBackIntoSend)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    ASSERT_NE(StartViewServer(*view), 0);
+    view->m_oTextToSend->SetValue("again\r\n");
+    struct Repeat {
+        wxCheckBox* box;
+        std::function<bool()> running;
+    };
+    const Repeat repeats[] = {
+        {view->m_oComRepeatCheck, [&] { return view->m_pSender->ComRepeat(); }},
+        {view->m_oServerRepeatCheck, [&] { return view->m_pSender->ServerRepeat(); }},
+    };
+    for (const Repeat& repeat : repeats) {
+        ClickViewBox(*view, repeat.box, true);
+        ClickButton(*view, ID_VIEW_SEND);
+        EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop") << repeat.box->GetId();
+        EXPECT_TRUE(repeat.running()) << repeat.box->GetId();
+        ClickViewBox(*view, repeat.box, false);
+        EXPECT_EQ(view->m_oSendButton->GetLabel(), "Send") << repeat.box->GetId();
+        EXPECT_FALSE(repeat.running()) << repeat.box->GetId();
+    }
+    view->Destroy();
 }
 
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
