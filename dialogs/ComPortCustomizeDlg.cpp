@@ -110,7 +110,8 @@ void CComPortCustomizeDlg::OnOk(wxCommandEvent& /*event*/)
 {
     const ComPortCustomization values =
         ReadCustomization(ControlTextBytes(m_oPortText->GetValue()), ControlTextBytes(m_oBaudRateText->GetValue()),
-                          ControlTextBytes(m_oDataBitsText->GetValue()), ControlTextBytes(m_oLoopIntervalText->GetValue()));
+                          ControlTextBytes(m_oDataBitsText->GetValue()),
+                          ControlTextBytes(m_oLoopIntervalText->GetValue()));
     int number = 0;
     int error = 0;
     const ComLinkResult linked = LinkComPortDevice(values.portName, number, error);
