@@ -612,20 +612,22 @@ TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
     const int result = ShowModalAndDo(dialog, [&](wxDialog&) {
         dialog.m_oNameText->ChangeValue("Gps");
         Choose(dialog.m_oComPortChoice, "COM5");
-        Choose(dialog.m_oBaudRateChoice, "4800");
         Choose(dialog.m_oParityChoice, "Even");
-        // 1.5 stop bits exist only with 5 data bits.
         Choose(dialog.m_oStopBitsChoice, "1.5");
+        // A rate no line runs at, as a choice may be given one.
+        dialog.m_oBaudRateChoice->SetSelection(dialog.m_oBaudRateChoice->Append("0"));
         ExpectRefused(dialog, ID_CONN_CONNECT, "Gps Connection Error: -1004. Please check COM Port parameters.");
         EXPECT_FALSE(dialog.m_pComPort);
-        Choose(dialog.m_oDataBitsChoice, "5");
+        // A rate of the list without a standard code, and 1.5 stop bits
+        // with 8 data bits: the line opens.
+        Choose(dialog.m_oBaudRateChoice, "14400");
         ClickButton(dialog, ID_CONN_CONNECT);
     });
     ASSERT_EQ(result, ID_CONN_CONNECT);
     EXPECT_EQ(dialog.m_nType, CONN_SERIAL);
     EXPECT_EQ(dialog.m_nComPort, 5u);
-    EXPECT_EQ(dialog.m_nBaudRate, 4800u);
-    EXPECT_EQ(dialog.m_nDataBits, 5u);
+    EXPECT_EQ(dialog.m_nBaudRate, 14400u);
+    EXPECT_EQ(dialog.m_nDataBits, 8u);
     EXPECT_DOUBLE_EQ(dialog.m_dStopBits, 1.5);
     EXPECT_EQ(dialog.m_cParity, 'E');
 
