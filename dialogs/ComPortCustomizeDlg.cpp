@@ -121,6 +121,12 @@ void CComPortCustomizeDlg::OnOk(wxCommandEvent& /*event*/)
     const ComPortCustomization values =
         ReadCustomization(TextBytes(m_oPortText->GetValue()), TextBytes(m_oBaudRateText->GetValue()),
                           TextBytes(m_oDataBitsText->GetValue()), TextBytes(m_oLoopIntervalText->GetValue()));
+    // A rate or data bits that no line opens with (an empty field) is
+    // refused before any device is mapped.
+    if (!IsUsableCustomization(values)) {
+        TheContext().ShowMessageDialog(nullptr, kInvalidBaudRateNotice, "Message");
+        return;
+    }
     int number = 0;
     int error = 0;
     const ComLinkResult linked = LinkComPortDevice(values.portName, number, error);

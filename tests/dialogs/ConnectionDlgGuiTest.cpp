@@ -1004,7 +1004,19 @@ TEST_F(ConnectionDlgGui, CustomizeMapsAPseudoTerminalToAComNumberThatOpens)
                                    "such as /dev/ttyUSB0.");
         EXPECT_TRUE(customize->IsModal());
         EXPECT_EQ(customize->m_sPortName, "");
+
+        // A rate no line runs at (the field left empty): the fields' notice,
+        // and no device mapped.
         customize->m_oPortText->ChangeValue(terminal.NearPath());
+        customize->m_oBaudRateText->ChangeValue("");
+        ClickButton(*customize, ID_COMPORT_OK);
+        ASSERT_EQ(MessageBoxesShown().size(), 2u);
+        EXPECT_EQ(MessageBoxesShown()[1].caption, "Message");
+        EXPECT_EQ(MessageBoxesShown()[1].text, "Please enter the valid Baudrate.");
+        EXPECT_TRUE(customize->IsModal());
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_NE(entry.path().filename().string().rfind("COM", 0), 0u) << "mapped: " << entry.path();
+        customize->m_oBaudRateText->ChangeValue("9600");
         ClickButton(*customize, ID_COMPORT_OK);
     });
     ASSERT_EQ(result, ID_COMPORT_OK);
@@ -1048,6 +1060,8 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
         } bounds[] = {
             {customize->m_oBaudRateText, "1000000", "256000"},
             {customize->m_oDataBitsText, "10", "8"},
+            {customize->m_oDataBitsText, "9", "8"}, // no line has 9 data bits
+            {customize->m_oDataBitsText, "4", "8"},
             {customize->m_oLoopIntervalText, "1000000", "1000"},
         };
         for (const auto& b : bounds) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ComPortCustomizeRules.h"
 #include "ConnectionConfig.h"
 #include "ConnectionValidationTable.h"
 #include "LineSpeed.h"
@@ -204,7 +205,7 @@ TEST(ConnectionValues, TheDialogRefusesTheSerialSettingsTheFileRefuses)
     }
 }
 
-// Serial settings at every edge, through the connection dialog's rule, the
+// Serial settings at every edge, through the two dialogs' rules, the
 // configuration file's loader and the COM port opened on a pseudo-terminal:
 // accepted by the dialog, loaded and opened alike, refused alike (the
 // dialog with its COM port error text, the loader with a history line that
@@ -267,6 +268,12 @@ TEST(ConnectionValues, SerialSettingsTheDialogAcceptsLoadAndOpen)
                 EXPECT_EQ(CheckBeforeAction(action, form, {}),
                           accepted ? "" : "Gps Connection Error: -1004. Please check COM Port parameters.");
             }
+        }
+        // The customisation dialog, which gives a rate and data bits.
+        if (row.stopBits == 1 && row.parity == 'N') {
+            const ComPortCustomization customized = ReadCustomization(
+                "/dev/ttyUSB0", std::to_string(row.baud), std::to_string(row.dataBits), "1000");
+            EXPECT_EQ(IsUsableCustomization(customized), accepted) << "customisation";
         }
 
         // The loader: a file that holds the settings, as a save writes them.
