@@ -110,8 +110,13 @@ void CComPortCustomizeDlg::OnOk(wxCommandEvent& /*event*/)
 {
     const ComPortCustomization values =
         ReadCustomization(ControlTextBytes(m_oPortText->GetValue()), ControlTextBytes(m_oBaudRateText->GetValue()),
-                          ControlTextBytes(m_oDataBitsText->GetValue()),
-                          ControlTextBytes(m_oLoopIntervalText->GetValue()));
+                          ControlTextBytes(m_oDataBitsText->GetValue()), ControlTextBytes(m_oLoopIntervalText->GetValue()));
+    // A rate or data bits that no line opens with (an empty field) is
+    // refused before any device is mapped.
+    if (!IsUsableCustomization(values)) {
+        TheContext().ShowMessageDialog(nullptr, kInvalidBaudRateNotice, "Message");
+        return;
+    }
     int number = 0;
     int error = 0;
     const ComLinkResult linked = LinkComPortDevice(values.portName, number, error);
