@@ -10,6 +10,7 @@
 
 #include "ClientConnect.h"
 #include "Connection.h"
+#include "ConnectionOperations.h"
 #include "LoopbackSockets.h"
 #include "support/RecordingOwner.h"
 
@@ -93,11 +94,13 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     ASSERT_TRUE(waiting.IsOpen());
     ClientConnection client(CONN_TCP_CLIENT, listener.LocalPort());
 
+    // The connection's own connect, as the window's worker runs it, not the
+    // tests' connect with its longer deadline.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Connect(SOCK_STREAM));
-    const int error = errno;
+    const RemoteConnectResult result = RunRemoteConnect(PrepareRemoteConnect(client.connection), -1);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_FALSE(result.socket.IsOpen());
+    EXPECT_EQ(result.error, ETIMEDOUT);
     EXPECT_GE(took, 4500ms);
     EXPECT_LT(took, 8s) << "the connect gives up after 5 s";
     EXPECT_FALSE(client.socket->IsOpen());
