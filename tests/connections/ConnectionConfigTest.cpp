@@ -1036,6 +1036,23 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
     }
 }
 
+// The temporary files of saves of the configuration file in dir: its name,
+// ".quarn-save-" and six letters or digits, regular files.
+std::vector<std::string> SaveTemporaries(const TempDir& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = std::string(kConnectionConfigFile) + ".quarn-save-";
+        const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
+            std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
+            !entry.is_symlink())
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
 TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveRemovesItsTemporary)
 {
     TempDir dir;
@@ -1044,19 +1061,7 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
     WriteFile(path, old);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
     const std::vector<const CConnection*> list = Pointers(source);
-    const auto temporaries = [&] {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-            const std::string name = entry.path().filename().string();
-            const std::string prefix = std::string(kConnectionConfigFile) + ".quarn-save-";
-            const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-            if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
-                std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
-                !entry.is_symlink())
-                found.push_back(entry.path().string());
-        }
-        return found;
-    };
+    const auto temporaries = [&] { return SaveTemporaries(dir); };
 
     // Two saves killed between writing and renaming: each leaves its
     // temporary file, and the second removes the first one's.
@@ -1096,6 +1101,61 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
     ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
     EXPECT_EQ(ReadFile(path), kSevenKinds);
     EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
+}
+
+// Two instances of the program save the same file at once: the second's
+// clean-up leaves the first one's temporary file alone while that save is
+// under way, so both saves succeed and the last one renamed holds the file.
+TEST(ConnectionConfig, ASaveOfAnotherInstanceUnderWayKeepsItsTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    WriteFile(path, Document(SerialElement("Old", 4)));
+    const ConnectionLoad first = LoadText(dir, kSevenKinds, "first.xml");
+    const ConnectionLoad second = LoadText(dir, Document(SerialElement("Second", 5)), "second.xml");
+    const std::vector<const CConnection*> firstList = Pointers(first);
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first instance: written, and held before its rename.
+        close(ready[0]);
+        close(release[1]);
+        const SaveConnectionsResult saved = SaveConnections(path, firstList, [&] {
+            const char written = 'w';
+            (void)!write(ready[1], &written, 1);
+            char go = 0;
+            (void)!read(release[0], &go, 1);
+        });
+        _exit(saved.m_bSaved ? 0 : 1);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the first instance's save did not reach its rename";
+    close(ready[0]);
+    const std::vector<std::string> held = SaveTemporaries(dir);
+    EXPECT_EQ(held.size(), 1u);
+
+    const SaveConnectionsResult saved = SaveConnections(path, Pointers(second));
+    EXPECT_TRUE(saved.m_bSaved) << saved.m_sError;
+    EXPECT_EQ(SaveTemporaries(dir), held) << "the save under way keeps its temporary file";
+    for (const std::string& temporary : held)
+        EXPECT_EQ(ReadFile(temporary), kSevenKinds);
+
+    const char go = 'g';
+    ASSERT_EQ(write(release[1], &go, 1), 1);
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first instance's save failed";
+    EXPECT_EQ(ReadFile(path), kSevenKinds);
+    EXPECT_EQ(SaveTemporaries(dir), std::vector<std::string>{});
 }
 
 // Beside the file, a save removes the temporary files that killed saves left
