@@ -36,6 +36,7 @@
 #include "ForwardHistory.h"
 #include "TransportOwner.h"
 #include "UpdateCheck.h"
+#include "ui/BusyDisplay.h"
 #include "ui/HelpViewer.h"
 #include "ui/WindowDispatcher.h"
 #include "net/LocalAddress.h"
@@ -473,6 +474,8 @@ private:
     // workspaces.
     CConnectionManager m_oConnections{m_oDispatcher, this};
     // The connects that wait on the network; stopped before the window goes.
+    // The wait cursor shows while they are under way.
+    CBusyDisplay m_oBusy;
     CConnectQueue m_oConnects{m_oDispatcher};
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;

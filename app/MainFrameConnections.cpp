@@ -6,7 +6,6 @@
 // history.
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 #include "CommandIds.h"
 #include "ConnInfoDlg.h"
@@ -28,13 +27,7 @@
 
 void CGPSSimMainFrame::BindConnectionEvents()
 {
-    // The wait cursor shows while connects are under way.
-    m_oConnects.SetBusyHandler([](bool busy) {
-        if (busy)
-            wxBeginBusyCursor();
-        else
-            wxEndBusyCursor();
-    });
+    m_oConnects.SetBusyHandler(m_oBusy.Handler());
     for (int id : {int(ID_TOOL_NEW_CONNECTION), int(ID_MENU_NEW_CONNECTION), int(ID_MENU_CONFIGURE_NEW_CONNECTION),
                    int(ID_TREE_MENU_NEW_CONNECTION)})
         Bind(wxEVT_MENU, &CGPSSimMainFrame::OnNewConnection, this, id);

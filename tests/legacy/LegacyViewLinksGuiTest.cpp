@@ -310,6 +310,50 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
     EXPECT_FALSE(wxIsBusy());
 }
 
+// The TCP/IP box switched while a connect waits: the link button and the
+// server radio stay disabled until its end and then show what the box says,
+// not what they showed before the connect.
+TEST(LegacyViewLinks, TheTcpIpBoxSwitchedWhileAConnectWaitsHoldsAtItsEnd)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oClientRadio->SetValue(true);
+    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
+    view->GetEventHandler()->ProcessEvent(client);
+    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    const loopback::Peer refusing = loopback::Peer::RefusingPort();
+    view->m_oPortText->ChangeValue(loopback::PortText(refusing.LocalPort()));
+
+    struct Case {
+        const char* what;
+        std::vector<bool> boxMeanwhile;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {"switched off", {false}, false},
+        {"switched off and on again", {false, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The connect's end is applied once the events are pumped: until
+        // then it is under way, however soon the refusal comes.
+        ClickButton(*view, ID_VIEW_LINK_BUTTON);
+        ASSERT_TRUE(wxIsBusy());
+        for (const bool checked : c.boxMeanwhile) {
+            ClickViewBox(*view, view->m_oTcpIpCheck, checked);
+            EXPECT_FALSE(view->m_oLinkButton->IsEnabled()) << "no second connect meanwhile";
+            EXPECT_FALSE(view->m_oServerRadio->IsEnabled());
+            EXPECT_EQ(view->m_oServerIpText->IsEnabled(), checked);
+        }
+        ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }, 15000ms)) << "waited for the refused connect's end";
+        EXPECT_FALSE(view->m_bClientConnected);
+        EXPECT_EQ(view->m_oLinkButton->IsEnabled(), c.enabledAfter);
+        EXPECT_EQ(view->m_oServerRadio->IsEnabled(), c.enabledAfter);
+        ClickViewBox(*view, view->m_oTcpIpCheck, true);
+    }
+    view->Destroy();
+}
+
 TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
 {
     LegacyViewHost host;
