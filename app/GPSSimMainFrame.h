@@ -102,9 +102,10 @@ public:
     bool InitWinsock();
     void CreateInfoPanel();
     // The configuration file "quarn_gps_simulator.xml" in the working
-    // directory (ConnectionConfig.h): read at start-up into connections with
-    // their transports, tree items and workspaces; written when the user
-    // says so at close (a failure shows an error box).
+    // directory (ConnectionConfig.h; MainFrameConfigFile.cpp): read at
+    // start-up into connections with their transports, tree items and
+    // workspaces; written when the user says so at close (a failure shows an
+    // error box).
     void LoadConnections();
     void OpenLoadedConnections();
     bool SaveConnections();
