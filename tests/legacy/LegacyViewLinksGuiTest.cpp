@@ -59,6 +59,17 @@ CGPSSimView* MakeLinkedView(LegacyViewHost& host)
     return view;
 }
 
+// The linked view in client mode, its server IP 127.0.0.1.
+CGPSSimView* MakeClientView(LegacyViewHost& host)
+{
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oClientRadio->SetValue(true);
+    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
+    view->GetEventHandler()->ProcessEvent(client);
+    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    return view;
+}
+
 // Starts the view's server on a free port through its link button.
 std::uint16_t StartViewServer(CGPSSimView& view)
 {
@@ -257,11 +268,7 @@ TEST(LegacyViewLinks, TheBridgesNeedTheOpenComPortAndTheComBridgeFeedsTheServers
 TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
 {
     LegacyViewHost host;
-    CGPSSimView* view = MakeLinkedView(host);
-    view->m_oClientRadio->SetValue(true);
-    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
-    view->GetEventHandler()->ProcessEvent(client);
-    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    CGPSSimView* view = MakeClientView(host);
     const loopback::SilentPort silent;
     ASSERT_TRUE(silent.IsOpen());
     const std::string silentPort = loopback::PortText(silent.Port());
@@ -316,11 +323,7 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
 TEST(LegacyViewLinks, TheTcpIpBoxSwitchedWhileAConnectWaitsHoldsAtItsEnd)
 {
     LegacyViewHost host;
-    CGPSSimView* view = MakeLinkedView(host);
-    view->m_oClientRadio->SetValue(true);
-    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
-    view->GetEventHandler()->ProcessEvent(client);
-    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    CGPSSimView* view = MakeClientView(host);
     const loopback::Peer refusing = loopback::Peer::RefusingPort();
     view->m_oPortText->ChangeValue(loopback::PortText(refusing.LocalPort()));
 
