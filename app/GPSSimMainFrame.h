@@ -36,6 +36,7 @@
 #include "ForwardHistory.h"
 #include "TransportOwner.h"
 #include "UpdateCheck.h"
+#include "ui/BusyDisplay.h"
 #include "ui/HelpViewer.h"
 #include "ui/WindowDispatcher.h"
 #include "net/LocalAddress.h"
@@ -101,9 +102,10 @@ public:
     bool InitWinsock();
     void CreateInfoPanel();
     // The configuration file "quarn_gps_simulator.xml" in the working
-    // directory (ConnectionConfig.h): read at start-up into connections with
-    // their transports, tree items and workspaces; written when the user
-    // says so at close (a failure shows an error box).
+    // directory (ConnectionConfig.h; MainFrameConfigFile.cpp): read at
+    // start-up into connections with their transports, tree items and
+    // workspaces; written when the user says so at close (a failure shows an
+    // error box).
     void LoadConnections();
     void OpenLoadedConnections();
     bool SaveConnections();
@@ -473,6 +475,8 @@ private:
     // workspaces.
     CConnectionManager m_oConnections{m_oDispatcher, this};
     // The connects that wait on the network; stopped before the window goes.
+    // The wait cursor shows while they are under way.
+    CBusyDisplay m_oBusy;
     CConnectQueue m_oConnects{m_oDispatcher};
     CHelpViewer m_oHelpController;
     wxHelpControllerHelpProvider* m_pHelpProvider = nullptr;

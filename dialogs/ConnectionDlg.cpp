@@ -44,7 +44,8 @@ CConnectionDlg::CConnectionDlg(wxWindow* parent, ITransportOwner* owner, std::ve
     m_oComPortChoice->SetSelection(0);
 
     BindEvents();
-    m_oConnects.SetBusyHandler([this](bool connecting) { ShowConnecting(connecting); });
+    m_oBusy.Hold({m_oActionButton, m_oAddButton});
+    m_oConnects.SetBusyHandler(m_oBusy.Handler());
     if (m_bEditMode) {
         m_pConnection = connection;
         InitEditMode();

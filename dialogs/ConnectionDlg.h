@@ -58,7 +58,7 @@
 // ending, events, help buttons), ConnectionDlgPages.cpp (the controls and
 // the page switching), ConnectionDlgForm.cpp (the form and edit mode),
 // ConnectionDlgActions.cpp (the checks and the three actions) and
-// ConnectionDlgConnects.cpp (the connects on a worker and the busy display).
+// ConnectionDlgConnects.cpp (the connects on a worker and the action buttons).
 //
 // Threads: GUI thread only (the workers get values and give values).
 
@@ -74,6 +74,7 @@
 #include "ConnectionManager.h"
 #include "DialogHandlers.h"
 #include "HttpClient.h"
+#include "ui/BusyDisplay.h"
 #include "ui/WindowDispatcher.h"
 
 class CConnection;
@@ -266,7 +267,7 @@ private:
     std::unique_ptr<CComPort> NewComPort(const ConnectionDialogResult& settings) const;
     std::unique_ptr<CConnSocket> NewClientSocket(const ConnectionDialogResult& settings) const;
 
-    // The connects on a worker and the busy display
+    // The connects on a worker and the action buttons
     // (ConnectionDlgConnects.cpp).
     //
     // Starts the client's connect on a worker; its end takes over the
@@ -284,11 +285,8 @@ private:
     // the error.
     void ProbeHttp(const ConnectionForm& form);
     void FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client);
-    // While a connect is under way: the wait cursor, "Connect" and "Add"
-    // disabled.
-    void ShowConnecting(bool connecting);
-    // Enables Connect and Add where the page opens something and no connect
-    // is under way.
+    // Enables Connect and Add where the page opens something; while a
+    // connect is under way they wait for its end (m_oBusy).
     void UpdateActionButtons();
 
     ITransportOwner* m_pOwner;
@@ -300,6 +298,8 @@ private:
     bool m_bEditMode = false;
     CConnection* m_pConnection = nullptr;
     CWindowDispatcher m_oDispatcher{*this};
-    // The connect or probe under way, keyed by the dialog.
+    // The connect or probe under way, keyed by the dialog; meanwhile the
+    // wait cursor shows and Connect and Add are disabled.
+    CBusyDisplay m_oBusy;
     CConnectQueue m_oConnects{m_oDispatcher};
 };

@@ -1,7 +1,7 @@
 // The connection dialog's own connects, each on a worker of its connect
 // queue with its end on the GUI thread: the client's connect, the Bluetooth
-// server's start and the Http probe; and the busy display while one is
-// under way.
+// server's start and the Http probe; and the state of Connect and Add,
+// which wait while one is under way.
 
 #include "ConnectionDlg.h"
 
@@ -10,7 +10,6 @@
 #include <utility>
 
 #include <wx/button.h>
-#include <wx/utils.h>
 
 #include "CommandIds.h"
 #include "GPSSimContext.h"
@@ -127,23 +126,12 @@ void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr
     EndModal(ID_CONN_CONNECT);
 }
 
-// ---- The busy display, which the connect queue calls ----
-
-void CConnectionDlg::ShowConnecting(bool connecting)
-{
-    if (connecting)
-        wxBeginBusyCursor();
-    else
-        wxEndBusyCursor();
-    UpdateActionButtons();
-}
-
 void CConnectionDlg::UpdateActionButtons()
 {
     // Bluetooth and virtual ports are opened elsewhere; nothing opens while
-    // a connect, probe or start is under way, whatever page is shown.
+    // a connect, probe or start is under way, whatever page is shown: the
+    // busy display gives the buttons this state at its end.
     const ConnectionPage page = GetPage();
-    const bool opens = !IsConnecting() && page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
-    m_oActionButton->Enable(opens);
-    m_oAddButton->Enable(opens);
+    const bool opens = page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
+    m_oBusy.Enable({m_oActionButton, m_oAddButton}, opens);
 }

@@ -123,7 +123,7 @@ CGPSSimView::CGPSSimView()
     // sockets are always available.
     TheContext().m_nLegacyDisplayMode = VIEW_MODE_TEXT;
     InitLinks();
-    m_oConnects.SetBusyHandler([this](bool connecting) { ShowConnecting(connecting); });
+    m_oConnects.SetBusyHandler(m_oBusy.Handler());
 }
 
 CGPSSimView::~CGPSSimView()
@@ -147,6 +147,7 @@ bool CGPSSimView::Create(wxWindow* parent, wxWindowID id, const wxString& title)
     if (!wxFrame::Create(parent, id, title, wxDefaultPosition, wxDefaultSize))
         return false;
     CreateControls();
+    m_oBusy.Hold({m_oLinkButton, m_oServerRadio});
     return true;
 }
 

@@ -34,6 +34,7 @@
 #include "LegacySentences.h"
 #include "LegacyViewRules.h"
 #include "NmeaOutputSet.h"
+#include "ui/BusyDisplay.h"
 #include "ui/WindowDispatcher.h"
 
 class wxButton;
@@ -176,8 +177,11 @@ public:
     std::unique_ptr<CLegacyLinks> m_pLinks;
     std::unique_ptr<CLegacySender> m_pSender;
     // The client link's connect, on a worker; called off when the view
-    // closes.
+    // closes. Meanwhile the wait cursor shows and the link button and the
+    // server radio are disabled: what the view enables of them goes through
+    // m_oBusy.
     CWindowDispatcher m_oDispatcher{*this};
+    CBusyDisplay m_oBusy;
     CConnectQueue m_oConnects{m_oDispatcher};
 
     // The send routine: a non-empty text is the TCP/IP-to-COM bridge's.
@@ -254,7 +258,6 @@ private:
     void ConnectToServer();
     // error: the errno of a failed connect.
     void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error);
-    void ShowConnecting(bool connecting);
     bool StartServer();
     void OnComConnect(wxCommandEvent& event);
     void OnLinkButton(wxCommandEvent& event);

@@ -111,9 +111,9 @@ void CGPSSimView::ShowSendAfterRepeatOff(const wxCheckBox* repeat)
 void CGPSSimView::OnTcpIpCheck(wxCommandEvent&)
 {
     const LinkEnableState state = LinkEnableAfterClick(ViewChecked(m_oTcpIpCheck), ViewChecked(m_oComCheck));
-    ViewEnable({m_oLinkButton, m_oClientRadio, m_oServerRadio, m_oServerIpText, m_oServerRepeatCheck,
-                m_oServerRepeatInterval},
-               state.linkGroupEnabled);
+    m_oBusy.Enable({m_oLinkButton, m_oClientRadio, m_oServerRadio, m_oServerIpText, m_oServerRepeatCheck,
+                    m_oServerRepeatInterval},
+                   state.linkGroupEnabled);
     if (!state.linkGroupEnabled && m_bClientConnected) {
         DisconnectClient();
         ShowClientDisconnected();

@@ -12,7 +12,6 @@
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "CommandIds.h"
 #include "ConnectionEvent.h"
@@ -137,18 +136,8 @@ void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string
     }
     AppendToNmeaViews(-1, -1, ViewDisplay("Connection established with server: " + ip + " on port " + port + "\r\n"));
     ViewSetLabel(m_oLinkButton, "Disconnect");
-    ViewEnable(m_oServerRadio, false);
+    m_oBusy.Enable(m_oServerRadio, false);
     m_bClientConnected = true;
-}
-
-void CGPSSimView::ShowConnecting(bool connecting)
-{
-    if (connecting)
-        wxBeginBusyCursor();
-    else
-        wxEndBusyCursor();
-    ViewEnable(m_oLinkButton, !connecting);
-    ViewEnable(m_oServerRadio, !connecting);
 }
 
 void CGPSSimView::DisconnectClient()
@@ -194,7 +183,7 @@ void CGPSSimView::OnLinkButton(wxCommandEvent&)
         if (m_bClientConnected) {
             DisconnectClient();
             ShowClientDisconnected();
-            ViewEnable(m_oServerRadio, true);
+            m_oBusy.Enable(m_oServerRadio, true);
         } else if (ViewText(m_oPortText).empty()) {
             ShowViewMessage("Please Enter Port Number!");
         } else if (ViewText(m_oServerIpText).empty()) {
@@ -240,7 +229,7 @@ void CGPSSimView::OnSocketEvent(wxCommandEvent& event)
         break;
     case CLegacyLinks::EventOutcome::ClientLost:
         ShowClientDisconnected();
-        ViewEnable(m_oServerRadio, true);
+        m_oBusy.Enable(m_oServerRadio, true);
         break;
     default:
         break;

@@ -59,6 +59,17 @@ CGPSSimView* MakeLinkedView(LegacyViewHost& host)
     return view;
 }
 
+// The linked view in client mode, its server IP 127.0.0.1.
+CGPSSimView* MakeClientView(LegacyViewHost& host)
+{
+    CGPSSimView* view = MakeLinkedView(host);
+    view->m_oClientRadio->SetValue(true);
+    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
+    view->GetEventHandler()->ProcessEvent(client);
+    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    return view;
+}
+
 // Starts the view's server on a free port through its link button.
 std::uint16_t StartViewServer(CGPSSimView& view)
 {
@@ -257,11 +268,7 @@ TEST(LegacyViewLinks, TheBridgesNeedTheOpenComPortAndTheComBridgeFeedsTheServers
 TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
 {
     LegacyViewHost host;
-    CGPSSimView* view = MakeLinkedView(host);
-    view->m_oClientRadio->SetValue(true);
-    wxCommandEvent client(wxEVT_RADIOBUTTON, ID_VIEW_CLIENT_RADIO);
-    view->GetEventHandler()->ProcessEvent(client);
-    view->m_oServerIpText->ChangeValue("127.0.0.1");
+    CGPSSimView* view = MakeClientView(host);
     const loopback::SilentPort silent;
     ASSERT_TRUE(silent.IsOpen());
     const std::string silentPort = loopback::PortText(silent.Port());
@@ -308,6 +315,46 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
     PumpFor(50ms);
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 2500ms) << "closing waits for no time-out";
     EXPECT_FALSE(wxIsBusy());
+}
+
+// The TCP/IP box switched while a connect waits: the link button and the
+// server radio stay disabled until its end and then show what the box says,
+// not what they showed before the connect.
+TEST(LegacyViewLinks, TheTcpIpBoxSwitchedWhileAConnectWaitsHoldsAtItsEnd)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeClientView(host);
+    const loopback::Peer refusing = loopback::Peer::RefusingPort();
+    view->m_oPortText->ChangeValue(loopback::PortText(refusing.LocalPort()));
+
+    struct Case {
+        const char* what;
+        std::vector<bool> boxMeanwhile;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {"switched off", {false}, false},
+        {"switched off and on again", {false, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The connect's end is applied once the events are pumped: until
+        // then it is under way, however soon the refusal comes.
+        ClickButton(*view, ID_VIEW_LINK_BUTTON);
+        ASSERT_TRUE(wxIsBusy());
+        for (const bool checked : c.boxMeanwhile) {
+            ClickViewBox(*view, view->m_oTcpIpCheck, checked);
+            EXPECT_FALSE(view->m_oLinkButton->IsEnabled()) << "no second connect meanwhile";
+            EXPECT_FALSE(view->m_oServerRadio->IsEnabled());
+            EXPECT_EQ(view->m_oServerIpText->IsEnabled(), checked);
+        }
+        ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }, 15000ms)) << "waited for the refused connect's end";
+        EXPECT_FALSE(view->m_bClientConnected);
+        EXPECT_EQ(view->m_oLinkButton->IsEnabled(), c.enabledAfter);
+        EXPECT_EQ(view->m_oServerRadio->IsEnabled(), c.enabledAfter);
+        ClickViewBox(*view, view->m_oTcpIpCheck, true);
+    }
+    view->Destroy();
 }
 
 TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
