@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
-#include <new>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -19,39 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "BoundedSendQueue.h"
+#include "HeapCount.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Heap bytes asked for by this thread while counting is on.
-thread_local bool t_counting = false;
-thread_local std::size_t t_allocated = 0;
-
-} // namespace
-
-// The replaced operators below pair malloc with free; GCC cannot see that
-// through the inlined standard library and would warn at every delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (t_counting)
-        t_allocated += size;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -332,11 +300,8 @@ TEST(BoundedSendQueue, ASendAllocatesNothingWhateverIsQueued)
     const std::string text = Text(1000, 't');
     std::size_t heaviest = 0;
     const auto push = [&] {
-        t_allocated = 0;
-        t_counting = true;
-        const Result result = queue.Push(text, kT0).result;
-        t_counting = false;
-        heaviest = std::max(heaviest, t_allocated);
+        Result result = Result::NoPeer;
+        heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] { result = queue.Push(text, kT0).result; }));
         return result;
     };
     // Filled to the bound, with the writer taking part of it at times so
