@@ -138,7 +138,7 @@ void CBluetoothServerThread::ServePhone(int phone)
     for (;;) {
         if (ShouldStop())
             return;
-        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(Clock::now(), ETIMEDOUT);
+        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(ETIMEDOUT);
         if (wait.dropPeer) {
             // The phone took nothing while its queue stayed full: it is
             // dropped, and the read below sees its end.
@@ -201,7 +201,7 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
         return BLUETOOTH_ERR_NO_CLIENT;
     if (!started.load())
         return BLUETOOTH_ERR_NOT_STARTED;
-    const CBoundedSendQueue::Pushed pushed = m_oQueue.Push(text, Clock::now());
+    const CBoundedSendQueue::Pushed pushed = m_oQueue.Push(text);
     switch (pushed.result) {
     case CBoundedSendQueue::PushResult::Queued:
         return BLUETOOTH_OK;

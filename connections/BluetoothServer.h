@@ -104,7 +104,6 @@ public:
     std::atomic<bool> m_bRunning{false};
 
 private:
-    using Clock = std::chrono::steady_clock;
 
     void Entry();
     bool ShouldStop() const;

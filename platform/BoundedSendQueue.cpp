@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <utility>
 
-CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound)
-    : m_nBound(byteBound), m_tStallBound(stallBound)
+CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now)
+    : m_nBound(byteBound), m_tStallBound(stallBound), m_fnNow(now ? std::move(now) : Now(&Clock::now))
 {
 }
 
@@ -64,7 +64,7 @@ void CBoundedSendQueue::Reset()
     Leave(State::Idle, 0);
 }
 
-CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, Clock::time_point now)
+CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text)
 {
     std::unique_lock<std::mutex> lock(m_oLock);
     if (m_nState == State::Idle)
@@ -77,7 +77,7 @@ CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, Clock::
         // writer watches how long the peer takes nothing.
         ++m_nDropped;
         if (!m_tFullSince) {
-            m_tFullSince = now;
+            m_tFullSince = m_fnNow();
             lock.unlock();
             m_oWake.Signal();
         }
@@ -115,7 +115,7 @@ void CBoundedSendQueue::ResetDropped()
     m_nDropped = 0;
 }
 
-CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(Clock::time_point now, int stallReason)
+CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason)
 {
     WriterWait wait;
     std::string dropped;
@@ -125,6 +125,7 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(Clock::time_point now,
         if (!m_tFullSince)
             return wait;
         const Clock::time_point dropAt = *m_tFullSince + m_tStallBound;
+        const Clock::time_point now = m_fnNow();
         if (now < dropAt) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(dropAt - now).count();
             wait.timeoutMs = static_cast<int>(std::min<long long>(left, INT_MAX));

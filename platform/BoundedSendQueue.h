@@ -16,8 +16,8 @@
 // A peer that takes nothing is watched from the first text the queue
 // refuses. The queue stays full until the peer has worked it down to half;
 // once it has stayed full for the stall bound, the writer is told to drop
-// the peer (NextWait) and the queue is closed. Time comes from the caller,
-// so tests step it.
+// the peer (NextWait) and the queue is closed. The queue reads its clock only
+// then (never for a text that fits); tests give it one they step.
 //
 // A queue is idle (no peer: Open was never called, or Reset since), open,
 // or closed (its peer was dropped or its write failed, with the reason).
@@ -74,8 +74,10 @@ public:
     // Writes bytes to the peer: the bytes it took (0 for none now), or -1
     // with errno set when the peer is lost.
     using Writer = std::function<ssize_t(const char* data, std::size_t length)>;
+    // The time a stall is measured in; the steady clock when none is given.
+    using Now = std::function<Clock::time_point()>;
 
-    CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound);
+    CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now = Now());
     CBoundedSendQueue(const CBoundedSendQueue&) = delete;
     CBoundedSendQueue& operator=(const CBoundedSendQueue&) = delete;
 
@@ -95,10 +97,10 @@ public:
     // No peer is served any more.
     void Reset();
 
-    // Queues the whole text, or drops it whole when it does not fit. An
-    // empty text is queued as nothing. `now` starts the watch of a stalled
-    // peer at the first refusal.
-    Pushed Push(std::string_view text, Clock::time_point now);
+    // Queues the whole text, or drops it whole when it does not fit (the
+    // first refusal starts the watch of a stalled peer). An empty text is
+    // queued as nothing.
+    Pushed Push(std::string_view text);
     bool HasPeer() const;
 
     // Texts dropped for want of room since the counter was reset, and drops
@@ -107,9 +109,9 @@ public:
     void CountDrop();
     void ResetDropped();
 
-    // At `now`: drops a peer whose queue has stayed full for the stall
-    // bound (closing the queue with `stallReason`), or says what to wait for.
-    WriterWait NextWait(Clock::time_point now, int stallReason);
+    // Drops a peer whose queue has stayed full for the stall bound (closing
+    // the queue with `stallReason`), or says what to wait for.
+    WriterWait NextWait(int stallReason);
     // Writes what the peer takes now; false when the write failed (the queue
     // is closed then, with errno as its reason).
     bool WriteOut(const Writer& write);
@@ -129,6 +131,7 @@ private:
 
     const std::size_t m_nBound;
     const std::chrono::milliseconds m_tStallBound;
+    const Now m_fnNow;
 
     mutable std::mutex m_oLock;
     State m_nState = State::Idle;

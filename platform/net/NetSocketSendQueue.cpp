@@ -5,17 +5,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "SocketWaits.h"
-
-using namespace socket_waits;
-
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
     if (!buffer || !IsOpen())
         return 0;
     if (m_bDatagram.load() || m_bListening.load())
         return Write(buffer, length, timeoutMs);
-    switch (m_oQueue.Push(std::string_view(buffer, length), Clock::now()).result) {
+    switch (m_oQueue.Push(std::string_view(buffer, length)).result) {
     case CBoundedSendQueue::PushResult::Queued:
         return static_cast<ssize_t>(length);
     case CBoundedSendQueue::PushResult::Full:
@@ -41,7 +37,7 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
     for (;;) {
         if (m_bClosing.load())
             return WAIT_WOKEN;
-        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(Clock::now(), EPIPE);
+        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(EPIPE);
         if (wait.dropPeer) {
             // The peer took nothing while its queue stayed full: abandon it.
             // Senders are refused from now on; the receive below sees the end.

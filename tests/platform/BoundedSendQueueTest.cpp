@@ -41,7 +41,7 @@ bool Readable(int fd)
 }
 
 // A queue of 64 bytes whose peer is dropped after 1.5 s without taking
-// anything, open for a peer.
+// anything, on a clock the test steps, open for a peer.
 class BoundedSendQueueTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kBound = 64;
@@ -62,16 +62,24 @@ protected:
         return got;
     }
 
-    // Fills the queue with two texts of half its bound at kT0 and has a
-    // third refused at `refusedAt`.
-    void FillAndRefuseAt(Clock::time_point refusedAt)
+    // Fills the queue with two texts of half its bound and has a third
+    // refused.
+    void FillAndRefuse()
     {
-        ASSERT_EQ(m_queue.Push(Text(32, 'a'), kT0).result, Result::Queued);
-        ASSERT_EQ(m_queue.Push(Text(32, 'b'), kT0).result, Result::Queued);
-        ASSERT_EQ(m_queue.Push("c", refusedAt).result, Result::Full);
+        ASSERT_EQ(m_queue.Push(Text(32, 'a')).result, Result::Queued);
+        ASSERT_EQ(m_queue.Push(Text(32, 'b')).result, Result::Queued);
+        ASSERT_EQ(m_queue.Push("c").result, Result::Full);
     }
 
-    CBoundedSendQueue m_queue{kBound, kStall};
+    // The writer's next wait at the given time.
+    CBoundedSendQueue::WriterWait WaitAt(Clock::time_point now)
+    {
+        m_now = now;
+        return m_queue.NextWait(ETIMEDOUT);
+    }
+
+    Clock::time_point m_now = kT0;
+    CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }};
 };
 
 TEST_F(BoundedSendQueueTest, TakesWholeTextsUpToItsBoundAndDropsTheRestWhole)
@@ -97,7 +105,7 @@ TEST_F(BoundedSendQueueTest, TakesWholeTextsUpToItsBoundAndDropsTheRestWhole)
         std::uint64_t refused = 0;
         for (std::size_t i = 0; i < c.lengths.size(); ++i) {
             const std::string text = Text(c.lengths[i], static_cast<char>('a' + i));
-            const Result result = queue.Push(text, kT0).result;
+            const Result result = queue.Push(text).result;
             EXPECT_EQ(result, c.expected[i]) << "text " << i << " of " << text.size() << " bytes";
             if (result == Result::Queued)
                 queued += text;
@@ -116,48 +124,50 @@ TEST_F(BoundedSendQueueTest, TakesWholeTextsUpToItsBoundAndDropsTheRestWhole)
 
 TEST_F(BoundedSendQueueTest, BytesTheWriterHoldsCountUntilTheyAreWritten)
 {
-    ASSERT_EQ(m_queue.Push(Text(40, 'a'), kT0).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push(Text(40, 'a')).result, Result::Queued);
     EXPECT_EQ(Take(10), Text(10, 'a'));
     // 30 bytes in the writer's hands and 30 queued behind them: full.
-    EXPECT_EQ(m_queue.Push(Text(30, 'b'), kT0).result, Result::Queued);
-    EXPECT_EQ(m_queue.Push(Text(5, 'c'), kT0).result, Result::Full);
+    EXPECT_EQ(m_queue.Push(Text(30, 'b')).result, Result::Queued);
+    EXPECT_EQ(m_queue.Push(Text(5, 'c')).result, Result::Full);
     EXPECT_EQ(Take(), Text(30, 'a') + Text(30, 'b'));
     // All written: the queue is empty again.
-    EXPECT_EQ(m_queue.Push(Text(64, 'd'), kT0).result, Result::Queued);
+    EXPECT_EQ(m_queue.Push(Text(64, 'd')).result, Result::Queued);
     EXPECT_EQ(Take(), Text(64, 'd'));
     EXPECT_EQ(Take(), "");
 }
 
 TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterTheFirstRefusal)
 {
-    ASSERT_EQ(m_queue.Push(Text(32, 'a'), kT0).result, Result::Queued);
-    ASSERT_EQ(m_queue.Push(Text(32, 'b'), kT0).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push(Text(32, 'a')).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push(Text(32, 'b')).result, Result::Queued);
     // Full, but nothing refused yet: the peer is not watched.
-    CBoundedSendQueue::WriterWait wait = m_queue.NextWait(kT0 + 1h, ETIMEDOUT);
+    CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1h);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_TRUE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, -1);
 
     const Clock::time_point refused = kT0 + 1h + 100ms;
-    ASSERT_EQ(m_queue.Push("c", refused).result, Result::Full);
+    m_now = refused;
+    ASSERT_EQ(m_queue.Push("c").result, Result::Full);
     // Later refusals do not put the drop off.
-    ASSERT_EQ(m_queue.Push("d", refused + 1000ms).result, Result::Full);
-    wait = m_queue.NextWait(refused, ETIMEDOUT);
+    m_now = refused + 1000ms;
+    ASSERT_EQ(m_queue.Push("d").result, Result::Full);
+    wait = WaitAt(refused);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_TRUE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, 1500);
-    wait = m_queue.NextWait(refused + 1499ms + 100us, ETIMEDOUT);
+    wait = WaitAt(refused + 1499ms + 100us);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_EQ(wait.timeoutMs, 1) << "a wait never ends before the drop is due";
 
-    wait = m_queue.NextWait(refused + 1500ms, ETIMEDOUT);
+    wait = WaitAt(refused + 1500ms);
     EXPECT_TRUE(wait.dropPeer);
-    const CBoundedSendQueue::Pushed after = m_queue.Push("e", refused + 1500ms);
+    const CBoundedSendQueue::Pushed after = m_queue.Push("e");
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, ETIMEDOUT);
     EXPECT_EQ(m_queue.Dropped(), 2u) << "a text refused by a closed queue is not counted as dropped";
     // Nothing is left to write or to watch.
-    wait = m_queue.NextWait(refused + 1h, ETIMEDOUT);
+    wait = WaitAt(refused + 1h);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_FALSE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, -1);
@@ -173,16 +183,18 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatWorksItsQueueDownToHalfIsNoLongerWatch
     for (const Case c : {Case{31, true}, Case{32, false}}) {
         SCOPED_TRACE(c.taken);
         m_queue.Open();
-        FillAndRefuseAt(kT0);
+        m_now = kT0;
+        FillAndRefuse();
         EXPECT_EQ(Take(c.taken).size(), c.taken);
-        const CBoundedSendQueue::WriterWait wait = m_queue.NextWait(kT0 + 1500ms, ETIMEDOUT);
+        const CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1500ms);
         EXPECT_EQ(wait.dropPeer, c.dropped);
         if (!c.dropped) {
             EXPECT_EQ(wait.timeoutMs, -1);
             // A new refusal starts a new watch.
-            EXPECT_EQ(m_queue.Push(Text(33, 'x'), kT0 + 1h).result, Result::Full);
-            EXPECT_FALSE(m_queue.NextWait(kT0 + 1h + 1499ms, ETIMEDOUT).dropPeer);
-            EXPECT_TRUE(m_queue.NextWait(kT0 + 1h + 1500ms, ETIMEDOUT).dropPeer);
+            m_now = kT0 + 1h;
+            EXPECT_EQ(m_queue.Push(Text(33, 'x')).result, Result::Full);
+            EXPECT_FALSE(WaitAt(kT0 + 1h + 1499ms).dropPeer);
+            EXPECT_TRUE(WaitAt(kT0 + 1h + 1500ms).dropPeer);
         }
     }
 }
@@ -191,23 +203,23 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
 {
     CBoundedSendQueue queue(64, 1500ms);
     EXPECT_FALSE(queue.HasPeer());
-    EXPECT_EQ(queue.Push("a", kT0).result, Result::NoPeer);
+    EXPECT_EQ(queue.Push("a").result, Result::NoPeer);
 
     queue.Open();
     EXPECT_TRUE(queue.HasPeer());
-    ASSERT_EQ(queue.Push(Text(64, 'a'), kT0).result, Result::Queued);
-    ASSERT_EQ(queue.Push("b", kT0).result, Result::Full);
+    ASSERT_EQ(queue.Push(Text(64, 'a')).result, Result::Queued);
+    ASSERT_EQ(queue.Push("b").result, Result::Full);
     queue.Close(EPIPE);
     EXPECT_TRUE(queue.HasPeer()) << "a dropped peer is still served until its owner lets it go";
-    const CBoundedSendQueue::Pushed closed = queue.Push("c", kT0);
+    const CBoundedSendQueue::Pushed closed = queue.Push("c");
     EXPECT_EQ(closed.result, Result::Closed);
     EXPECT_EQ(closed.closedBy, EPIPE);
-    EXPECT_FALSE(queue.NextWait(kT0 + 1h, ETIMEDOUT).dropPeer) << "a closed queue watches no peer";
+    EXPECT_FALSE(queue.NextWait(ETIMEDOUT).dropPeer) << "a closed queue watches no peer";
 
     // The next peer gets none of the last one's texts; the counter goes on
     // until it is reset, and takes drops counted by the owner.
     queue.Open();
-    ASSERT_EQ(queue.Push("d", kT0).result, Result::Queued);
+    ASSERT_EQ(queue.Push("d").result, Result::Queued);
     std::string written;
     EXPECT_TRUE(queue.WriteOut([&](const char* data, std::size_t length) -> ssize_t {
         written.append(data, length);
@@ -219,11 +231,11 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     queue.ResetDropped();
     EXPECT_EQ(queue.Dropped(), 0u);
 
-    ASSERT_EQ(queue.Push("e", kT0).result, Result::Queued);
+    ASSERT_EQ(queue.Push("e").result, Result::Queued);
     queue.Reset();
     EXPECT_FALSE(queue.HasPeer());
-    EXPECT_EQ(queue.Push("f", kT0).result, Result::NoPeer);
-    EXPECT_FALSE(queue.NextWait(kT0, ETIMEDOUT).unsent);
+    EXPECT_EQ(queue.Push("f").result, Result::NoPeer);
+    EXPECT_FALSE(queue.NextWait(ETIMEDOUT).unsent);
 }
 
 TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
@@ -231,12 +243,12 @@ TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
     ASSERT_TRUE(m_queue.OpenWake());
     m_queue.Open();
     EXPECT_FALSE(Readable(m_queue.WakeFd()));
-    ASSERT_EQ(m_queue.Push("", kT0).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push("").result, Result::Queued);
     EXPECT_FALSE(Readable(m_queue.WakeFd())) << "nothing to write";
-    ASSERT_EQ(m_queue.Push(Text(64, 'a'), kT0).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push(Text(64, 'a')).result, Result::Queued);
     EXPECT_TRUE(Readable(m_queue.WakeFd())) << "the first text";
     m_queue.ClearWake();
-    ASSERT_EQ(m_queue.Push("b", kT0).result, Result::Full);
+    ASSERT_EQ(m_queue.Push("b").result, Result::Full);
     EXPECT_TRUE(Readable(m_queue.WakeFd())) << "the first refusal starts the watch";
     m_queue.ClearWake();
 
@@ -244,7 +256,7 @@ TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
     // the writer.
     m_queue.Open();
     EXPECT_FALSE(Readable(m_queue.WakeFd()));
-    ASSERT_EQ(m_queue.Push("c", kT0).result, Result::Queued);
+    ASSERT_EQ(m_queue.Push("c").result, Result::Queued);
     EXPECT_TRUE(Readable(m_queue.WakeFd()));
 }
 
@@ -262,7 +274,7 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
     std::string queued;
     for (int n = 0; n < 200; ++n) {
         const std::string text = "<" + std::to_string(n) + ">" + Text(static_cast<std::size_t>(n) * 37 % 2000, 'x');
-        ASSERT_EQ(queue.Push(text, kT0).result, Result::Queued);
+        ASSERT_EQ(queue.Push(text).result, Result::Queued);
         queued += text;
     }
     std::string received;
@@ -278,11 +290,11 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
     EXPECT_EQ(received, queued);
 
     ::close(pair[1]);
-    ASSERT_EQ(queue.Push("lost", kT0).result, Result::Queued);
+    ASSERT_EQ(queue.Push("lost").result, Result::Queued);
     errno = 0;
     EXPECT_FALSE(queue.WriteTo(pair[0]));
     EXPECT_EQ(errno, EPIPE);
-    const CBoundedSendQueue::Pushed after = queue.Push("later", kT0);
+    const CBoundedSendQueue::Pushed after = queue.Push("later");
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, EPIPE);
     ::close(pair[0]);
@@ -301,7 +313,7 @@ TEST(BoundedSendQueue, ASendAllocatesNothingWhateverIsQueued)
     std::size_t heaviest = 0;
     const auto push = [&] {
         Result result = Result::NoPeer;
-        heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] { result = queue.Push(text, kT0).result; }));
+        heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] { result = queue.Push(text).result; }));
         return result;
     };
     // Filled to the bound, with the writer taking part of it at times so
@@ -340,7 +352,7 @@ TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
         senders.emplace_back([&, s] {
             for (int n = 0; n < kTexts; ++n) {
                 const std::string text = std::to_string(s) + ":" + std::to_string(n) + "\n";
-                if (queue.Push(text, Clock::now()).result == Result::Full)
+                if (queue.Push(text).result == Result::Full)
                     ++refused;
             }
             --sendersLeft;
@@ -351,7 +363,7 @@ TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
     bool timedOut = false;
     for (;;) {
         const bool sent = sendersLeft.load() == 0;
-        const CBoundedSendQueue::WriterWait wait = queue.NextWait(Clock::now(), ETIMEDOUT);
+        const CBoundedSendQueue::WriterWait wait = queue.NextWait(ETIMEDOUT);
         ASSERT_FALSE(wait.dropPeer);
         if (sent && !wait.unsent)
             break;
