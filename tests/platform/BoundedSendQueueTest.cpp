@@ -301,16 +301,17 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
 }
 
 // A send appends its text and nothing more: it never copies what is queued,
-// and a text that fits never makes the queue grow. (A copy would make each
-// send cost as much as the queue holds, with every other sender and the
-// writer waiting for it.)
-TEST(BoundedSendQueue, ASendAllocatesNothingWhateverIsQueued)
+// and a text that fits never makes the queue grow; the writer takes the
+// queue over by swapping buffers. (A copy would make each send or hand-over
+// cost as much as the queue holds, with every sender waiting for it.)
+TEST(BoundedSendQueue, NeitherASendNorTheHandOverCopiesTheQueue)
 {
     constexpr std::size_t kBound = 1 << 20;
     CBoundedSendQueue queue(kBound, 1500ms);
     queue.Open();
     const std::string text = Text(1000, 't');
     std::size_t heaviest = 0;
+    std::size_t heaviestHandOver = 0;
     const auto push = [&] {
         Result result = Result::NoPeer;
         heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] { result = queue.Push(text).result; }));
@@ -324,15 +325,20 @@ TEST(BoundedSendQueue, ASendAllocatesNothingWhateverIsQueued)
             queued += text.size();
         if (n % 600 == 599) {
             std::size_t budget = 400000;
-            ASSERT_TRUE(queue.WriteOut([&](const char*, std::size_t length) -> ssize_t {
+            const CBoundedSendQueue::Writer peer = [&](const char*, std::size_t length) -> ssize_t {
                 const std::size_t taken = std::min(length, budget);
                 budget -= taken;
                 return static_cast<ssize_t>(taken);
-            }));
+            };
+            bool written = false;
+            heaviestHandOver =
+                std::max(heaviestHandOver, heap_count::ThreadHeapBytes([&] { written = queue.WriteOut(peer); }));
+            ASSERT_TRUE(written);
         }
     }
     EXPECT_GT(queued, kBound + kBound / 2) << "the queue was filled and worked down";
     EXPECT_EQ(heaviest, 0u) << "bytes a send asked the heap for";
+    EXPECT_EQ(heaviestHandOver, 0u) << "bytes the writer asked the heap for";
 }
 
 // Senders on several threads and one writer that polls the wake-up: every
