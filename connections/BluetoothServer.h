@@ -104,7 +104,6 @@ public:
     std::atomic<bool> m_bRunning{false};
 
 private:
-
     void Entry();
     bool ShouldStop() const;
     // Waits for the next phone: its socket, or -1 when the loop must end.
