@@ -2,46 +2,16 @@
 // mixed receiver log (RMC, VTG, GGA, GSA, GSV, GLL, ZDA), against a baseline
 // that only splits each line at commas into a reused vector. The parse runs
 // also count heap allocations per sentence.
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "HeapCount.h"
 #include "NmeaOutputSet.h"
 #include "NmeaParser.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// The replaced operators below pair malloc with free; GCC cannot see that
-// through the inlined standard library and would warn at every delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -83,7 +53,7 @@ void BM_LogBaselineSplit(benchmark::State& state)
     const auto& log = MixedLog();
     std::vector<std::string_view> fields;
     fields.reserve(32);
-    const long before = g_allocations.load();
+    const long before = heap_count::Allocations();
     for (auto _ : state) {
         for (const std::string& line : log) {
             fields.clear();
@@ -98,7 +68,7 @@ void BM_LogBaselineSplit(benchmark::State& state)
             benchmark::DoNotOptimize(fields.data());
         }
     }
-    CountSentences(state, log.size(), g_allocations.load() - before);
+    CountSentences(state, log.size(), heap_count::Allocations() - before);
 }
 BENCHMARK(BM_LogBaselineSplit);
 
@@ -111,14 +81,14 @@ void BM_LogParse(benchmark::State& state)
         parser.SetSentence(line);
         parser.Parse();
     }
-    const long before = g_allocations.load();
+    const long before = heap_count::Allocations();
     for (auto _ : state) {
         for (const std::string& line : log) {
             parser.SetSentence(line);
             benchmark::DoNotOptimize(parser.Parse());
         }
     }
-    CountSentences(state, log.size(), g_allocations.load() - before);
+    CountSentences(state, log.size(), heap_count::Allocations() - before);
 }
 BENCHMARK(BM_LogParse);
 
@@ -126,7 +96,7 @@ void BM_LogParseDescribe(benchmark::State& state)
 {
     const auto& log = MixedLog();
     CNmeaParser parser;
-    const long before = g_allocations.load();
+    const long before = heap_count::Allocations();
     for (auto _ : state) {
         for (const std::string& line : log) {
             parser.SetSentence(line);
@@ -134,7 +104,7 @@ void BM_LogParseDescribe(benchmark::State& state)
             benchmark::DoNotOptimize(parser.GetPlainText().data());
         }
     }
-    CountSentences(state, log.size(), g_allocations.load() - before);
+    CountSentences(state, log.size(), heap_count::Allocations() - before);
 }
 BENCHMARK(BM_LogParseDescribe);
 
@@ -200,11 +170,11 @@ void BM_OutputSetComposeAll(benchmark::State& state)
     zda.m_nYear = 2016;
     set.SetZda(zda);
 
-    const long before = g_allocations.load();
+    const long before = heap_count::Allocations();
     for (auto _ : state)
         for (int kind = NMEA_OUTPUT_GGA; kind <= NMEA_OUTPUT_ZDA; ++kind)
             benchmark::DoNotOptimize(set.BuildSentence(kind));
-    CountSentences(state, 10, g_allocations.load() - before);
+    CountSentences(state, 10, heap_count::Allocations() - before);
 }
 BENCHMARK(BM_OutputSetComposeAll);
 

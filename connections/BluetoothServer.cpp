@@ -1,11 +1,8 @@
 #include "BluetoothServer.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,7 +60,7 @@ CBluetoothServerThread::~CBluetoothServerThread()
 bool CBluetoothServerThread::Run()
 {
     // Without its queue's wake-up the loop would not see new texts.
-    if (!m_oQueueWake.IsValid())
+    if (!m_oQueue.OpenWake())
         return false;
     m_bAlive.store(true);
     if (!m_oWorker.Start([this](CWorkerThread&) { Entry(); }, "bt-accept")) {
@@ -96,16 +93,8 @@ void CBluetoothServerThread::Entry()
         const int phone = AcceptPhone();
         if (phone < 0)
             break;
-        // Both buffers hold the queue's bound from the start: no text that
-        // fits makes a sender wait while the queue is copied elsewhere.
-        m_sSending.reserve(kSendQueueBytes);
-        {
-            std::lock_guard<std::mutex> lock(m_oClientLock);
-            m_hClientSocket = phone;
-            m_sQueued.reserve(kSendQueueBytes);
-            m_bQueueOpen = true;
-            m_nQueueClosedBy = EPIPE;
-        }
+        m_hClientSocket = phone;
+        m_oQueue.Open();
         m_nClients.fetch_add(1);
         ServePhone(phone);
         // Closed before it is counted out, so that a sender who sees no
@@ -149,37 +138,17 @@ void CBluetoothServerThread::ServePhone(int phone)
     for (;;) {
         if (ShouldStop())
             return;
-        bool pending;
-        std::optional<Clock::time_point> dropAt;
-        {
-            std::lock_guard<std::mutex> lock(m_oClientLock);
-            pending = m_bQueueOpen && (m_nWriting > 0 || !m_sQueued.empty());
-            if (m_bQueueOpen && m_tFullSince)
-                dropAt = *m_tFullSince + std::chrono::milliseconds(kSendBoundMs);
-        }
-        if (dropAt && Clock::now() >= *dropAt) {
+        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(ETIMEDOUT);
+        if (wait.dropPeer) {
             // The phone took nothing while its queue stayed full: it is
             // dropped, and the read below sees its end.
-            std::string dropped;
-            {
-                std::lock_guard<std::mutex> lock(m_oClientLock);
-                dropped = CloseQueueLocked();
-                m_nQueueClosedBy = ETIMEDOUT;
-            }
             m_rSendError.store(ETIMEDOUT);
             shutdown(phone, SHUT_RDWR);
-            dropAt.reset();
-            pending = false;
-        }
-        int timeoutMs = -1;
-        if (dropAt) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*dropAt - Clock::now()).count();
-            timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
         }
         pollfd waits[3] = {{m_oWorker.WakeFd(), POLLIN, 0},
-                           {phone, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0},
-                           {m_oQueueWake.Fd(), POLLIN, 0}};
-        const int ready = poll(waits, 3, timeoutMs);
+                           {phone, static_cast<short>(POLLIN | (wait.unsent ? POLLOUT : 0)), 0},
+                           {m_oQueue.WakeFd(), POLLIN, 0}};
+        const int ready = poll(waits, 3, wait.timeoutMs);
         if (ready < 0) {
             const int error = errno;
             if (error == EINTR)
@@ -191,9 +160,12 @@ void CBluetoothServerThread::ServePhone(int phone)
         if (waits[0].revents != 0)
             return;
         if (waits[2].revents != 0)
-            m_oQueueWake.Reset();
-        if ((waits[1].revents & POLLOUT) != 0 && !WriteQueued(phone))
-            shutdown(phone, SHUT_RDWR); // the link is broken: the read below sees the end
+            m_oQueue.ClearWake();
+        if ((waits[1].revents & POLLOUT) != 0 && !m_oQueue.WriteTo(phone)) {
+            // The link is broken: the read below sees the end.
+            m_rSendError.store(errno);
+            shutdown(phone, SHUT_RDWR);
+        }
         if ((waits[1].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) == 0)
             continue;
         const ssize_t count = recv(phone, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -210,72 +182,10 @@ void CBluetoothServerThread::ServePhone(int phone)
     }
 }
 
-bool CBluetoothServerThread::WriteQueued(int phone)
-{
-    for (;;) {
-        if (m_nSent == m_sSending.size()) {
-            // All taken was written. A buffer that grew for one long text
-            // gives its room back, outside the lock.
-            if (m_sSending.capacity() > kSendQueueBytes) {
-                std::string fresh;
-                fresh.reserve(kSendQueueBytes);
-                m_sSending.swap(fresh);
-            }
-            m_sSending.clear();
-            m_nSent = 0;
-            // Take over what senders queued meanwhile; they get the emptied
-            // buffer.
-            std::lock_guard<std::mutex> lock(m_oClientLock);
-            m_sSending.swap(m_sQueued);
-            m_nWriting = m_sSending.size();
-            if (m_sSending.empty()) {
-                m_tFullSince.reset();
-                return true;
-            }
-        }
-        const ssize_t count =
-            send(phone, m_sSending.data() + m_nSent, m_sSending.size() - m_nSent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count > 0) {
-            m_nSent += static_cast<std::size_t>(count);
-            std::lock_guard<std::mutex> lock(m_oClientLock);
-            m_nWriting = m_sSending.size() - m_nSent;
-            // A phone that takes a trickle keeps its queue full; only one
-            // that has worked it down to half has room again.
-            if (m_sQueued.size() + m_nWriting <= kSendQueueBytes / 2)
-                m_tFullSince.reset();
-            continue;
-        }
-        // A write of some bytes to a stream socket never gives 0.
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return true;
-        const int error = errno;
-        std::string dropped;
-        std::lock_guard<std::mutex> lock(m_oClientLock);
-        dropped = CloseQueueLocked();
-        m_nQueueClosedBy = error;
-        m_rSendError.store(error);
-        return false;
-    }
-}
-
-std::string CBluetoothServerThread::CloseQueueLocked()
-{
-    m_bQueueOpen = false;
-    m_nWriting = 0;
-    m_tFullSince.reset();
-    return std::exchange(m_sQueued, std::string());
-}
-
 void CBluetoothServerThread::ClosePhone()
 {
-    // What the loop had taken for the phone goes with it.
-    std::string().swap(m_sSending);
-    m_nSent = 0;
-    std::string dropped;
-    std::lock_guard<std::mutex> lock(m_oClientLock);
-    dropped = CloseQueueLocked();
+    // What was queued for the phone goes with it.
+    m_oQueue.Reset();
     if (m_hClientSocket < 0)
         return;
     if (close(m_hClientSocket) != 0 && m_nResult.load() == BLUETOOTH_OK) {
@@ -287,41 +197,30 @@ void CBluetoothServerThread::ClosePhone()
 
 int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error)
 {
-    std::unique_lock<std::mutex> lock(m_oClientLock);
-    if (m_hClientSocket < 0)
+    if (!m_oQueue.HasPeer())
         return BLUETOOTH_ERR_NO_CLIENT;
     if (!started.load())
         return BLUETOOTH_ERR_NOT_STARTED;
-    if (!m_bQueueOpen) {
-        // The phone is being dropped: the sender is told why.
-        error = m_nQueueClosedBy;
-        return BLUETOOTH_ERR_SEND;
-    }
-    const std::size_t pending = m_sQueued.size() + m_nWriting;
-    if (pending > 0 && pending + text.size() > kSendQueueBytes) {
-        // No room: the text is dropped whole. From the first refusal on the
-        // loop watches how long the phone takes nothing.
-        ++m_nDroppedSends;
+    const CBoundedSendQueue::Pushed pushed = m_oQueue.Push(text);
+    switch (pushed.result) {
+    case CBoundedSendQueue::PushResult::Queued:
+        return BLUETOOTH_OK;
+    case CBoundedSendQueue::PushResult::Full:
         error = ENOBUFS;
-        if (!m_tFullSince) {
-            m_tFullSince = Clock::now();
-            lock.unlock();
-            m_oQueueWake.Signal();
-        }
         return BLUETOOTH_ERR_SEND;
+    case CBoundedSendQueue::PushResult::Closed:
+        // The phone is being dropped: the sender is told why.
+        error = pushed.closedBy;
+        return BLUETOOTH_ERR_SEND;
+    case CBoundedSendQueue::PushResult::NoPeer:
+        break;
     }
-    m_sQueued += text;
-    lock.unlock();
-    // A queue that held something is being written out already.
-    if (pending == 0 && !text.empty())
-        m_oQueueWake.Signal();
-    return BLUETOOTH_OK;
+    return BLUETOOTH_ERR_NO_CLIENT;
 }
 
 std::uint64_t CBluetoothServerThread::GetDroppedSends() const
 {
-    std::lock_guard<std::mutex> lock(m_oClientLock);
-    return m_nDroppedSends;
+    return m_oQueue.Dropped();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 // service class identifier (the fixed one the phone app Marvosk looks for,
 // or the configured one) and lets a CBluetoothServerThread accept phones,
 // one at a time and at most 60 per start. Senders then hand text for the
-// connected phone to Send, which queues it for the accept thread: the thread
-// writes it out as the phone takes it, so no sender ever waits for a phone
-// that reads slowly or not at all.
+// connected phone to Send, which queues it for the accept thread (a
+// CBoundedSendQueue): the thread writes it out as the phone takes it, so no
+// sender ever waits for a phone that reads slowly or not at all.
 //
 // Threads: Reset, Start, StartThread, TakeStart, Stop and the destructor
 // belong to the owning (GUI) thread, but a server that no sender knows yet
@@ -17,17 +17,15 @@
 // window; it only watches the owner's closing flag.
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
+#include "BoundedSendQueue.h"
 #include "TransportOwner.h"
-#include "WakeEvent.h"
 #include "WorkerThread.h"
 #include "bluetooth/BluetoothSocketBackend.h"
 
@@ -106,8 +104,6 @@ public:
     std::atomic<bool> m_bRunning{false};
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void Entry();
     bool ShouldStop() const;
     // Waits for the next phone: its socket, or -1 when the loop must end.
@@ -115,43 +111,20 @@ private:
     // Keeps one phone connected until it leaves or the loop must end.
     void ServePhone(int phone);
     void ClosePhone();
-    // Writes what is queued until the phone takes no more; false when the
-    // write failed (the error is kept, the queue closed).
-    bool WriteQueued(int phone);
-    // Under the client lock: the queue refuses texts from now on. What it
-    // held is handed back, to be freed once the lock is let go.
-    [[nodiscard]] std::string CloseQueueLocked();
 
     ITransportOwner* m_pOwner;
     std::atomic<int> m_nClients{0};
     std::atomic<int> m_nResult{BLUETOOTH_OK};
     int m_hListenSocket;
-    // The phone's socket and its outgoing queue, against senders. Under the
-    // lock a sender only appends its text and the loop only swaps buffers
-    // and counts, so that no one waits there for work that grows with what
-    // is queued.
-    mutable std::mutex m_oClientLock;
+    // The loop's: the phone's socket.
     int m_hClientSocket;
-    std::string m_sQueued;
-    // Bytes the loop has taken from the queue and not yet written; they
-    // count against the queue's bound until they are written.
-    std::size_t m_nWriting = 0;
-    // The queue takes texts: a phone is served and its link has not failed.
-    bool m_bQueueOpen = false;
-    // Why the queue was closed while a phone is still served (a failed
-    // write, a phone that took nothing for too long); senders get it.
-    int m_nQueueClosedBy = EPIPE;
-    // Since when senders have found no room; none while there is room.
-    std::optional<Clock::time_point> m_tFullSince;
-    std::uint64_t m_nDroppedSends = 0;
+    // The phone's outgoing queue: open while a phone is served and its link
+    // holds, closed (with the reason senders get) once its write failed or
+    // it took nothing for too long, idle while no phone is served.
+    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs)};
     std::atomic<int> m_nLastError{0};
     std::atomic<int>& m_rSendError;
     std::atomic<bool> m_bAlive{false};
-    // Wakes the loop when the queue has something new for it.
-    WakeEvent m_oQueueWake;
-    // The loop's own: what it took from the queue, written up to m_nSent.
-    std::string m_sSending;
-    std::size_t m_nSent = 0;
     // The loop's thread; its stop request is the wake-up of every wait.
     CWorkerThread m_oWorker;
 };

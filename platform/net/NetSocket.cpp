@@ -64,7 +64,7 @@ void CNetSocket::ClearWake()
 
 bool CNetSocket::OpenWakes()
 {
-    return m_oWake.Open() && m_oQueueWake.Open();
+    return m_oWake.Open() && m_oQueue.OpenWake();
 }
 
 bool CNetSocket::StillOpen() const
@@ -241,7 +241,7 @@ void CNetSocket::Stop()
         m_oReceiver.Join();
         m_bStarted = false;
         m_bAdopted = false;
-        SetQueueState(QUEUE_DIRECT);
+        m_oQueue.Reset();
     }
     {
         std::lock_guard<std::mutex> lock(m_oPeerLock);

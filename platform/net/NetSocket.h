@@ -7,9 +7,10 @@
 // CNetSocket is written in one file per job: NetSocketOpen.cpp creates and
 // binds sockets and takes connected clients; NetSocketReceiver.cpp runs the
 // receive thread and hands accepted clients over; NetSocketSendQueue.cpp
-// keeps the stream send queue; NetSocketDatagrams.cpp sends datagrams and
-// keeps the peer list; NetSocket.cpp holds the rest (flags, waits, reads,
-// direct writes, closing).
+// queues stream sends (a CBoundedSendQueue) and writes them out;
+// NetSocketDatagrams.cpp sends datagrams and keeps the peer list;
+// NetSocket.cpp holds the rest (flags, waits, reads, direct writes,
+// closing).
 //
 // A CNetSocket is a TCP client, a UDP client, a TCP listening socket that
 // turns into the socket of the one client it accepts (or, with a hand-over,
@@ -53,6 +54,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoundedSendQueue.h"
 #include "LocalAddress.h"
 #include "RegularFile.h"
 #include "SocketAddress.h"
@@ -228,9 +230,6 @@ protected:
 
 private:
     enum WaitResult { WAIT_READY, WAIT_TIMEOUT, WAIT_FAILED, WAIT_WOKEN };
-    // Whether senders write directly (no receive thread), queue, or are
-    // refused (the receive thread has ended).
-    enum QueueState { QUEUE_DIRECT, QUEUE_OPEN, QUEUE_CLOSED };
 
     // The socket itself (NetSocket.cpp).
     WaitResult WaitFor(int fd, short events, int timeoutMs) const;
@@ -260,15 +259,9 @@ private:
     // for something to read, then receives.
     ssize_t ReceiveStream(char* buffer, std::size_t size);
 
-    // The stream send queue (NetSocketSendQueue.cpp).
-    void SetQueueState(QueueState state);
+    // The stream send queue (NetSocketSendQueue.cpp): writes what is
+    // queued while it waits for something to read.
     WaitResult PumpUntilReadable(int fd);
-    // Writes what the peer takes now; false when the peer is lost.
-    bool WriteQueued(int fd);
-    // Under the queue lock: bytes queued and not yet written.
-    std::size_t PendingLocked() const { return m_sQueued.size() + m_nSendingLeft; }
-    // Under the queue lock: forgets every byte not yet written.
-    void DiscardQueuedLocked();
 
     // Datagrams and the peer list (NetSocketDatagrams.cpp).
     std::optional<ssize_t> ReceiveFromPeer(int fd, char* buffer, std::size_t size);
@@ -306,22 +299,9 @@ private:
     // Wakes every wait of this socket when it is closed.
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 
-    // The outgoing queue (NetSocketSendQueue.cpp). Senders append to
-    // m_sQueued; the receive thread takes it over whole into m_sSending and
-    // writes that out without the lock, so a sender never waits for a write.
-    // m_nSendingLeft (under the lock) is what m_sSending still holds.
-    // m_tFullSince is when a text first found no room since the queue last
-    // had room (see QueueSend). m_nDroppedSends also counts the datagrams
+    // The outgoing queue. Idle while there is no receive thread (senders
+    // write at once), open while it runs, closed once it has ended or its
+    // peer was lost or abandoned. Its drop counter also counts the datagrams
     // that found no room in time.
-    mutable std::mutex m_oQueueLock;
-    QueueState m_nQueueState = QUEUE_DIRECT;
-    std::string m_sQueued;
-    std::size_t m_nSendingLeft = 0;
-    // Used by the receive thread only (or while there is none).
-    std::string m_sSending;
-    std::size_t m_nSendingOffset = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_tFullSince;
-    std::uint64_t m_nDroppedSends = 0;
-    // Wakes the receive thread when the queue has something new for it.
-    WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
+    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs)};
 };

@@ -117,10 +117,8 @@ ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, c
             continue;
         if (wait == WAIT_FAILED)
             return -1;
-        if (wait == WAIT_TIMEOUT) {
-            std::lock_guard<std::mutex> lock(m_oQueueLock);
-            ++m_nDroppedSends;
-        }
+        if (wait == WAIT_TIMEOUT)
+            m_oQueue.CountDrop();
         return 0;
     }
 }

@@ -41,13 +41,14 @@ bool CNetSocket::StartReceiver()
 // Under the stop lock, with the socket open and no receive thread.
 bool CNetSocket::LaunchReceiver()
 {
-    SetQueueState(QUEUE_OPEN);
+    m_oQueue.Open();
+    m_oQueue.ResetDropped();
     m_bStarted = true;
     m_bReceiving = true;
     if (!m_oReceiver.Start([this](CWorkerThread&) { RunReceiver(); })) {
         m_bStarted = false;
         m_bReceiving = false;
-        SetQueueState(QUEUE_DIRECT);
+        m_oQueue.Reset();
         return false;
     }
     return true;
@@ -57,7 +58,7 @@ void CNetSocket::RunReceiver()
 {
     Run();
     // Nobody writes the queue out any more.
-    SetQueueState(QUEUE_CLOSED);
+    m_oQueue.Close(EPIPE);
     m_bReceiving = false;
 }
 
