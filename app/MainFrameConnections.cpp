@@ -239,8 +239,10 @@ bool CGPSSimMainFrame::StartConnect(CConnection& connection, ConnectRequest requ
                                    FinishRemoteConnect(*target, connect, std::move(result), request));
             });
     } else {
-        started = m_oConnects.RunInOrder(
-            target, [this, target, request] { ShowConnectOutcome(*target, request, ConnectConnection(*target, request)); });
+        // A COM port or a server waits on nothing remote: no cancel (-1).
+        started = m_oConnects.RunInOrder(target, [this, target, request] {
+            ShowConnectOutcome(*target, request, ConnectConnection(*target, request, -1));
+        });
     }
     UpdateConnectCommand();
     return started;

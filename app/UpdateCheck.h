@@ -91,7 +91,7 @@ struct UpdateCheckSettings {
 // the answer, NewerVersionInAnswer. A failed request finds nothing newer;
 // so does one called off through cancelFd (unless -1) becoming readable.
 std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs,
-                                              int cancelFd = -1);
+                                              int cancelFd);
 
 class CUpdateCheckThread {
 public:

@@ -55,6 +55,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ClientConnect.h"
 #include "ConnectionManager.h"
 #include "DataRouter.h"
 #include "LoopbackReader.h"
@@ -391,7 +392,7 @@ public:
         source->m_sCaption = MakeConnectionCaption(*source);
         ConnectionTransports transports = m_manager.MakeTransports(*source);
         m_source = m_manager.Add(std::move(source), std::move(transports));
-        m_ok = m_source->m_pSocket->ConnectTo("127.0.0.1", m_source->m_sPort, AF_INET, SOCK_STREAM) &&
+        m_ok = loopback::ConnectClient(*m_source->m_pSocket, "127.0.0.1", m_source->m_sPort, SOCK_STREAM) &&
                m_source->m_pSocket->StartReceiver();
         m_source->m_bConnected = true;
         pollfd p{m_feedListen, POLLIN, 0};

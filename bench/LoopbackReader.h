@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientConnect.h"
 #include "Connection.h"
 
 // A port on the loopback address that was free a moment ago.
@@ -108,7 +109,7 @@ private:
 inline bool ConnectToReader(CConnection& connection, CConnSocket& socket, const CLoopbackReader& reader)
 {
     connection.m_nType = CONN_TCP_CLIENT;
-    if (!socket.ConnectTo("127.0.0.1", std::to_string(reader.Port()), AF_INET, SOCK_STREAM))
+    if (!loopback::ConnectClient(socket, "127.0.0.1", std::to_string(reader.Port()), SOCK_STREAM))
         return false;
     connection.m_pSocket = &socket;
     connection.m_bConnected = true;

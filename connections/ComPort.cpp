@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "ConnectionValues.h"
 #include "SystemError.h"
 #include "TextFormat.h"
 #include "serial/SerialDevice.h"
+#include "serial/SerialSpeed.h"
 
 namespace {
 
@@ -89,12 +91,16 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
         CloseSerialDevice(fd);
         return COMPORT_ERR_GET_STATE;
     }
-    const SerialLineSettings settings{nBaudRate, cParity, nDataBits, dStopBits};
-    if (!BuildSerialTermios(settings, io)) {
+    // The settings a connection may hold (the rule its dialog and file
+    // share) are those a line opens with.
+    if (SerialLineFault(nBaudRate, nDataBits, dStopBits, cParity) != ConnectionValue::None ||
+        !BuildSerialTermios(SerialFraming{cParity, nDataBits, dStopBits}, io)) {
         CloseSerialDevice(fd);
         return COMPORT_ERR_BUILD_DCB;
     }
-    if (tcsetattr(fd, TCSANOW, &io) != 0) {
+    // A driver that cannot make the rate runs at another one and says so.
+    if (tcsetattr(fd, TCSANOW, &io) != 0 || !SetSerialSpeed(fd, nBaudRate, error) ||
+        !SerialSpeedMatches(nBaudRate, SerialSpeed(fd).value_or(0))) {
         CloseSerialDevice(fd);
         return COMPORT_ERR_SET_STATE;
     }

@@ -61,10 +61,13 @@ public:
     void SetName(const std::string& name);
     std::string GetName() const;
 
-    // Opens COM<nPort> (see SerialDevicePath) and applies the settings:
-    // stop bits 1 or 2, or 1.5 with 5 data bits (see SerialLineSettings);
-    // other settings without a line form give COMPORT_ERR_BUILD_DCB. A
-    // running monitor is ended first. On failure nothing stays open.
+    // Opens COM<nPort> (see SerialDevicePath) and applies the settings a
+    // serial connection may hold (SerialLineFault in ConnectionValues.h):
+    // any rate from 1 to 999999, 5 to 8 data bits, 1, 1.5 (sent as 2, see
+    // SerialFraming) or 2 stop bits, parity N, O, E, M or S; other settings
+    // give COMPORT_ERR_BUILD_DCB, a rate the device does not run at
+    // COMPORT_ERR_SET_STATE. A running monitor is ended first. On failure
+    // nothing stays open.
     ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                            unsigned nEventMask, int nWriteBufferSize);
 

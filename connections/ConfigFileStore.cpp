@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -65,7 +66,8 @@ void SyncFolder(const std::string& path)
 
 // Removes the regular files beside target that carry its temporary names:
 // what earlier replacements left when they were killed. A link or anything
-// else of such a name stays.
+// else of such a name stays, and so does a temporary file that a save under
+// way holds locked (another instance of the program saving the same file).
 void RemoveStaleTemporaries(const std::string& target)
 {
     const std::string base = std::filesystem::path(target).filename().string();
@@ -83,11 +85,45 @@ void RemoveStaleTemporaries(const std::string& target)
             stale.emplace_back(entry->d_name);
     }
     for (const std::string& name : stale) {
-        struct stat info {};
-        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        // No link is followed, and nothing that is not a regular file (a
+        // FIFO included) is waited on.
+        const CUniqueFd file(openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!file || fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a save under way
+        // Only the file that was looked at goes, not one made under its
+        // name since.
+        struct stat named {};
+        if (fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
             unlinkat(folderFd, name.c_str(), 0);
     }
     closedir(folder); // closes folderFd as well
+}
+
+// Makes a temporary file for target, locked for as long as it is open, so
+// that the clean-up of another save beside it leaves it alone; -1 with errno
+// when none can be made.
+int MakeLockedTemporary(const std::string& target, std::string& temporary)
+{
+    // A clean-up that finds the file between its making and its lock
+    // removes it; then a new one is made.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = target + kTemporaryMarker + std::string(kTemporarySuffix, 'X');
+        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat info {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0)
+            return fd;
+        const int error = errno;
+        close(fd);
+        errno = error == 0 ? EAGAIN : error;
+    }
+    return -1;
 }
 
 // Replaces target through a temporary file that fill writes, after the
@@ -96,8 +132,8 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
                                const std::function<void()>& beforeRename)
 {
     RemoveStaleTemporaries(target);
-    std::string temporary = target + kTemporaryMarker + std::string(kTemporarySuffix, 'X');
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = MakeLockedTemporary(target, temporary);
     if (fd < 0)
         return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());
     std::string failure;
@@ -107,19 +143,22 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
         failure = fill(fd);
     if (failure.empty() && fsync(fd) != 0)
         failure = SystemErrorText(errno);
-    if (close(fd) != 0 && failure.empty())
-        failure = SystemErrorText(errno);
     if (!failure.empty()) {
         unlink(temporary.c_str());
+        close(fd);
         return StringFormat("writing %s failed (%s)", temporary.c_str(), failure.c_str());
     }
     if (beforeRename)
         beforeRename();
+    // The temporary file stays open, and so locked, until it has its
+    // target's name.
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         failure = SystemErrorText(errno);
         unlink(temporary.c_str());
+        close(fd);
         return StringFormat("it cannot be replaced (%s)", failure.c_str());
     }
+    close(fd);
     SyncFolder(target);
     return {};
 }

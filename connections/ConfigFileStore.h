@@ -5,13 +5,16 @@
 //
 // A replacement goes through a temporary file beside the target, named
 // after it with kTemporaryMarker and six characters (mkstemp), mode 0600,
-// flushed to the disk before it is renamed over the target. A temporary file
-// that a killed save left behind holds a whole copy of the file, passwords
-// included: each replacement first removes the regular files of exactly
-// that form for its own target in the target's folder. Nothing else is
-// removed: not the user's own copies beside the file (".bak", ".backup",
-// ".202412", the six-character names of earlier versions), nor links or
-// folders of the temporary files' form, and no link is followed.
+// flushed to the disk before it is renamed over the target, and locked
+// (flock) from its making until then. A temporary file that a killed save
+// left behind holds a whole copy of the file, passwords included: each
+// replacement first removes the regular files of exactly that form for its
+// own target in the target's folder that no save holds locked. Nothing
+// else is removed: not the temporary file of a save under way in another
+// instance of the program, nor the user's own copies beside the file
+// (".bak", ".backup", ".202412", the six-character names of earlier
+// versions), nor links or folders of the temporary files' form, and no link
+// is followed.
 //
 // Threads: plain functions; the caller runs them on one thread. They wait
 // for the disk (fsync).

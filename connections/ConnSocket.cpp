@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = sizeof(CSockAddr);
-
 const char* EventText(SocketEvent event)
 {
     switch (event) {
@@ -56,6 +54,12 @@ ITransportOwner* CConnSocket::GetOwner() const
 {
     std::lock_guard<std::mutex> lock(m_oOwnerLock);
     return m_pOwner;
+}
+
+std::pair<ITransportOwner*, std::string> CConnSocket::OwnerAndName() const
+{
+    std::lock_guard<std::mutex> lock(m_oOwnerLock);
+    return {m_pOwner, m_sName};
 }
 
 ssize_t CConnSocket::SendPieces(const char* buffer, std::size_t length, std::uint32_t timeoutMs, bool broadcastHeader)
@@ -155,13 +159,7 @@ void CConnSocket::DeliverData(const char* payload, std::size_t length, const CSo
     }
     text.append(payload, textLength);
 
-    ITransportOwner* owner;
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(m_oOwnerLock);
-        owner = m_pOwner;
-        name = m_sName;
-    }
+    const auto [owner, name] = OwnerAndName();
     if (owner)
         owner->OnSocketData(text, IsServer(), name);
 }
@@ -193,13 +191,7 @@ void CConnSocket::CountClients(SocketEvent event)
 
 void CConnSocket::PostEvent(SocketEvent event, int slot, std::uint64_t generation)
 {
-    ITransportOwner* owner;
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(m_oOwnerLock);
-        owner = m_pOwner;
-        name = m_sName;
-    }
+    const auto [owner, name] = OwnerAndName();
     if (owner)
         owner->PostSocketEvent(EventText(event), static_cast<int>(event), name, slot, generation);
 }

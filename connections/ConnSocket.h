@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "net/NetSocket.h"
 #include "TransportOwner.h"
@@ -61,6 +62,8 @@ protected:
 
 private:
     ssize_t SendPieces(const char* buffer, std::size_t length, std::uint32_t timeoutMs, bool broadcastHeader);
+    // The owner and the name, read together.
+    std::pair<ITransportOwner*, std::string> OwnerAndName() const;
 
     mutable std::mutex m_oOwnerLock;
     ITransportOwner* m_pOwner = nullptr;

@@ -14,7 +14,7 @@
 // polls with its socket, so that it gives up at once) and joined once it has
 // ended, without anyone waiting for it. Stop cancels every request and joins
 // every worker, which give up at once, a name lookup under way included
-// (ResolveHostUntil in net/HostLookup.h).
+// (CHostLookups in net/HostLookup.h).
 //
 // The work gets values and returns values: it touches nothing that the GUI
 // thread owns. What it returns runs on the GUI thread and may use what its

@@ -172,13 +172,9 @@ public:
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
     // GET query or URL-encoded form POST.
     //
-    // Sets the connection up: a GET of "//" + page on the server ("http://"
-    // put in front when the server text has no scheme). 0 set up, 2 failed
-    // (no HTTP client, or no answer within timeoutMs). Sets m_bConnected and
-    // the HTTP status. Waits for the answer: the window takes the steps of
-    // HttpProbe.h instead, and waits on a worker.
+    // The connection is set up in the steps of HttpProbe.h: a GET of "//" +
+    // page on the server, which answers within this time or not at all.
     static constexpr long kHttpProbeTimeoutMs = 5000;
-    int ConnectHttp(long timeoutMs = kHttpProbeTimeoutMs);
     // Closes the HTTP client's handles, clears m_bConnected and forgets the
     // forwarding requests still queued, both under the HTTP lock (the one
     // under way finishes), and sets the HTTP status: 1, or 0 (and nothing

@@ -161,13 +161,6 @@ void CConnection::SetHttpPage(const std::string& page)
 
 static_assert(CConnection::kHttpProbeTimeoutMs == CHttpClient::kProbeTimeLimitMs);
 
-int CConnection::ConnectHttp(long timeoutMs)
-{
-    m_bConnected = false;
-    const HttpProbe probe = HttpProbeOf(*this);
-    return FinishHttpConnect(*this, probe, probe.possible && RunHttpProbe(probe, timeoutMs));
-}
-
 HttpProbe HttpProbeOf(const CConnection& connection)
 {
     HttpProbe probe;

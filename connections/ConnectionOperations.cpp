@@ -50,13 +50,6 @@ void HaltSerial(CConnection& connection)
         connection.m_pComPort->SuspendMonitoring();
 }
 
-ConnectionOutcome ConnectClient(CConnection& connection, bool individually)
-{
-    const RemoteConnect connect = PrepareRemoteConnect(connection);
-    return FinishRemoteConnect(connection, connect, RunRemoteConnect(connect),
-                               individually ? ConnectRequest::Toggle : ConnectRequest::All);
-}
-
 bool ConnectWaitsOnNetwork(const CConnection& connection)
 {
     const ConnectionType type = connection.m_nType;
@@ -145,7 +138,7 @@ void DisconnectClient(CConnection& connection)
         connection.m_pSocket->Stop();
 }
 
-ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request)
+ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request, int cancelFd)
 {
     ConnectionOutcome outcome;
     switch (connection.m_nType.load()) {
@@ -157,7 +150,7 @@ ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest requ
     case CONN_HTTP:
     case CONN_ANDROID: {
         const RemoteConnect connect = PrepareRemoteConnect(connection);
-        outcome = FinishRemoteConnect(connection, connect, RunRemoteConnect(connect), request);
+        outcome = FinishRemoteConnect(connection, connect, RunRemoteConnect(connect, cancelFd), request);
         break;
     }
     case CONN_TCP_SERVER:

@@ -13,9 +13,9 @@
 // as ConnectConnection would have.
 //
 // Threads: GUI thread, but RunRemoteConnect. The other operations wait only
-// for the transports they open or stop locally; ConnectConnection and
-// ConnectClient run the three steps in a row (a client's connect is bounded
-// by the socket layer's time-out, the HTTP probe by its own).
+// for the transports they open or stop locally; ConnectConnection runs the
+// three steps in a row (a client's connect is bounded by the socket layer's
+// time-out, the HTTP probe by its own, and both by the caller's cancel).
 
 #include <memory>
 #include <string>
@@ -42,11 +42,6 @@ enum class ConnectRequest { Toggle, All };
 ConnectionOutcome OpenSerial(CConnection& connection);
 // Ends the COM port's monitor; the port stays open.
 void HaltSerial(CConnection& connection);
-
-// Connects the client socket (stream for a TCP client, datagram for a UDP
-// one) and starts its receiver. The error tells to try connecting
-// individually unless the request was individual.
-ConnectionOutcome ConnectClient(CConnection& connection, bool individually);
 
 // Whether connecting the connection waits on the network or a local
 // service: clients, HTTP and Bluetooth.
@@ -81,14 +76,17 @@ struct RemoteConnectResult {
 
 // Resets a Bluetooth connection's server; reads the others only.
 RemoteConnect PrepareRemoteConnect(CConnection& connection);
-// Connects a socket of its own, asks the web server, or starts the
-// Bluetooth starter; each gives up at once when cancelFd (unless -1)
-// becomes readable, a name lookup under way included. Any thread.
-RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd = -1);
+// Connects a socket of its own (stream for a TCP client, datagram for a UDP
+// one), asks the web server, or starts the Bluetooth starter; each gives up
+// at its own time-out, or at once when cancelFd (unless -1) becomes
+// readable, a name lookup under way included. Any thread.
+RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd);
 // The connection takes the connected socket and starts its receiver, takes
 // the probe's answer, or takes what the Bluetooth starter opened and starts
 // its accept thread; the outcome and the connected flag are
-// ConnectConnection's. GUI thread.
+// ConnectConnection's. A client's error tells to try connecting
+// individually unless the request was the connection's own toggle. GUI
+// thread.
 ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConnect& connect,
                                       RemoteConnectResult result, ConnectRequest request);
 // Stops the client socket.
@@ -99,8 +97,10 @@ void DisconnectClient(CConnection& connection);
 // a free one when it has none), the Bluetooth server or the HTTP set-up.
 // Servers, Bluetooth and HTTP report their status text for the activity
 // history (a server's says why it did not start when it failed); a failed
-// Bluetooth or HTTP start is an error only for a toggle.
-ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request);
+// Bluetooth or HTTP start is an error only for a toggle. The kinds that wait
+// on the network (ConnectWaitsOnNetwork) wait as RunRemoteConnect does,
+// cancelFd included.
+ConnectionOutcome ConnectConnection(CConnection& connection, ConnectRequest request, int cancelFd);
 
 // Disconnects the connection by its kind and clears its connected flag.
 // Bluetooth, HTTP and, for a toggle, servers report their status text for

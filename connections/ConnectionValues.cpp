@@ -37,40 +37,71 @@ std::optional<std::uint16_t> NetworkPortOf(std::string_view text)
     return PortNumberOf(text);
 }
 
+namespace {
+
+bool IsParityLetter(char parity)
+{
+    return parity != '\0' && std::string_view(kParityLetters).find(parity) != std::string_view::npos;
+}
+
+} // namespace
+
 bool IsClientOrServer(ConnectionType kind)
 {
     return kind == CONN_TCP_CLIENT || kind == CONN_UDP_CLIENT || kind == CONN_TCP_SERVER || kind == CONN_UDP_SERVER;
 }
 
+ConnectionValue SerialLineFault(long long baudRate, long long dataBits, double stopBits, char parity)
+{
+    if (baudRate < kMinBaudRate || baudRate > kMaxBaudRate)
+        return ConnectionValue::BaudRate;
+    if (dataBits < kMinDataBits || dataBits > kMaxDataBits)
+        return ConnectionValue::DataBits;
+    if (stopBits != 1.0 && stopBits != 1.5 && stopBits != 2.0)
+        return ConnectionValue::StopBits;
+    if (!IsParityLetter(parity))
+        return ConnectionValue::Parity;
+    return ConnectionValue::None;
+}
+
 ConnectionValue FirstFaultyValue(const ConnectionValues& values)
 {
+    if (values.kind == CONN_SERIAL) {
+        const ConnectionValue line =
+            SerialLineFault(values.baudRate, values.dataBits, values.stopBits, values.parity);
+        if (line != ConnectionValue::None)
+            return line;
+        if (values.comPort < kMinComPort || values.comPort > kMaxComPort)
+            return ConnectionValue::ComPort;
+        return ConnectionValue::None;
+    }
     if (values.baudRate < 0 || values.baudRate > kMaxBaudRate)
         return ConnectionValue::BaudRate;
-    if (values.dataBits < 0 || values.dataBits > kMaxDataBits)
+    if (values.dataBits < 0 || values.dataBits > kMaxStoredDataBits)
         return ConnectionValue::DataBits;
     const double stop = values.stopBits;
     if (stop != 0.0 && stop != 1.0 && stop != 1.5 && stop != 2.0)
         return ConnectionValue::StopBits;
-    if (values.parity == '\0' || std::string_view(kParityLetters).find(values.parity) == std::string_view::npos)
+    if (!IsParityLetter(values.parity))
         return ConnectionValue::Parity;
-    if (values.kind == CONN_SERIAL && (values.comPort < kMinComPort || values.comPort > kMaxComPort))
-        return ConnectionValue::ComPort;
     if (IsClientOrServer(values.kind) && !NetworkPortOf(values.port))
         return ConnectionValue::Port;
     return ConnectionValue::None;
 }
 
-std::string AllowedValuesText(ConnectionValue value)
+std::string AllowedValuesText(ConnectionValue value, ConnectionType kind)
 {
+    const bool serial = kind == CONN_SERIAL;
     switch (value) {
     case ConnectionValue::None:
         return {};
     case ConnectionValue::BaudRate:
-        return StringFormat("a number from 0 to %u", kMaxBaudRate);
+        return StringFormat("a number from %u to %u", serial ? kMinBaudRate : 0u, kMaxBaudRate);
     case ConnectionValue::DataBits:
-        return StringFormat("a number from 0 to %u", kMaxDataBits);
+        return StringFormat("a number from %u to %u", serial ? kMinDataBits : 0u,
+                            serial ? kMaxDataBits : kMaxStoredDataBits);
     case ConnectionValue::StopBits:
-        return "0, 1, 1.5 or 2";
+        return serial ? "1, 1.5 or 2" : "0, 1, 1.5 or 2";
     case ConnectionValue::Parity:
         return StringFormat("one of %s", kParityLetters);
     case ConnectionValue::ComPort:

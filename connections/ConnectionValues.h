@@ -9,10 +9,13 @@
 //
 // The ranges are those the dialogs let a user enter (the kind radios, the
 // Serial Port page's choices and the COM port customisation dialog, the
-// Network page's port). A kind other than serial keeps the serial settings
-// of a new record (0, 0, 0 and 'N'), which are in range; the port of a
-// client or server may be any text the sockets read as a port, as a file
-// edited by hand may hold (" 8081", "http").
+// Network page's port), and a serial connection's settings are those a line
+// opens with (the COM port applies this rule too): any rate from 1 to
+// 999999 bits per second, 5 to 8 data bits, 1, 1.5 or 2 stop bits. A kind
+// other than serial stores serial settings it never uses: a new record's
+// (0, 0, 0 and 'N'), or what earlier files hold, in wider ranges. The port
+// of a client or server may be any text the sockets read as a port, as a
+// file edited by hand may hold (" 8081", "http").
 //
 // Threads: plain functions on values (a port text that names a service is
 // looked up in the system's services database).
@@ -26,10 +29,17 @@
 
 inline constexpr unsigned kMinComPort = 1; // the COM number of a serial connection
 inline constexpr unsigned kMaxComPort = 256;
-inline constexpr unsigned kMaxBaudRate = 999999; // from 0
-inline constexpr unsigned kMaxDataBits = 9;      // from 0
-// Stop bits are 0, 1, 1.5 or 2; parity is one of these letters.
+// A serial line: its rate (the customisation dialog's field holds six
+// digits), its data bits; stop bits are 1, 1.5 or 2.
+inline constexpr unsigned kMinBaudRate = 1;
+inline constexpr unsigned kMaxBaudRate = 999999;
+inline constexpr unsigned kMinDataBits = 5;
+inline constexpr unsigned kMaxDataBits = 8;
+// Every kind: parity is one of these letters.
 inline constexpr char kParityLetters[] = "NOEMS";
+// The serial settings a connection of another kind may store: a rate from 0
+// to kMaxBaudRate, data bits from 0 to this, stop bits 0, 1, 1.5 or 2.
+inline constexpr unsigned kMaxStoredDataBits = 9;
 
 // Why a connection may not have the name (a text for the activity history),
 // or empty when it may: it must be valid UTF-8 and a valid XML element
@@ -67,12 +77,19 @@ struct ConnectionValues {
 
 enum class ConnectionValue { None, BaudRate, DataBits, StopBits, Parity, ComPort, Port };
 
+// The first of a serial line's settings, in the order of ConnectionValue,
+// that no line opens with; None when it opens with them all.
+ConnectionValue SerialLineFault(long long baudRate, long long dataBits, double stopBits, char parity);
+
 // The first value, in the order of ConnectionValue, that a connection of
-// its kind may not hold; None when it may hold them all. Every kind's
-// serial settings are checked; the COM number only for a serial connection
-// (1 to kMaxComPort), the port only for a client or server.
+// its kind may not hold; None when it may hold them all. A serial
+// connection's settings are those of its line (SerialLineFault), another
+// kind's are held to the wider stored ranges; the COM number is checked
+// only for a serial connection (1 to kMaxComPort), the port only for a
+// client or server.
 ConnectionValue FirstFaultyValue(const ConnectionValues& values);
 
-// What a value may be, for a text that says why one was refused: "a number
-// from 0 to 999999", "0, 1, 1.5 or 2", "one of NOEMS", ...
-std::string AllowedValuesText(ConnectionValue value);
+// What a value of a connection of the kind may be, for a text that says why
+// one was refused: "a number from 1 to 999999", "1, 1.5 or 2", "one of
+// NOEMS", ...
+std::string AllowedValuesText(ConnectionValue value, ConnectionType kind);

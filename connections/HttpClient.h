@@ -76,16 +76,6 @@ public:
     virtual bool Connect(const std::string& host, int port, const std::string& user, const std::string& password,
                          HttpScheme scheme, const std::string& agent);
 
-    // POST of the form fields as "multipart/form-data".
-    virtual bool PostMultipart(const std::string& path, const std::optional<std::string>& referrer);
-
-    // POST of the form fields as "application/x-www-form-urlencoded"; names
-    // and values are percent-encoded (EncodeQueryValue).
-    virtual bool PostUrlEncoded(const std::string& path, const std::optional<std::string>& referrer);
-
-    // GET of the path.
-    virtual bool Get(const std::string& path, const std::optional<std::string>& referrer);
-
     // Splits the URL, keeps its path as Object() and connects to its host
     // and port with its scheme (case does not matter: "https...", "http..."
     // or "ftp..."; any other scheme fails). Without a user or password of
@@ -95,8 +85,8 @@ public:
 
     // The longest one request may take in all, unless it asks for less.
     static constexpr long kDefaultTimeLimitMs = 15000;
-    // What a probe on the GUI thread may cost at most (the connection
-    // dialog's test, ConnectHttp).
+    // What a probe may cost at most (the connection dialog's test, a
+    // connection's HTTP set-up).
     static constexpr long kProbeTimeLimitMs = 5000;
 
     // Runs Get, PostUrlEncoded or PostMultipart, giving up after
@@ -106,8 +96,7 @@ public:
     // and the result is false. The session and the server connection stay
     // open for the next request.
     bool Request(const std::string& path, HttpRequestMethod method,
-                 const std::optional<std::string>& referrer = std::nullopt,
-                 long timeLimitMs = kDefaultTimeLimitMs, int cancelFd = -1);
+                 const std::optional<std::string>& referrer, long timeLimitMs, int cancelFd);
 
     void ClearFormFields();
     void AddFormField(const std::string& name, const std::string& value, bool isFile = false);
@@ -132,6 +121,21 @@ public:
     int ServerPort() const { return m_nServerPort; }
     HttpScheme Scheme() const { return m_nScheme; }
     bool IsConnected() const { return m_hConnection != nullptr; }
+
+protected:
+    // The three requests Request runs, with its time limit and cancel; one
+    // asks the server only through Request, so that no request can wait
+    // without them.
+
+    // POST of the form fields as "multipart/form-data".
+    virtual bool PostMultipart(const std::string& path, const std::optional<std::string>& referrer);
+
+    // POST of the form fields as "application/x-www-form-urlencoded"; names
+    // and values are percent-encoded (EncodeQueryValue).
+    virtual bool PostUrlEncoded(const std::string& path, const std::optional<std::string>& referrer);
+
+    // GET of the path.
+    virtual bool Get(const std::string& path, const std::optional<std::string>& referrer);
 
 private:
     bool SendRequest(const char* verb, const std::string& path, const std::optional<std::string>& referrer,

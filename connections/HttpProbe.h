@@ -1,10 +1,12 @@
 #pragma once
-// Setting up an HTTP connection (CConnection::ConnectHttp) in three steps,
-// for a caller that must not wait for the web server: what is asked is read
-// from the connection on the GUI thread, the server is asked on any thread
-// without the connection, and the answer is applied to the connection on
-// the GUI thread again. ConnectHttp runs the three in a row. (Defined with
-// the rest of HTTP forwarding, in ConnectionHttp.cpp.)
+// Setting up an HTTP connection in three steps, for a caller that must not
+// wait for the web server: what is asked is read from the connection on the
+// GUI thread, the server is asked on any thread without the connection, and
+// the answer is applied to the connection on the GUI thread again
+// (ConnectionOperations.h runs them for a connection's connect). The set-up
+// is a GET of "//" + page on the server ("http://" put in front when the
+// server text has no scheme). (Defined with the rest of HTTP forwarding, in
+// ConnectionHttp.cpp.)
 
 #include <string>
 
@@ -27,9 +29,10 @@ HttpProbe HttpProbeOf(const CConnection& connection);
 // most timeoutMs, and giving up at once when cancelFd (unless -1) becomes
 // readable: true when the server answered. Any thread; touches no
 // connection.
-bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd = -1);
+bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd);
 
-// Applies the answer as ConnectHttp does: 0 set up, 2 failed; sets
-// m_bConnected and the HTTP status (none when the probe was not possible).
+// Applies the answer: 0 set up, 2 failed (no HTTP client, no usable network
+// or no answer); sets m_bConnected and the HTTP status (none when the probe
+// was not possible).
 // GUI thread.
 int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered);

@@ -11,6 +11,7 @@
 #include "ComPortCustomizeRules.h"
 #include "GPSSimContext.h"
 #include "TextFormat.h"
+#include "ToolDialogParts.h"
 #include "ui/DisplayText.h"
 
 namespace {
@@ -21,23 +22,12 @@ constexpr int kPortTextId = 2002;
 // fields keep their small widths.
 constexpr int kPortFieldWidth = 190;
 
-wxFont LabelFont()
-{
-    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
-
-std::string TextBytes(const wxString& text)
-{
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 // The live check of one numeric field.
 void CheckNumericField(wxTextCtrl* field, CustomizeField kind, const wxString& text)
 {
     if (TheContext().FilterIntegerText(text, field) != FILTER_UNCHANGED)
         return;
-    const std::string reset = CustomizeFieldReset(kind, TextBytes(text));
+    const std::string reset = CustomizeFieldReset(kind, ControlTextBytes(text));
     if (reset.empty())
         return;
     TheContext().ShowMessageDialog(nullptr, kInvalidBaudRateNotice, "Message");
@@ -66,7 +56,7 @@ void CComPortCustomizeDlg::CreateControls()
 
     const auto addLabel = [this, grid](const char* text) {
         auto* label = new wxStaticText(this, ID_STATIC_LABEL, wxGetTranslation(text));
-        label->SetFont(LabelFont());
+        label->SetFont(DialogLabelFont());
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, kFieldBorder);
     };
     const auto addField = [this, grid](int id, const char* text, int width, unsigned long limit) {
@@ -89,11 +79,11 @@ void CComPortCustomizeDlg::CreateControls()
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(110, 10, 1);
     m_oOkButton = new wxButton(this, ID_COMPORT_OK, wxGetTranslation("OK"));
-    m_oOkButton->SetFont(LabelFont());
+    m_oOkButton->SetFont(DialogLabelFont());
     m_oOkButton->SetDefault();
     buttons->Add(m_oOkButton, 0, wxALL, kFieldBorder);
     m_oCancelButton = new wxButton(this, ID_COMPORT_CANCEL, wxGetTranslation("Cancel"));
-    m_oCancelButton->SetFont(LabelFont());
+    m_oCancelButton->SetFont(DialogLabelFont());
     buttons->Add(m_oCancelButton, 0, wxALL, kFieldBorder);
     top->Add(buttons, 0, wxEXPAND | wxALL, kFieldBorder);
 
@@ -119,8 +109,14 @@ void CComPortCustomizeDlg::OnLoopIntervalText(wxCommandEvent& event)
 void CComPortCustomizeDlg::OnOk(wxCommandEvent& /*event*/)
 {
     const ComPortCustomization values =
-        ReadCustomization(TextBytes(m_oPortText->GetValue()), TextBytes(m_oBaudRateText->GetValue()),
-                          TextBytes(m_oDataBitsText->GetValue()), TextBytes(m_oLoopIntervalText->GetValue()));
+        ReadCustomization(ControlTextBytes(m_oPortText->GetValue()), ControlTextBytes(m_oBaudRateText->GetValue()),
+                          ControlTextBytes(m_oDataBitsText->GetValue()), ControlTextBytes(m_oLoopIntervalText->GetValue()));
+    // A rate or data bits that no line opens with (an empty field) is
+    // refused before any device is mapped.
+    if (!IsUsableCustomization(values)) {
+        TheContext().ShowMessageDialog(nullptr, kInvalidBaudRateNotice, "Message");
+        return;
+    }
     int number = 0;
     int error = 0;
     const ComLinkResult linked = LinkComPortDevice(values.portName, number, error);

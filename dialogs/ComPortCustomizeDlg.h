@@ -9,8 +9,11 @@
 // modal loop with ID_COMPORT_OK (6140); only an existing character device
 // or a path under /dev is taken, anything else gets an error box, creates
 // nothing and leaves the dialog open. The three numeric fields take digits
-// only, and a number at or above a field's bound brings the notice "Please
-// enter the valid Baudrate." and a reset of the field.
+// only, and a number at or above a field's bound, or data bits other than 5
+// to 8, bring the notice "Please enter the valid Baudrate." and a reset of
+// the field. OK with a rate or data bits that no serial line has (an empty
+// field) shows the same notice and leaves the dialog open, so what it hands
+// on opens (see ComPortCustomizeRules.h).
 //
 // After 6140 the opener reads the results and destroys the dialog. Cancel
 // destroys the dialog itself (the modal loop returns 0): the opener must

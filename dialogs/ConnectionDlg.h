@@ -54,6 +54,12 @@
 // ends meanwhile calls the connect off. Opening a COM port (which does not
 // wait) runs on the GUI thread.
 //
+// The dialog's files, one job each: ConnectionDlg.cpp (construction,
+// ending, events, help buttons), ConnectionDlgPages.cpp (the controls and
+// the page switching), ConnectionDlgForm.cpp (the form and edit mode),
+// ConnectionDlgActions.cpp (the checks and the three actions) and
+// ConnectionDlgConnects.cpp (the connects on a worker and the busy display).
+//
 // Threads: GUI thread only (the workers get values and give values).
 
 #include <memory>
@@ -208,7 +214,13 @@ public:
     wxButton* m_oVirtualPortHelpButton = nullptr;
 
 private:
+    // Construction and events (ConnectionDlg.cpp).
     void SetDefaults();
+    void BindEvents();
+    void OnDownloadVirtualPort(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+
+    // The controls and the pages (ConnectionDlgPages.cpp).
     void CreateControls();
     void CreateSerialPage();
     void CreateNetworkPage();
@@ -216,33 +228,47 @@ private:
     void CreateHttpPage();
     void CreateAndroidPage();
     void CreateBluetoothPage();
-    void BindEvents();
-    void InitEditMode();
-    void FillFromConnection(const CConnection& connection);
-
     // Shows a page with its side image; outside edit mode also sets the
     // buttons as the kind radios do.
     void ShowPage(ConnectionPage page);
     void ResetNetworkControls();
+    // The Network page's client or server mode: the Server IP field (see
+    // ShowServerAddress) and the action button's label.
+    void ShowNetworkMode(bool server);
+    void SetActionLabel(const wxString& label);
+
+    // The form and edit mode (ConnectionDlgForm.cpp).
+    void InitEditMode();
+    void FillFromConnection(const CConnection& connection);
     // With server, greys the Server IP field and shows in it the address
     // the server's status text names (where other computers reach it); the
     // text the field held is kept, read as the form's IP text, and comes
     // back when the field is enabled again.
     void ShowServerAddress(bool server);
-    void SetActionLabel(const wxString& label);
+    void OnAddComPort(wxCommandEvent& event);
 
-    // Button handlers.
+    // The checks and the actions (ConnectionDlgActions.cpp); each step
+    // shows its own failure.
     void OnConnect(wxCommandEvent& event);
     void OnAdd(wxCommandEvent& event);
     void OnCheckName(wxCommandEvent& event);
-    void OnAddComPort(wxCommandEvent& event);
-    void OnDownloadVirtualPort(wxCommandEvent& event);
-    void OnHelp(wxCommandEvent& event);
-
-    // The steps of the actions; each shows its own failure.
     void SaveEdits();
     bool ApplyEdits(const ConnectionForm& form);
     bool OpenComPort(const ConnectionForm& form);
+    bool CheckServerPort(const ConnectionForm& form);
+    // The checks before an action; false (after showing the message) when
+    // one fails.
+    bool PassesChecks(ConnectionAction action, const ConnectionForm& form);
+    void ShowError(const std::string& message);
+    // An unopened COM port or client socket for the connection that
+    // settings describe: it reports to the owner, named by the connection's
+    // caption.
+    std::unique_ptr<CComPort> NewComPort(const ConnectionDialogResult& settings) const;
+    std::unique_ptr<CConnSocket> NewClientSocket(const ConnectionDialogResult& settings) const;
+
+    // The connects on a worker and the busy display
+    // (ConnectionDlgConnects.cpp).
+    //
     // Starts the client's connect on a worker; its end takes over the
     // connected socket and ends the dialog, or shows the error.
     void ConnectClient(const ConnectionForm& form);
@@ -264,11 +290,6 @@ private:
     // Enables Connect and Add where the page opens something and no connect
     // is under way.
     void UpdateActionButtons();
-    bool CheckServerPort(const ConnectionForm& form);
-    // The checks before an action; false (after showing the message) when
-    // one fails.
-    bool PassesChecks(ConnectionAction action, const ConnectionForm& form);
-    void ShowError(const std::string& message);
 
     ITransportOwner* m_pOwner;
     std::vector<const CConnection*> m_aConnections;

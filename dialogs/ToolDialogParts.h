@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the tool dialogs share: their 8-point Swiss fonts, the header row
+// Pieces the dialogs share: their 8-point Swiss fonts, the header row
 // (a 32 x 32 picture of the image set beside bold title texts, a line under
 // it) and the bytes of a control's text.
 //

@@ -34,11 +34,6 @@ CLegacyLinks::~CLegacyLinks()
     CloseComPort();
 }
 
-bool CLegacyLinks::ConnectToServer(const std::string& ip, const std::string& port)
-{
-    return TakeServerLink(ConnectSocket(ip, port, AF_INET, SOCK_STREAM));
-}
-
 bool CLegacyLinks::TakeServerLink(CUniqueFd socket)
 {
     m_oClientSocket.Stop();

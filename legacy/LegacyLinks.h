@@ -71,12 +71,8 @@ public:
     CLegacyLinks(const CLegacyLinks&) = delete;
     CLegacyLinks& operator=(const CLegacyLinks&) = delete;
 
-    // Client link. Connects to ip:port and starts the receive thread; true
-    // (and connected) when both succeed. Waits for the connect: the view
-    // connects a socket on a worker (ConnectSocket) and hands it to
-    // TakeServerLink instead.
-    bool ConnectToServer(const std::string& ip, const std::string& port);
-    // Makes a connected socket the client link and starts its receive
+    // Client link. Makes a socket that ConnectSocket connected (the view
+    // connects it on a worker) the client link and starts its receive
     // thread; true (and connected) when both succeed.
     bool TakeServerLink(CUniqueFd socket);
     void DisconnectClient();

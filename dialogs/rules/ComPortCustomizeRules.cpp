@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ConnectionValues.h"
 #include "SystemError.h"
 #include "TextFormat.h"
 
@@ -26,14 +27,16 @@ unsigned long DigitsValue(std::string_view digits)
 
 std::string CustomizeFieldReset(CustomizeField field, std::string_view digits)
 {
-    struct Bound {
-        unsigned long from;
-        const char* reset;
-    };
-    const Bound bound = field == CustomizeField::BaudRate   ? Bound{1000000, "256000"}
-                        : field == CustomizeField::DataBits ? Bound{10, "8"}
-                                                            : Bound{1000000, "1000"};
-    return DigitsValue(digits) >= bound.from ? std::string(bound.reset) : std::string();
+    const unsigned long value = DigitsValue(digits);
+    switch (field) {
+    case CustomizeField::BaudRate:
+        return value > kMaxBaudRate ? "256000" : "";
+    case CustomizeField::DataBits:
+        return !digits.empty() && (value < kMinDataBits || value > kMaxDataBits) ? "8" : "";
+    case CustomizeField::LoopInterval:
+        return value >= 1000000 ? "1000" : "";
+    }
+    return std::string();
 }
 
 ComPortCustomization ReadCustomization(std::string_view portName, std::string_view baudRate,
@@ -45,6 +48,13 @@ ComPortCustomization ReadCustomization(std::string_view portName, std::string_vi
     result.dataBits = TextToInt(dataBits);
     result.loopInterval = static_cast<unsigned>(std::min<unsigned long>(DigitsValue(loopInterval), ~0u));
     return result;
+}
+
+bool IsUsableCustomization(const ComPortCustomization& values)
+{
+    // The customisation gives no stop bits or parity: those of the Serial
+    // Port page, which a line always opens with, stand in.
+    return SerialLineFault(values.baudRate, values.dataBits, 1.0, 'N') == ConnectionValue::None;
 }
 
 std::string ComLinkMessage(ComLinkResult result, const std::string& devicePath, int error)

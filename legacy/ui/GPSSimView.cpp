@@ -13,6 +13,7 @@
 #include "CommandIds.h"
 #include "DialogHandlers.h"
 #include "GPSSimContext.h"
+#include "GPSSimViewReporter.h"
 #include "LegacyWindows.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CGPSSimView, wxFrame);

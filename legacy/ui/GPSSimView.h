@@ -9,8 +9,10 @@
 // and its controls. Nothing in the program's menus opens it.
 //
 // The view's files: GPSSimView.cpp (construction, controls, event table,
-// closing), GPSSimViewHandlers.cpp (the control handlers, the links, the
-// sending side).
+// closing), GPSSimViewHandlers.cpp (the control handlers),
+// GPSSimViewLinks.cpp (the links) and GPSSimViewSentences.cpp (the sending
+// and received side); GPSSimViewControls.h reads and sets the controls,
+// GPSSimViewReporter.h hands the send side's reports to the view.
 //
 // Threads: every handler runs on the GUI thread. The link and send threads
 // never touch a control: the links' threads put what they report into the
@@ -168,7 +170,7 @@ public:
     // COM port) and its send side with its threads. What the links' threads
     // report waits in the link inbox until the GUI thread takes it; the
     // reporter hands what the send side reports to the GUI thread
-    // (GPSSimViewHandlers.cpp).
+    // (GPSSimViewReporter.h).
     std::unique_ptr<CGPSSimViewReporter> m_pReporter;
     std::unique_ptr<CLegacyLinkInbox> m_pLinkInbox;
     std::unique_ptr<CLegacyLinks> m_pLinks;
@@ -190,24 +192,6 @@ public:
     void StopSendThreads();
 
 private:
-    // Builds the links and the send side (the constructor).
-    void InitLinks();
-    // Takes what waits in the link inbox and handles it as the commands
-    // ID_VIEW_SOCKET_EVENT, ID_VIEW_TCP_DATA and ID_VIEW_COM_DATA, in the
-    // order the links reported it.
-    void TakeLinkReports();
-    // Copies what the send threads read of the controls into their inputs.
-    void UpdateSendInputs();
-    void ShowViewMessage(const wxString& text);
-    bool OpenComPort();
-    // Starts connecting the client link on a worker; the link button waits
-    // meanwhile, and its end shows the outcome (FinishConnectToServer).
-    void ConnectToServer();
-    // error: the errno of a failed connect.
-    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error);
-    void ShowConnecting(bool connecting);
-    bool StartServer();
-
     void CreateControls();
 
     // Closing and the shared handlers (GPSSimView.cpp).
@@ -247,8 +231,31 @@ private:
     void OnHourText(wxCommandEvent& event);
     void OnMinuteText(wxCommandEvent& event);
     void OnSecondText(wxCommandEvent& event);
+    void ShowViewMessage(const wxString& text);
+    // A repeat box unchecked turns the send button's "Stop" back to "Send".
+    void ShowSendAfterRepeatOff(const wxCheckBox* repeat);
+    // Hides one option panel and shows the other.
+    void ShowOptionPanel(wxPanel* shown, wxPanel* hidden);
+    // While the COM port is closed, a bridge's box checked shows the
+    // message and is unchecked again.
+    void RefuseBridgeWithoutCom(wxCheckBox* bridge, const char* message);
 
-    // The links.
+    // The links (GPSSimViewLinks.cpp).
+    //
+    // Builds the links and the send side (the constructor).
+    void InitLinks();
+    // Takes what waits in the link inbox and handles it as the commands
+    // ID_VIEW_SOCKET_EVENT, ID_VIEW_TCP_DATA and ID_VIEW_COM_DATA, in the
+    // order the links reported it.
+    void TakeLinkReports();
+    bool OpenComPort();
+    // Starts connecting the client link on a worker; the link button waits
+    // meanwhile, and its end shows the outcome (FinishConnectToServer).
+    void ConnectToServer();
+    // error: the errno of a failed connect.
+    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error);
+    void ShowConnecting(bool connecting);
+    bool StartServer();
     void OnComConnect(wxCommandEvent& event);
     void OnLinkButton(wxCommandEvent& event);
     void OnClientRadio(wxCommandEvent& event);
@@ -257,9 +264,19 @@ private:
     void OnSocketText(wxCommandEvent& event);
     void StopServer();
     void DisconnectClient();
+    // The client link has ended: says so, and the link button connects again.
+    void ShowClientDisconnected();
     void CloseComPort();
 
-    // The sending and received side.
+    // The sending and received side (GPSSimViewSentences.cpp).
+    //
+    // Copies what the send threads read of the controls into their inputs.
+    void UpdateSendInputs();
+    // Received text that is no sentence, shown in green.
+    void ShowReceivedText(const std::string& text);
+    // What the COM-to-TCP/IP bridge passes on: to the server's clients and
+    // to the server the client link is connected to.
+    void SendToTcpIpLink(const std::string& text);
     void OnRefreshPlot(wxCommandEvent& event);
     void OnRefreshMap(wxCommandEvent& event);
     void OnComDataReceived(wxCommandEvent& event);

@@ -1,12 +1,9 @@
-// The legacy view's control handlers, its links and its sending side. The
-// work that needs no window lives in legacy/ (CLegacyLinks, CLegacySender,
-// the sentence builder and the COM assembly); the handlers here read and
-// set the controls and wire them to it.
+// The legacy view's control handlers: the send button and the send modes,
+// the enable and repeat boxes, the bridges' boxes, the time overrides, the
+// option panels, the output views' clearing, the file choosers and the
+// buttons that open the view's dialogs, and the filtered number fields.
 
 #include "GPSSimView.h"
-
-#include <cerrno>
-#include <sys/socket.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,265 +11,20 @@
 #include <wx/filedlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
-#include "CommandIds.h"
 #include "ComPortCustomizeDlg.h"
-#include "ConnectionEvent.h"
 #include "GPSSimContext.h"
+#include "GPSSimViewControls.h"
 #include "LegacyDialogs.h"
 #include "LegacyFieldChecks.h"
 #include "MessageLayer.h"
 #include "ui/SatellitesDopDlg.h"
-#include "TextFormat.h"
-#include "ServerStatusText.h"
-#include "ui/DisplayText.h"
-
-namespace {
-
-const wxColour kViewReceivedGreen(0, 114, 41);
-const char* const kViewClientLimitText =
-    "The server has 10 clients, its limit: no further client is accepted until one leaves.";
-
-bool ViewChecked(const wxCheckBox* box)
-{
-    return box && box->IsChecked();
-}
-
-void ViewSetChecked(wxCheckBox* box, bool checked)
-{
-    if (box)
-        box->SetValue(checked);
-}
-
-void ViewEnable(wxWindow* window, bool enable)
-{
-    if (window)
-        window->Enable(enable);
-}
-
-void ViewSetLabel(wxButton* button, const wxString& label)
-{
-    if (button)
-        button->SetLabel(label);
-}
-
-wxString ViewLabel(const wxButton* button)
-{
-    return button ? button->GetLabel() : wxString();
-}
-
-std::string ViewText(const wxTextCtrl* text)
-{
-    return text ? text->GetValue().ToStdString(wxConvUTF8) : std::string();
-}
-
-std::string ViewSelection(const wxChoice* choice)
-{
-    return choice ? choice->GetStringSelection().ToStdString(wxConvUTF8) : std::string();
-}
-
-// The number at the start of a choice's selected entry; 0 without one.
-int ViewChoiceNumber(const wxChoice* choice)
-{
-    return TextToInt(ViewSelection(choice).c_str());
-}
-
-// Appends in a colour and goes back to black.
-void ViewAppendColoured(wxTextCtrl* view, const wxString& text, const wxColour& colour)
-{
-    if (!view)
-        return;
-    view->SetDefaultStyle(wxTextAttr(colour));
-    view->AppendText(text);
-    view->SetDefaultStyle(wxTextAttr(*wxBLACK));
-}
-
-wxString ViewDisplay(const std::string& bytes)
-{
-    return ToDisplayText(bytes);
-}
-
-// Received bytes travel to the GUI thread in a command event's text, one
-// character per byte, and come back out unchanged.
-wxString ViewBytesAsEventText(const std::string& bytes)
-{
-    wxString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text += wxUniChar(static_cast<unsigned char>(byte));
-    return text;
-}
-
-std::string ViewEventTextBytes(const wxString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (wxUniChar c : text)
-        bytes += static_cast<char>(c.GetValue() & 0xFF);
-    return bytes;
-}
-
-} // namespace
-
-// What the send side's threads report, handed to the view's GUI thread by
-// value as calls after.
-class CGPSSimViewReporter final : public ILegacySendOutput {
-public:
-    explicit CGPSSimViewReporter(CGPSSimView& view) : m_rView(view) {}
-
-    void Show(int target, int kind, const std::string& text) override
-    {
-        const wxString shown = ViewDisplay(text);
-        Run([this, target, kind, shown] { m_rView.AppendToNmeaViews(target, kind, shown); });
-    }
-    void ShowMessage(const std::string& text) override
-    {
-        const wxString shown = ViewDisplay(text);
-        Run([shown] { ShowMessageBox(nullptr, shown, "Message", wxOK | wxCENTRE); });
-    }
-    void SetSendLabel(const std::string& label) override
-    {
-        const wxString shown = ViewDisplay(label);
-        Run([this, shown] { ViewSetLabel(m_rView.m_oSendButton, wxGetTranslation(shown)); });
-    }
-    void SetCounterText(const std::string& text) override
-    {
-        const wxString shown = ViewDisplay(text);
-        Run([shown] {
-            if (TheContext().m_pPlaybackLabel)
-                TheContext().m_pPlaybackLabel->SetLabel(shown);
-        });
-    }
-    void EnableLoadButton(bool enable) override
-    {
-        Run([this, enable] { ViewEnable(m_rView.m_oLoadFileButton, enable); });
-    }
-    void UncheckServerRepeat() override
-    {
-        Run([this] { ViewSetChecked(m_rView.m_oServerRepeatCheck, false); });
-    }
-
-private:
-    // At once on the GUI thread, else after the view's pending events.
-    template <typename F>
-    void Run(F action)
-    {
-        if (wxIsMainThread())
-            action();
-        else
-            m_rView.CallAfter(action);
-    }
-
-    CGPSSimView& m_rView;
-};
-
-void CGPSSimView::InitLinks()
-{
-    m_pReporter = std::make_unique<CGPSSimViewReporter>(*this);
-    // Told on a link's thread, once until the next take.
-    m_pLinkInbox = std::make_unique<CLegacyLinkInbox>([this] { CallAfter([this] { TakeLinkReports(); }); });
-    m_pLinks = std::make_unique<CLegacyLinks>(*m_pLinkInbox);
-    m_pSender = std::make_unique<CLegacySender>(*m_pLinks, *m_pReporter, SystemLegacySendClock());
-    // The send threads read a copy of the controls, kept current as they
-    // change; the event table's own handlers still run afterwards.
-    auto keepCurrent = [this](wxCommandEvent& event) {
-        event.Skip();
-        // Appends to the read-only output views change nothing sent.
-        const auto* text = dynamic_cast<const wxTextCtrl*>(event.GetEventObject());
-        if (!text || text->IsEditable())
-            CallAfter([this] { UpdateSendInputs(); });
-    };
-    Bind(wxEVT_TEXT, keepCurrent);
-    Bind(wxEVT_CHECKBOX, keepCurrent);
-    Bind(wxEVT_CHOICE, keepCurrent);
-    Bind(wxEVT_RADIOBUTTON, keepCurrent);
-}
-
-void CGPSSimView::TakeLinkReports()
-{
-    for (const LegacyLinkReport& report : m_pLinkInbox->Take()) {
-        if (report.kind == LegacyLinkReport::Kind::Error) {
-            AppendToNmeaViews(-1, 2, ViewDisplay(report.text));
-            continue;
-        }
-        if (report.kind == LegacyLinkReport::Kind::SocketEvent) {
-            // With the generation of the socket that reported it, so that an
-            // event of a client that has left changes nothing for the next.
-            CSocketStateEvent command(std::string(), report.text, report.event, report.slot, report.generation);
-            command.SetId(ID_VIEW_SOCKET_EVENT);
-            ProcessWindowEvent(command);
-            continue;
-        }
-        wxCommandEvent command(wxEVT_MENU);
-        switch (report.kind) {
-        case LegacyLinkReport::Kind::TcpText:
-            command.SetId(ID_VIEW_TCP_DATA);
-            command.SetString(ViewBytesAsEventText(report.text));
-            break;
-        default:
-            command.SetId(ID_VIEW_COM_DATA);
-            command.SetString(ViewBytesAsEventText(report.text));
-            break;
-        }
-        ProcessWindowEvent(command);
-    }
-}
-
-void CGPSSimView::StopSendThreads()
-{
-    if (m_pSender)
-        m_pSender->StopAll();
-}
-
-void CGPSSimView::UpdateSendInputs()
-{
-    if (!m_pSender)
-        return;
-    LegacySendInputs in;
-    in.mode = m_nSendMode;
-    in.text = ViewText(m_oTextToSend);
-    in.appendCr = ViewChecked(m_oAppendCrCheck);
-    in.sendFile = ViewChecked(m_oSendFileCheck);
-    in.sendFilePath = ViewText(m_oSendFilePath);
-    in.comRepeatInterval = ViewChoiceNumber(m_oComRepeatInterval);
-    in.serverRepeatInterval = ViewChoiceNumber(m_oServerRepeatInterval);
-    in.logInterval = ViewChoiceNumber(m_oLogInterval);
-    in.useAltLines = ViewChecked(m_oUseAltLinesCheck);
-    for (std::size_t i = 0; i < m_oBuilderTexts.size(); ++i) {
-        in.builderTexts[i] = ViewText(m_oBuilderTexts[i]);
-        in.builderChecks[i] = ViewChecked(m_oBuilderChecks[i]);
-    }
-    for (std::size_t i = 0; i < m_oSetChecks.size(); ++i) {
-        in.setTexts[i] = m_aszSetSentences[i];
-        in.setChecks[i] = ViewChecked(m_oSetChecks[i]);
-        in.setReady[i] = m_abSetReady[i];
-    }
-    m_pSender->Inputs().Update([&](LegacySendInputs& inputs) { inputs = in; });
-    m_pSender->SetComRepeat(ViewChecked(m_oComRepeatCheck));
-    m_pSender->SetServerRepeat(ViewChecked(m_oServerRepeatCheck));
-    std::vector<std::string> lines, altLines;
-    for (const wxString& line : m_aLogLines)
-        lines.push_back(line.ToStdString(wxConvUTF8));
-    for (const wxString& line : m_aLogLinesAlt)
-        altLines.push_back(line.ToStdString(wxConvUTF8));
-    m_pSender->SetLogLines(std::move(lines), std::move(altLines));
-}
 
 void CGPSSimView::ShowViewMessage(const wxString& text)
 {
     ShowMessageBox(nullptr, text, "Message", wxOK | wxCENTRE);
 }
-
-void CGPSSimView::SendNow(const std::string& text)
-{
-    UpdateSendInputs();
-    m_pSender->SendNow(text);
-}
-
-// ---- Part of the controls: send, modes, enable boxes, fields ----
 
 void CGPSSimView::SelectSendMode(ViewSendMode mode)
 {
@@ -341,60 +93,62 @@ void CGPSSimView::OnSend(wxCommandEvent&)
 void CGPSSimView::OnServerRepeatCheck(wxCommandEvent&)
 {
     m_pSender->SetServerRepeat(ViewChecked(m_oServerRepeatCheck));
-    if (!ViewChecked(m_oServerRepeatCheck) && ViewLabel(m_oSendButton) == "Stop")
-        ViewSetLabel(m_oSendButton, "Send");
+    ShowSendAfterRepeatOff(m_oServerRepeatCheck);
 }
 
 void CGPSSimView::OnComRepeatCheck(wxCommandEvent&)
 {
     m_pSender->SetComRepeat(ViewChecked(m_oComRepeatCheck));
-    if (!ViewChecked(m_oComRepeatCheck) && ViewLabel(m_oSendButton) == "Stop")
+    ShowSendAfterRepeatOff(m_oComRepeatCheck);
+}
+
+void CGPSSimView::ShowSendAfterRepeatOff(const wxCheckBox* repeat)
+{
+    if (!ViewChecked(repeat) && ViewLabel(m_oSendButton) == "Stop")
         ViewSetLabel(m_oSendButton, "Send");
 }
 
 void CGPSSimView::OnTcpIpCheck(wxCommandEvent&)
 {
     const LinkEnableState state = LinkEnableAfterClick(ViewChecked(m_oTcpIpCheck), ViewChecked(m_oComCheck));
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oLinkButton, m_oClientRadio, m_oServerRadio,
-                                                             m_oServerIpText, m_oServerRepeatCheck,
-                                                             m_oServerRepeatInterval})
-        ViewEnable(window, state.linkGroupEnabled);
+    ViewEnable({m_oLinkButton, m_oClientRadio, m_oServerRadio, m_oServerIpText, m_oServerRepeatCheck,
+                m_oServerRepeatInterval},
+               state.linkGroupEnabled);
     if (!state.linkGroupEnabled && m_bClientConnected) {
         DisconnectClient();
-        AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-        ViewSetLabel(m_oLinkButton, "Connect");
-        m_bClientConnected = false;
+        ShowClientDisconnected();
     }
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck})
-        ViewEnable(window, state.sendAndBridgesEnabled);
+    ViewEnable({m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck}, state.sendAndBridgesEnabled);
 }
 
 void CGPSSimView::OnComCheck(wxCommandEvent&)
 {
     const LinkEnableState state = LinkEnableAfterClick(ViewChecked(m_oComCheck), ViewChecked(m_oTcpIpCheck));
-    for (wxWindow* window : std::initializer_list<wxWindow*>{
-             m_oComPortChoice, m_oComRepeatCheck, m_oComRepeatInterval, m_oBaudChoice, m_oStopBitsChoice,
-             m_oDataBitsChoice, m_oComCustomizeButton, m_oParityChoice, m_oComConnectButton})
-        ViewEnable(window, state.linkGroupEnabled);
+    ViewEnable({m_oComPortChoice, m_oComRepeatCheck, m_oComRepeatInterval, m_oBaudChoice, m_oStopBitsChoice,
+                m_oDataBitsChoice, m_oComCustomizeButton, m_oParityChoice, m_oComConnectButton},
+               state.linkGroupEnabled);
     if (!state.linkGroupEnabled && m_bComConnected)
         CloseComPort();
-    for (wxWindow* window : std::initializer_list<wxWindow*>{m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck})
-        ViewEnable(window, state.sendAndBridgesEnabled);
+    ViewEnable({m_oSendButton, m_oComToTcpCheck, m_oTcpToComCheck}, state.sendAndBridgesEnabled);
 }
 
 void CGPSSimView::OnComToTcpBridgeCheck(wxCommandEvent&)
 {
-    if (ViewChecked(m_oComToTcpCheck) && !m_bComConnected) {
-        ShowViewMessage("Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!");
-        ViewSetChecked(m_oComToTcpCheck, false);
-    }
+    RefuseBridgeWithoutCom(m_oComToTcpCheck,
+                           "Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!");
 }
 
 void CGPSSimView::OnTcpToComBridgeCheck(wxCommandEvent&)
 {
-    if (ViewChecked(m_oTcpToComCheck) && !m_bComConnected) {
-        ShowViewMessage("Error : To make TCP IP To COM Port Bridge, COM Port should be in connected state!");
-        ViewSetChecked(m_oTcpToComCheck, false);
+    RefuseBridgeWithoutCom(m_oTcpToComCheck,
+                           "Error : To make TCP IP To COM Port Bridge, COM Port should be in connected state!");
+}
+
+void CGPSSimView::RefuseBridgeWithoutCom(wxCheckBox* bridge, const char* message)
+{
+    if (ViewChecked(bridge) && !m_bComConnected) {
+        ShowViewMessage(message);
+        ViewSetChecked(bridge, false);
     }
 }
 
@@ -405,18 +159,12 @@ void CGPSSimView::OnOptionCheck(wxCommandEvent&)
 
 void CGPSSimView::OnTimeOverride1Check(wxCommandEvent&)
 {
-    const bool enable = !ViewChecked(m_oTime1Check);
-    for (wxWindow* window :
-         std::initializer_list<wxWindow*>{m_oTime1Choice, m_oTime1HourText, m_oTime1MinuteText, m_oTime1SecondText})
-        ViewEnable(window, enable);
+    ViewEnable({m_oTime1Choice, m_oTime1HourText, m_oTime1MinuteText, m_oTime1SecondText}, !ViewChecked(m_oTime1Check));
 }
 
 void CGPSSimView::OnTimeOverride2Check(wxCommandEvent&)
 {
-    const bool enable = !ViewChecked(m_oTime2Check);
-    for (wxWindow* window :
-         std::initializer_list<wxWindow*>{m_oTime2Choice, m_oTime2HourText, m_oTime2MinuteText, m_oTime2SecondText})
-        ViewEnable(window, enable);
+    ViewEnable({m_oTime2Choice, m_oTime2HourText, m_oTime2MinuteText, m_oTime2SecondText}, !ViewChecked(m_oTime2Check));
 }
 
 void CGPSSimView::OnSendModeRadio(wxCommandEvent& event)
@@ -427,19 +175,20 @@ void CGPSSimView::OnSendModeRadio(wxCommandEvent& event)
 
 void CGPSSimView::OnShowPanelA(wxCommandEvent&)
 {
-    if (m_oOptionPanelB)
-        m_oOptionPanelB->Hide();
-    if (m_oOptionPanelA)
-        m_oOptionPanelA->Show();
-    Layout();
+    ShowOptionPanel(m_oOptionPanelA, m_oOptionPanelB);
 }
 
 void CGPSSimView::OnShowPanelB(wxCommandEvent&)
 {
-    if (m_oOptionPanelA)
-        m_oOptionPanelA->Hide();
-    if (m_oOptionPanelB)
-        m_oOptionPanelB->Show();
+    ShowOptionPanel(m_oOptionPanelB, m_oOptionPanelA);
+}
+
+void CGPSSimView::ShowOptionPanel(wxPanel* shown, wxPanel* hidden)
+{
+    if (hidden)
+        hidden->Hide();
+    if (shown)
+        shown->Show();
     Layout();
 }
 
@@ -515,18 +264,25 @@ void CGPSSimView::OnRawNmeaView(wxCommandEvent&)
     dialog->Show();
 }
 
-void CGPSSimView::OnGsvSatellites(wxCommandEvent&)
+namespace {
+
+void ViewShowSatellites(wxWindow* parent, const char* title)
 {
-    CSatellitesDopDlg dialog(this, "Set Satellites for $GPGSV");
+    CSatellitesDopDlg dialog(parent, title);
     dialog.CentreOnParent();
     dialog.ShowModal();
 }
 
+} // namespace
+
+void CGPSSimView::OnGsvSatellites(wxCommandEvent&)
+{
+    ViewShowSatellites(this, "Set Satellites for $GPGSV");
+}
+
 void CGPSSimView::OnGsaSatellites(wxCommandEvent&)
 {
-    CSatellitesDopDlg dialog(this, "Set Satellites for $GPGSA");
-    dialog.CentreOnParent();
-    dialog.ShowModal();
+    ViewShowSatellites(this, "Set Satellites for $GPGSA");
 }
 
 void CGPSSimView::OnWaypointNames(wxCommandEvent&)
@@ -567,349 +323,4 @@ void CGPSSimView::OnMinuteText(wxCommandEvent& event)
 void CGPSSimView::OnSecondText(wxCommandEvent& event)
 {
     OnFilteredText(event);
-}
-
-// ---- The links ----
-
-void CGPSSimView::OnComConnect(wxCommandEvent&)
-{
-    if (m_bComConnected)
-        CloseComPort();
-    else
-        OpenComPort();
-}
-
-bool CGPSSimView::OpenComPort()
-{
-    const bool open = m_pLinks->OpenComPort(ViewSelection(m_oComPortChoice),
-                                            static_cast<unsigned>(ViewChoiceNumber(m_oBaudChoice)),
-                                            static_cast<unsigned>(ViewChoiceNumber(m_oDataBitsChoice)),
-                                            TextToDouble(ViewSelection(m_oStopBitsChoice).c_str()));
-    m_bComConnected = m_pLinks->IsComConnected();
-    if (!open) {
-        ShowViewMessage("Error: Port not found!");
-        return false;
-    }
-    ViewSetLabel(m_oComConnectButton, "Disconnect");
-    return true;
-}
-
-void CGPSSimView::CloseComPort()
-{
-    m_pLinks->CloseComPort();
-    m_bComConnected = false;
-    m_oComAssembler = CComSentenceAssembler();
-    ViewSetLabel(m_oComConnectButton, "Connect");
-}
-
-void CGPSSimView::ConnectToServer()
-{
-    const std::string ip = ViewText(m_oServerIpText);
-    const std::string port = ViewText(m_oPortText);
-    m_oConnects.Submit(
-        this,
-        [ip, port](CWorkerThread& worker) {
-            CUniqueFd socket = ConnectSocket(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
-            const int error = socket ? 0 : errno;
-            return std::make_pair(std::move(socket), error);
-        },
-        [this, ip, port](std::pair<CUniqueFd, int>& connected) {
-            FinishConnectToServer(ip, port, std::move(connected.first), connected.second);
-        });
-}
-
-void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error)
-{
-    if (!m_pLinks->TakeServerLink(std::move(socket))) {
-        AppendToNmeaViews(-1, 2,
-                          "Error: Could not connect to server. Please check the ip and server status!!!" +
-                              ConnectFailureDetail(error) + "\n");
-        return;
-    }
-    AppendToNmeaViews(-1, -1, ViewDisplay("Connection established with server: " + ip + " on port " + port + "\r\n"));
-    ViewSetLabel(m_oLinkButton, "Disconnect");
-    ViewEnable(m_oServerRadio, false);
-    m_bClientConnected = true;
-}
-
-void CGPSSimView::ShowConnecting(bool connecting)
-{
-    if (connecting)
-        wxBeginBusyCursor();
-    else
-        wxEndBusyCursor();
-    ViewEnable(m_oLinkButton, !connecting);
-    ViewEnable(m_oServerRadio, !connecting);
-}
-
-void CGPSSimView::DisconnectClient()
-{
-    m_pLinks->DisconnectClient();
-}
-
-bool CGPSSimView::StartServer()
-{
-    ViewEnable(m_oClientRadio, false);
-    m_pLinks->FindFreeServerSocket();
-    m_sServerPort = ViewText(m_oPortText);
-    const std::string label = ServerStatusLabel("TCP/IP Simulation Server: ");
-    if (!m_pLinks->StartListening(m_sServerPort)) {
-        const int error = errno;
-        ViewEnable(m_oClientRadio, true);
-        AppendToNmeaViews(-1, 2, ViewDisplay(ServerStartFailedText(label, m_sServerPort, error) + "\r\n"));
-        return false;
-    }
-    m_bServerStarted = true;
-    AppendToNmeaViews(-1, -1, ViewDisplay(label + " is started on port " + m_sServerPort + "\r\n"));
-    ViewSetLabel(m_oLinkButton, "Stop Server");
-    return true;
-}
-
-void CGPSSimView::StopServer()
-{
-    m_pLinks->StopServer();
-    m_bServerStarted = false;
-}
-
-void CGPSSimView::OnLinkButton(wxCommandEvent&)
-{
-    const bool clientMode = m_oClientRadio ? m_oClientRadio->GetValue() : !(m_oServerRadio && m_oServerRadio->GetValue());
-    if (clientMode) {
-        if (m_bClientConnected) {
-            DisconnectClient();
-            AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-            ViewSetLabel(m_oLinkButton, "Connect");
-            ViewEnable(m_oServerRadio, true);
-            m_bClientConnected = false;
-        } else if (ViewText(m_oPortText).empty()) {
-            ShowViewMessage("Please Enter Port Number!");
-        } else if (ViewText(m_oServerIpText).empty()) {
-            ShowViewMessage("Please Enter Server IP!");
-        } else {
-            ConnectToServer();
-        }
-        return;
-    }
-    if (!m_bServerStarted) {
-        StartServer();
-        return;
-    }
-    StopServer();
-    AppendToNmeaViews(-1, -1, "Server is stopped\n");
-    ViewEnable(m_oClientRadio, true);
-    ViewSetLabel(m_oLinkButton, "Start Server");
-}
-
-void CGPSSimView::OnClientRadio(wxCommandEvent&)
-{
-    ViewSetLabel(m_oLinkButton, m_bClientConnected ? "Disconnect" : "Connect");
-    ViewEnable(m_oServerIpText, true);
-    ViewEnable(m_oServerRepeatCheck, false);
-    ViewEnable(m_oServerRepeatInterval, false);
-}
-
-void CGPSSimView::OnServerRadio(wxCommandEvent&)
-{
-    ViewSetLabel(m_oLinkButton, m_bServerStarted ? "Stop Server" : "Start Server");
-    ViewEnable(m_oServerIpText, false);
-    ViewEnable(m_oServerRepeatCheck, true);
-    ViewEnable(m_oServerRepeatInterval, true);
-}
-
-void CGPSSimView::OnSocketEvent(wxCommandEvent& event)
-{
-    const auto outcome = m_pLinks->HandleSocketEvent(event.GetInt(), static_cast<int>(event.GetExtraLong()),
-                                                     EventSocketGeneration(event));
-    switch (outcome) {
-    case CLegacyLinks::EventOutcome::LimitReached:
-        AppendToNmeaViews(-1, 2, kViewClientLimitText);
-        break;
-    case CLegacyLinks::EventOutcome::ClientLost:
-        AppendToNmeaViews(-1, -1, "Client is disconnected.\n");
-        ViewSetLabel(m_oLinkButton, "Connect");
-        ViewEnable(m_oServerRadio, true);
-        m_bClientConnected = false;
-        break;
-    default:
-        break;
-    }
-    AppendToNmeaViews(-1, -1, event.GetString());
-}
-
-void CGPSSimView::OnSocketText(wxCommandEvent& event)
-{
-    const std::string text = ViewEventTextBytes(event.GetString());
-    if (text.empty())
-        return;
-    if (ViewChecked(m_oTcpToComCheck) && m_bComConnected)
-        SendNow(text);
-    if (text.front() == '$') {
-        const std::string sentence = TakeReceivedSentence(text);
-        OnNmeaReceived(sentence);
-        TheContext().TrimTextView(m_oTextMainView);
-        if (m_oTextMainView)
-            m_oTextMainView->AppendText(ViewDisplay(sentence));
-        return;
-    }
-    const wxString shown = ViewDisplay(text);
-    ViewAppendColoured(m_oReceiveView, shown, kViewReceivedGreen);
-    TheContext().TrimTextView(m_oTextMainView);
-    ViewAppendColoured(m_oTextMainView, shown, kViewReceivedGreen);
-}
-
-// ---- The sending and received side ----
-
-void CGPSSimView::OnRefreshPlot(wxCommandEvent&)
-{
-    if (m_oPlotWindow)
-        m_oPlotWindow->Refresh(true);
-}
-
-void CGPSSimView::OnRefreshMap(wxCommandEvent&)
-{
-    if (wxWindow* map = reinterpret_cast<wxWindow*>(m_oMapPanel))
-        map->Refresh(true);
-}
-
-void CGPSSimView::OnComDataReceived(wxCommandEvent& event)
-{
-    const std::string data = ViewEventTextBytes(event.GetString());
-    const bool bridge = ViewChecked(m_oComToTcpCheck);
-    for (const std::string& piece : SplitComPieces(data)) {
-        switch (m_oComAssembler.Feed(piece)) {
-        case CComSentenceAssembler::Outcome::Complete: {
-            const std::string sentence = m_oComAssembler.Sentence();
-            OnNmeaReceived(sentence);
-            if (bridge) {
-                if (m_bServerStarted)
-                    m_pLinks->SendToClients(sentence);
-                if (m_bClientConnected)
-                    m_pLinks->SendToServer(sentence);
-            }
-            break;
-        }
-        case CComSentenceAssembler::Outcome::Loose: {
-            const wxString shown = ViewDisplay(piece);
-            ViewAppendColoured(m_oReceiveView, shown, kViewReceivedGreen);
-            TheContext().TrimTextView(m_oTextMainView);
-            ViewAppendColoured(m_oTextMainView, shown, kViewReceivedGreen);
-            if (bridge) {
-                if (m_bServerStarted)
-                    m_pLinks->SendToClients(piece);
-                if (m_bClientConnected)
-                    m_pLinks->SendToServer(piece);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
-bool CGPSSimView::OnNmeaReceived(const std::string& sentence)
-{
-    const LegacyParsedSentence parsed = ParseLegacySentence(sentence);
-    CGPSSimContext& context = TheContext();
-    if (context.m_bRawViewOpen) {
-        if (wxTextCtrl* raw = context.m_aRawViewTexts[0])
-            raw->AppendText(ViewDisplay(sentence));
-        if (wxTextCtrl* described = context.m_aRawViewTexts[1])
-            described->AppendText(ViewDisplay(sentence + parsed.description));
-    }
-    const int mode = m_nSendMode;
-    if (mode != VIEW_MODE_RECEIVE) {
-        AppendToNmeaViews(mode, 1, ViewDisplay(sentence), false);
-        if (parsed.parsed)
-            AppendToNmeaViews(mode, 1, ViewDisplay(parsed.description), true);
-        else
-            AppendToNmeaViews(mode, 2, ViewDisplay(parsed.error));
-    }
-    const bool toMap = parsed.hasPosition &&
-                       ((parsed.mnemonic == "GGA" && ViewChecked(m_oMapGgaCheck)) ||
-                        (parsed.mnemonic == "GLL" && ViewChecked(m_oMapGllCheck)) ||
-                        (parsed.mnemonic == "RMC" && ViewChecked(m_oMapRmcCheck)) ||
-                        (parsed.mnemonic == "WPL" && ViewChecked(m_oMapWplCheck)));
-    if (toMap) {
-        // The last received position: longitude, latitude.
-        context.m_aMapPosition = {parsed.longitude, parsed.latitude};
-        if (wxWindow* map = reinterpret_cast<wxWindow*>(m_oMapPanel))
-            wxQueueEvent(map, new wxCommandEvent(wxEVT_MENU, ID_SHOW_MAP_POSITION));
-        if (m_oReceivedSentenceLabel)
-            m_oReceivedSentenceLabel->SetLabel(ViewDisplay(sentence));
-        if (m_oReceivedDescriptionLabel)
-            m_oReceivedDescriptionLabel->SetLabel(ViewDisplay(parsed.description));
-    }
-    return true;
-}
-
-void CGPSSimView::BuildNmeaSentences(wxCommandEvent&)
-{
-    LegacyBuilderInputs in;
-    in.quality = ViewSelection(m_oGgaQualityChoice);
-    in.satellites = ViewSelection(m_oGgaSatellitesChoice);
-    in.station = ViewText(m_oGgaStationText);
-    in.hdop = ViewText(m_oGgaHdopText);
-    in.altitude = ViewText(m_oGgaAltitudeText);
-    in.geoid = ViewText(m_oGgaGeoidText);
-    in.age = ViewText(m_oGgaAgeText);
-    in.speed = ViewText(m_oRmcSpeedText);
-    in.course = ViewText(m_oRmcCourseText);
-    in.variation = ViewText(m_oRmcVariationText);
-    in.waypointName = ViewText(m_oWplNameText);
-    if (wxWindow* label = TheContext().m_pViewLatitudeText)
-        in.latitude = label->GetLabel().ToStdString(wxConvUTF8);
-    if (wxWindow* label = TheContext().m_pViewLongitudeText)
-        in.longitude = label->GetLabel().ToStdString(wxConvUTF8);
-    in.statusValid = ViewChecked(m_oStatusValidCheck);
-    in.buildGga = ViewChecked(m_oBuilderChecks[0]);
-    const LegacyBuiltSentences built = BuildLegacySentences(in, m_oOutputSet);
-    const std::string* texts[] = {&built.gga, &built.gll, &built.rmc, &built.wpl};
-    for (std::size_t i = 0; i < m_oBuiltDisplays.size(); ++i) {
-        if (wxStaticText* display = m_oBuiltDisplays[i]) {
-            display->SetLabel(wxString());
-            display->SetLabel(ViewDisplay(*texts[i]));
-        }
-    }
-}
-
-bool CGPSSimView::AppendToNmeaViews(int target, int kind, const wxString& text, bool highlight)
-{
-    CGPSSimContext& context = TheContext();
-    for (wxTextCtrl* view : {m_oTextMainView, m_oTextSentView, m_oBuilderView, m_oSentencesView, m_oLogView})
-        if (view)
-            context.TrimTextView(view);
-    const std::initializer_list<wxTextCtrl*> shared{m_oTextMainView, m_oBuilderView, m_oSentencesView, m_oReceiveView};
-    switch (kind) {
-    case 0: {
-        wxTextCtrl* view = target == -1  ? m_oTextSentView
-                           : target == 0 ? m_oSentencesView
-                           : target == 1 ? m_oBuilderView
-                           : target == 2 ? m_oLogView
-                                         : nullptr;
-        ViewAppendColoured(view, text, *wxBLUE);
-        break;
-    }
-    case 1:
-        for (wxTextCtrl* view : shared) {
-            if (!view)
-                continue;
-            if (highlight)
-                ViewAppendColoured(view, text, *wxBLUE);
-            else
-                view->AppendText(text);
-        }
-        break;
-    case 2:
-        for (wxTextCtrl* view : shared)
-            ViewAppendColoured(view, text + "\n", *wxRED);
-        break;
-    case -1:
-        for (wxTextCtrl* view : shared)
-            ViewAppendColoured(view, text + "\n", *wxBLACK);
-        break;
-    default:
-        break;
-    }
-    return true;
 }

@@ -238,7 +238,7 @@ bool HttpRequestHandle::Send(const std::string& body)
     // program's bounded lookups; libcurl takes the answer.
     std::unique_ptr<curl_slist, ListCleanup> resolved;
     if (!ProxyInEnvironment() && m_host.find_first_of(":[") == std::string::npos &&
-        !AddressWithoutLookup(m_host.c_str())) {
+        !AddressWithoutLookup(m_host)) {
         const std::optional<std::uint32_t> address = m_pLookups->Resolve(
             m_host, std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimit), m_cancelFd);
         if (!address)

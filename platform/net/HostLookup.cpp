@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +14,6 @@
 #include <system_error>
 #include <thread>
 
-#include "LocalAddress.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
 
@@ -28,14 +26,40 @@ constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 struct PendingLookup {
     std::mutex lock;
     bool done = false;
-    std::uint32_t address = kNoAddress;
+    HostAnswer answer;
     WakeEvent answered;
 };
+
+// The system's resolver: the first IPv4 address of its answer and the
+// official name it gives. Waits for the name servers.
+HostAnswer LookUpWithResolver(const std::string& name)
+{
+    HostAnswer found;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* answer = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || !answer)
+        return found;
+    if (answer->ai_canonname && *answer->ai_canonname)
+        found.officialName = answer->ai_canonname;
+    for (const addrinfo* a = answer; a; a = a->ai_next) {
+        if (a->ai_family == AF_INET && a->ai_addr) {
+            found.address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    freeaddrinfo(answer);
+    return found;
+}
 
 } // namespace
 
 struct CHostLookups::State {
-    State(HostNameLookup function, std::size_t limit) : lookUp(std::move(function)), maxRunning(limit) {}
+    State(HostNameLookup function, std::size_t limit)
+        : lookUp(function ? std::move(function) : LookUpWithResolver), maxRunning(limit)
+    {
+    }
 
     const HostNameLookup lookUp;
     const std::size_t maxRunning;
@@ -45,36 +69,14 @@ struct CHostLookups::State {
     std::size_t running = 0;
 };
 
-std::optional<std::uint32_t> AddressWithoutLookup(const char* host)
+std::optional<std::uint32_t> AddressWithoutLookup(const std::string& host)
 {
-    if (!host) {
-        const std::optional<std::uint32_t> local = LocalServerAddress();
-        return local ? *local : kNoAddress;
-    }
-    if (std::strcmp(host, "255.255.255.255") == 0)
+    if (host == "255.255.255.255")
         return kNoAddress;
     in_addr dotted{};
-    if (inet_pton(AF_INET, host, &dotted) == 1)
+    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1)
         return ntohl(dotted.s_addr);
     return std::nullopt;
-}
-
-std::uint32_t LookUpHostAddress(const std::string& name)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* answer = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0 || !answer)
-        return kNoAddress;
-    std::uint32_t address = kNoAddress;
-    for (const addrinfo* a = answer; a; a = a->ai_next) {
-        if (a->ai_family == AF_INET && a->ai_addr) {
-            address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
-            break;
-        }
-    }
-    freeaddrinfo(answer);
-    return address;
 }
 
 bool StartUnjoinedThread(std::function<void()> body, const std::string& name)
@@ -107,8 +109,17 @@ std::size_t CHostLookups::Running() const
 std::optional<std::uint32_t> CHostLookups::Resolve(const std::string& host,
                                                    std::chrono::steady_clock::time_point deadline, int cancelFd)
 {
-    if (const std::optional<std::uint32_t> address = AddressWithoutLookup(host.c_str()))
-        return address;
+    const std::optional<HostAnswer> answer = Answer(host, deadline, cancelFd);
+    if (!answer)
+        return std::nullopt;
+    return answer->address;
+}
+
+std::optional<HostAnswer> CHostLookups::Answer(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                                               int cancelFd)
+{
+    if (const std::optional<std::uint32_t> address = AddressWithoutLookup(host))
+        return HostAnswer(*address);
 
     std::shared_ptr<PendingLookup> pending;
     {
@@ -128,10 +139,10 @@ std::optional<std::uint32_t> CHostLookups::Resolve(const std::string& host,
             // taken together; the thread takes the lock only when it ends.
             const bool started = StartUnjoinedThread(
                 [state = m_pState, pending, host] {
-                    const std::uint32_t address = state->lookUp(host);
+                    HostAnswer answer = state->lookUp(host);
                     {
                         std::lock_guard<std::mutex> done(pending->lock);
-                        pending->address = address;
+                        pending->answer = std::move(answer);
                         pending->done = true;
                     }
                     {
@@ -155,7 +166,7 @@ std::optional<std::uint32_t> CHostLookups::Resolve(const std::string& host,
         {
             std::lock_guard<std::mutex> lock(pending->lock);
             if (pending->done)
-                return pending->address;
+                return pending->answer;
         }
         // Rounded up, so that the wait does not wake before the deadline.
         const auto left =
@@ -185,10 +196,4 @@ CHostLookups& ProgramHostLookups()
     // Never destroyed: lookups may be asked for while the program ends.
     static CHostLookups* const lookups = new CHostLookups();
     return *lookups;
-}
-
-std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                              int cancelFd, CHostLookups& lookups)
-{
-    return lookups.Resolve(host, deadline, cancelFd);
 }

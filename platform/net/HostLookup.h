@@ -1,6 +1,9 @@
 #pragma once
 // Looking a host name up without waiting for the system's resolver, and
-// without letting lookups pile up.
+// without letting lookups pile up: the program's one way to look a name up.
+// Connects (ConnectSocket), HTTP requests (which hand libcurl the address)
+// and the host's own name (CLocalHostLookup) all ask CHostLookups, and every
+// caller says how long it waits and what calls it off.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time
@@ -37,19 +40,27 @@
 #include <optional>
 #include <string>
 
-// The host-order IPv4 address of a host that needs no lookup by name, as
-// ResolveHost (NetSocket.h) gives it: null names the local host (the address
-// a server's status names, LocalAddress.h), "255.255.255.255" gives all ones
-// and a dotted address is taken as it is. None for any other text.
-std::optional<std::uint32_t> AddressWithoutLookup(const char* host);
+// The host-order IPv4 address of a host that needs no lookup by name:
+// "255.255.255.255" gives all ones and a dotted address is taken as it is.
+// None for any other text.
+std::optional<std::uint32_t> AddressWithoutLookup(const std::string& host);
 
-// Looks a name up: the first IPv4 address of the system resolver's answer,
-// in host order; all ones when the lookup fails. Waits for the resolver.
-std::uint32_t LookUpHostAddress(const std::string& name);
+// What a lookup of a name gives: the first IPv4 address of the answer (host
+// order; all ones when it has none or the lookup failed) and the official
+// name the answer gives (empty when none).
+struct HostAnswer {
+    HostAnswer() = default;
+    // An answer with an address alone; not explicit, so that a lookup that
+    // knows only addresses may return one.
+    HostAnswer(std::uint32_t ipv4) : address(ipv4) {}
+    std::uint32_t address = 0xFFFFFFFFu;
+    std::string officialName;
+};
 
-// What looks a name up on a lookup thread; it must own everything it uses,
-// since it may outlive its caller.
-using HostNameLookup = std::function<std::uint32_t(const std::string& name)>;
+// What looks a name up on a lookup thread, in place of the system's
+// resolver; it must own everything it uses, since it may outlive its
+// caller.
+using HostNameLookup = std::function<HostAnswer(const std::string& name)>;
 
 // Why a connect failed when the bound's lookups were all under way, for the
 // message that reports it.
@@ -65,13 +76,15 @@ public:
     // The most lookups of the program that run at once.
     static constexpr std::size_t kMaxLookups = 16;
 
-    explicit CHostLookups(HostNameLookup lookUp = LookUpHostAddress, std::size_t maxLookups = kMaxLookups);
+    // lookUp: how a name is looked up; none: the system's resolver, which
+    // may wait on name servers for tens of seconds.
+    explicit CHostLookups(HostNameLookup lookUp = nullptr, std::size_t maxLookups = kMaxLookups);
     // Never waits: lookups under way go on alone.
     ~CHostLookups();
     CHostLookups(const CHostLookups&) = delete;
     CHostLookups& operator=(const CHostLookups&) = delete;
 
-    // The address of host as ResolveHost gives it (all ones when the lookup
+    // What a lookup of host gives (the address all ones when the lookup
     // fails), but waiting for a lookup by name only until deadline, or until
     // cancelFd (unless -1) becomes readable: then none, with errno ETIMEDOUT
     // or ECANCELED, and the lookup goes on alone on its thread. A lookup of
@@ -79,7 +92,10 @@ public:
     // None, with errno EBUSY, when the bound's lookups all run and none is
     // for this name; with another errno when no thread can be started.
     // Addresses that need no lookup (AddressWithoutLookup) take no thread
-    // and never fail.
+    // and never fail; they have no official name.
+    std::optional<HostAnswer> Answer(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                                     int cancelFd);
+    // The address of Answer.
     std::optional<std::uint32_t> Resolve(const std::string& host, std::chrono::steady_clock::time_point deadline,
                                          int cancelFd);
 
@@ -94,10 +110,6 @@ private:
 
 // The program's lookups: kMaxLookups with the system's resolver.
 CHostLookups& ProgramHostLookups();
-
-// ProgramHostLookups().Resolve, or the resolve of the lookups given.
-std::optional<std::uint32_t> ResolveHostUntil(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                              int cancelFd, CHostLookups& lookups = ProgramHostLookups());
 
 // The name the lookups give their threads.
 inline constexpr char kHostLookupThreadName[] = "name lookup";

@@ -5,21 +5,22 @@
 #include <memory>
 #include <mutex>
 #include <net/if.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "HostLookup.h"
+#include "TextFormat.h"
+#include "WakeEvent.h"
 
 namespace {
 
 // Guards the override and which lookup answers.
 std::mutex g_stateLock;
 std::optional<std::uint32_t> g_override;
-// The CLocalHostLookup made last, while it lives; none: callers look up
-// themselves.
+// The CLocalHostLookup made last, while it lives; none: what needs no
+// lookup answers.
 std::shared_ptr<CLocalHostLookup::State> g_lookup;
 
 // The lookup that answers, if any.
@@ -38,43 +39,9 @@ std::optional<std::string> SystemHostName()
     return std::string(name);
 }
 
-// The host name, or the official name a lookup of it gives.
-std::optional<std::string> LookUpHostName()
-{
-    std::optional<std::string> name = SystemHostName();
-    if (!name)
-        return name;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* answer = nullptr;
-    if (getaddrinfo(name->c_str(), nullptr, &hints, &answer) == 0 && answer) {
-        if (answer->ai_canonname && *answer->ai_canonname)
-            name = answer->ai_canonname;
-        freeaddrinfo(answer);
-    }
-    return name;
-}
-
-// The first IPv4 address that a lookup of the host name gives.
-std::optional<std::uint32_t> HostNameAddress()
-{
-    const std::optional<std::string> name = SystemHostName();
-    if (!name)
-        return std::nullopt;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* answer = nullptr;
-    if (getaddrinfo(name->c_str(), nullptr, &hints, &answer) != 0 || !answer)
-        return std::nullopt;
-    std::optional<std::uint32_t> first;
-    for (const addrinfo* a = answer; a && !first; a = a->ai_next) {
-        if (a->ai_family == AF_INET && a->ai_addr)
-            first = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
-    }
-    freeaddrinfo(answer);
-    return first;
-}
+// What the host name's address is taken to be before a lookup has
+// answered: a loopback address, so that the interfaces alone answer.
+constexpr std::uint32_t kNotLookedUp = 0x7F000001u;
 
 } // namespace
 
@@ -82,9 +49,12 @@ std::optional<std::uint32_t> HostNameAddress()
 // the thread does.
 struct CLocalHostLookup::State {
     mutable std::mutex lock;
+    // The thread has ended; with an answer, or without one (then what needs
+    // no lookup answers on).
     bool done = false;
-    std::optional<std::string> name;
-    std::optional<std::uint32_t> address;
+    std::optional<LocalHostAnswer> answer;
+    // Signalled when the object goes: the thread stops waiting.
+    WakeEvent gone;
 };
 
 bool IsLoopbackAddress(std::uint32_t address)
@@ -124,7 +94,7 @@ std::vector<LocalInterface> ListLocalInterfaces()
 
 std::optional<std::uint32_t> LocalServerAddress()
 {
-    std::optional<std::uint32_t> host;
+    std::optional<std::uint32_t> host = kNotLookedUp;
     {
         std::lock_guard<std::mutex> lock(g_stateLock);
         if (g_override)
@@ -132,10 +102,8 @@ std::optional<std::uint32_t> LocalServerAddress()
     }
     if (const std::shared_ptr<CLocalHostLookup::State> lookup = AnsweringLookup()) {
         std::lock_guard<std::mutex> lock(lookup->lock);
-        // Until the lookup has answered, the interfaces alone do.
-        host = lookup->done ? lookup->address : std::optional<std::uint32_t>(0x7F000001u);
-    } else {
-        host = HostNameAddress();
+        if (lookup->answer)
+            host = lookup->answer->address;
     }
     if (!host)
         return std::nullopt;
@@ -145,38 +113,79 @@ std::optional<std::uint32_t> LocalServerAddress()
 std::optional<std::string> LocalHostName()
 {
     if (const std::shared_ptr<CLocalHostLookup::State> lookup = AnsweringLookup()) {
-        {
-            std::lock_guard<std::mutex> lock(lookup->lock);
-            if (lookup->done)
-                return lookup->name;
-        }
-        return SystemHostName();
+        std::lock_guard<std::mutex> lock(lookup->lock);
+        if (lookup->answer)
+            return lookup->answer->name;
     }
-    return LookUpHostName();
+    return SystemHostName();
 }
 
-LocalHostAnswer LookUpLocalHost()
+bool GetLocalHostName(std::string& name)
 {
-    return {LookUpHostName(), HostNameAddress()};
+    const std::optional<std::string> local = LocalHostName();
+    if (!local)
+        return false;
+    name = *local;
+    return true;
 }
 
-CLocalHostLookup::CLocalHostLookup(std::function<LocalHostAnswer()> lookUp) : m_pState(std::make_shared<State>())
+bool GetLocalAddressText(std::string& text)
 {
+    const std::optional<std::uint32_t> address = LocalServerAddress();
+    if (!address)
+        return false;
+    const std::uint32_t a = *address;
+    text = StringFormat("%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+    return true;
+}
+
+std::optional<LocalHostAnswer> LookUpLocalHost(CHostLookups& lookups, std::chrono::steady_clock::time_point deadline,
+                                               int cancelFd)
+{
+    LocalHostAnswer local;
+    local.name = SystemHostName();
+    if (!local.name)
+        return local;
+    const std::optional<HostAnswer> answer = lookups.Answer(*local.name, deadline, cancelFd);
+    if (!answer)
+        return std::nullopt;
+    if (!answer->officialName.empty())
+        local.name = answer->officialName;
+    if (answer->address != 0xFFFFFFFFu)
+        local.address = answer->address;
+    return local;
+}
+
+CLocalHostLookup::CLocalHostLookup()
+{
+    Start([](int cancelFd) {
+        return LookUpLocalHost(ProgramHostLookups(),
+                               std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs), cancelFd);
+    });
+}
+
+CLocalHostLookup::CLocalHostLookup(std::function<LocalHostAnswer()> lookUp)
+{
+    Start([lookUp = std::move(lookUp)](int) { return std::optional<LocalHostAnswer>(lookUp()); });
+}
+
+void CLocalHostLookup::Start(std::function<std::optional<LocalHostAnswer>(int cancelFd)> lookUp)
+{
+    m_pState = std::make_shared<State>();
     {
         std::lock_guard<std::mutex> lock(g_stateLock);
         g_lookup = m_pState;
     }
     const bool started = StartUnjoinedThread(
         [state = m_pState, lookUp = std::move(lookUp)] {
-            LocalHostAnswer answer = lookUp();
+            std::optional<LocalHostAnswer> answer = lookUp(state->gone.Fd());
             std::lock_guard<std::mutex> lock(state->lock);
-            state->name = std::move(answer.name);
-            state->address = answer.address;
+            state->answer = std::move(answer);
             state->done = true;
         },
         "host lookup");
     if (!started) {
-        // Without a thread the callers look up themselves.
+        // Without a thread what needs no lookup answers.
         std::lock_guard<std::mutex> lock(g_stateLock);
         if (g_lookup == m_pState)
             g_lookup.reset();
@@ -185,9 +194,12 @@ CLocalHostLookup::CLocalHostLookup(std::function<LocalHostAnswer()> lookUp) : m_
 
 CLocalHostLookup::~CLocalHostLookup()
 {
-    std::lock_guard<std::mutex> lock(g_stateLock);
-    if (g_lookup == m_pState)
-        g_lookup.reset();
+    {
+        std::lock_guard<std::mutex> lock(g_stateLock);
+        if (g_lookup == m_pState)
+            g_lookup.reset();
+    }
+    m_pState->gone.Signal();
 }
 
 bool CLocalHostLookup::IsDone() const

@@ -10,18 +10,24 @@
 // network use, so a loopback answer gives way to the first non-loopback IPv4
 // interface that is up, when there is one.
 //
-// A lookup of the host name may wait on a name server for seconds. A program
-// whose GUI thread must not wait looks it up once, on a thread of its own,
-// while a CLocalHostLookup lives; the answers then come from what it found.
+// A lookup of the host name may wait on a name server for seconds, so no
+// function here looks it up on its caller's thread: a CLocalHostLookup looks
+// it up once, through the program's bounded lookups (HostLookup.h), on a
+// thread of its own, and while it lives the answers come from what it found.
+// Until then, and without one, what needs no lookup answers: the name as the
+// system keeps it, and the machine's interfaces.
 //
 // Threads: any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class CHostLookups;
 
 // One IPv4 address of a network interface, in host byte order.
 struct LocalInterface {
@@ -42,17 +48,24 @@ std::uint32_t ChooseServerAddress(std::uint32_t hostNameAddress, const std::vect
 std::vector<LocalInterface> ListLocalInterfaces();
 
 // The address a server's status names (host order): ChooseServerAddress
-// over the host name's lookup and the interfaces; none when the host name
-// cannot be read or resolved to an IPv4 address. While a CLocalHostLookup
-// has not found the host name's address yet, the interfaces alone answer
-// (as for a host name that names a loopback address).
+// over the host name's address that a CLocalHostLookup found and the
+// interfaces; none when it found none. While no CLocalHostLookup has
+// answered, the interfaces alone answer (as for a host name that names a
+// loopback address).
 std::optional<std::uint32_t> LocalServerAddress();
 
-// The host name, replaced by the official name that a lookup of it returns
-// when the lookup succeeds; none when the name cannot be read. While a
-// CLocalHostLookup has not looked it up yet: the name as the system keeps
-// it.
+// The host name, replaced by the official name that a CLocalHostLookup
+// found; none when the name cannot be read. While none has answered: the
+// name as the system keeps it.
 std::optional<std::string> LocalHostName();
+
+// The local host's name (LocalHostName). False when the name cannot be
+// read.
+bool GetLocalHostName(std::string& name);
+
+// The address a server's status names (LocalServerAddress), as
+// "%u.%u.%u.%u". False when there is none.
+bool GetLocalAddressText(std::string& text);
 
 // What the host name's lookup gives: its official name (the name itself
 // when the lookup gives none; none when it cannot be read) and its first
@@ -61,20 +74,27 @@ struct LocalHostAnswer {
     std::optional<std::string> name;
     std::optional<std::uint32_t> address;
 };
-// Looks the host name up; may wait on a name server.
-LocalHostAnswer LookUpLocalHost();
+// Looks the host name up by lookups, waiting until deadline at most or
+// until cancelFd (unless -1) becomes readable. None when the lookup gave
+// no answer (out of time, called off, or the bound's lookups all ran).
+std::optional<LocalHostAnswer> LookUpLocalHost(CHostLookups& lookups, std::chrono::steady_clock::time_point deadline,
+                                               int cancelFd);
 
 // Looks the host name up once, on a thread of its own, for
 // LocalServerAddress and LocalHostName, which answer from what it found
 // while it lives (the last one made, when there are several). The thread is
-// not joined (StartUnjoinedThread in HostLookup.h): lookUp must own
-// everything it uses.
+// not joined (StartUnjoinedThread in HostLookup.h); it ends when the lookup
+// answers, or at once when the object goes.
 class CLocalHostLookup {
 public:
-    explicit CLocalHostLookup(std::function<LocalHostAnswer()> lookUp = LookUpLocalHost);
-    // Never waits: a lookup under way goes on alone and its answer is
-    // thrown away. The answers come from lookups on the caller's thread
-    // again.
+    // Looks up by the program's lookups (LookUpLocalHost), waiting at most
+    // kWaitMs for the answer.
+    CLocalHostLookup();
+    // Answers what lookUp gives, on the lookup's thread; lookUp must own
+    // everything it uses.
+    explicit CLocalHostLookup(std::function<LocalHostAnswer()> lookUp);
+    // Never waits: a lookup under way is let go and its answer is thrown
+    // away. What needs no lookup answers again.
     ~CLocalHostLookup();
     CLocalHostLookup(const CLocalHostLookup&) = delete;
     CLocalHostLookup& operator=(const CLocalHostLookup&) = delete;
@@ -82,10 +102,17 @@ public:
     // The lookup has ended, or a later one answers in its place.
     bool IsDone() const;
 
+    // The longest the program's lookup of the host name is waited for:
+    // longer than the system's resolver takes with its usual time-outs.
+    static constexpr int kWaitMs = 60000;
+
     // What the lookup found, shared with its thread.
     struct State;
 
 private:
+    // lookUp gets the descriptor that becomes readable when the object goes.
+    void Start(std::function<std::optional<LocalHostAnswer>(int cancelFd)> lookUp);
+
     std::shared_ptr<State> m_pState;
 };
 

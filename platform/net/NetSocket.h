@@ -1,6 +1,15 @@
 #pragma once
-// The IPv4 socket layer: address helpers and CNetSocket, one socket with its
-// own receive thread.
+// The IPv4 socket layer: CNetSocket, one socket with its own receive thread.
+// With this header come the layer's addresses and ports (SocketAddress.h),
+// a client's connect (SocketConnect.h) and the local host's texts
+// (LocalAddress.h).
+//
+// CNetSocket is written in one file per job: NetSocketOpen.cpp creates and
+// binds sockets and takes connected clients; NetSocketReceiver.cpp runs the
+// receive thread and hands accepted clients over; NetSocketSendQueue.cpp
+// keeps the stream send queue; NetSocketDatagrams.cpp sends datagrams and
+// keeps the peer list; NetSocket.cpp holds the rest (flags, waits, reads,
+// direct writes, closing).
 //
 // A CNetSocket is a TCP client, a UDP client, a TCP listening socket that
 // turns into the socket of the one client it accepts (or, with a hand-over,
@@ -21,8 +30,8 @@
 // destination 255.255.255.255 stands for every known peer.
 //
 // A socket that has never been opened holds no descriptor and no thread:
-// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected
-// or AdoptClient (and kept until the object goes), its receive thread by
+// its wake-ups are made by the first CreateSocket, TakeConnected or
+// AdoptClient (and kept until the object goes), its receive thread by
 // StartReceiver.
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
@@ -44,8 +53,10 @@
 #include <thread>
 #include <vector>
 
-#include "HostLookup.h"
+#include "LocalAddress.h"
 #include "RegularFile.h"
+#include "SocketAddress.h"
+#include "SocketConnect.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
 
@@ -57,60 +68,8 @@ enum SocketEvent {
     SOCKET_EVENT_ZERO_LENGTH = 3,
 };
 
-// The IPv4 socket address as the socket API lays it out (16 bytes): family in
-// host order, port and address in network order, eight zero bytes.
-struct CSockAddr {
-    std::uint16_t m_nFamily = 0;
-    std::uint16_t m_nPort = 0;
-    std::uint32_t m_nAddress = 0;
-    std::uint8_t m_aZero[8] = {};
-
-    // Zeroes the structure and sets the address (ResolveHost of host, which
-    // may be null for the local host), the port (ResolvePort of service) and
-    // the family. False only when both address and port come out zero.
-    bool Build(const char* host, const std::string& service, int family);
-    // The same for an address already looked up (host order).
-    bool Assign(std::uint32_t hostOrderAddress, const std::string& service, int family);
-
-    // Equal family, port and address; bytes 8-15 take no part.
-    bool IsSame(const CSockAddr& other) const;
-
-    // The port and address in host order.
-    std::uint16_t Port() const;
-    std::uint32_t Address() const;
-    void SetPort(std::uint16_t hostOrderPort);
-    void SetAddress(std::uint32_t hostOrderAddress);
-};
-static_assert(sizeof(CSockAddr) == 16, "CSockAddr must match the socket API's IPv4 address");
-
 // The largest payload one UDP datagram over IPv4 can carry.
 constexpr std::size_t kMaxDatagramPayload = 65507;
-
-// The IPv4 address of a host, in host order. Null means the local host (the
-// address a server's status names, see LocalAddress.h); a dotted address is
-// taken as it is; "255.255.255.255" gives all ones without a lookup; any
-// other text is looked up by name and gives the first IPv4 address of the
-// answer. A failed lookup gives all ones.
-std::uint32_t ResolveHost(const char* host);
-
-// A service text as a port number, read as every part of the program reads a
-// port (PortNumberOf in PortText.h): a number (blanks, an optional sign and
-// the leading digits) or the name of a service of the system's services
-// database. 0 when the text gives no port from 1 to 65535.
-std::uint16_t ResolvePort(const std::string& service);
-
-// The local host's name, replaced by the official name that a lookup of it
-// returns when the lookup succeeds (LocalHostName in LocalAddress.h). False
-// when the name cannot be read.
-bool GetLocalHostName(std::string& name);
-
-// The address a server's status names, as "%u.%u.%u.%u" (LocalAddress.h).
-// False when the host name, its lookup or an IPv4 address is missing.
-bool GetLocalAddressText(std::string& text);
-
-// Whether a datagram source may join a server's peer list: a source with
-// port 0, a broadcast or a multicast address is never answered.
-bool IsAcceptablePeer(const CSockAddr& source);
 
 // Start-up and release of the socket library: there is nothing to start on
 // this system; kept so that callers run the same sequence everywhere.
@@ -132,7 +91,8 @@ public:
     // dropped and counted (GetDroppedSends). Short, so that no sender, the
     // GUI thread included, waits long for the network.
     static constexpr int kDatagramWaitMs = 200;
-    // How long ConnectTo waits for a connection, name lookup included.
+    // How long a client's connect (ConnectSocket) waits for a connection,
+    // name lookup included.
     static constexpr int kConnectTimeoutMs = 5000;
     // The most peers a socket in address-header mode keeps.
     static constexpr std::size_t kMaxPeers = 32;
@@ -148,8 +108,8 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
-    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
-    // or AdoptClient that opens it begins a new one (0 before the first).
+    // Counts the socket's lives: each CreateSocket, TakeConnected or
+    // AdoptClient that opens it begins a new one (0 before the first).
     // What the receive thread reports belongs to the life it runs in, so a
     // report that names an older life is about a peer already let go.
     std::uint64_t Generation() const { return m_nGeneration.load(); }
@@ -171,13 +131,8 @@ public:
     // port).
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
-    // A client socket connected to host and service (a datagram socket only
-    // fixes its default peer). True when connected; false, with errno
-    // ETIMEDOUT, when no connection came within timeoutMs.
-    bool ConnectTo(const std::string& host, const std::string& service, int family, int type,
-                   int timeoutMs = kConnectTimeoutMs);
     // Takes a client socket that ConnectSocket connected (type: stream or
-    // datagram), as ConnectTo would have left it. False, and the socket
+    // datagram): the object becomes that client. False, and the socket
     // closed, when this one is open or its wake-ups cannot be made.
     bool TakeConnected(CUniqueFd socket, int type);
 
@@ -252,6 +207,9 @@ public:
     void Stop();
 
 protected:
+    // The address area in front of each buffer in address-header mode.
+    static constexpr std::size_t kHeaderSize = sizeof(CSockAddr);
+
     // Receive-thread callbacks; the base class ignores them. In plain mode
     // the buffer holds only the received bytes; in address-header mode it
     // begins with the sender's 16-byte address.
@@ -274,10 +232,8 @@ private:
     // refused (the receive thread has ended).
     enum QueueState { QUEUE_DIRECT, QUEUE_OPEN, QUEUE_CLOSED };
 
+    // The socket itself (NetSocket.cpp).
     WaitResult WaitFor(int fd, short events, int timeoutMs) const;
-    // Under the stop lock, with the socket closed: makes fd this client
-    // socket.
-    void InstallConnected(int fd, int type);
     bool StillOpen() const;
     void Wake();
     void ClearWake();
@@ -285,19 +241,27 @@ private:
     // Under the stop lock, before the socket is opened: makes the wake-ups
     // unless they exist; false (errno set) when they cannot be made.
     bool OpenWakes();
+    // One receive of Read, the socket readable: the count to return, or
+    // none to wait again. ReceiveFromPeer (NetSocketDatagrams.cpp) is
+    // address-header mode's.
+    std::optional<ssize_t> ReceivePlain(int fd, char* buffer, std::size_t size);
     ssize_t SendStream(int fd, const char* data, std::size_t length, std::uint32_t timeoutMs);
-    // Waits for room until the deadline; a datagram that finds none is
-    // dropped and counted (0).
-    ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to,
-                         std::chrono::steady_clock::time_point deadline);
-    int AcceptClient();
+
+    // Opening (NetSocketOpen.cpp). Under the stop lock, with the socket
+    // closed: makes fd this client socket.
+    void InstallConnected(int fd, int type);
+
+    // The receive thread and the hand-over (NetSocketReceiver.cpp).
     bool LaunchReceiver();
     void RunReceiver();
+    int AcceptClient();
     void RunHandOver();
-    void SetQueueState(QueueState state);
     // Receive thread of a stream socket: writes queued texts while it waits
     // for something to read, then receives.
     ssize_t ReceiveStream(char* buffer, std::size_t size);
+
+    // The stream send queue (NetSocketSendQueue.cpp).
+    void SetQueueState(QueueState state);
     WaitResult PumpUntilReadable(int fd);
     // Writes what the peer takes now; false when the peer is lost.
     bool WriteQueued(int fd);
@@ -305,6 +269,16 @@ private:
     std::size_t PendingLocked() const { return m_sQueued.size() + m_nSendingLeft; }
     // Under the queue lock: forgets every byte not yet written.
     void DiscardQueuedLocked();
+
+    // Datagrams and the peer list (NetSocketDatagrams.cpp).
+    std::optional<ssize_t> ReceiveFromPeer(int fd, char* buffer, std::size_t size);
+    // Write's datagrams: to the default peer, or in address-header mode to
+    // the header's destination or every known peer.
+    ssize_t WriteDatagrams(int fd, const char* buffer, std::size_t length, std::uint32_t timeoutMs);
+    // Waits for room until the deadline; a datagram that finds none is
+    // dropped and counted (0).
+    ssize_t SendDatagram(int fd, const char* data, std::size_t length, const CSockAddr* to,
+                         std::chrono::steady_clock::time_point deadline);
 
     std::atomic<int> m_hSocket{-1};
     std::atomic<std::uint64_t> m_nGeneration{0};
@@ -332,11 +306,13 @@ private:
     // Wakes every wait of this socket when it is closed.
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 
-    // The outgoing queue. Senders append to m_sQueued; the receive thread
-    // takes it over whole into m_sSending and writes that out without the
-    // lock, so a sender never waits for a write. m_nSendingLeft (under the
-    // lock) is what m_sSending still holds. m_tFullSince is when a text
-    // first found no room since the queue last had room (see QueueSend).
+    // The outgoing queue (NetSocketSendQueue.cpp). Senders append to
+    // m_sQueued; the receive thread takes it over whole into m_sSending and
+    // writes that out without the lock, so a sender never waits for a write.
+    // m_nSendingLeft (under the lock) is what m_sSending still holds.
+    // m_tFullSince is when a text first found no room since the queue last
+    // had room (see QueueSend). m_nDroppedSends also counts the datagrams
+    // that found no room in time.
     mutable std::mutex m_oQueueLock;
     QueueState m_nQueueState = QUEUE_DIRECT;
     std::string m_sQueued;
@@ -349,17 +325,3 @@ private:
     // Wakes the receive thread when the queue has something new for it.
     WakeEvent m_oQueueWake{WakeEvent::Deferred{}};
 };
-
-// The waiting part of CNetSocket::ConnectTo on a socket of its own, for a
-// caller that must not wait on the network and hands the socket over later
-// (CNetSocket::TakeConnected): a client socket of the type connected to host
-// and service (a datagram socket only fixes its default peer). Gives up
-// after timeoutMs (errno ETIMEDOUT), counting the name lookup; gives up at
-// once (errno ECANCELED) when cancelFd, unless it is -1, becomes readable
-// while the name is looked up or the connection is under way. The name is
-// looked up by lookups (CHostLookups in HostLookup.h): a lookup given up on
-// goes on alone, and when the bound's lookups all run the connect fails at
-// once (errno EBUSY). Not open, with errno set, on failure. Any thread.
-CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type,
-                        int timeoutMs = CNetSocket::kConnectTimeoutMs, int cancelFd = -1,
-                        CHostLookups& lookups = ProgramHostLookups());

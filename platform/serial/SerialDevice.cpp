@@ -10,36 +10,6 @@
 
 #include "TextFormat.h"
 
-namespace {
-
-struct BaudEntry {
-    unsigned rate;
-    speed_t code;
-};
-
-constexpr BaudEntry kBaudRates[] = {
-    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200},
-    {300, B300}, {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800},
-    {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
-    {230400, B230400}, {460800, B460800}, {500000, B500000}, {576000, B576000},
-    {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000},
-    {4000000, B4000000},
-};
-
-bool BaudCode(unsigned rate, speed_t& code)
-{
-    for (const BaudEntry& entry : kBaudRates) {
-        if (entry.rate == rate) {
-            code = entry.code;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 std::string SerialDevicePath(int portNumber)
 {
     if (portNumber < 1)
@@ -81,14 +51,10 @@ void CloseSerialDevice(int fd)
     close(fd);
 }
 
-bool BuildSerialTermios(const SerialLineSettings& settings, termios& io)
+bool BuildSerialTermios(const SerialFraming& framing, termios& io)
 {
-    speed_t speed = B0;
-    if (!BaudCode(settings.baudRate, speed))
-        return false;
-
     tcflag_t size = 0;
-    switch (settings.dataBits) {
+    switch (framing.dataBits) {
     case 5: size = CS5; break;
     case 6: size = CS6; break;
     case 7: size = CS7; break;
@@ -97,7 +63,7 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& io)
     }
 
     tcflag_t parity = 0;
-    switch (settings.parity) {
+    switch (framing.parity) {
     case 'N': case 'n': parity = 0; break;
     case 'O': case 'o': parity = PARENB | PARODD; break;
     case 'E': case 'e': parity = PARENB; break;
@@ -107,9 +73,9 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& io)
     }
 
     tcflag_t stop = 0;
-    if (settings.stopBits == 2.0 || (settings.stopBits == 1.5 && settings.dataBits == 5))
+    if (framing.stopBits == 1.5 || framing.stopBits == 2.0)
         stop = CSTOPB;
-    else if (settings.stopBits != 1.0)
+    else if (framing.stopBits != 1.0)
         return false;
 
     cfmakeraw(&io);
@@ -118,8 +84,6 @@ bool BuildSerialTermios(const SerialLineSettings& settings, termios& io)
     io.c_cflag |= CLOCAL | CREAD | size | parity | stop;
     io.c_cc[VMIN] = 1;
     io.c_cc[VTIME] = 0;
-    cfsetispeed(&io, speed);
-    cfsetospeed(&io, speed);
     return true;
 }
 

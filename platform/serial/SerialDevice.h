@@ -27,20 +27,20 @@ int OpenSerialDevice(const std::string& path, int& error);
 // Gives up exclusive use and closes the descriptor.
 void CloseSerialDevice(int fd);
 
-struct SerialLineSettings {
-    unsigned baudRate = 9600;
+// The framing of a serial line; its speed is set apart (SerialSpeed.h).
+struct SerialFraming {
     char parity = 'N'; // N, O, E, M or S (either case)
     unsigned dataBits = 8; // 5 to 8
-    // 1 or 2; 1.5 only with 5 data bits, where a UART sends 1.5 stop bits
-    // for the two-stop-bit setting.
+    // 1, 1.5 or 2. 1.5 is sent as two stop bits (CSTOPB): a UART makes that
+    // 1.5 at 5 data bits and 2 at 6 to 8, and a reader set for 1.5 takes 2,
+    // the extra half bit being idle line.
     double stopBits = 1;
 };
 
 // Turns `io` (as read from the device) into a raw line with the given
-// settings: a standard baud rate, receiver on, modem lines ignored, no flow
-// control. False when a setting has no termios form (1.5 stop bits with
-// other than 5 data bits among them).
-bool BuildSerialTermios(const SerialLineSettings& settings, termios& io);
+// framing: receiver on, modem lines ignored, no flow control; the speed is
+// left as it is. False when the framing has no termios form.
+bool BuildSerialTermios(const SerialFraming& framing, termios& io);
 
 // Raises RTS. Best effort: a pseudo-terminal refuses it.
 void RaiseRts(int fd);

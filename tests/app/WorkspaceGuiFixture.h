@@ -20,6 +20,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "ClientConnect.h"
 #include "ConnectionEvent.h"
 #include "ControlInput.h"
 #include "ComPort.h"
@@ -97,7 +98,7 @@ protected:
         m_connection.m_sCaption = MakeConnectionCaption(m_connection);
         m_socket = std::make_unique<CConnSocket>();
         m_socket->SetName(m_connection.m_sCaption);
-        EXPECT_TRUE(m_socket->ConnectTo("127.0.0.1", m_connection.m_sPort, AF_INET, SOCK_STREAM));
+        EXPECT_TRUE(loopback::ConnectClient(*m_socket, "127.0.0.1", m_connection.m_sPort, SOCK_STREAM));
         EXPECT_TRUE(m_socket->StartReceiver());
         m_connection.m_pSocket = m_socket.get();
         m_connection.m_bConnected = true;
@@ -115,7 +116,7 @@ protected:
         m_connection.SetPortText(loopback::PortText(m_udpPeer.LocalPort()));
         m_connection.m_sCaption = MakeConnectionCaption(m_connection);
         m_socket = std::make_unique<CConnSocket>();
-        EXPECT_TRUE(m_socket->ConnectTo("127.0.0.1", m_connection.m_sPort, AF_INET, SOCK_DGRAM));
+        EXPECT_TRUE(loopback::ConnectClient(*m_socket, "127.0.0.1", m_connection.m_sPort, SOCK_DGRAM));
         m_connection.m_pSocket = m_socket.get();
         m_connection.m_bConnected = true;
         return m_connection;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "Connection.h"
+#include "ConnectionOperations.h"
 #include "LoopbackSockets.h"
 #include "support/RecordingOwner.h"
 
@@ -37,7 +39,8 @@ struct ClientConnection {
     }
     bool Connect(int type)
     {
-        return socket->ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, type) && socket->StartReceiver();
+        return loopback::ConnectClient(*socket, connection.m_sServerIp, connection.m_sPort, type) &&
+               socket->StartReceiver();
     }
 };
 
@@ -91,11 +94,13 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     ASSERT_TRUE(waiting.IsOpen());
     ClientConnection client(CONN_TCP_CLIENT, listener.LocalPort());
 
+    // The connection's own connect, as the window's worker runs it, not the
+    // tests' connect with its longer deadline.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Connect(SOCK_STREAM));
-    const int error = errno;
+    const RemoteConnectResult result = RunRemoteConnect(PrepareRemoteConnect(client.connection), -1);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_FALSE(result.socket.IsOpen());
+    EXPECT_EQ(result.error, ETIMEDOUT);
     EXPECT_GE(took, 4500ms);
     EXPECT_LT(took, 8s) << "the connect gives up after 5 s";
     EXPECT_FALSE(client.socket->IsOpen());

@@ -20,6 +20,7 @@
 
 #include "ChildProcess.h"
 #include "ComPort.h"
+#include "LineSpeed.h"
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
@@ -272,22 +273,27 @@ TEST_F(ComPortOnPty, AppliesTheLineSettings)
         char parity;
         unsigned dataBits;
         double stopBits;
-        speed_t speed;
         bool twoStopBits;
     } cases[] = {
-        {4800, 'N', 8, 1, B4800, false},
-        {9600, 'O', 7, 2, B9600, true},
-        {115200, 'E', 6, 1, B115200, false},
-        {38400, 'M', 5, 1, B38400, false},
-        {110, 'S', 8, 2, B110, true},
-        {1200, 'N', 5, 1.5, B1200, true},
+        {4800, 'N', 8, 1, false},
+        {9600, 'O', 7, 2, true},
+        {115200, 'E', 6, 1, false},
+        {38400, 'M', 5, 1, false},
+        {110, 'S', 8, 2, true},
+        // 1.5 stop bits are sent as two at every size.
+        {1200, 'N', 5, 1.5, true},
+        {4800, 'N', 8, 1.5, true},
+        // Rates without a standard code.
+        {14400, 'N', 8, 1, false},
+        {256000, 'E', 7, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(StringFormat("%u %c %u %g", c.baud, c.parity, c.dataBits, c.stopBits));
         ASSERT_EQ(m_oPort.OpenPort(5, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), COMPORT_OK);
+        // A master reports its terminal's settings.
+        EXPECT_EQ(ReadLineSpeed(m_oPty.Far()).value_or(LineSpeed{}).output, c.baud);
         termios io{};
-        ASSERT_EQ(tcgetattr(m_oPty.Far(), &io), 0); // a master reports its terminal's settings
-        EXPECT_EQ(cfgetospeed(&io), c.speed);
+        ASSERT_EQ(tcgetattr(m_oPty.Far(), &io), 0);
         EXPECT_EQ((io.c_cflag & CSTOPB) != 0, c.twoStopBits);
         EXPECT_EQ(io.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw";
         EXPECT_EQ(io.c_oflag & OPOST, 0u) << "raw";
@@ -319,9 +325,10 @@ TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
         {"parity X", 5, 4800, 'X', 8, 1, COMPORT_ERR_BUILD_DCB},
         {"stop bits 3", 5, 4800, 'N', 8, 3, COMPORT_ERR_BUILD_DCB},
         {"stop bits 0", 5, 4800, 'N', 8, 0, COMPORT_ERR_BUILD_DCB},
-        {"stop bits 1.5 with 8 data bits", 5, 4800, 'N', 8, 1.5, COMPORT_ERR_BUILD_DCB},
-        {"baud 14400", 5, 14400, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
+        {"stop bits 1.2", 5, 4800, 'N', 8, 1.2, COMPORT_ERR_BUILD_DCB},
+        {"baud 1000000, beyond what a connection holds", 5, 1000000, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
         {"baud 0", 5, 0, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
+        {"parity e, a letter no connection holds", 5, 4800, 'e', 8, 1, COMPORT_ERR_BUILD_DCB},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_oPort.OpenPort(c.port, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), c.result) << c.what;

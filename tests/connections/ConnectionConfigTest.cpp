@@ -458,6 +458,12 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
         children[index] = {tag, text};
         return Element("Boat", children);
     };
+    // A client stores serial settings it never uses: any in the stored ranges.
+    const auto clientWithChild = [](int index, const std::string& tag, const std::string& text) {
+        Children children = SocketChildren("Boat", "TCPIPClient", "10110");
+        children[index] = {tag, text};
+        return Element("Boat", children);
+    };
     const auto changed = [](const std::function<void(Children&)>& change) {
         Children children = SerialChildren("Boat@COM3", "3");
         change(children);
@@ -470,11 +476,13 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
         std::function<void(const CConnection&)> check;
     };
     const Case cases[] = {
-        {"a misnamed baud_rate is passed over", withChild(5, "baudrate", "9600"), true,
+        {"a misnamed baud_rate is passed over", clientWithChild(5, "baudrate", "9600"), true,
          [](const CConnection& c) {
              EXPECT_EQ(c.m_nBaudRate, 0u);
              EXPECT_EQ(c.m_nDataBits, 8u) << "the next position is still read";
          }},
+        {"a serial connection's misnamed baud_rate refuses it: no line runs at 0",
+         withChild(5, "baudrate", "9600"), false, nullptr},
         {"a misnamed parity is passed over", withChild(8, "Parity", "E"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_cParity, 'N'); }},
         {"a misnamed port drops it", withChild(10, "com", "3"), false, nullptr},
@@ -495,12 +503,14 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
          [](const CConnection& c) { EXPECT_EQ(c.m_bHttpPost, 1); }},
         {"a method without a text stays GET", withChild(13, "http_method", ""), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_bHttpPost, 0); }},
-        {"a child holding more than a text keeps the default", withChild(5, "baud_rate", "48<!-- -->00"), true,
-         [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 0u); }},
+        {"a child holding more than a text keeps the default", clientWithChild(5, "baud_rate", "48<!-- -->00"),
+         true, [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 0u); }},
         {"numbers read their leading digits", withChild(5, "baud_rate", " 9600 baud"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 9600u); }},
-        {"a number without digits is 0", withChild(6, "data_bits", "eight"), true,
+        {"a number without digits is 0", clientWithChild(6, "data_bits", "eight"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
+        {"a serial connection's data bits without digits refuse it", withChild(6, "data_bits", "eight"), false,
+         nullptr},
         {"a number too large refuses it", withChild(5, "baud_rate", "99999999999999999999"), false, nullptr},
         {"stop bits 1.5", withChild(7, "stop_bits", "1.5"), true,
          [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.5); }},
@@ -644,17 +654,24 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
     const std::string edges = [&] {
         Children serial = SerialChildren("S@COM256", "256");
         serial[5].second = "999999";
-        serial[6].second = "9";
+        serial[6].second = "8";
         serial[7].second = "2";
         serial[8].second = "S";
-        Children zeros = SerialChildren("Z@COM2", "2");
+        Children low = SerialChildren("Z@COM2", "2");
+        low[5].second = "1";
+        low[6].second = "5";
+        low[7].second = "1.5";
+        low[8].second = "Mark";
+        // Other kinds store serial settings they never use, in wider ranges.
+        Children zeros = SocketChildren("Low", "TCPIPClient", "1");
         zeros[5].second = "0";
         zeros[6].second = "0";
         zeros[7].second = "0";
-        zeros[8].second = "Mark";
-        return Element("S", serial) + Element("Z", zeros) +
-               Element("Low", SocketChildren("Low", "TCPIPClient", "1")) +
-               Element("High", SocketChildren("High", "UDPServer", "65535"));
+        Children highs = SocketChildren("High", "UDPServer", "65535");
+        highs[5].second = "999999";
+        highs[6].second = "9";
+        highs[7].second = "2";
+        return Element("S", serial) + Element("Z", low) + Element("Low", zeros) + Element("High", highs);
     }();
 
     struct Case {
@@ -731,15 +748,17 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"a UDP client without a port", Document(good + bad("UDPClient", 10, "")), ConfigFileState::Loaded,
          {"Good"}, "its port \"\" is not"},
         {"a baud rate -9600", Document(good + bad("Serial", 5, "-9600")), ConfigFileState::Loaded, {"Good"},
-         "its baud_rate \"-9600\" is not a number from 0 to 999999"},
+         "its baud_rate \"-9600\" is not a number from 1 to 999999"},
         {"a baud rate 1000000", Document(good + bad("TCPIPClient", 5, "1000000")), ConfigFileState::Loaded,
          {"Good"}, "its baud_rate \"1000000\" is not"},
         {"data bits 10", Document(good + bad("Serial", 6, "10")), ConfigFileState::Loaded, {"Good"},
-         "its data_bits \"10\" is not a number from 0 to 9"},
+         "its data_bits \"10\" is not a number from 5 to 8"},
         {"stop bits 3", Document(good + bad("Serial", 7, "3")), ConfigFileState::Loaded, {"Good"},
-         "its stop_bits \"3\" is not 0, 1, 1.5 or 2"},
+         "its stop_bits \"3\" is not 1, 1.5 or 2"},
         {"stop bits -1", Document(good + bad("Serial", 7, "-1")), ConfigFileState::Loaded, {"Good"},
          "its stop_bits \"-1\" is not"},
+        {"a client's data bits 10", Document(good + bad("TCPIPClient", 6, "10")), ConfigFileState::Loaded,
+         {"Good"}, "its data_bits \"10\" is not a number from 0 to 9"},
         {"parity X", Document(good + bad("Serial", 8, "X")), ConfigFileState::Loaded, {"Good"},
          "its parity \"X\" is not one of NOEMS"},
         {"a caption that is not UTF-8", Document(good + bad("Serial", 0, "Bad\xff\xfe")), ConfigFileState::Loaded,
@@ -1017,6 +1036,23 @@ TEST(ConnectionConfig, AFailedSaveNamesTheFileAndChangesNothing)
     }
 }
 
+// The temporary files of saves of the configuration file in dir: its name,
+// ".quarn-save-" and six letters or digits, regular files.
+std::vector<std::string> SaveTemporaries(const TempDir& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = std::string(kConnectionConfigFile) + ".quarn-save-";
+        const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
+            std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
+            !entry.is_symlink())
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
 TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveRemovesItsTemporary)
 {
     TempDir dir;
@@ -1025,19 +1061,7 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
     WriteFile(path, old);
     const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
     const std::vector<const CConnection*> list = Pointers(source);
-    const auto temporaries = [&] {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-            const std::string name = entry.path().filename().string();
-            const std::string prefix = std::string(kConnectionConfigFile) + ".quarn-save-";
-            const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-            if (name.starts_with(prefix) && name.size() == prefix.size() + 6 &&
-                std::all_of(name.begin() + prefix.size(), name.end(), alphanumeric) && entry.is_regular_file() &&
-                !entry.is_symlink())
-                found.push_back(entry.path().string());
-        }
-        return found;
-    };
+    const auto temporaries = [&] { return SaveTemporaries(dir); };
 
     // Two saves killed between writing and renaming: each leaves its
     // temporary file, and the second removes the first one's.
@@ -1077,6 +1101,61 @@ TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveR
     ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
     EXPECT_EQ(ReadFile(path), kSevenKinds);
     EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
+}
+
+// Two instances of the program save the same file at once: the second's
+// clean-up leaves the first one's temporary file alone while that save is
+// under way, so both saves succeed and the last one renamed holds the file.
+TEST(ConnectionConfig, ASaveOfAnotherInstanceUnderWayKeepsItsTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    WriteFile(path, Document(SerialElement("Old", 4)));
+    const ConnectionLoad first = LoadText(dir, kSevenKinds, "first.xml");
+    const ConnectionLoad second = LoadText(dir, Document(SerialElement("Second", 5)), "second.xml");
+    const std::vector<const CConnection*> firstList = Pointers(first);
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first instance: written, and held before its rename.
+        close(ready[0]);
+        close(release[1]);
+        const SaveConnectionsResult saved = SaveConnections(path, firstList, [&] {
+            const char written = 'w';
+            (void)!write(ready[1], &written, 1);
+            char go = 0;
+            (void)!read(release[0], &go, 1);
+        });
+        _exit(saved.m_bSaved ? 0 : 1);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1) << "the first instance's save did not reach its rename";
+    close(ready[0]);
+    const std::vector<std::string> held = SaveTemporaries(dir);
+    EXPECT_EQ(held.size(), 1u);
+
+    const SaveConnectionsResult saved = SaveConnections(path, Pointers(second));
+    EXPECT_TRUE(saved.m_bSaved) << saved.m_sError;
+    EXPECT_EQ(SaveTemporaries(dir), held) << "the save under way keeps its temporary file";
+    for (const std::string& temporary : held)
+        EXPECT_EQ(ReadFile(temporary), kSevenKinds);
+
+    const char go = 'g';
+    ASSERT_EQ(write(release[1], &go, 1), 1);
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first instance's save failed";
+    EXPECT_EQ(ReadFile(path), kSevenKinds);
+    EXPECT_EQ(SaveTemporaries(dir), std::vector<std::string>{});
 }
 
 // Beside the file, a save removes the temporary files that killed saves left

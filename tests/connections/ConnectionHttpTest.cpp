@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "ConnectionOperations.h"
 #include "ConnectionSend.h"
 #include "HttpClient.h"
 #include "support/LocalHttpServer.h"
@@ -372,7 +373,7 @@ TEST_F(ConnectionHttpTest, WithoutAnHttpClientNothingHappens)
     EXPECT_EQ(m_connection.GetHttpStatusText(), "before");
     EXPECT_TRUE(m_connection.m_bConnected);
 
-    EXPECT_EQ(m_connection.ConnectHttp(), 2);
+    EXPECT_FALSE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected);
     EXPECT_FALSE(m_connection.m_bConnected);
     EXPECT_EQ(m_connection.GetHttpStatusText(), "before");
 
@@ -436,7 +437,7 @@ TEST_F(ConnectionHttpTest, ConnectProbesTheServerAndReportsTheOutcome)
         m_connection.SetHttpServer(c.server);
         m_connection.SetHttpPage(c.page);
         m_connection.m_bConnected = false;
-        EXPECT_EQ(m_connection.ConnectHttp(), 0) << c.server;
+        EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected) << c.server;
         EXPECT_TRUE(m_connection.m_bConnected) << c.server;
         EXPECT_EQ(m_connection.GetHttpStatusText(), c.status);
         const ReceivedRequest request = LastRequest();
@@ -470,7 +471,7 @@ TEST_F(ConnectionHttpTest, ConnectFailsOnAServerThatCannotBeReached)
         m_connection.m_bConnected = true;
         m_connection.SetHttpStatusText("before");
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(m_connection.ConnectHttp(), 2) << server;
+        EXPECT_FALSE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected) << server;
         EXPECT_LT(SecondsSince(start), 5.0) << server;
         EXPECT_FALSE(m_connection.m_bConnected) << server;
         EXPECT_EQ(m_connection.GetHttpStatusText(), failed) << server;
@@ -486,7 +487,7 @@ TEST_F(ConnectionHttpTest, UserAndPasswordAreUsedButNeverShown)
     m_connection.SetHttpPage("/auth");
 
     std::vector<std::string> shown;
-    EXPECT_EQ(m_connection.ConnectHttp(), 0);
+    EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected);
     shown.push_back(m_connection.GetHttpStatusText());
     EXPECT_EQ(shown.back(), "Http Connection has been set up @http://127.0.0.1:" + port + "////auth.");
 
@@ -652,7 +653,7 @@ TEST(ConnectionHttpSilentServer, ConnectGivesUpAfterFiveSeconds)
     SetUpHttpConnection(connection, client, owner, silent.Port());
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(connection.ConnectHttp(), 2);
+    EXPECT_FALSE(ConnectConnection(connection, ConnectRequest::Toggle, -1).connected);
     EXPECT_GT(SecondsSince(start), 4.5);
     EXPECT_LT(SecondsSince(start), 25.0);
     EXPECT_EQ(connection.GetHttpStatusText(),

@@ -26,6 +26,7 @@
 
 #include "BluetoothServer.h"
 #include "ChildProcess.h"
+#include "ClientConnect.h"
 #include "ComPort.h"
 #include "ConnSocket.h"
 #include "ConnectionManager.h"
@@ -269,7 +270,7 @@ TEST(ConnectionManager, StopsTheSendersBeforeTheTransportAndFreesBoth)
     CConnection* client = manager.Add(MakeRecord("GPS", CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort())),
                                       manager.MakeTransports(*MakeRecord("GPS", CONN_TCP_CLIENT)));
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(client->m_pSocket->ConnectTo("127.0.0.1", client->m_sPort, AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
     ASSERT_TRUE(client->m_pSocket->StartReceiver());
     Peer far = listener.Accept();
     ASSERT_TRUE(far.IsOpen());
@@ -537,7 +538,7 @@ TEST(ConnectionManager, DeleteAllDuringTrafficLeavesNoThreadAndNoDescriptor)
                                          loopback::PortText(listeners.back().LocalPort()));
                 ConnectionTransports transports = manager.MakeTransports(*record);
                 CConnection* client = manager.Add(std::move(record), std::move(transports));
-                ASSERT_TRUE(client->m_pSocket->ConnectTo("127.0.0.1", client->m_sPort, AF_INET, SOCK_STREAM));
+                ASSERT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
                 ASSERT_TRUE(client->m_pSocket->StartReceiver());
                 farEnds.push_back(listeners.back().Accept());
                 ASSERT_TRUE(farEnds.back().IsOpen());

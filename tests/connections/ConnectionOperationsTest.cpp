@@ -127,7 +127,7 @@ TEST(ConnectionOperations, ConnectByKind)
     };
     for (const Case& c : cases) {
         Wired wired(c.type, c.port);
-        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request);
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, c.request, -1);
         const std::string label = std::to_string(c.type) + " " + c.port;
         EXPECT_EQ(outcome.connected, c.connected) << label;
         EXPECT_EQ(wired.record.m_bConnected.load(), c.connected) << label;
@@ -170,7 +170,7 @@ TEST(ConnectionOperations, ABluetoothFailureIsAnErrorOnlyForItsToggle)
         wired.record.SetBluetoothUuid("not a GUID");
         wired.bluetooth = std::make_unique<CBluetoothServer>(nullptr, false, "not a GUID");
         wired.record.m_pBluetoothServer = wired.bluetooth.get();
-        const ConnectionOutcome outcome = ConnectConnection(wired.record, request);
+        const ConnectionOutcome outcome = ConnectConnection(wired.record, request, -1);
         EXPECT_FALSE(outcome.connected);
         EXPECT_FALSE(outcome.history.empty());
         EXPECT_EQ(outcome.error, request == ConnectRequest::Toggle ? outcome.history : "");
@@ -183,7 +183,7 @@ TEST(ConnectionOperations, DeletingAConnectedPortClosesItAndAServerSaysItStopped
 {
     SerialFolder folder;
     Wired wired(CONN_SERIAL, "7");
-    ASSERT_TRUE(ConnectConnection(wired.record, ConnectRequest::Toggle).connected);
+    ASSERT_TRUE(ConnectConnection(wired.record, ConnectRequest::Toggle, -1).connected);
     const ConnectionOutcome outcome = StopForDelete(wired.record);
     EXPECT_TRUE(outcome.history.empty());
     EXPECT_FALSE(wired.port->IsOpen());
@@ -196,7 +196,7 @@ TEST(ConnectionOperations, DeletingAConnectedPortClosesItAndAServerSaysItStopped
         ASSERT_NE(loopback::OnFreePort(
                       [&](std::uint16_t port) {
                           server.record.SetPortText(loopback::PortText(port));
-                          return ConnectConnection(server.record, ConnectRequest::All).connected;
+                          return ConnectConnection(server.record, ConnectRequest::All, -1).connected;
                       },
                       type == CONN_TCP_SERVER ? SOCK_STREAM : SOCK_DGRAM),
                   0)
@@ -245,7 +245,7 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
             connect = PrepareRemoteConnect(gone.record);
         }
         RemoteConnectResult result;
-        std::thread([&] { result = RunRemoteConnect(connect); }).join();
+        std::thread([&] { result = RunRemoteConnect(connect, -1); }).join();
 
         Wired wired(c.type, c.port);
         const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result),
@@ -296,7 +296,7 @@ TEST(ConnectionOperations, AConnectRefusedForWantOfNameLookupsSaysWhy)
         if (c.lookupsBusy) {
             result.error = EBUSY; // as ConnectSocket reports it
         } else {
-            result = RunRemoteConnect(connect);
+            result = RunRemoteConnect(connect, -1);
             EXPECT_EQ(result.error, ECONNREFUSED) << "the connect's failure is kept";
         }
         const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result), c.request);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "ComPort.h"
 #include "ConnectionManager.h"
 #include "ConnectionSend.h"
@@ -79,7 +80,7 @@ struct RoutingBench {
         auto record = MakeRecord(name, CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
         ConnectionTransports transports = manager.MakeTransports(*record);
         CConnection* source = manager.Add(std::move(record), std::move(transports));
-        EXPECT_TRUE(source->m_pSocket->ConnectTo("127.0.0.1", source->m_sPort, AF_INET, SOCK_STREAM));
+        EXPECT_TRUE(loopback::ConnectClient(*source->m_pSocket, "127.0.0.1", source->m_sPort, SOCK_STREAM));
         EXPECT_TRUE(source->m_pSocket->StartReceiver());
         source->m_bConnected = true;
         return {source, listener.Accept()};
@@ -91,7 +92,7 @@ struct RoutingBench {
         auto record = MakeRecord(name, CONN_UDP_CLIENT, loopback::PortText(reader.LocalPort()));
         ConnectionTransports transports = manager.MakeTransports(*record);
         CConnection* destination = manager.Add(std::move(record), std::move(transports));
-        EXPECT_TRUE(destination->m_pSocket->ConnectTo("127.0.0.1", destination->m_sPort, AF_INET, SOCK_DGRAM));
+        EXPECT_TRUE(loopback::ConnectClient(*destination->m_pSocket, "127.0.0.1", destination->m_sPort, SOCK_DGRAM));
         destination->m_bConnected = connected;
         return destination;
     }

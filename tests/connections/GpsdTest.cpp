@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "Connection.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
@@ -49,7 +50,7 @@ struct UdpClient {
         socket.SetOwner(&owner);
         socket.SetName(connection.GetCaption());
         connection.m_pSocket = &socket;
-        return socket.ConnectTo(connection.m_sServerIp, connection.m_sPort, AF_INET, SOCK_DGRAM) &&
+        return loopback::ConnectClient(socket, connection.m_sServerIp, connection.m_sPort, SOCK_DGRAM) &&
                socket.StartReceiver();
     }
 };

@@ -22,6 +22,18 @@
 
 namespace {
 
+// This test's own limit for one request to the local server: far more than
+// one takes on a loaded machine.
+constexpr long kRequestWithinMs = 10000;
+
+// A request as the program's callers make it, with a time limit; nothing
+// calls it off.
+bool Fetch(CHttpClient& client, const std::string& path, HttpRequestMethod method,
+           const std::optional<std::string>& referrer = std::nullopt)
+{
+    return client.Request(path, method, referrer, kRequestWithinMs, -1);
+}
+
 // Reads the answer the way its users do: pieces of at most 1023 bytes into
 // a cleared 1024-byte buffer until a read gives 0.
 std::string ReadAll(CHttpClient& client)
@@ -141,12 +153,12 @@ TEST(HttpClientRequestUrl, ConnectsWithTheSchemeAndPortOfTheUrl)
 TEST_F(HttpClientTest, GetSendsAnHttp10RequestWithAgentAndAccept)
 {
     ASSERT_TRUE(ConnectToServer());
-    ASSERT_TRUE(m_client.Request("///mypage.php", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "///mypage.php", HTTP_GET));
     EXPECT_EQ(m_client.Object(), "///mypage.php");
     EXPECT_EQ(ReadAll(m_client), "OK");
     EXPECT_EQ(m_client.ReadResponse(nullptr, 10), 0u);
 
-    ASSERT_TRUE(m_client.Request("/second", HTTP_GET, "http://referrer.example/page"));
+    ASSERT_TRUE(Fetch(m_client, "/second", HTTP_GET, "http://referrer.example/page"));
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -178,7 +190,7 @@ TEST_F(HttpClientTest, GetPathsKeepTheirQueryAndCannotBreakTheRequestLine)
     };
     ASSERT_TRUE(ConnectToServer());
     for (const auto& c : cases)
-        EXPECT_TRUE(m_client.Request(c.path, HTTP_GET)) << c.path;
+        EXPECT_TRUE(Fetch(m_client, c.path, HTTP_GET)) << c.path;
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), std::size(cases));
@@ -198,11 +210,11 @@ TEST_F(HttpClientTest, PostUrlEncodedSendsTheFieldsInOrderPercentEncoded)
     m_client.AddFormField("text", "a b&c=d#e%f+g");
     m_client.AddFormField("empty", "");
     m_client.AddFormField("name with space", "caf\xC3\xA9");
-    ASSERT_TRUE(m_client.Request(m_client.Object(), HTTP_POST_URLENCODED));
+    ASSERT_TRUE(Fetch(m_client, m_client.Object(), HTTP_POST_URLENCODED));
     EXPECT_EQ(ReadAll(m_client), "OK");
 
     m_client.ClearFormFields();
-    ASSERT_TRUE(m_client.Request("/empty-form", HTTP_POST_URLENCODED));
+    ASSERT_TRUE(Fetch(m_client, "/empty-form", HTTP_POST_URLENCODED));
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -230,7 +242,7 @@ TEST_F(HttpClientTest, PostMultipartSendsFieldsAndFilesBetweenBoundaries)
     m_client.AddFormField("name", "value 1");
     m_client.AddFormField("upload", filePath, true);
     m_client.AddFormField("gone", missingPath, true);
-    ASSERT_TRUE(m_client.Request("/upload.php", HTTP_POST_MULTIPART));
+    ASSERT_TRUE(Fetch(m_client, "/upload.php", HTTP_POST_MULTIPART));
 
     const std::string b = "--MULTI-PARTS-FORM-DATA-BOUNDARY";
     const std::string expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nvalue 1\r\n" +
@@ -252,16 +264,16 @@ TEST_F(HttpClientTest, CookiesGoWithEachRequestUntilClearedOrReconnected)
     ASSERT_TRUE(ConnectToServer());
     m_client.AddCookie("session", "abc123");
     m_client.AddCookie("units", "metric");
-    ASSERT_TRUE(m_client.Request("/dir/page.php?x=1", HTTP_GET));
-    ASSERT_TRUE(m_client.Request("/dir/other.php", HTTP_POST_URLENCODED));
+    ASSERT_TRUE(Fetch(m_client, "/dir/page.php?x=1", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "/dir/other.php", HTTP_POST_URLENCODED));
     m_client.ClearCookies();
-    ASSERT_TRUE(m_client.Request("/dir/page.php", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "/dir/page.php", HTTP_GET));
     m_client.AddCookie("session", "abc123");
     ASSERT_TRUE(ConnectToServer());
-    ASSERT_TRUE(m_client.Request("/dir/page.php", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "/dir/page.php", HTTP_GET));
 
     m_client.AddCookie("bad", "a;b=c");
-    EXPECT_FALSE(m_client.Request("/dir/page.php", HTTP_GET)) << "a cookie that cannot be set fails the request";
+    EXPECT_FALSE(Fetch(m_client, "/dir/page.php", HTTP_GET)) << "a cookie that cannot be set fails the request";
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 4u);
@@ -289,7 +301,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowed)
     for (const auto& c : cases) {
         m_client.ClearFormFields();
         m_client.AddFormField("NMEA", "$GPGGA");
-        ASSERT_TRUE(m_client.Request(c.path, c.method)) << c.path;
+        ASSERT_TRUE(Fetch(m_client, c.path, c.method)) << c.path;
         EXPECT_EQ(ReadAll(m_client), "OK") << c.path;
     }
 
@@ -305,15 +317,15 @@ TEST_F(HttpClientTest, RedirectsAreFollowed)
 TEST_F(HttpClientTest, EndlessOrForeignRedirectsFail)
 {
     ASSERT_TRUE(ConnectToServer());
-    EXPECT_FALSE(m_client.Request("/redirect/302", HTTP_GET)) << "a redirect to itself is followed a bounded number of times";
+    EXPECT_FALSE(Fetch(m_client, "/redirect/302", HTTP_GET)) << "a redirect to itself is followed a bounded number of times";
     EXPECT_EQ(m_server.Requests().size(), 11u);
     EXPECT_EQ(m_client.ReadResponse(nullptr, 0), 0u);
 
     const std::string foreign = "/redirect/302?to=file:///etc/passwd";
-    EXPECT_FALSE(m_client.Request(foreign, HTTP_GET)) << "only http and https are followed";
+    EXPECT_FALSE(Fetch(m_client, foreign, HTTP_GET)) << "only http and https are followed";
     EXPECT_EQ(m_server.Requests().size(), 12u);
 
-    EXPECT_TRUE(m_client.Request("/", HTTP_GET)) << "the connection stays usable";
+    EXPECT_TRUE(Fetch(m_client, "/", HTTP_GET)) << "the connection stays usable";
 }
 
 TEST_F(HttpClientTest, UserAndPasswordAnswerTheServersChallenge)
@@ -331,7 +343,7 @@ TEST_F(HttpClientTest, UserAndPasswordAnswerTheServersChallenge)
         CHttpClient client;
         ASSERT_TRUE(client.RequestUrl(userUrl, c.user, c.password, kAgent));
         EXPECT_EQ(client.Host(), "127.0.0.1");
-        ASSERT_TRUE(client.Request(client.Object(), HTTP_GET));
+        ASSERT_TRUE(Fetch(client, client.Object(), HTTP_GET));
         EXPECT_EQ(ReadAll(client), "authorised");
     }
 
@@ -352,7 +364,7 @@ TEST_F(HttpClientTest, AnswersArriveWholeUpTo64KiB)
     } cases[] = {{0, 0}, {3000, 3000}, {65536, 65536}, {200000, 65536}};
     ASSERT_TRUE(ConnectToServer());
     for (const auto& c : cases) {
-        ASSERT_TRUE(m_client.Request("/size/" + std::to_string(c.served), HTTP_GET)) << c.served;
+        ASSERT_TRUE(Fetch(m_client, "/size/" + std::to_string(c.served), HTTP_GET)) << c.served;
         EXPECT_EQ(ReadAll(m_client), Pattern(c.kept)) << c.served;
     }
 }
@@ -362,33 +374,33 @@ TEST_F(HttpClientTest, AnErrorPageIsAnAnswerWithItsStatus)
     EXPECT_EQ(m_client.StatusCode(), 0) << "no answer yet";
     ASSERT_TRUE(ConnectToServer());
     for (const int code : {404, 500}) {
-        ASSERT_TRUE(m_client.Request("/status/" + std::to_string(code), HTTP_GET)) << code;
+        ASSERT_TRUE(Fetch(m_client, "/status/" + std::to_string(code), HTTP_GET)) << code;
         EXPECT_EQ(m_client.StatusCode(), code);
         EXPECT_EQ(ReadAll(m_client), "error page " + std::to_string(code));
     }
-    ASSERT_TRUE(m_client.Request("/redirect/302?to=/fine", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "/redirect/302?to=/fine", HTTP_GET));
     EXPECT_EQ(m_client.StatusCode(), 200) << "the status of the page the redirect led to";
-    EXPECT_FALSE(m_client.Request("/bad-method", static_cast<HttpRequestMethod>(7)));
+    EXPECT_FALSE(Fetch(m_client, "/bad-method", static_cast<HttpRequestMethod>(7)));
     EXPECT_EQ(m_client.StatusCode(), 0) << "a failed request has no answer";
 }
 
 TEST_F(HttpClientTest, AFailedRequestLeavesTheConnectionUsable)
 {
     char buffer[16];
-    EXPECT_FALSE(m_client.Request("/", HTTP_GET)) << "no connection yet";
+    EXPECT_FALSE(Fetch(m_client, "/", HTTP_GET)) << "no connection yet";
 
     ASSERT_TRUE(ConnectToServer());
-    ASSERT_TRUE(m_client.Request("/first", HTTP_GET));
-    EXPECT_FALSE(m_client.Request("/bad-method", static_cast<HttpRequestMethod>(7)));
+    ASSERT_TRUE(Fetch(m_client, "/first", HTTP_GET));
+    EXPECT_FALSE(Fetch(m_client, "/bad-method", static_cast<HttpRequestMethod>(7)));
     EXPECT_EQ(m_client.ReadResponse(buffer, sizeof buffer), 0u) << "the failed request closed the request";
     EXPECT_EQ(m_client.Object(), "/first");
 
-    ASSERT_TRUE(m_client.Request("/again", HTTP_GET));
+    ASSERT_TRUE(Fetch(m_client, "/again", HTTP_GET));
     EXPECT_EQ(m_client.Object(), "/again");
     m_client.Close();
     EXPECT_FALSE(m_client.IsConnected());
     EXPECT_EQ(m_client.ReadResponse(buffer, sizeof buffer), 0u);
-    EXPECT_FALSE(m_client.Request("/after-close", HTTP_GET));
+    EXPECT_FALSE(Fetch(m_client, "/after-close", HTTP_GET));
 
     const auto requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -398,7 +410,7 @@ TEST_F(HttpClientTest, AFailedRequestLeavesTheConnectionUsable)
 TEST_F(HttpClientTest, AnFtpConnectionCarriesNoHttpRequest)
 {
     ASSERT_TRUE(m_client.RequestUrl("ftp://127.0.0.1:" + std::to_string(m_server.Port()) + "/pub", {}, {}, kAgent));
-    EXPECT_FALSE(m_client.Request("/pub", HTTP_GET));
+    EXPECT_FALSE(Fetch(m_client, "/pub", HTTP_GET));
     EXPECT_TRUE(m_server.Requests().empty());
 }
 
@@ -409,7 +421,7 @@ TEST(HttpClientUnreachable, AClosedPortFailsTheRequestAtOnce)
     ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/page", {}, {}, kAgent))
         << "opening a connection contacts nobody";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client.Request(client.Object(), HTTP_GET));
+    EXPECT_FALSE(Fetch(client, client.Object(), HTTP_GET));
     EXPECT_LT(SecondsSince(start), 5.0);
     char buffer[8];
     EXPECT_EQ(client.ReadResponse(buffer, sizeof buffer), 0u);
@@ -432,7 +444,7 @@ TEST(HttpClientUnreachable, ASilentServerCostsAtMostTheTotalTimeOut)
         CHttpClient client;
         ASSERT_TRUE(client.RequestUrl("http://127.0.0.1:" + std::to_string(silent.Port()) + "/page", {}, {}, kAgent));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, c.limitMs));
+        EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, c.limitMs, -1));
         const double waited = SecondsSince(start);
         EXPECT_GT(waited, c.atLeast) << "the connection itself succeeds; the answer is what never comes";
         EXPECT_LT(waited, c.below) << c.limitMs;
@@ -445,13 +457,13 @@ TEST_F(HttpClientTest, TheProxyComesFromTheEnvironment)
         // The local server stands in for a proxy: it is asked for the whole URL.
         ScopedEnv proxy("http_proxy", m_server.Url());
         ASSERT_TRUE(m_client.RequestUrl("http://gps.example.invalid/track.php?id=7", {}, {}, kAgent));
-        EXPECT_TRUE(m_client.Request(m_client.Object(), HTTP_GET));
+        EXPECT_TRUE(Fetch(m_client, m_client.Object(), HTTP_GET));
     }
     {
         // Hosts listed in no_proxy are reached directly, even with a dead proxy.
         ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(ClosedPort()));
         ASSERT_TRUE(ConnectToServer());
-        EXPECT_TRUE(m_client.Request("/direct", HTTP_GET));
+        EXPECT_TRUE(Fetch(m_client, "/direct", HTTP_GET));
     }
 
     const auto requests = m_server.Requests();
@@ -472,7 +484,7 @@ TEST_F(HttpClientTest, ClientsOnSeveralThreadsWorkAtOnce)
             CHttpClient client;
             for (int r = 0; r < kRequests; ++r) {
                 if (client.RequestUrl(m_server.Url("/size/3000"), {}, {}, kAgent) &&
-                    client.Request(client.Object(), HTTP_GET) && ReadAll(client) == Pattern(3000))
+                    Fetch(client, client.Object(), HTTP_GET) && ReadAll(client) == Pattern(3000))
                     ++answered[static_cast<size_t>(t)];
                 client.Close();
             }

@@ -86,7 +86,7 @@ TEST(ServerAddress, APortHeldOnTheLoopbackAddressKeepsTheServerFromStartingAndSa
         connection.m_bServerMode = true;
         connection.SetPortText(port);
         // As the connection's toggle starts it.
-        const ConnectionOutcome outcome = ConnectConnection(connection, ConnectRequest::Toggle);
+        const ConnectionOutcome outcome = ConnectConnection(connection, ConnectRequest::Toggle, -1);
         EXPECT_FALSE(outcome.connected);
         EXPECT_FALSE(connection.m_bConnected);
         EXPECT_FALSE(connection.m_bServerStarted);

@@ -19,7 +19,13 @@ TEST(ComPortCustomizeRules, ANumberAtItsFieldsBoundResetsTheField)
         {CustomizeField::BaudRate, "1000000", "256000"},
         {CustomizeField::BaudRate, "99999999999999999999999", "256000"},
         {CustomizeField::BaudRate, "", ""},
-        {CustomizeField::DataBits, "9", ""},
+        // Data bits: those of a serial line, 5 to 8.
+        {CustomizeField::DataBits, "", ""},
+        {CustomizeField::DataBits, "0", "8"},
+        {CustomizeField::DataBits, "4", "8"},
+        {CustomizeField::DataBits, "5", ""},
+        {CustomizeField::DataBits, "8", ""},
+        {CustomizeField::DataBits, "9", "8"},
         {CustomizeField::DataBits, "10", "8"},
         {CustomizeField::LoopInterval, "999999", ""},
         {CustomizeField::LoopInterval, "1000000", "1000"},
@@ -46,6 +52,25 @@ TEST(ComPortCustomizeRules, TextsReadAsNumbersAndEmptyAsZero)
     EXPECT_EQ(read.baudRate, 0u);
     EXPECT_EQ(read.dataBits, 0);
     EXPECT_EQ(read.loopInterval, 0u);
+}
+
+// OK hands on only a rate and data bits that a line opens with; an empty
+// field reads as 0 and is refused.
+TEST(ComPortCustomizeRules, OkTakesOnlyARateAndDataBitsOfALine)
+{
+    const struct {
+        const char* baudRate;
+        const char* dataBits;
+        bool usable;
+    } cases[] = {
+        {"9600", "8", true},  {"1", "5", true},    {"999999", "8", true}, {"14400", "7", true},
+        {"", "8", false},     {"0", "8", false},   {"9600", "", false},   {"9600", "4", false},
+        {"9600", "9", false}, {"1000000", "8", false},
+    };
+    for (const auto& c : cases) {
+        const ComPortCustomization read = ReadCustomization("/dev/ttyUSB0", c.baudRate, c.dataBits, "1000");
+        EXPECT_EQ(IsUsableCustomization(read), c.usable) << c.baudRate << " " << c.dataBits;
+    }
 }
 
 TEST(ComPortCustomizeRules, EveryFailedMappingSaysWhy)

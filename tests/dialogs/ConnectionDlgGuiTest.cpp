@@ -612,20 +612,22 @@ TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
     const int result = ShowModalAndDo(dialog, [&](wxDialog&) {
         dialog.m_oNameText->ChangeValue("Gps");
         Choose(dialog.m_oComPortChoice, "COM5");
-        Choose(dialog.m_oBaudRateChoice, "4800");
         Choose(dialog.m_oParityChoice, "Even");
-        // 1.5 stop bits exist only with 5 data bits.
         Choose(dialog.m_oStopBitsChoice, "1.5");
+        // A rate no line runs at, as a choice may be given one.
+        dialog.m_oBaudRateChoice->SetSelection(dialog.m_oBaudRateChoice->Append("0"));
         ExpectRefused(dialog, ID_CONN_CONNECT, "Gps Connection Error: -1004. Please check COM Port parameters.");
         EXPECT_FALSE(dialog.m_pComPort);
-        Choose(dialog.m_oDataBitsChoice, "5");
+        // A rate of the list without a standard code, and 1.5 stop bits
+        // with 8 data bits: the line opens.
+        Choose(dialog.m_oBaudRateChoice, "14400");
         ClickButton(dialog, ID_CONN_CONNECT);
     });
     ASSERT_EQ(result, ID_CONN_CONNECT);
     EXPECT_EQ(dialog.m_nType, CONN_SERIAL);
     EXPECT_EQ(dialog.m_nComPort, 5u);
-    EXPECT_EQ(dialog.m_nBaudRate, 4800u);
-    EXPECT_EQ(dialog.m_nDataBits, 5u);
+    EXPECT_EQ(dialog.m_nBaudRate, 14400u);
+    EXPECT_EQ(dialog.m_nDataBits, 8u);
     EXPECT_DOUBLE_EQ(dialog.m_dStopBits, 1.5);
     EXPECT_EQ(dialog.m_cParity, 'E');
 
@@ -1002,7 +1004,19 @@ TEST_F(ConnectionDlgGui, CustomizeMapsAPseudoTerminalToAComNumberThatOpens)
                                    "such as /dev/ttyUSB0.");
         EXPECT_TRUE(customize->IsModal());
         EXPECT_EQ(customize->m_sPortName, "");
+
+        // A rate no line runs at (the field left empty): the fields' notice,
+        // and no device mapped.
         customize->m_oPortText->ChangeValue(terminal.NearPath());
+        customize->m_oBaudRateText->ChangeValue("");
+        ClickButton(*customize, ID_COMPORT_OK);
+        ASSERT_EQ(MessageBoxesShown().size(), 2u);
+        EXPECT_EQ(MessageBoxesShown()[1].caption, "Message");
+        EXPECT_EQ(MessageBoxesShown()[1].text, "Please enter the valid Baudrate.");
+        EXPECT_TRUE(customize->IsModal());
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_NE(entry.path().filename().string().rfind("COM", 0), 0u) << "mapped: " << entry.path();
+        customize->m_oBaudRateText->ChangeValue("9600");
         ClickButton(*customize, ID_COMPORT_OK);
     });
     ASSERT_EQ(result, ID_COMPORT_OK);
@@ -1046,6 +1060,8 @@ TEST_F(ConnectionDlgGui, CustomizeFiltersItsNumbersAndCancelDestroysIt)
         } bounds[] = {
             {customize->m_oBaudRateText, "1000000", "256000"},
             {customize->m_oDataBitsText, "10", "8"},
+            {customize->m_oDataBitsText, "9", "8"}, // no line has 9 data bits
+            {customize->m_oDataBitsText, "4", "8"},
             {customize->m_oLoopIntervalText, "1000000", "1000"},
         };
         for (const auto& b : bounds) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "LegacyFakes.h"
 #include "LegacyFlood.h"
 #include "LegacyLinkInbox.h"
@@ -33,6 +34,12 @@ using loopback::Peer;
 using Outcome = CLegacyLinks::EventOutcome;
 
 namespace {
+
+// Connects the view's client link to a port of 127.0.0.1, as the view does.
+bool ConnectLink(CLegacyLinks& links, std::uint16_t port)
+{
+    return links.TakeServerLink(loopback::ClientSocket("127.0.0.1", loopback::PortText(port), SOCK_STREAM));
+}
 
 // 51 deg 30.1234 min N, 0 deg 7.5678 min W.
 constexpr double kLegacyLatitude = 51.0 + 30.1234 / 60.0;
@@ -173,10 +180,10 @@ TEST(LegacyClientLink, SendsToALoopbackServerAndNoticesItsEnd)
     LegacyQueueSink sink;
     CLegacyLinks links(sink);
     Peer server = Peer::Listen();
-    EXPECT_FALSE(links.ConnectToServer("127.0.0.1", loopback::PortText(Peer::RefusingPort().LocalPort())));
+    EXPECT_FALSE(ConnectLink(links, Peer::RefusingPort().LocalPort()));
     EXPECT_FALSE(links.IsClientConnected());
 
-    ASSERT_TRUE(links.ConnectToServer("127.0.0.1", loopback::PortText(server.LocalPort())));
+    ASSERT_TRUE(ConnectLink(links, server.LocalPort()));
     EXPECT_TRUE(links.IsClientConnected());
     Peer peer = server.Accept();
     ASSERT_TRUE(peer.IsOpen());
@@ -219,13 +226,13 @@ TEST_F(LegacyServerTest, AnEventOfASocketsEarlierLifeLeavesItsNextLinkAlone)
     // The client link: disconnected and connected again before the view
     // took the end of the first server's link.
     Peer first = Peer::Listen();
-    ASSERT_TRUE(m_links.ConnectToServer("127.0.0.1", loopback::PortText(first.LocalPort())));
+    ASSERT_TRUE(ConnectLink(m_links, first.LocalPort()));
     Peer firstEnd = first.Accept();
     firstEnd.Close();
     ASSERT_TRUE(WaitUntil([&] { return m_sink.WaitingEvents() > 0; }));
     m_links.DisconnectClient();
     Peer second = Peer::Listen();
-    ASSERT_TRUE(m_links.ConnectToServer("127.0.0.1", loopback::PortText(second.LocalPort())));
+    ASSERT_TRUE(ConnectLink(m_links, second.LocalPort()));
     Peer secondEnd = second.Accept();
     for (Outcome outcome : m_sink.Pump(m_links))
         EXPECT_EQ(outcome, Outcome::None) << "the first link's end leaves the second connected";
@@ -295,7 +302,7 @@ TEST(LegacyLinkInbox, AFloodWhileTheViewIsBusyWaitsBoundedAndItsEndStillGetsThro
     CLegacyLinkInbox inbox([&] { ++notices; });
     CLegacyLinks links(inbox);
     Peer server = Peer::Listen();
-    ASSERT_TRUE(links.ConnectToServer("127.0.0.1", loopback::PortText(server.LocalPort())));
+    ASSERT_TRUE(ConnectLink(links, server.LocalPort()));
     Peer peer = server.Accept();
     ASSERT_TRUE(peer.IsOpen());
 

@@ -3,6 +3,7 @@
 // messages, closing it while its threads run, and a flooding peer while the
 // window is busy. The tests give the view the controls these handlers use.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,62 @@ TEST(LegacyViewLinks, ExplainsWhatIsMissing)
     view->Destroy();
 }
 
+// Either bridge checked while the COM port is closed says why and unchecks
+// itself; with the port open both stay checked, and the COM-to-TCP/IP
+// bridge passes what the port receives, loose text and assembled sentences
+// alike, to the server's client.
+TEST(LegacyViewLinks, TheBridgesNeedTheOpenComPortAndTheComBridgeFeedsTheServersClient)
+{
+    PseudoTerminal line;
+    ASSERT_TRUE(line.IsOpen());
+    ASSERT_TRUE(line.LinkAs("COM5"));
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    struct Bridge {
+        wxCheckBox* box;
+        const char* refusal;
+    };
+    const Bridge bridges[] = {
+        {view->m_oComToTcpCheck, "Error : To make COM Port To TCP IP Bridge, COM Port should be in connected state!"},
+        {view->m_oTcpToComCheck, "Error : To make TCP IP To COM Port Bridge, COM Port should be in connected state!"},
+    };
+    for (const Bridge& bridge : bridges) {
+        ClickViewBox(*view, bridge.box, true);
+        EXPECT_FALSE(bridge.box->GetValue()) << bridge.refusal;
+        const auto boxes = MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), 1u) << bridge.refusal;
+        EXPECT_EQ(boxes[0].text, bridge.refusal);
+        Dialogs().Reset();
+    }
+
+    ClickButton(*view, ID_VIEW_COM_CONNECT);
+    ASSERT_TRUE(view->m_bComConnected);
+    for (const Bridge& bridge : bridges) {
+        ClickViewBox(*view, bridge.box, true);
+        EXPECT_TRUE(bridge.box->GetValue()) << bridge.refusal;
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+    // Only the way from the port to the link is under test here.
+    ClickViewBox(*view, view->m_oTcpToComCheck, false);
+
+    const std::uint16_t port = StartViewServer(*view);
+    ASSERT_NE(port, 0);
+    loopback::Peer client = loopback::Peer::Tcp(port);
+    ASSERT_TRUE(client.IsOpen());
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pLinks->ClientCount() == 1; }));
+
+    const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
+    const std::string data = "noise" + gga + "\r\n" + "tail";
+    ASSERT_TRUE(line.Write(data));
+    std::string received;
+    ASSERT_TRUE(PumpUntil([&] {
+        received += client.Receive(0);
+        return received.size() >= data.size();
+    })) << received;
+    EXPECT_EQ(received, data) << "loose text, the sentence and the text after it, in order";
+    view->Destroy();
+}
+
 // The client link connects on a worker: the view keeps answering while a
 // server that never answers is tried, with its link button waiting, and
 // shows the outcome then; a listening server is connected; closing the view
@@ -279,6 +336,34 @@ TEST(LegacyViewLinks, ClosingWithRunningThreadsEndsThemAndTheLinks)
     EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore) << ProgramThreadNames();
 }
 
+// Unchecking the repeat box of a running repeat turns "Stop" back into
+// "Send" and tells the send side; each box on its own.
+TEST(LegacyViewLinks, UncheckingARunningRepeatTurnsStopBackIntoSend)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = MakeLinkedView(host);
+    ASSERT_NE(StartViewServer(*view), 0);
+    view->m_oTextToSend->SetValue("again\r\n");
+    struct Repeat {
+        wxCheckBox* box;
+        std::function<bool()> running;
+    };
+    const Repeat repeats[] = {
+        {view->m_oComRepeatCheck, [&] { return view->m_pSender->ComRepeat(); }},
+        {view->m_oServerRepeatCheck, [&] { return view->m_pSender->ServerRepeat(); }},
+    };
+    for (const Repeat& repeat : repeats) {
+        ClickViewBox(*view, repeat.box, true);
+        ClickButton(*view, ID_VIEW_SEND);
+        EXPECT_EQ(view->m_oSendButton->GetLabel(), "Stop") << repeat.box->GetId();
+        EXPECT_TRUE(repeat.running()) << repeat.box->GetId();
+        ClickViewBox(*view, repeat.box, false);
+        EXPECT_EQ(view->m_oSendButton->GetLabel(), "Send") << repeat.box->GetId();
+        EXPECT_FALSE(repeat.running()) << repeat.box->GetId();
+    }
+    view->Destroy();
+}
+
 TEST(LegacyViewFields, TimeFieldsRefuseValuesOutOfRangeAndResetThem)
 {
     LegacyViewHost host;
@@ -352,6 +437,53 @@ TEST(LegacyViewFields, EnableBoxesAndModesSwitchTheSendControls)
         view->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(view->GetSendMode(), c.mode) << c.radio;
         EXPECT_EQ(view->m_oSendButton->IsEnabled(), c.sendEnabled) << c.radio;
+    }
+    view->Destroy();
+}
+
+// A time group's override box locks that group's fields and no other; the
+// option radios each show their own panel and hide the other.
+TEST(LegacyViewFields, TimeOverridesLockTheirOwnFieldsAndOptionRadiosShowTheirOwnPanel)
+{
+    LegacyViewHost host;
+    CGPSSimView* view = host.CreateView();
+    ASSERT_NE(view, nullptr);
+    struct TimeGroup {
+        wxCheckBox* box;
+        std::vector<wxWindow*> fields;
+    };
+    const TimeGroup groups[] = {
+        {view->m_oTime1Check, {view->m_oTime1Choice, view->m_oTime1HourText, view->m_oTime1MinuteText,
+                               view->m_oTime1SecondText}},
+        {view->m_oTime2Check, {view->m_oTime2Choice, view->m_oTime2HourText, view->m_oTime2MinuteText,
+                               view->m_oTime2SecondText}},
+    };
+    for (std::size_t g = 0; g < std::size(groups); ++g) {
+        const TimeGroup& other = groups[1 - g];
+        for (const bool overridden : {true, false}) {
+            ClickViewBox(*view, groups[g].box, overridden);
+            for (wxWindow* field : groups[g].fields)
+                EXPECT_EQ(field->IsEnabled(), !overridden) << "group " << g + 1 << " " << field->GetName();
+            for (wxWindow* field : other.fields)
+                EXPECT_TRUE(field->IsEnabled()) << "group " << 2 - g << " untouched";
+        }
+    }
+
+    struct Panel {
+        int radio;
+        bool aShown;
+    };
+    const Panel panels[] = {
+        {ID_VIEW_PANEL_B_RADIO, false},
+        {ID_VIEW_PANEL_A_RADIO, true},
+        {ID_VIEW_PANEL_B_RADIO, false},
+        {ID_VIEW_PANEL_A_RADIO_2, true},
+    };
+    for (const Panel& p : panels) {
+        wxCommandEvent event(wxEVT_RADIOBUTTON, p.radio);
+        view->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(view->m_oOptionPanelA->IsShown(), p.aShown) << p.radio;
+        EXPECT_EQ(view->m_oOptionPanelB->IsShown(), !p.aShown) << p.radio;
     }
     view->Destroy();
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "ConnectionOperations.h"
 #include "LegacyLinkInbox.h"
 #include "LegacyLinks.h"
@@ -74,7 +75,7 @@ TEST(SentenceSockets, EveryTcpSocketThatCarriesSentencesSendsAtOnce)
              client.m_sServerIp = "127.0.0.1";
              client.m_sPort = loopback::PortText(listener.LocalPort());
              client.m_pSocket = &socket;
-             ASSERT_TRUE(ConnectConnection(client, ConnectRequest::Toggle).connected);
+             ASSERT_TRUE(ConnectConnection(client, ConnectRequest::Toggle, -1).connected);
              check(listener.Accept());
              socket.Stop();
          }},
@@ -92,7 +93,8 @@ TEST(SentenceSockets, EveryTcpSocketThatCarriesSentencesSendsAtOnce)
              Peer listener = Peer::Listen();
              CLegacyLinkInbox inbox(nullptr);
              CLegacyLinks links(inbox);
-             ASSERT_TRUE(links.ConnectToServer("127.0.0.1", loopback::PortText(listener.LocalPort())));
+             ASSERT_TRUE(links.TakeServerLink(
+                 loopback::ClientSocket("127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM)));
              check(listener.Accept());
          }},
         {"the legacy view's server's client",

@@ -3,9 +3,9 @@
 // descriptor, its deadline or its own end at once, while a lookup held by
 // the test goes on alone; the late answer harms nothing, a normal answer is
 // used, addresses that need no lookup take no thread, and lookups given up
-// on never run more than the bound at once. No lookup here
-// asks a name server: the held ones are the test's, "localhost" comes from
-// /etc/hosts.
+// on never run more than the bound at once; the host name's lookup is one
+// of them. Most lookups here are the test's own; the system's resolver is
+// asked only for "localhost" (/etc/hosts) and for names nobody knows.
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -109,6 +109,14 @@ protected:
         return [gate, address](const std::string& name) {
             gate->Pass(name);
             return address;
+        };
+    }
+    // A lookup that records each name it is asked for and gives answer.
+    static HostNameLookup Recording(const std::shared_ptr<std::vector<std::string>>& asked, HostAnswer answer)
+    {
+        return [asked, answer](const std::string& name) {
+            asked->push_back(name);
+            return answer;
         };
     }
     void TearDown() override
@@ -247,8 +255,8 @@ TEST_F(HostLookup, GivenUpLookupsLeaveAtMostTheBoundRunning)
 }
 
 // An answer that comes in time is the caller's, a failed lookup gives all
-// ones as ResolveHost does, and addresses that need no lookup are answered
-// at once without a thread.
+// ones, and addresses that need no lookup are answered at once without a
+// thread.
 TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
 {
     struct Case {
@@ -267,20 +275,41 @@ TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups([asked, answer = c.lookupAnswer](const std::string& name) {
-            asked->push_back(name);
-            return answer;
-        });
+        CHostLookups lookups(Recording(asked, c.lookupAnswer));
         const std::optional<std::uint32_t> address = lookups.Resolve(c.host, Clock::now() + 10s, -1);
         EXPECT_EQ(address, c.expected);
         // An answered lookup has written what it asked before it answered.
         EXPECT_EQ(*asked, c.looksUp ? std::vector<std::string>{c.host} : std::vector<std::string>{});
     }
-    // The system's resolver, from /etc/hosts.
-    EXPECT_EQ(ResolveHostUntil("localhost", Clock::now() + 10s, -1), loopback::kLoopback);
     // A deadline already past does not stand in the way of an address that
     // needs no lookup.
-    EXPECT_EQ(ResolveHostUntil("127.0.0.1", Clock::now() - 1s, -1), loopback::kLoopback);
+    CHostLookups lookups([](const std::string&) { return kNoAddress; });
+    EXPECT_EQ(lookups.Resolve("127.0.0.1", Clock::now() - 1s, -1), loopback::kLoopback);
+}
+
+// Without a lookup of its own the unit asks the system's resolver: the
+// first IPv4 address in host order, all ones for a name it does not know,
+// and the official name ("localhost" from /etc/hosts).
+TEST_F(HostLookup, TheSystemResolverGivesTheFirstAddressOrAllOnes)
+{
+    struct Case {
+        const char* host;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"255.255.255.255", kNoAddress},
+        {"127.0.0.1", 0x7F000001u},
+        {"10.1.2.3", 0x0A010203u},
+        {"localhost", 0x7F000001u},
+        {"no-such-host.invalid", kNoAddress},
+        {"", kNoAddress},
+    };
+    CHostLookups resolver;
+    for (const Case& c : cases)
+        EXPECT_EQ(resolver.Resolve(c.host, Clock::now() + 10s, -1), c.expected) << c.host;
+    const std::optional<HostAnswer> localhost = resolver.Answer("localhost", Clock::now() + 10s, -1);
+    ASSERT_TRUE(localhost.has_value());
+    EXPECT_TRUE(localhost->officialName.starts_with("localhost")) << localhost->officialName;
 }
 
 // A connect to a name gives up on its lookup as it gives up on a silent
@@ -332,7 +361,6 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
 TEST_F(HostLookup, AHostNameLookupGoesAtOnceAndItsLateAnswerReachesNobody)
 {
     loopback::RealServerAddress realAddress;
-    const std::optional<std::string> ownName = LocalHostName();
     char systemName[1025] = {};
     ASSERT_EQ(gethostname(systemName, sizeof systemName - 1), 0);
     const auto held = [](const std::shared_ptr<LookupGate>& gate, LocalHostAnswer answer) {
@@ -348,7 +376,7 @@ TEST_F(HostLookup, AHostNameLookupGoesAtOnceAndItsLateAnswerReachesNobody)
     auto closing = std::async(std::launch::async, [&lookup] { lookup.reset(); });
     ASSERT_TRUE(ReturnsWithin(closing, kAtOnce, *first)) << "the close waits for the lookup";
     closing.get();
-    EXPECT_EQ(LocalHostName(), ownName) << "callers look up themselves again";
+    EXPECT_EQ(LocalHostName(), std::string(systemName)) << "what needs no lookup answers again";
 
     const auto second = NewGate();
     CLocalHostLookup later(held(second, LocalHostAnswer{"second.example.com", std::nullopt}));
@@ -363,4 +391,51 @@ TEST_F(HostLookup, AHostNameLookupGoesAtOnceAndItsLateAnswerReachesNobody)
     ASSERT_TRUE(WaitUntil([&] { return later.IsDone(); }));
     EXPECT_EQ(LocalHostName(), "second.example.com");
     EXPECT_FALSE(LocalServerAddress().has_value());
+}
+
+// The program's lookup of the host name is one of the bounded lookups: it
+// asks them for the name as the system keeps it and takes the official
+// name and the address they give; it gives up on its cancel or deadline as
+// any caller does, and with no answer it has found nothing.
+TEST_F(HostLookup, TheHostNamesLookupIsOneOfTheBoundedLookups)
+{
+    char systemName[1025] = {};
+    ASSERT_EQ(gethostname(systemName, sizeof systemName - 1), 0);
+    struct Case {
+        const char* what;
+        HostAnswer answer;
+        std::string name;
+        std::optional<std::uint32_t> address;
+    };
+    HostAnswer official(0xC0A80109u);
+    official.officialName = "gps.example.com";
+    const Case cases[] = {
+        {"an official name", official, "gps.example.com", 0xC0A80109u},
+        {"no official name", HostAnswer(0xC0A80109u), systemName, 0xC0A80109u},
+        {"no address", HostAnswer(), systemName, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto asked = std::make_shared<std::vector<std::string>>();
+        CHostLookups lookups(Recording(asked, c.answer));
+        const std::optional<LocalHostAnswer> local = LookUpLocalHost(lookups, Clock::now() + 10s, -1);
+        ASSERT_TRUE(local.has_value());
+        EXPECT_EQ(local->name, c.name);
+        EXPECT_EQ(local->address, c.address);
+        EXPECT_EQ(*asked, std::vector<std::string>{systemName});
+    }
+
+    const auto gate = NewGate();
+    CHostLookups held(Held(gate, 0xC0A80109u));
+    WakeEvent cancel;
+    ASSERT_TRUE(cancel.IsValid());
+    auto cancelled = StartTimed([&] { return LookUpLocalHost(held, Clock::now() + 60s, cancel.Fd()); });
+    ASSERT_TRUE(gate->WaitForLookups(1));
+    cancel.Signal();
+    ASSERT_TRUE(ReturnsWithin(cancelled, kAtOnce, *gate)) << "the lookup is not called off";
+    EXPECT_FALSE(cancelled.get().result.has_value());
+    auto late = StartTimed([&] { return LookUpLocalHost(held, Clock::now() + 300ms, -1); });
+    ASSERT_TRUE(ReturnsWithin(late, 300ms + kAtOnce, *gate)) << "the lookup is not bounded by its deadline";
+    EXPECT_FALSE(late.get().result.has_value());
+    EXPECT_EQ(held.Running(), 1u) << "the second caller waits for the first one's lookup";
 }

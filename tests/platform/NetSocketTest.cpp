@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "LoopbackSockets.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -124,26 +125,6 @@ std::vector<std::uint16_t> PeerPorts(const CNetSocket& socket)
 
 } // namespace
 
-TEST(SocketAddress, ResolveHostGivesHostOrderAddressOrAllOnes)
-{
-    struct Case {
-        const char* host;
-        std::uint32_t expected;
-    };
-    const Case cases[] = {
-        {"255.255.255.255", 0xFFFFFFFFu},
-        {"127.0.0.1", 0x7F000001u},
-        {"10.1.2.3", 0x0A010203u},
-        {"localhost", 0x7F000001u},
-        {"no-such-host.invalid", 0xFFFFFFFFu},
-        {"", 0xFFFFFFFFu},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ResolveHost(c.host), c.expected) << c.host;
-    // No host: the address status texts name (here fixed to the loopback).
-    EXPECT_EQ(ResolveHost(nullptr), loopback::kLoopback);
-}
-
 TEST(SocketAddress, ResolvePortReadsNumbersAndServiceNames)
 {
     struct Case {
@@ -168,13 +149,13 @@ TEST(SocketAddress, ResolvePortReadsNumbersAndServiceNames)
     }
 }
 
-TEST(SocketAddress, BuildFailsOnlyWhenAddressAndPortAreZeroAndSamenessIgnoresPadding)
+TEST(SocketAddress, AssignFailsOnlyWhenAddressAndPortAreZeroAndSamenessIgnoresPadding)
 {
     CSockAddr a;
-    EXPECT_FALSE(a.Build("0.0.0.0", "0", AF_INET));
-    EXPECT_TRUE(a.Build("0.0.0.0", "7", AF_INET));
-    EXPECT_TRUE(a.Build("127.0.0.1", "0", AF_INET));
-    ASSERT_TRUE(a.Build("127.0.0.1", "4000", AF_INET));
+    EXPECT_FALSE(a.Assign(0, "0", AF_INET));
+    EXPECT_TRUE(a.Assign(0, "7", AF_INET));
+    EXPECT_TRUE(a.Assign(0x7F000001u, "0", AF_INET));
+    ASSERT_TRUE(a.Assign(0x7F000001u, "4000", AF_INET));
     EXPECT_EQ(a.m_nFamily, AF_INET);
     EXPECT_EQ(a.Port(), 4000);
     EXPECT_EQ(a.Address(), 0x7F000001u);
@@ -211,18 +192,19 @@ TEST(LocalAddress, LoopbackHostNameGivesWayToTheFirstInterfaceThatIsUp)
         EXPECT_EQ(ChooseServerAddress(c.host, c.interfaces), c.expected) << c.what;
 }
 
-// The host name's lookup may wait on a name server. While a lookup on a
-// worker lives, callers never wait for it: until it has answered, what
-// needs no lookup answers (the name as the system keeps it, the interfaces
-// alone); then its answer does; the one made last answers, and without one
-// callers look up themselves again.
+// The host name's lookup may wait on a name server. Callers never wait for
+// it: while no lookup on a worker has answered, what needs no lookup answers
+// (the name as the system keeps it, the interfaces alone); then its answer
+// does; the one made last answers, and once it goes, what needs no lookup
+// answers again.
 TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
 {
     loopback::RealServerAddress realAddress;
-    const std::optional<std::string> ownName = LocalHostName();
     char systemName[1025] = {};
     ASSERT_EQ(gethostname(systemName, sizeof systemName - 1), 0);
     const std::uint32_t interim = ChooseServerAddress(0x7F000001u, ListLocalInterfaces());
+    EXPECT_EQ(LocalHostName(), std::string(systemName));
+    EXPECT_EQ(LocalServerAddress(), interim);
 
     std::promise<void> answer;
     const std::shared_future<void> answered = answer.get_future().share();
@@ -249,7 +231,8 @@ TEST(LocalAddress, ALookupOnAWorkerAnswersInPlaceOfTheCallers)
         EXPECT_EQ(LocalHostName(), "later.example.com");
         EXPECT_FALSE(LocalServerAddress().has_value());
     }
-    EXPECT_EQ(LocalHostName(), ownName);
+    EXPECT_EQ(LocalHostName(), std::string(systemName));
+    EXPECT_EQ(LocalServerAddress(), interim);
 }
 
 TEST(LocalAddress, PeerSourcesThatCannotBeAnsweredAreRefused)
@@ -371,7 +354,7 @@ TEST(NetSocket, TcpClientCarriesLargeTextsWholeInBothDirections)
 {
     Peer listener = Peer::Listen();
     RecordingSocket client;
-    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(loopback::ConnectClient(client, "127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM));
     ASSERT_TRUE(client.StartReceiver());
     Peer server = listener.Accept();
     ASSERT_TRUE(server.IsOpen());
@@ -398,7 +381,7 @@ TEST(NetSocket, SendToAPeerThatStopsReadingFailsWithinTheBoundAndAbandonsIt)
 {
     Peer listener = Peer::Listen();
     RecordingSocket client;
-    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(loopback::ConnectClient(client, "127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM));
     ASSERT_TRUE(client.StartReceiver());
     Peer sleeper = listener.Accept();
     ASSERT_TRUE(sleeper.IsOpen());
@@ -417,7 +400,7 @@ TEST(NetSocket, PlainUdpClientReportsEmptyDatagramsAndKeepsReceiving)
 {
     Peer far = Peer::Udp();
     RecordingSocket client;
-    ASSERT_TRUE(client.ConnectTo("127.0.0.1", loopback::PortText(far.LocalPort()), AF_INET, SOCK_DGRAM));
+    ASSERT_TRUE(loopback::ConnectClient(client, "127.0.0.1", loopback::PortText(far.LocalPort()), SOCK_DGRAM));
     ASSERT_TRUE(client.StartReceiver());
     ASSERT_EQ(client.Write("hello", 5, CNetSocket::kWaitForever), 5);
     EXPECT_EQ(far.Receive(), "hello");

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -6,39 +7,45 @@
 
 #include <gtest/gtest.h>
 
+#include "LineSpeed.h"
 #include "PseudoTerminal.h"
 #include "WorkingDirectory.h"
 #include "serial/SerialDevice.h"
+#include "serial/SerialSpeed.h"
 
-TEST(BuildSerialTermios, BuildsARawLineFromTheSettings)
+TEST(BuildSerialTermios, BuildsARawLineFromTheFraming)
 {
     const struct {
-        SerialLineSettings settings;
-        speed_t speed;
+        SerialFraming framing;
         tcflag_t size;
         tcflag_t parity;
         bool twoStopBits;
     } cases[] = {
-        {{4800, 'N', 8, 1}, B4800, CS8, 0, false},
-        {{9600, 'O', 7, 2}, B9600, CS7, PARENB | PARODD, true},
-        {{115200, 'e', 6, 1}, B115200, CS6, PARENB, false},
-        {{38400, 'M', 5, 1}, B38400, CS5, PARENB | PARODD | CMSPAR, false},
-        {{4000000, 'S', 8, 2}, B4000000, CS8, PARENB | CMSPAR, true},
-        // A UART sends 1.5 stop bits for the two-stop-bit setting at 5 data bits.
-        {{1200, 'N', 5, 1.5}, B1200, CS5, 0, true},
+        {{'N', 8, 1}, CS8, 0, false},
+        {{'O', 7, 2}, CS7, PARENB | PARODD, true},
+        {{'e', 6, 1}, CS6, PARENB, false},
+        {{'M', 5, 1}, CS5, PARENB | PARODD | CMSPAR, false},
+        {{'S', 8, 2}, CS8, PARENB | CMSPAR, true},
+        // 1.5 stop bits go as the two-stop-bit setting at every size: a UART
+        // sends 1.5 at 5 data bits and 2 at 6 to 8, which a reader set for
+        // 1.5 takes.
+        {{'N', 5, 1.5}, CS5, 0, true},
+        {{'N', 6, 1.5}, CS6, 0, true},
+        {{'E', 8, 1.5}, CS8, PARENB, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.settings.baudRate << ' ' << c.settings.parity << ' '
-                                        << c.settings.dataBits << ' ' << c.settings.stopBits);
+        SCOPED_TRACE(testing::Message() << c.framing.parity << ' ' << c.framing.dataBits << ' '
+                                        << c.framing.stopBits);
         // Start from a cooked line with flow control and odd parity on.
         termios io{};
         io.c_iflag = ICRNL | IXON | IXOFF;
         io.c_oflag = OPOST | ONLCR;
         io.c_lflag = ICANON | ECHO | ISIG;
         io.c_cflag = CS7 | PARENB | PARODD | CRTSCTS | CSTOPB;
-        ASSERT_TRUE(BuildSerialTermios(c.settings, io));
-        EXPECT_EQ(cfgetispeed(&io), c.speed);
-        EXPECT_EQ(cfgetospeed(&io), c.speed);
+        cfsetospeed(&io, B2400);
+        cfsetispeed(&io, B2400);
+        ASSERT_TRUE(BuildSerialTermios(c.framing, io));
+        EXPECT_EQ(cfgetospeed(&io), speed_t(B2400)) << "the speed is set apart";
         EXPECT_EQ(io.c_cflag & CSIZE, c.size);
         EXPECT_EQ(io.c_cflag & (PARENB | PARODD | CMSPAR), c.parity);
         EXPECT_EQ((io.c_cflag & CSTOPB) != 0, c.twoStopBits);
@@ -52,18 +59,74 @@ TEST(BuildSerialTermios, BuildsARawLineFromTheSettings)
     }
 }
 
-TEST(BuildSerialTermios, RefusesSettingsWithoutATermiosForm)
+TEST(BuildSerialTermios, RefusesFramingWithoutATermiosForm)
 {
-    const SerialLineSettings cases[] = {
-        {14400, 'N', 8, 1}, {56000, 'N', 8, 1}, {0, 'N', 8, 1}, {4800, 'X', 8, 1},
-        {4800, 'N', 9, 1}, {4800, 'N', 4, 1}, {4800, 'N', 8, 0}, {4800, 'N', 8, 3},
-        {4800, 'N', 8, 1.5}, {4800, 'N', 6, 1.5}, {4800, 'N', 5, 1.2}, {4800, 'N', 5, 2.5},
+    const SerialFraming cases[] = {
+        {'X', 8, 1}, {'N', 9, 1}, {'N', 4, 1}, {'N', 0, 1}, {'N', 8, 0},
+        {'N', 8, 3}, {'N', 5, 1.2}, {'N', 5, 2.5},
     };
     for (const auto& c : cases) {
         termios io{};
-        EXPECT_FALSE(BuildSerialTermios(c, io))
-            << c.baudRate << ' ' << c.parity << ' ' << c.dataBits << ' ' << c.stopBits;
+        EXPECT_FALSE(BuildSerialTermios(c, io)) << c.parity << ' ' << c.dataBits << ' ' << c.stopBits;
     }
+}
+
+// Any rate on a real terminal, read back as the kernel holds it: a rate with
+// a standard code by that code, any other by the rate itself.
+TEST(SerialSpeed, SetsAnyRateAndReadsItBack)
+{
+    PseudoTerminal terminal(PseudoTerminal::Mode::AsCreated);
+    ASSERT_TRUE(terminal.IsOpen());
+    int error = 0;
+    const int fd = OpenSerialDevice(terminal.NearPath(), error);
+    ASSERT_GE(fd, 0) << error;
+    // The line starts with an input speed of its own.
+    ASSERT_TRUE(SetSplitLineSpeed(fd, 9600, 2400));
+    ASSERT_EQ(ReadLineSpeed(terminal.Far()).value_or(LineSpeed{}).input, 2400u);
+    const struct {
+        unsigned rate;
+        bool standardCode;
+    } cases[] = {
+        {1, false}, {50, true}, {4800, true}, {14400, false}, {56000, false}, {76800, false},
+        {115200, true}, {128000, false}, {256000, false}, {921600, true}, {999999, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_TRUE(SetSerialSpeed(fd, c.rate, error)) << error;
+        const std::optional<LineSpeed> held = ReadLineSpeed(terminal.Far());
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->output, c.rate);
+        EXPECT_EQ(held->input, c.rate);
+        EXPECT_EQ(held->standardCode, c.standardCode);
+        EXPECT_EQ(SerialSpeed(fd), c.rate);
+    }
+    // 0 would hang the line up: refused, the line keeps its speed.
+    EXPECT_FALSE(SetSerialSpeed(fd, 0, error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(ReadLineSpeed(terminal.Far()).value_or(LineSpeed{}).output, 999999u);
+    CloseSerialDevice(fd);
+
+    EXPECT_FALSE(SetSerialSpeed(-1, 4800, error));
+    EXPECT_EQ(error, EBADF);
+    EXPECT_FALSE(SerialSpeed(-1).has_value());
+}
+
+// A driver that cannot make a rate reports the one it runs at: a line runs
+// at the rate asked when the two differ by 2% at most.
+TEST(SerialSpeed, ARateMatchesWithinTwoPercent)
+{
+    const struct {
+        unsigned asked;
+        unsigned actual;
+        bool matches;
+    } cases[] = {
+        {9600, 9600, true},     {9600, 9792, true},   {9600, 9793, false}, {9600, 9408, true},
+        {9600, 9407, false},    {1, 9600, false},     {1, 1, true},        {50, 9600, false},
+        {999999, 999999, true}, {999999, 0, false},   {4294967295u, 4294967295u, true},
+        {4294967295u, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialSpeedMatches(c.asked, c.actual), c.matches) << c.asked << " " << c.actual;
 }
 
 namespace {

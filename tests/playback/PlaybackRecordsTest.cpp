@@ -96,8 +96,8 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
         {"a line of 255 characters that would grow", WithChecksum("$GPGGA," + std::string(243, ',')), kMarchSeventh,
          ""},
     };
-    ASSERT_EQ(longest.size(), kMaxRestampBytes);
-    ASSERT_EQ(cases[std::size(cases) - 1].line.size(), kMaxRestampBytes);
+    ASSERT_EQ(longest.size(), 255u);
+    ASSERT_EQ(cases[std::size(cases) - 1].line.size(), 255u);
     CNmeaParser parser;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "Connection.h"
 #include "ConnectionManager.h"
 #include "FileContents.h"
@@ -323,7 +324,7 @@ TEST(SimulationOutput, TheConnectionManagerStopsTheSimulationBeforeItsTransport)
     ConnectionTransports transports = manager.MakeTransports(*record);
     CConnection* connection = manager.Add(std::move(record), std::move(transports));
     ASSERT_NE(connection, nullptr);
-    ASSERT_TRUE(connection->m_pSocket->ConnectTo("127.0.0.1", connection->m_sPort, AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(loopback::ConnectClient(*connection->m_pSocket, "127.0.0.1", connection->m_sPort, SOCK_STREAM));
     connection->m_bConnected = true;
     Peer far = listener.Accept();
     ASSERT_TRUE(far.IsOpen());

@@ -15,6 +15,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "ClientConnect.h"
 #include "GPSSimMainFrame.h"
 #include "GreatCircle.h"
 #include "NmeaParser.h"
@@ -689,7 +690,7 @@ TEST_F(SimulationPanelGui, TheConnectionManagerStopsTheRunOfItsConnection)
     record->m_oSentences.m_bRmc = true;
     ConnectionTransports transports;
     transports.socket = std::make_unique<CConnSocket>();
-    ASSERT_TRUE(transports.socket->ConnectTo("127.0.0.1", record->m_sPort, AF_INET, SOCK_STREAM));
+    ASSERT_TRUE(loopback::ConnectClient(*transports.socket, "127.0.0.1", record->m_sPort, SOCK_STREAM));
     CConnection* connection = manager.Add(std::move(record), std::move(transports));
     ASSERT_NE(connection, nullptr);
     connection->m_bConnected = true;

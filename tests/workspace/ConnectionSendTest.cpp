@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClientConnect.h"
 #include "ComPort.h"
 #include "Connection.h"
 #include "ConnectionSend.h"
@@ -81,7 +82,7 @@ TEST(SendTextToConnection, BytesReachEachTransportUnchanged)
     CConnSocket udpSocket;
     udp.m_nType = CONN_UDP_CLIENT;
     udp.m_pSocket = &udpSocket;
-    ASSERT_TRUE(udpSocket.ConnectTo("127.0.0.1", loopback::PortText(far.LocalPort()), AF_INET, SOCK_DGRAM));
+    ASSERT_TRUE(loopback::ConnectClient(udpSocket, "127.0.0.1", loopback::PortText(far.LocalPort()), SOCK_DGRAM));
     udp.m_bConnected = true;
     EXPECT_EQ(SendTextToConnection(udp, bytes, false, false), SEND_WRITTEN);
     EXPECT_EQ(far.Receive(), bytes);

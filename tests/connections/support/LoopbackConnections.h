@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "ClientConnect.h"
 #include "Connection.h"
 #include "LoopbackSockets.h"
 
@@ -21,7 +22,8 @@ struct LoopbackTcpClient {
     CConnection connection{"Chart"};
     std::unique_ptr<CConnSocket> socket = std::make_unique<CConnSocket>();
     loopback::Peer listener = loopback::Peer::Listen();
-    bool connected = socket->ConnectTo("127.0.0.1", loopback::PortText(listener.LocalPort()), AF_INET, SOCK_STREAM);
+    bool connected =
+        loopback::ConnectClient(*socket, "127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM);
     loopback::Peer server = listener.Accept();
 
     LoopbackTcpClient()

@@ -72,10 +72,13 @@ private:
     std::size_t m_posts = 0;
 };
 
-// A record of the kind, named and captioned as the dialogs make them.
+// A record of the kind, named and captioned as the dialogs make them; a
+// serial one with the connection dialog's first settings (9600 8N1).
 inline std::unique_ptr<CConnection> MakeRecord(const std::string& name, ConnectionType type, const std::string& port = "4000")
 {
     auto record = std::make_unique<CConnection>(name);
+    if (type == CONN_SERIAL)
+        record->SetComSettings(7, 9600, 8, 1, 'N');
     record->m_nType = type;
     record->m_nComPort = 7;
     record->m_sServerIp = "127.0.0.1";

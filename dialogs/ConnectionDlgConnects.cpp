@@ -1,0 +1,149 @@
+// The connection dialog's own connects, each on a worker of its connect
+// queue with its end on the GUI thread: the client's connect, the Bluetooth
+// server's start and the Http probe; and the busy display while one is
+// under way.
+
+#include "ConnectionDlg.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <utility>
+
+#include <wx/button.h>
+#include <wx/utils.h>
+
+#include "CommandIds.h"
+#include "GPSSimContext.h"
+#include "NetworkStatus.h"
+#include "TransportOwner.h"
+
+namespace {
+
+constexpr char kHttpAgent[] = "Mozilla/4.0 (compatible; )";
+
+} // namespace
+
+void CConnectionDlg::ConnectClient(const ConnectionForm& form)
+{
+    ReadClientSettings(form, *this);
+    const int type = form.udp ? SOCK_DGRAM : SOCK_STREAM;
+    m_oConnects.Submit(
+        this,
+        [host = m_sServerIp, port = m_sPort, type](CWorkerThread& worker) {
+            CUniqueFd connected = ConnectSocket(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+            const int error = connected ? 0 : errno;
+            return std::make_pair(std::move(connected), error);
+        },
+        [this, form](std::pair<CUniqueFd, int>& connected) {
+            FinishClientConnect(form, std::move(connected.first), connected.second);
+        });
+}
+
+void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd connected, int error)
+{
+    ConnectionDialogResult client = *this;
+    client.m_nType = NetworkConnectionType(form);
+    std::unique_ptr<CConnSocket> socket = NewClientSocket(client);
+    if (!socket->TakeConnected(std::move(connected), form.udp ? SOCK_DGRAM : SOCK_STREAM) ||
+        !socket->StartReceiver()) {
+        socket.reset();
+        ShowError(ConnectionMessages::kClientFailed + ConnectFailureDetail(error));
+        return;
+    }
+    m_pSocket = std::move(socket);
+    m_nType = client.m_nType;
+    EndModal(ID_CONN_CONNECT);
+}
+
+void CConnectionDlg::StartBluetoothServer(const ConnectionForm& form)
+{
+    ReadAndroidSettings(form, *this);
+    // The server is the worker's until its start has returned: publishing
+    // the service waits for the system's Bluetooth service.
+    m_oConnects.Submit(
+        this,
+        [owner = m_pOwner, marvosk = m_bMarvosk, uuid = m_sBluetoothUuid](CWorkerThread& worker) {
+            auto server = std::make_unique<CBluetoothServer>(owner, marvosk, uuid);
+            server->Reset();
+            const int result = server->Start(worker.WakeFd());
+            return std::make_pair(result, std::move(server));
+        },
+        [this](std::pair<int, std::unique_ptr<CBluetoothServer>>& started) {
+            FinishBluetoothStart(started.first, std::move(started.second));
+        });
+}
+
+void CConnectionDlg::FinishBluetoothStart(int result, std::unique_ptr<CBluetoothServer> server)
+{
+    if (result != 0) {
+        ShowError(server->GetErrorText(result));
+        return;
+    }
+    if (server->StartThread() != 0) {
+        // The server has reported its own error to the owner.
+        server->Stop();
+        return;
+    }
+    m_sBluetoothStatus = BluetoothStartedText(m_bMarvosk, m_sBluetoothUuid);
+    m_pBluetoothServer = std::move(server);
+    m_nType = CONN_ANDROID;
+    EndModal(ID_CONN_CONNECT);
+}
+
+void CConnectionDlg::ProbeHttp(const ConnectionForm& form)
+{
+    m_sHttpServer = form.httpServer;
+    m_sHttpPage = form.httpPage;
+    if (!TheContext().m_bNetworkAvailable.load() || !NetworkStatus().IsOnline()) {
+        ShowError(ConnectionMessages::kNoInternet);
+        return;
+    }
+    m_oConnects.Submit(
+        this,
+        [server = m_sHttpServer, page = m_sHttpPage](CWorkerThread& worker) {
+            auto client = std::make_unique<CHttpClient>();
+            // An error page (status 400 and up) is no working page either.
+            const bool answered =
+                client->RequestUrl(server, std::nullopt, std::nullopt, kHttpAgent) &&
+                client->Request(page, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs, worker.WakeFd()) &&
+                client->StatusCode() < 400;
+            if (!answered)
+                client.reset();
+            return client;
+        },
+        [this, form](std::unique_ptr<CHttpClient>& client) { FinishHttpProbe(form, std::move(client)); });
+}
+
+void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client)
+{
+    if (!client) {
+        ShowError(ConnectionMessages::kHttpProbeFailed);
+        return;
+    }
+    m_pHttpClient = std::move(client);
+    m_nType = CONN_HTTP;
+    ReadHttpSettings(form, *this);
+    m_bHttpReady = true;
+    EndModal(ID_CONN_CONNECT);
+}
+
+// ---- The busy display, which the connect queue calls ----
+
+void CConnectionDlg::ShowConnecting(bool connecting)
+{
+    if (connecting)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
+    UpdateActionButtons();
+}
+
+void CConnectionDlg::UpdateActionButtons()
+{
+    // Bluetooth and virtual ports are opened elsewhere; nothing opens while
+    // a connect, probe or start is under way, whatever page is shown.
+    const ConnectionPage page = GetPage();
+    const bool opens = !IsConnecting() && page != ConnectionPage::Bluetooth && page != ConnectionPage::VirtualPort;
+    m_oActionButton->Enable(opens);
+    m_oAddButton->Enable(opens);
+}

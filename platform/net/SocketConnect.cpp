@@ -1,0 +1,72 @@
+#include "SocketConnect.h"
+
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "SocketAddress.h"
+#include "SocketWaits.h"
+
+using namespace socket_waits;
+
+void SendWithoutDelay(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
+                        int cancelFd, CHostLookups& lookups)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
+        return fd;
+    if (type == SOCK_STREAM)
+        SendWithoutDelay(fd.Get());
+    // The name lookup counts against the deadline and ends on a cancel too.
+    const std::optional<std::uint32_t> address = lookups.Resolve(host, deadline, cancelFd);
+    if (!address)
+        return CUniqueFd(); // closes it, errno kept
+    CSockAddr remote;
+    if (!remote.Assign(*address, service, AF_INET))
+        return CUniqueFd();
+    const sockaddr_in to = ToSockaddr(remote);
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+        return fd;
+    // The connection is under way: wait for it until the deadline, or until
+    // the caller cancels.
+    if (errno != EINPROGRESS)
+        return CUniqueFd();
+    for (;;) {
+        pollfd wait[2] = {{fd.Get(), POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+        const int ready = ::poll(wait, cancelFd >= 0 ? 2 : 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return CUniqueFd();
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return CUniqueFd();
+        }
+        if (cancelFd >= 0 && (wait[1].revents & POLLIN)) {
+            errno = ECANCELED;
+            return CUniqueFd();
+        }
+        if (wait[0].revents != 0)
+            break;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return CUniqueFd();
+    if (error != 0) {
+        errno = error;
+        return CUniqueFd();
+    }
+    return fd;
+}
