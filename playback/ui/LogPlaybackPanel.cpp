@@ -291,7 +291,7 @@ void CLogPlaybackPanel::OnChooseFile(wxCommandEvent&)
 
 bool CLogPlaybackPanel::CanChooseFile() const
 {
-    return m_oLoadButton->GetLabel() != kStopLoadingLabel && m_oPlayButton->GetLabel() != kStopPlaybackLabel;
+    return m_eFileLoad != FileLoad::Loading && !IsPlaying();
 }
 
 void CLogPlaybackPanel::UpdateChooseButton()
@@ -319,31 +319,30 @@ bool CLogPlaybackPanel::UseFile(const std::string& path)
     m_sFileName = slash == std::string::npos ? path : path.substr(slash + 1);
     m_oPathText->SetValue(ToDisplayText(path));
     ChangeInputs([&path](PlaybackInputs& inputs) { inputs.filePath = path; });
-    if (m_oLoadButton->GetLabel() == kUnloadFileLabel)
+    if (m_eFileLoad == FileLoad::Loaded)
         UnloadFile();
     return true;
 }
 
 void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
 {
-    const wxString label = m_oLoadButton->GetLabel();
-    if (label == kStopLoadingLabel) {
+    if (m_eFileLoad == FileLoad::Loading) {
         StopLoading();
         UnloadFile();
         return;
     }
-    if (label == kUnloadFileLabel) {
+    if (m_eFileLoad == FileLoad::Loaded) {
         UnloadFile();
         return;
     }
-    m_oLoadButton->SetLabel(kStopLoadingLabel);
+    SetFileLoad(FileLoad::Loading, kStopLoadingLabel);
     m_oLoadGauge->SetValue(0);
     m_oPlayButton->Disable();
     ++m_nLoadNumber;
     m_nLoadPlotUnit = SelectedUnit();
     if (!m_pLoader->Start(m_sFilePath)) {
         TheContext().ShowError(this, kLoadThreadFailedText);
-        m_oLoadButton->SetLabel(kLoadFileLabel);
+        SetFileLoad(FileLoad::None, kLoadFileLabel);
         m_oPlayButton->Enable();
         UpdateChooseButton();
         return;
@@ -357,9 +356,16 @@ void CLogPlaybackPanel::StopLoading()
     // A load that ended before the stop took hold may have reported a
     // result that still waits in the queue: it no longer counts.
     ++m_nLoadNumber;
-    m_oLoadButton->SetLabel(kLoadFileLabel);
+    if (m_eFileLoad == FileLoad::Loading)
+        SetFileLoad(FileLoad::None, kLoadFileLabel);
     m_oPlayButton->Enable();
     UpdateChooseButton();
+}
+
+void CLogPlaybackPanel::SetFileLoad(FileLoad load, const char* label)
+{
+    m_eFileLoad = load;
+    m_oLoadButton->SetLabel(label);
 }
 
 void CLogPlaybackPanel::UnloadFile()
@@ -369,7 +375,7 @@ void CLogPlaybackPanel::UnloadFile()
     m_oCounters = FileNmeaCounters();
     m_oLoadGauge->SetValue(0);
     ClearTrackPlot(false);
-    m_oLoadButton->SetLabel(kLoadFileLabel);
+    SetFileLoad(FileLoad::None, kLoadFileLabel);
     // The world map keeps its points.
 }
 
@@ -404,7 +410,7 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 
 void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared)
 {
-    m_oLoadButton->SetLabel(result.LoadButtonLabel());
+    SetFileLoad(result.status == LOG_LOADED ? FileLoad::Loaded : FileLoad::None, result.LoadButtonLabel());
     m_oLoadGauge->SetValue(result.GaugeFull() ? kGaugeRange : 0);
     m_oPlayButton->Enable();
     UpdateChooseButton();
@@ -431,7 +437,7 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& pr
 
 void CLogPlaybackPanel::OnFileStatistics(wxCommandEvent&)
 {
-    if (m_oLoadButton->GetLabel() != kUnloadFileLabel) {
+    if (m_eFileLoad != FileLoad::Loaded) {
         TheContext().ShowError(this, kNotLoadedText);
         return;
     }

@@ -103,12 +103,12 @@ public:
     // The file becomes the chosen one (a loaded file is unloaded); false,
     // with nothing changed, while a file cannot be chosen.
     bool UseFile(const std::string& path);
-    // A file can be chosen unless a load or a playback runs (from "Load
-    // File" until its result is shown, from "Start Playback" until the
-    // play button reads "Start Playback" again): the loaded data and a
-    // playback belong to the file chosen when they began. The "..." button
-    // is disabled meanwhile; the workspace's and the main window's "Open
-    // NMEA File" ask here.
+    // A file can be chosen unless a load is under way (from "Load File"
+    // until the panel has taken its result, which may come after the
+    // loader's thread has ended) or the playback's thread runs: the loaded
+    // data and a playback belong to the file chosen when they began. The
+    // "..." button is disabled meanwhile; the workspace's and the main
+    // window's "Open NMEA File" ask here.
     bool CanChooseFile() const;
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
@@ -118,6 +118,7 @@ public:
     void SetSendToConnection(bool send);
 
     bool IsPlaying() const { return m_pPlayback->IsRunning(); }
+    // The loader's thread runs (its result may still be on its way after).
     bool IsLoading() const { return m_pLoader->IsLoading(); }
     bool IsPlotBuilt() const { return m_bPlotBuilt; }
     // The plot is built and its line's points are being made on a worker.
@@ -183,8 +184,12 @@ private:
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
     // Enables "..." as CanChooseFile says; after every change of the load
-    // or play button's label.
+    // or the playback.
     void UpdateChooseButton();
+    // The chosen file's load: none, under way or loaded.
+    enum class FileLoad { None, Loading, Loaded };
+    // The load becomes load; the load button shows it with label.
+    void SetFileLoad(FileLoad load, const char* label);
     void UnloadFile();
     void ShowMapOrPlot(bool showMap);
     PlotUnit SelectedUnit() const;
@@ -240,6 +245,9 @@ private:
     // The unit of the built plot, and its line's points once there.
     PlotUnit m_nPlotUnit = PLOT_UNIT_LATLON;
     std::shared_ptr<const std::vector<double>> m_pPlotXs, m_pPlotYs;
+    // Loading from the start of a load until its result is taken or the load
+    // is stopped; Loaded while the panel holds a loaded file's data.
+    FileLoad m_eFileLoad = FileLoad::None;
     // Counts the loads started; a report of an earlier load is not applied.
     unsigned m_nLoadNumber = 0;
     std::shared_ptr<CPlaybackInputs> m_pInputs;

@@ -714,6 +714,72 @@ std::string WriteLog(const std::string& name, const std::vector<std::string>& li
 
 } // namespace
 
+// What the panel does follows its load and its playback, not the words its
+// buttons show (a translation, say): while the loader runs and after its
+// thread has ended with the result still on its way to the window, no other
+// file is chosen, and the result is the chosen file's; while playing, no
+// file is chosen; once loaded, the statistics are shown, and a new file or
+// the load button unloads.
+TEST_F(PlaybackPanelGui, TheLoadAndThePlaybackDecideNotTheButtonsWords)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const std::string path = ReceiverLog("bu353s4.log"), other = ReceiverLog("mt3339.log");
+    ASSERT_TRUE(panel.UseFile(path));
+    auto translate = [&] {
+        panel.m_oLoadButton->SetLabel("Datei laden");
+        panel.m_oPlayButton->SetLabel("Wiedergabe starten");
+    };
+    auto refused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(panel.CanChooseFile());
+        EXPECT_FALSE(panel.UseFile(other));
+        EXPECT_EQ(panel.FilePath(), path);
+    };
+
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    translate();
+    refused("loading");
+    // The window handles nothing meanwhile: the result waits for it.
+    ASSERT_TRUE(WaitUntil([&] { return !panel.IsLoading(); })) << "the loader's thread ended";
+    refused("the result on its way");
+    ASSERT_TRUE(PumpUntil([&] { return !panel.Track().empty(); })) << "the result taken";
+    EXPECT_EQ(panel.Counters(), LoadLogFile(path).counters) << "the counts are the chosen file's";
+    EXPECT_TRUE(panel.CanChooseFile());
+
+    translate();
+    ASSERT_TRUE(Play());
+    translate();
+    refused("playing");
+    ASSERT_TRUE(Play());
+    EXPECT_FALSE(panel.IsPlaying());
+
+    translate();
+    bool statistics = false;
+    OnNextDialog look([&](wxDialog& dialog) {
+        statistics = dynamic_cast<CFileNmeaStatsDlg*>(&dialog) != nullptr;
+        ClickButton(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_STATISTICS_BUTTON));
+    EXPECT_TRUE(statistics) << "the statistics of the loaded file";
+    // Unloaded by a new file, and by the load button.
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "the load button" : "a new file");
+        if (button) {
+            Load();
+            ASSERT_FALSE(panel.Track().empty());
+            translate();
+            ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+            EXPECT_FALSE(panel.IsLoading()) << "no new load";
+        } else {
+            ASSERT_TRUE(panel.UseFile(other));
+        }
+        EXPECT_TRUE(panel.Track().empty());
+        EXPECT_FALSE(panel.IsPlotBuilt());
+        EXPECT_EQ(LoadLabel(), kLoadFileLabel);
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
 TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
 {
     CLogPlaybackPanel& panel = OpenPanel();
