@@ -754,13 +754,10 @@ TEST_F(PlaybackPanelGui, TheLoadAndThePlaybackDecideNotTheButtonsWords)
     EXPECT_FALSE(panel.IsPlaying());
 
     translate();
-    bool statistics = false;
-    OnNextDialog look([&](wxDialog& dialog) {
-        statistics = dynamic_cast<CFileNmeaStatsDlg*>(&dialog) != nullptr;
-        ClickButton(dialog, wxID_OK);
-    });
     ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_STATISTICS_BUTTON));
-    EXPECT_TRUE(statistics) << "the statistics of the loaded file";
+    const auto boxes = Dialogs().Records();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().className, "CFileNmeaStatsDlg") << "the statistics of the loaded file";
     // Unloaded by a new file, and by the load button.
     for (const bool button : {false, true}) {
         SCOPED_TRACE(button ? "the load button" : "a new file");
