@@ -6,7 +6,7 @@
 // no file chosen while a load or a playback runs; a file without a fix; the
 // marker during playback; the panel as the screen shows it after a load,
 // clicked with the mouse in a small workspace; the map of a looped playback;
-// a change of unit with ten million fixes while the window keeps answering.
+// a change of unit with millions of fixes while the window keeps answering.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -174,6 +174,22 @@ protected:
         result->track = std::move(track);
         std::thread loader([&] { panel.LoadSink().PostLoadFinished(result); });
         loader.join();
+    }
+
+    // Waits until the track's points are made and the plot shows its line.
+    // The screen is looked at every 100 ms: looked at more often, a slow
+    // (sanitizer) build would leave the window no time to paint.
+    static bool WaitForLine(CLogPlaybackPanel& panel)
+    {
+        auto next = std::chrono::steady_clock::now();
+        return RunEventLoopUntil(
+            [&] {
+                if (panel.IsMakingTrackPoints() || std::chrono::steady_clock::now() < next)
+                    return false;
+                next = std::chrono::steady_clock::now() + 100ms;
+                return LineShown(panel);
+            },
+            60000ms);
     }
 
     // Whether the plot shows any of the track's blue line.
@@ -1088,15 +1104,21 @@ TEST_F(PlaybackPanelGui, OnASmallScreenStartPlaybackCanBeScrolledToAndClicked)
     EXPECT_TRUE(MessageBoxesShown().empty());
 }
 
-// The plot of a track of ten million fixes (the real logs' fixes, again and
-// again) in another unit: the window keeps answering while the points are
+// The plot of a track of ten million fixes (a million in a sanitizer build; the real logs' fixes,
+// again and again) in another unit: the window keeps answering while the points are
 // made; meanwhile the scales show the new unit fitted to the track, a
 // newer unit takes the place of one being made, an unload or the window's
 // close stops them; once made, the line is that of the points made at once.
-TEST_F(PlaybackPanelGui, AChangeOfUnitWithTenMillionFixesKeepsTheWindowAnswering)
+TEST_F(PlaybackPanelGui, AChangeOfUnitWithMillionsOfFixesKeepsTheWindowAnswering)
 {
     CLogPlaybackPanel& panel = OpenPanel(false);
+#ifdef QUARN_SANITIZED_BUILD
+    // Several times slower with its checks: a million fixes, still many
+    // chunks.
+    constexpr std::size_t kFixes = 1000000;
+#else
     constexpr std::size_t kFixes = 10000000;
+#endif
     const std::vector<GeoPoint> track = RealFixes(kFixes);
     ASSERT_EQ(track.size(), kFixes);
     // The end of a load of the first count fixes.
@@ -1150,7 +1172,7 @@ TEST_F(PlaybackPanelGui, AChangeOfUnitWithTenMillionFixesKeepsTheWindowAnswering
             if (&change == &changes[0]) {
                 EXPECT_TRUE(SaveScreenshot(panel.m_oPlot, ScreenshotPath("plot-unit-change-under-way")));
             }
-            ASSERT_TRUE(RunEventLoopUntil([&] { return !panel.IsMakingTrackPoints() && LineShown(panel); }, 60000ms));
+            ASSERT_TRUE(WaitForLine(panel)) << "the line in the new unit";
         });
         ASSERT_NE(panel.m_pTrackLayer, nullptr);
         EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(change.unit).xCaption);
@@ -1186,7 +1208,7 @@ TEST_F(PlaybackPanelGui, AChangeOfUnitWithTenMillionFixesKeepsTheWindowAnswering
     RecordProperty("longest-gap-ms", static_cast<int>(gap.count()));
 
     // The window closed while the points of fewer fixes are made.
-    load(2000000);
+    load(kFixes / 5);
     Click(panel.m_oNmRadio);
     EXPECT_TRUE(panel.IsMakingTrackPoints());
     m_workspace->Close(true);
