@@ -18,7 +18,7 @@
 // BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
 // of the real receiver logs, repeated, makes its plot points in
 // kilometres as the loading thread does when a load ends (reported once,
-// as rebuild_ms; a change of unit does it on the GUI thread), and times what
+// as rebuild_ms), and times what
 // a repaint of the 483 x 239 plot does with them: the view fitted to the
 // points and the line reduced to the pixels it passes through (goal: at most
 // 100 ms; pixels is what the window then draws a line through). The drawing
@@ -30,6 +30,11 @@
 // fixes that jump across the plot, with the window's worker: what the GUI
 // thread does (goal: nothing over 250 ms), how long the worker takes, and
 // the memory the drawing takes beside the points (goal: under 64 MB).
+//
+// BM_TrackUnitChange changes the unit of the plot of that loaded track of
+// 10 million fixes, as the playback panel does: what the GUI thread did
+// when it made the points itself, and what it does now that a worker makes
+// them (goal: nothing over 250 ms).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -58,6 +63,7 @@
 #include "LoopbackReader.h"
 #include "PlotScale.h"
 #include "TrackPlot.h"
+#include "TrackPointsMaker.h"
 
 namespace {
 
@@ -284,22 +290,37 @@ void BM_PlaybackInterval(benchmark::State& state)
     state.counters["bytes_sent"] = static_cast<double>(reader.Received());
     socket.Stop();
 }
-void BM_TrackRepaint(benchmark::State& state)
+// The fixes of the real receiver logs, again and again, count of them;
+// empty when the logs hold none.
+std::vector<GeoPoint> RealLogTrack(std::size_t count)
 {
-    constexpr std::size_t kFixes = 10000000;
     std::vector<GeoPoint> fixes;
     for (const auto& entry : std::filesystem::directory_iterator(ReceiverLogs())) {
         const LogLoadResult loaded = LoadLogFile(entry.path().string());
         fixes.insert(fixes.end(), loaded.track.begin(), loaded.track.end());
     }
-    if (fixes.empty()) {
+    std::vector<GeoPoint> track;
+    if (fixes.empty())
+        return track;
+    track.reserve(count);
+    while (track.size() < count)
+        track.push_back(fixes[track.size() % fixes.size()]);
+    return track;
+}
+
+double MsSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+void BM_TrackRepaint(benchmark::State& state)
+{
+    constexpr std::size_t kFixes = 10000000;
+    const std::vector<GeoPoint> track = RealLogTrack(kFixes);
+    if (track.empty()) {
         state.SkipWithError("no fixes in the real receiver logs");
         return;
     }
-    std::vector<GeoPoint> track;
-    track.reserve(kFixes);
-    while (track.size() < kFixes)
-        track.push_back(fixes[track.size() % fixes.size()]);
 
     const Clock::time_point begin = Clock::now();
     const TrackPlotPoints points = MakeTrackPlotPoints(track, PLOT_UNIT_KM);
@@ -351,6 +372,86 @@ void BM_TrackRepaint(benchmark::State& state)
     state.counters["stop_ms"] = longestStop;
 }
 BENCHMARK(BM_TrackRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A change of the plot's unit from kilometres to metres with 10 million
+// fixes loaded (the points in kilometres drawn). Before, on the GUI thread:
+// the drawn points let go, the new ones made and their bounds found
+// (gui_before_ms). Now: the drawn points let go, the bounds taken from the
+// fixes' bounds and the worker started (gui_request_ms); the worker makes
+// the points (worker_ms, until they are handed over); the GUI thread takes
+// them (gui_take_ms); a newer unit while they are made stops the worker
+// (gui_supersede_ms, the longest of a few). Goal: no GUI thread part over
+// 250 ms. Each figure is the longest of the iterations.
+void BM_TrackUnitChange(benchmark::State& state)
+{
+    constexpr std::size_t kFixes = 10000000;
+    auto track = std::make_shared<const std::vector<GeoPoint>>(RealLogTrack(kFixes));
+    if (track->empty()) {
+        state.SkipWithError("no fixes in the real receiver logs");
+        return;
+    }
+    PreparedTrack prepared;
+    PrepareTrack(*track, PLOT_UNIT_KM, prepared);
+    const PlotBounds degrees = prepared.degrees;
+    prepared = PreparedTrack();
+    double beforeMs = 0.0, requestMs = 0.0, workerMs = 0.0, takeMs = 0.0, supersedeMs = 0.0;
+    for (auto _ : state) {
+        // Before: all of it on the GUI thread.
+        {
+            auto drawn = std::make_unique<TrackPlotPoints>(MakeTrackPlotPoints(*track, PLOT_UNIT_KM));
+            const Clock::time_point begin = Clock::now();
+            drawn.reset();
+            const TrackPlotPoints points = MakeTrackPlotPoints(*track, PLOT_UNIT_M);
+            PlotBounds bounds;
+            for (std::size_t i = 0; i < points.xs.size(); ++i)
+                bounds.Include(points.xs[i], points.ys[i]);
+            benchmark::DoNotOptimize(bounds);
+            beforeMs = std::max(beforeMs, MsSince(begin));
+        }
+        // Now.
+        auto drawn = std::make_unique<TrackPlotPoints>(MakeTrackPlotPoints(*track, PLOT_UNIT_KM));
+        CHeldTasks dispatcher;
+        CTrackPointsMaker maker;
+        TrackPlotPoints taken;
+        const Clock::time_point begin = Clock::now();
+        drawn.reset();
+        PlotBounds bounds = TrackPlotBounds(degrees, PLOT_UNIT_M);
+        benchmark::DoNotOptimize(bounds);
+        maker.Make(track, PLOT_UNIT_M, &dispatcher, [&](TrackPlotPoints points) { taken = std::move(points); });
+        const Clock::time_point asked = Clock::now();
+        requestMs = std::max(requestMs, MsSince(begin));
+        if (!dispatcher.WaitFor(1)) {
+            state.SkipWithError("no points were handed over");
+            return;
+        }
+        const Clock::time_point handed = Clock::now();
+        workerMs = std::max(workerMs, std::chrono::duration<double, std::milli>(handed - asked).count());
+        dispatcher.RunAll();
+        takeMs = std::max(takeMs, MsSince(handed));
+        if (taken.xs.size() != track->size()) {
+            state.SkipWithError("the points handed over are not the track's");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        for (const int afterMs : {0, 5, 20, 50, 100}) {
+            maker.Make(track, PLOT_UNIT_NM, &dispatcher, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            const Clock::time_point superseded = Clock::now();
+            maker.Make(track, PLOT_UNIT_MILES, &dispatcher, {});
+            supersedeMs = std::max(supersedeMs, MsSince(superseded));
+            maker.Cancel();
+            dispatcher.RunAll();
+        }
+    }
+    state.counters["fixes"] = static_cast<double>(track->size());
+    state.counters["gui_before_ms"] = beforeMs;
+    state.counters["gui_request_ms"] = requestMs;
+    state.counters["worker_ms"] = workerMs;
+    state.counters["gui_take_ms"] = takeMs;
+    state.counters["gui_supersede_ms"] = supersedeMs;
+    state.counters["goal_ms"] = 250.0;
+}
+BENCHMARK(BM_TrackUnitChange)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Fixes that jump across the plot, by kind. 0, scattered: over a square of
 // two degrees, each far from the one before it. 1, two receivers: one log

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 const PlotUnitInfo& PlotUnitOf(PlotUnit unit)
 {
@@ -74,6 +75,35 @@ void PlotPointsOf(const GeoPoint* fixes, std::size_t count, const PlotScaleOfUni
     }
 }
 
+// Runs step(begin, end) over the fixes of a track of count fixes, a chunk
+// at a time, asking stopRequested before each; false when a stop was asked
+// for.
+template <typename Step>
+bool InChunks(std::size_t count, const std::function<bool()>& stopRequested, Step step)
+{
+    for (std::size_t begin = 0; begin < count; begin += kPrepareChunk) {
+        if (stopRequested && stopRequested())
+            return false;
+        step(begin, std::min(count, begin + kPrepareChunk));
+    }
+    return true;
+}
+
+// Appends the plot points of the fixes from begin to end. Each array is
+// grown a chunk at a time, so that no single step (the first touch of
+// hundreds of megabytes included) outlasts a chunk.
+void AppendPlotPoints(const std::vector<GeoPoint>& track, std::size_t begin, std::size_t end,
+                      const PlotScaleOfUnit& scale, TrackPlotPoints& points)
+{
+    if (begin == 0) {
+        points.xs.reserve(track.size());
+        points.ys.reserve(track.size());
+    }
+    points.xs.resize(end);
+    points.ys.resize(end);
+    PlotPointsOf(track.data() + begin, end - begin, scale, points.xs.data() + begin, points.ys.data() + begin);
+}
+
 } // namespace
 
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit)
@@ -85,34 +115,53 @@ TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit
     return points;
 }
 
+bool MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit, TrackPlotPoints& points,
+                         const std::function<bool()>& stopRequested)
+{
+    points = TrackPlotPoints();
+    const PlotScaleOfUnit scale = ScaleOf(unit);
+    if (InChunks(track.size(), stopRequested,
+                 [&](std::size_t begin, std::size_t end) { AppendPlotPoints(track, begin, end, scale, points); }))
+        return true;
+    points = TrackPlotPoints();
+    return false;
+}
+
+PlotBounds TrackPlotBounds(const PlotBounds& degrees, PlotUnit unit)
+{
+    PlotBounds bounds;
+    if (degrees.empty)
+        return bounds;
+    // The corners go through the arithmetic of every point.
+    const PlotScaleOfUnit scale = ScaleOf(unit);
+    for (const auto& [longitude, latitude] : {std::pair{degrees.xMin, degrees.yMin}, {degrees.xMax, degrees.yMax}}) {
+        const GeoPoint corner{longitude, latitude};
+        double x = 0.0, y = 0.0;
+        PlotPointsOf(&corner, 1, scale, &x, &y);
+        bounds.Include(x, y);
+    }
+    return bounds;
+}
+
 bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
                   const std::function<bool()>& stopRequested)
 {
     prepared = PreparedTrack();
     prepared.unit = unit;
-    const std::size_t count = track.size();
     const PlotScaleOfUnit scale = ScaleOf(unit);
-    // Each array is grown a chunk at a time, so that no single step (the
-    // first touch of hundreds of megabytes included) outlasts a chunk.
-    for (std::size_t begin = 0; begin < count; begin += kPrepareChunk) {
-        if (stopRequested && stopRequested()) {
-            prepared = PreparedTrack();
-            return false;
-        }
-        const std::size_t end = std::min(count, begin + kPrepareChunk);
+    const bool made = InChunks(track.size(), stopRequested, [&](std::size_t begin, std::size_t end) {
+        AppendPlotPoints(track, begin, end, scale, prepared.points);
         if (begin == 0) {
-            for (std::vector<double>* array : {&prepared.points.xs, &prepared.points.ys, &prepared.latitudes,
-                                               &prepared.longitudes})
-                array->reserve(count);
+            prepared.latitudes.reserve(track.size());
+            prepared.longitudes.reserve(track.size());
         }
-        prepared.points.xs.resize(end);
-        prepared.points.ys.resize(end);
-        PlotPointsOf(track.data() + begin, end - begin, scale, prepared.points.xs.data() + begin,
-                     prepared.points.ys.data() + begin);
         for (std::size_t i = begin; i < end; ++i) {
             prepared.latitudes.push_back(track[i].latitude);
             prepared.longitudes.push_back(track[i].longitude);
+            prepared.degrees.Include(track[i].longitude, track[i].latitude);
         }
-    }
-    return true;
+    });
+    if (!made)
+        prepared = PreparedTrack();
+    return made;
 }

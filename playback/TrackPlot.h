@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GreatCircle.h"
+#include "PlotScale.h"
 
 enum PlotUnit : int {
     PLOT_UNIT_LATLON,
@@ -65,21 +66,37 @@ struct TrackPlotPoints {
 };
 TrackPlotPoints MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit);
 
+// Work over a whole track is done kPrepareChunk fixes at a time, with
+// stopRequested (when given) asked before every chunk, so that a stop takes
+// hold within a chunk's work however long the track is.
+inline constexpr std::size_t kPrepareChunk = 1 << 16;
+
+// The same a chunk at a time; false, with no points, when a stop was asked
+// for.
+bool MakeTrackPlotPoints(const std::vector<GeoPoint>& track, PlotUnit unit, TrackPlotPoints& points,
+                         const std::function<bool()>& stopRequested);
+
+// The bounds of a track's plot points in a unit, from the bounds of its
+// fixes in degrees (x the longitude, y the latitude): equal to the bounds
+// of the points MakeTrackPlotPoints makes, without a pass over them (each
+// axis is a fix's degrees times a positive factor, so the smallest and
+// largest fixes give the smallest and largest points).
+PlotBounds TrackPlotBounds(const PlotBounds& degrees, PlotUnit unit);
+
 // What the playback panel draws a loaded track from, made on the loading
-// thread: the plot points in the unit selected when the load began, and the
+// thread: the plot points in the unit selected when the load began, the
+// bounds of the fixes in degrees (x the longitude, y the latitude), and the
 // latitudes and longitudes the world map takes.
 struct PreparedTrack {
     PlotUnit unit = PLOT_UNIT_M;
     TrackPlotPoints points;
+    PlotBounds degrees;
     std::vector<double> latitudes;
     std::vector<double> longitudes;
 };
 
-// Makes the prepared drawing of a track, asking stopRequested (when given)
-// before every kPrepareChunk fixes, so that a stop takes hold within a
-// chunk's work however long the track is. False, with nothing prepared, when
-// a stop was asked for.
-inline constexpr std::size_t kPrepareChunk = 1 << 16;
+// Makes the prepared drawing of a track a chunk at a time. False, with
+// nothing prepared, when a stop was asked for.
 bool PrepareTrack(const std::vector<GeoPoint>& track, PlotUnit unit, PreparedTrack& prepared,
                   const std::function<bool()>& stopRequested = {});
 

@@ -170,11 +170,18 @@ void CPlotLineLayer::SetData(std::vector<double> xs, std::vector<double> ys)
     const std::size_t count = std::min(xs.size(), ys.size());
     xs.resize(count);
     ys.resize(count);
-    m_oBounds = PlotBounds();
+    PlotBounds bounds;
     for (std::size_t i = 0; i < count; ++i)
-        m_oBounds.Include(xs[i], ys[i]);
-    m_pXs = std::make_shared<const std::vector<double>>(std::move(xs));
-    m_pYs = std::make_shared<const std::vector<double>>(std::move(ys));
+        bounds.Include(xs[i], ys[i]);
+    SetData(std::make_shared<const std::vector<double>>(std::move(xs)),
+            std::make_shared<const std::vector<double>>(std::move(ys)), bounds);
+}
+
+void CPlotLineLayer::SetData(Points xs, Points ys, const PlotBounds& bounds)
+{
+    m_pXs = xs ? std::move(xs) : std::make_shared<const std::vector<double>>();
+    m_pYs = ys ? std::move(ys) : std::make_shared<const std::vector<double>>();
+    m_oBounds = bounds;
     m_oMaker.SetPoints(m_pXs, m_pYs, m_oPen.GetWidth());
     m_oPicture = wxBitmap();
 }
@@ -294,9 +301,15 @@ CPlotLayer* CPlotWindow::FindLayer(const std::string& name) const
 
 void CPlotWindow::Fit()
 {
-    m_oWorld = PlotBounds();
+    PlotBounds world;
     for (const auto& layer : m_aLayers)
-        m_oWorld.Include(layer->Bounds());
+        world.Include(layer->Bounds());
+    Fit(world);
+}
+
+void CPlotWindow::Fit(const PlotBounds& bounds)
+{
+    m_oWorld = bounds;
     UpdateTransform();
     Refresh(false);
 }

@@ -121,8 +121,14 @@ private:
 // paint waiting is reduced on a worker and drawn once it is ready.
 class CPlotLineLayer : public CPlotLayer {
 public:
+    using Points = CLineDrawingMaker::Points;
+
     CPlotLineLayer(const wxPen& pen, std::string name = {});
     void SetData(std::vector<double> xs, std::vector<double> ys);
+    // The same for points shared with the caller, never changed (as many xs
+    // as ys), and their bounds, made where the points were made: nothing
+    // here passes over the points.
+    void SetData(Points xs, Points ys, const PlotBounds& bounds);
     const std::vector<double>& Xs() const { return *m_pXs; }
     const std::vector<double>& Ys() const { return *m_pYs; }
     PlotBounds Bounds() const override { return m_oBounds; }
@@ -183,6 +189,9 @@ public:
 
     // The world rectangle becomes the bounds of the layers; redraws.
     void Fit();
+    // The world rectangle becomes the given bounds (those of a layer whose
+    // data is still to come); redraws.
+    void Fit(const PlotBounds& bounds);
     const CPlotTransform& Transform() const { return m_oTransform; }
 
     // Draws the background and every layer, for a window of the given size.

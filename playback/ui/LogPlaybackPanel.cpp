@@ -60,9 +60,10 @@ CLogPlaybackPanel::CLogPlaybackPanel(wxWindow* parent, const wxPoint& pos, const
 
 CLogPlaybackPanel::~CLogPlaybackPanel()
 {
-    // Both threads report to this panel: they end before it.
+    // The threads report to this panel: they end before it.
     m_pLoader->Stop();
     m_pPlayback->Stop();
+    m_oPointsMaker.Cancel();
     if (m_pManager)
         m_pManager->DetachSender(m_rConnection, *m_pPlayback);
 }
@@ -290,7 +291,7 @@ void CLogPlaybackPanel::OnChooseFile(wxCommandEvent&)
 
 bool CLogPlaybackPanel::CanChooseFile() const
 {
-    return m_oLoadButton->GetLabel() != kStopLoadingLabel && m_oPlayButton->GetLabel() != kStopPlaybackLabel;
+    return m_eFileLoad != FileLoad::Loading && !IsPlaying();
 }
 
 void CLogPlaybackPanel::UpdateChooseButton()
@@ -318,31 +319,30 @@ bool CLogPlaybackPanel::UseFile(const std::string& path)
     m_sFileName = slash == std::string::npos ? path : path.substr(slash + 1);
     m_oPathText->SetValue(ToDisplayText(path));
     ChangeInputs([&path](PlaybackInputs& inputs) { inputs.filePath = path; });
-    if (m_oLoadButton->GetLabel() == kUnloadFileLabel)
+    if (m_eFileLoad == FileLoad::Loaded)
         UnloadFile();
     return true;
 }
 
 void CLogPlaybackPanel::OnLoadFile(wxCommandEvent&)
 {
-    const wxString label = m_oLoadButton->GetLabel();
-    if (label == kStopLoadingLabel) {
+    if (m_eFileLoad == FileLoad::Loading) {
         StopLoading();
         UnloadFile();
         return;
     }
-    if (label == kUnloadFileLabel) {
+    if (m_eFileLoad == FileLoad::Loaded) {
         UnloadFile();
         return;
     }
-    m_oLoadButton->SetLabel(kStopLoadingLabel);
+    SetFileLoad(FileLoad::Loading, kStopLoadingLabel);
     m_oLoadGauge->SetValue(0);
     m_oPlayButton->Disable();
     ++m_nLoadNumber;
     m_nLoadPlotUnit = SelectedUnit();
     if (!m_pLoader->Start(m_sFilePath)) {
         TheContext().ShowError(this, kLoadThreadFailedText);
-        m_oLoadButton->SetLabel(kLoadFileLabel);
+        SetFileLoad(FileLoad::None, kLoadFileLabel);
         m_oPlayButton->Enable();
         UpdateChooseButton();
         return;
@@ -356,19 +356,26 @@ void CLogPlaybackPanel::StopLoading()
     // A load that ended before the stop took hold may have reported a
     // result that still waits in the queue: it no longer counts.
     ++m_nLoadNumber;
-    m_oLoadButton->SetLabel(kLoadFileLabel);
+    if (m_eFileLoad == FileLoad::Loading)
+        SetFileLoad(FileLoad::None, kLoadFileLabel);
     m_oPlayButton->Enable();
     UpdateChooseButton();
 }
 
+void CLogPlaybackPanel::SetFileLoad(FileLoad load, const char* label)
+{
+    m_eFileLoad = load;
+    m_oLoadButton->SetLabel(label);
+}
+
 void CLogPlaybackPanel::UnloadFile()
 {
-    m_aTrack.clear();
-    m_aTrack.shrink_to_fit();
+    m_pTrack = std::make_shared<const std::vector<GeoPoint>>();
+    m_oTrackDegrees = PlotBounds();
     m_oCounters = FileNmeaCounters();
     m_oLoadGauge->SetValue(0);
     ClearTrackPlot(false);
-    m_oLoadButton->SetLabel(kLoadFileLabel);
+    SetFileLoad(FileLoad::None, kLoadFileLabel);
     // The world map keeps its points.
 }
 
@@ -403,14 +410,17 @@ void CLogPlaybackPanel::PostLoadFinished(std::shared_ptr<LogLoadResult> result)
 
 void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared)
 {
-    m_oLoadButton->SetLabel(result.LoadButtonLabel());
+    SetFileLoad(result.status == LOG_LOADED ? FileLoad::Loaded : FileLoad::None, result.LoadButtonLabel());
     m_oLoadGauge->SetValue(result.GaugeFull() ? kGaugeRange : 0);
     m_oPlayButton->Enable();
     UpdateChooseButton();
     if (result.status == LOG_LOADED) {
         m_oCounters = result.counters;
-        m_aTrack = std::move(result.track);
-        if (m_aTrack.empty())
+        // A new track: nothing drawn or being made of the one before serves.
+        ClearTrackPlot(true);
+        m_pTrack = std::make_shared<const std::vector<GeoPoint>>(std::move(result.track));
+        m_oTrackDegrees = prepared.degrees;
+        if (m_pTrack->empty())
             ShowNoTrack();
         else
             RebuildTrackPlot(&prepared.points, prepared.unit);
@@ -427,7 +437,7 @@ void CLogPlaybackPanel::ApplyLoadResult(LogLoadResult& result, PreparedTrack& pr
 
 void CLogPlaybackPanel::OnFileStatistics(wxCommandEvent&)
 {
-    if (m_oLoadButton->GetLabel() != kUnloadFileLabel) {
+    if (m_eFileLoad != FileLoad::Loaded) {
         TheContext().ShowError(this, kNotLoadedText);
         return;
     }
@@ -569,6 +579,10 @@ void CLogPlaybackPanel::OnPlotUnit(wxCommandEvent&)
 
 void CLogPlaybackPanel::ClearTrackPlot(bool noNotice)
 {
+    // Points being made for the plot are no longer wanted.
+    m_oPointsMaker.Cancel();
+    m_pPlotXs.reset();
+    m_pPlotYs.reset();
     m_oPlot->DelAllLayers();
     m_pNoticeLayer = nullptr;
     m_pScaleX = m_pScaleY = nullptr;
@@ -594,9 +608,13 @@ void CLogPlaybackPanel::ShowNoTrack()
 
 void CLogPlaybackPanel::RebuildTrackPlot(TrackPlotPoints* prepared, PlotUnit preparedUnit)
 {
+    const PlotUnit unit = SelectedUnit();
+    // The points drawn already serve again when only the scales change.
+    auto drawnXs = m_pPlotXs, drawnYs = m_pPlotYs;
+    const bool drawn = drawnXs && m_nPlotUnit == unit;
     ClearTrackPlot(true);
     m_bPlotBuilt = true;
-    const PlotUnit unit = SelectedUnit();
+    m_nPlotUnit = unit;
     const PlotUnitInfo& info = PlotUnitOf(unit);
     const PlotAxisAlign align = m_oCentreCheck->GetValue() ? PlotAxisAlign::Centre : PlotAxisAlign::Border;
     const wxFont font(11, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
@@ -604,13 +622,33 @@ void CLogPlaybackPanel::RebuildTrackPlot(TrackPlotPoints* prepared, PlotUnit pre
     auto scaleY = std::make_unique<CPlotScaleLayer>(PlotAxis::Y, info.yCaption, align, font);
     auto coordinates = std::make_unique<CPlotCoordinatesLayer>(wxRect(303, 207, 164, 25), kPlotCoordinatesFormat);
     auto line = std::make_unique<CPlotLineLayer>(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID));
-    TrackPlotPoints points =
-        prepared && preparedUnit == unit ? std::move(*prepared) : MakeTrackPlotPoints(m_aTrack, unit);
-    line->SetData(std::move(points.xs), std::move(points.ys));
     m_pCoordinatesLayer = static_cast<CPlotCoordinatesLayer*>(m_oPlot->AddLayer(std::move(coordinates)));
     m_pScaleX = static_cast<CPlotScaleLayer*>(m_oPlot->AddLayer(std::move(scaleX)));
     m_pScaleY = static_cast<CPlotScaleLayer*>(m_oPlot->AddLayer(std::move(scaleY)));
     m_pTrackLayer = static_cast<CPlotLineLayer*>(m_oPlot->AddLayer(std::move(line)));
+    if (prepared && preparedUnit == unit) {
+        ShowTrackPoints(std::move(*prepared));
+    } else if (drawn) {
+        m_pPlotXs = std::move(drawnXs);
+        m_pPlotYs = std::move(drawnYs);
+        m_pTrackLayer->SetData(m_pPlotXs, m_pPlotYs, TrackPlotBounds(m_oTrackDegrees, unit));
+        m_oPlot->Fit();
+    } else {
+        // Until the line comes, the scales show the track's extent in the
+        // unit.
+        m_oPlot->Fit(TrackPlotBounds(m_oTrackDegrees, unit));
+        m_oPointsMaker.Make(m_pTrack, unit, &m_oDispatcher,
+                            [this](TrackPlotPoints points) { ShowTrackPoints(std::move(points)); });
+    }
+}
+
+void CLogPlaybackPanel::ShowTrackPoints(TrackPlotPoints points)
+{
+    if (!m_pTrackLayer)
+        return;
+    m_pPlotXs = std::make_shared<const std::vector<double>>(std::move(points.xs));
+    m_pPlotYs = std::make_shared<const std::vector<double>>(std::move(points.ys));
+    m_pTrackLayer->SetData(m_pPlotXs, m_pPlotYs, TrackPlotBounds(m_oTrackDegrees, m_nPlotUnit));
     m_oPlot->Fit();
 }
 
@@ -628,7 +666,7 @@ void CLogPlaybackPanel::MovePositionMarker(double latitude, double longitude)
 {
     if (!m_bPlotBuilt || !MarkerFollowsFixes(m_oCounters.rmc))
         return;
-    const LocalXY point = TrackPlotPoint(latitude, longitude, SelectedUnit());
+    const LocalXY point = TrackPlotPoint(latitude, longitude, m_nPlotUnit);
     if (auto* marker = dynamic_cast<CPlotPolygonLayer*>(m_oPlot->FindLayer(kPositionMarkerName)))
         marker->SetCoordinateBase(point.x, point.y);
     m_oPlot->Refresh(false);

@@ -21,11 +21,16 @@
 // status text to the main window, fixes to the world map and the plot's
 // marker.
 //
+// The plot's points of a long track in another unit are made on a worker
+// (CTrackPointsMaker): meanwhile the plot shows its scales in the new unit,
+// fitted to the track, and the line comes once its points are handed over.
+// A newer unit, an unload, a load's end or the panel closing stops them.
+//
 // Threads: the window belongs to the GUI thread. The loader's and the
 // playback's threads call the sink entries only, which return at once (the
-// reports go to the GUI thread with CallAfter). Both threads are stopped,
-// and the playback detached from the connection manager, before the panel
-// goes.
+// reports go to the GUI thread with CallAfter), and the plot points' worker
+// hands its points over the same way. The threads are stopped, and the
+// playback detached from the connection manager, before the panel goes.
 
 #include <atomic>
 #include <memory>
@@ -38,6 +43,8 @@
 #include "LogPlaybackThread.h"
 #include "PlaybackInputs.h"
 #include "TrackPlot.h"
+#include "TrackPointsMaker.h"
+#include "ui/WindowDispatcher.h"
 
 class CConnection;
 class CConnectionManager;
@@ -96,12 +103,12 @@ public:
     // The file becomes the chosen one (a loaded file is unloaded); false,
     // with nothing changed, while a file cannot be chosen.
     bool UseFile(const std::string& path);
-    // A file can be chosen unless a load or a playback runs (from "Load
-    // File" until its result is shown, from "Start Playback" until the
-    // play button reads "Start Playback" again): the loaded data and a
-    // playback belong to the file chosen when they began. The "..." button
-    // is disabled meanwhile; the workspace's and the main window's "Open
-    // NMEA File" ask here.
+    // A file can be chosen unless a load is under way (from "Load File"
+    // until the panel has taken its result, which may come after the
+    // loader's thread has ended) or the playback's thread runs: the loaded
+    // data and a playback belong to the file chosen when they began. The
+    // "..." button is disabled meanwhile; the workspace's and the main
+    // window's "Open NMEA File" ask here.
     bool CanChooseFile() const;
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
@@ -111,13 +118,19 @@ public:
     void SetSendToConnection(bool send);
 
     bool IsPlaying() const { return m_pPlayback->IsRunning(); }
+    // The loader's thread runs (its result may still be on its way after).
     bool IsLoading() const { return m_pLoader->IsLoading(); }
     bool IsPlotBuilt() const { return m_bPlotBuilt; }
+    // The plot is built and its line's points are being made on a worker.
+    bool IsMakingTrackPoints() const { return m_oPointsMaker.IsMaking(); }
     bool IsMarkerCreated() const { return m_bMarkerCreated; }
     const FileNmeaCounters& Counters() const { return m_oCounters; }
-    const std::vector<GeoPoint>& Track() const { return m_aTrack; }
+    const std::vector<GeoPoint>& Track() const { return *m_pTrack; }
     PlaybackInputs GetInputs() const { return m_pInputs->Get(); }
     const std::string& FilePath() const { return m_sFilePath; }
+    // Where the loader reports, for tests that end a load as the loader's
+    // thread does (with a track longer than a test can write to a file).
+    ILogLoadSink& LoadSink() { return *this; }
 
     // The plot's layers while they exist (else null), for tests.
     CPlotTextLayer* m_pNoticeLayer = nullptr;
@@ -171,8 +184,12 @@ private:
     void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
     void OnPlaybackEnded();
     // Enables "..." as CanChooseFile says; after every change of the load
-    // or play button's label.
+    // or the playback.
     void UpdateChooseButton();
+    // The chosen file's load: none, under way or loaded.
+    enum class FileLoad { None, Loading, Loaded };
+    // The load becomes load; the load button shows it with label.
+    void SetFileLoad(FileLoad load, const char* label);
     void UnloadFile();
     void ShowMapOrPlot(bool showMap);
     PlotUnit SelectedUnit() const;
@@ -182,9 +199,12 @@ private:
     // A loaded file without a fix: the plot shows kNoTrackText and no track
     // (it is not built, so no marker is made and a unit change keeps it).
     void ShowNoTrack();
-    // Makes the plot points of m_aTrack, or takes those given when they are
-    // in the selected unit.
+    // Draws the loaded track in the selected unit: with the points given
+    // when they are in that unit, with those drawn already when they are
+    // (only the scales change), else with points made by m_oPointsMaker.
     void RebuildTrackPlot(TrackPlotPoints* prepared = nullptr, PlotUnit preparedUnit = PLOT_UNIT_M);
+    // The line's points in m_nPlotUnit, made for the rebuild.
+    void ShowTrackPoints(TrackPlotPoints points);
     void CreatePositionMarker();
     void MovePositionMarker(double latitude, double longitude);
 
@@ -212,17 +232,28 @@ private:
     CConnectionManager* m_pManager;
     std::string m_sFilePath;
     std::string m_sFileName;
-    // The loaded log data.
-    std::vector<GeoPoint> m_aTrack;
+    // The loaded log data, shared with the plot points' worker; the bounds
+    // of its fixes in degrees (x the longitude, y the latitude).
+    CTrackPointsMaker::Track m_pTrack = std::make_shared<const std::vector<GeoPoint>>();
+    PlotBounds m_oTrackDegrees;
     FileNmeaCounters m_oCounters;
     // The unit selected when the running load started; read by the loading
     // thread.
     std::atomic<int> m_nLoadPlotUnit{PLOT_UNIT_M};
     bool m_bPlotBuilt = false;
     bool m_bMarkerCreated = false;
+    // The unit of the built plot, and its line's points once there.
+    PlotUnit m_nPlotUnit = PLOT_UNIT_LATLON;
+    std::shared_ptr<const std::vector<double>> m_pPlotXs, m_pPlotYs;
+    // Loading from the start of a load until its result is taken or the load
+    // is stopped; Loaded while the panel holds a loaded file's data.
+    FileLoad m_eFileLoad = FileLoad::None;
     // Counts the loads started; a report of an earlier load is not applied.
     unsigned m_nLoadNumber = 0;
     std::shared_ptr<CPlaybackInputs> m_pInputs;
     std::unique_ptr<CLogLoadThread> m_pLoader;
     std::unique_ptr<CLogPlaybackThread> m_pPlayback;
+    // Before the maker, whose worker posts to it until it is joined.
+    CWindowDispatcher m_oDispatcher{*this};
+    CTrackPointsMaker m_oPointsMaker;
 };

@@ -5,11 +5,14 @@
 // Real Time question; the button labels, the rate label and the plot units;
 // no file chosen while a load or a playback runs; a file without a fix; the
 // marker during playback; the panel as the screen shows it after a load,
-// clicked with the mouse in a small workspace; the map of a looped playback.
+// clicked with the mouse in a small workspace; the map of a looped playback;
+// a change of unit with millions of fixes while the window keeps answering.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/button.h>
@@ -140,6 +143,67 @@ protected:
             },
             timeout);
         return m_clientBytes;
+    }
+
+    // A track of count fixes: the real logs' fixes again and again.
+    static std::vector<GeoPoint> RealFixes(std::size_t count)
+    {
+        std::vector<GeoPoint> fixes;
+        for (const auto& entry : std::filesystem::directory_iterator(ReceiverLog(""))) {
+            const std::vector<GeoPoint> track = LoadLogFile(entry.path().string()).track;
+            fixes.insert(fixes.end(), track.begin(), track.end());
+        }
+        std::vector<GeoPoint> track;
+        if (fixes.empty())
+            return track;
+        track.reserve(count);
+        while (track.size() < count)
+            track.insert(track.end(), fixes.begin(), fixes.begin() + std::min(fixes.size(), count - track.size()));
+        return track;
+    }
+
+    // The end of a load of the track, as the loader's thread reports it
+    // (the points prepared there in the unit of the last "Load File"); back
+    // once the report waits for the GUI thread.
+    static void PostLoadEnd(CLogPlaybackPanel& panel, std::vector<GeoPoint> track)
+    {
+        auto result = std::make_shared<LogLoadResult>();
+        result->status = LOG_LOADED;
+        result->fileSize = 1;
+        result->counters.total = result->counters.rmc = track.size();
+        result->track = std::move(track);
+        std::thread loader([&] { panel.LoadSink().PostLoadFinished(result); });
+        loader.join();
+    }
+
+    // Waits until the track's points are made and the plot shows its line.
+    // The screen is looked at every 100 ms: looked at more often, a slow
+    // (sanitizer) build would leave the window no time to paint.
+    static bool WaitForLine(CLogPlaybackPanel& panel)
+    {
+        auto next = std::chrono::steady_clock::now();
+        return RunEventLoopUntil(
+            [&] {
+                if (panel.IsMakingTrackPoints() || std::chrono::steady_clock::now() < next)
+                    return false;
+                next = std::chrono::steady_clock::now() + 100ms;
+                return LineShown(panel);
+            },
+            60000ms);
+    }
+
+    // Whether the plot shows any of the track's blue line.
+    static bool LineShown(CLogPlaybackPanel& panel)
+    {
+        wxImage shown;
+        if (!CaptureShown(*panel.m_oPlot, shown))
+            return false;
+        const CPlotTransform& view = panel.m_oPlot->Transform();
+        for (int y = view.AreaTop(); y < view.AreaBottom(); ++y)
+            for (int x = view.AreaLeft(); x < view.AreaRight(); ++x)
+                if (shown.GetBlue(x, y) > 200 && shown.GetRed(x, y) < 100 && shown.GetGreen(x, y) < 100)
+                    return true;
+        return false;
     }
 
     std::optional<loopback::Peer> m_client;
@@ -666,6 +730,69 @@ std::string WriteLog(const std::string& name, const std::vector<std::string>& li
 
 } // namespace
 
+// What the panel does follows its load and its playback, not the words its
+// buttons show (a translation, say): while the loader runs and after its
+// thread has ended with the result still on its way to the window, no other
+// file is chosen, and the result is the chosen file's; while playing, no
+// file is chosen; once loaded, the statistics are shown, and a new file or
+// the load button unloads.
+TEST_F(PlaybackPanelGui, TheLoadAndThePlaybackDecideNotTheButtonsWords)
+{
+    CLogPlaybackPanel& panel = OpenPanel();
+    const std::string path = ReceiverLog("bu353s4.log"), other = ReceiverLog("mt3339.log");
+    ASSERT_TRUE(panel.UseFile(path));
+    auto translate = [&] {
+        panel.m_oLoadButton->SetLabel("Datei laden");
+        panel.m_oPlayButton->SetLabel("Wiedergabe starten");
+    };
+    auto refused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(panel.CanChooseFile());
+        EXPECT_FALSE(panel.UseFile(other));
+        EXPECT_EQ(panel.FilePath(), path);
+    };
+
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    translate();
+    refused("loading");
+    // The window handles nothing meanwhile: the result waits for it.
+    ASSERT_TRUE(WaitUntil([&] { return !panel.IsLoading(); })) << "the loader's thread ended";
+    refused("the result on its way");
+    ASSERT_TRUE(PumpUntil([&] { return !panel.Track().empty(); })) << "the result taken";
+    EXPECT_EQ(panel.Counters(), LoadLogFile(path).counters) << "the counts are the chosen file's";
+    EXPECT_TRUE(panel.CanChooseFile());
+
+    translate();
+    ASSERT_TRUE(Play());
+    translate();
+    refused("playing");
+    ASSERT_TRUE(Play());
+    EXPECT_FALSE(panel.IsPlaying());
+
+    translate();
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_STATISTICS_BUTTON));
+    const auto boxes = Dialogs().Records();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().className, "CFileNmeaStatsDlg") << "the statistics of the loaded file";
+    // Unloaded by a new file, and by the load button.
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "the load button" : "a new file");
+        if (button) {
+            Load();
+            ASSERT_FALSE(panel.Track().empty());
+            translate();
+            ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+            EXPECT_FALSE(panel.IsLoading()) << "no new load";
+        } else {
+            ASSERT_TRUE(panel.UseFile(other));
+        }
+        EXPECT_TRUE(panel.Track().empty());
+        EXPECT_FALSE(panel.IsPlotBuilt());
+        EXPECT_EQ(LoadLabel(), kLoadFileLabel);
+    }
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
 TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
 {
     CLogPlaybackPanel& panel = OpenPanel();
@@ -974,5 +1101,167 @@ TEST_F(PlaybackPanelGui, OnASmallScreenStartPlaybackCanBeScrolledToAndClicked)
     ClickWithMouse(*panel.m_oPlayButton);
     EXPECT_TRUE(RunEventLoopUntil([&] { return PlayLabel() == kStopPlaybackLabel; }));
     EXPECT_FALSE(ClientBytes(1).empty());
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+// The plot of a track of ten million fixes (a million in a sanitizer build; the real logs' fixes,
+// again and again) in another unit: the window keeps answering while the points are
+// made; meanwhile the scales show the new unit fitted to the track, a
+// newer unit takes the place of one being made, an unload or the window's
+// close stops them; once made, the line is that of the points made at once.
+TEST_F(PlaybackPanelGui, AChangeOfUnitWithMillionsOfFixesKeepsTheWindowAnswering)
+{
+    CLogPlaybackPanel& panel = OpenPanel(false);
+#ifdef QUARN_SANITIZED_BUILD
+    // Several times slower with its checks: a million fixes, still many
+    // chunks.
+    constexpr std::size_t kFixes = 1000000;
+#else
+    constexpr std::size_t kFixes = 10000000;
+#endif
+    const std::vector<GeoPoint> track = RealFixes(kFixes);
+    ASSERT_EQ(track.size(), kFixes);
+    // The end of a load of the first count fixes.
+    auto load = [&](std::size_t count) {
+        PostLoadEnd(panel, {track.begin(), track.begin() + static_cast<std::ptrdiff_t>(count)});
+        AnswerWatch watch;
+        ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel && !panel.IsMakingTrackPoints(); },
+                                      60000ms));
+        RecordProperty("load-gap-ms-" + std::to_string(count), static_cast<int>(watch.LongestGap().count()));
+        ASSERT_EQ(panel.Track().size(), count);
+    };
+    Click(panel.m_oMRadio);
+    load(kFixes);
+    // The view the plot fits to the points made at once.
+    auto expectedView = [&](const TrackPlotPoints& points) {
+        PlotBounds bounds;
+        for (std::size_t i = 0; i < points.xs.size(); ++i)
+            bounds.Include(points.xs[i], points.ys[i]);
+        const wxSize size = panel.m_oPlot->GetClientSize();
+        return CPlotTransform::Fit(bounds, size.GetWidth(), size.GetHeight(), panel.m_oPlot->GetMargins());
+    };
+    // The window's answers are timed while it works, not while the test
+    // makes what it expects.
+    std::chrono::milliseconds gap{};
+    auto watched = [&](const std::function<void()>& work) {
+        AnswerWatch watch;
+        work();
+        gap = std::max(gap, watch.LongestGap());
+    };
+    const struct {
+        std::vector<wxRadioButton*> clicked; // at once, one after the other
+        PlotUnit unit;                       // of the last
+    } changes[] = {
+        {{panel.m_oKmRadio, panel.m_oNmRadio}, PLOT_UNIT_NM},
+        {{panel.m_oLatLonRadio}, PLOT_UNIT_LATLON},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(PlotUnitOf(change.unit).xCaption);
+        const TrackPlotPoints points = MakeTrackPlotPoints(panel.Track(), change.unit);
+        const CPlotTransform view = expectedView(points);
+        watched([&] {
+            for (wxRadioButton* radio : change.clicked)
+                Click(radio);
+            // At once: the scales in the new unit, fitted to the track; the
+            // line follows.
+            ASSERT_NE(panel.m_pTrackLayer, nullptr);
+            EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(change.unit).xCaption);
+            EXPECT_TRUE(panel.IsMakingTrackPoints());
+            EXPECT_TRUE(panel.m_pTrackLayer->Xs().empty());
+            EXPECT_EQ(panel.m_oPlot->Transform(), view);
+            if (&change == &changes[0]) {
+                EXPECT_TRUE(SaveScreenshot(panel.m_oPlot, ScreenshotPath("plot-unit-change-under-way")));
+            }
+            ASSERT_TRUE(WaitForLine(panel)) << "the line in the new unit";
+        });
+        ASSERT_NE(panel.m_pTrackLayer, nullptr);
+        EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(change.unit).xCaption);
+        EXPECT_TRUE(panel.m_pTrackLayer->Xs() == points.xs) << "the points of the unit clicked last";
+        EXPECT_TRUE(panel.m_pTrackLayer->Ys() == points.ys);
+        EXPECT_EQ(panel.m_oPlot->Transform(), view);
+    }
+    EXPECT_TRUE(SaveScreenshot(panel.m_oPlot, ScreenshotPath("plot-ten-million-fixes")));
+    // Centred scales draw the same points again: nothing is made.
+    const std::vector<double>* drawn = &panel.m_pTrackLayer->Xs();
+    watched([&] { Click(panel.m_oCentreCheck, true); });
+    EXPECT_FALSE(panel.IsMakingTrackPoints());
+    EXPECT_EQ(panel.m_pScaleX->GetAlign(), PlotAxisAlign::Centre);
+    EXPECT_EQ(&panel.m_pTrackLayer->Xs(), drawn);
+
+    // An unload while the points are made stops them: nothing comes later.
+    watched([&] {
+        Click(panel.m_oKmRadio);
+        EXPECT_TRUE(panel.IsMakingTrackPoints());
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+        EXPECT_FALSE(panel.IsMakingTrackPoints());
+        RunEventLoopFor(300ms);
+    });
+    EXPECT_FALSE(panel.IsPlotBuilt());
+    EXPECT_EQ(panel.m_pTrackLayer, nullptr);
+    EXPECT_NE(panel.m_pNoticeLayer, nullptr);
+
+    // Made on the GUI thread, the points of a change of unit keep the
+    // window from answering for 0.5 to 2 s; made on a worker, the window
+    // answers within its timer's 50 ms and the hand-over of the points.
+    // Half a second tells the two apart on a loaded machine.
+    EXPECT_LT(gap, 500ms) << "the window kept answering";
+    RecordProperty("longest-gap-ms", static_cast<int>(gap.count()));
+
+    // The window closed while the points of fewer fixes are made.
+    load(kFixes / 5);
+    Click(panel.m_oNmRadio);
+    EXPECT_TRUE(panel.IsMakingTrackPoints());
+    m_workspace->Close(true);
+    ASSERT_TRUE(RunEventLoopUntil([this] { return !m_workspace; }));
+    EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+// The points of a long track are drawn in the unit shown, whatever unit
+// they were made in, and they are that track's: a unit chosen after the
+// loader made them in its own (a load's end on its way to the window) draws
+// the track in the chosen one; a load that ends while the points of the
+// track before are made, or once they are drawn in the unit shown, draws its
+// own track.
+TEST_F(PlaybackPanelGui, ALongTrackIsDrawnInTheUnitShownAsALoadEnds)
+{
+    CLogPlaybackPanel& panel = OpenPanel(false);
+    // Many chunks of fixes each, so that their points are made on a worker.
+    const std::vector<GeoPoint> first = RealFixes(1000000);
+    ASSERT_EQ(first.size(), 1000000u);
+    const std::vector<GeoPoint> second(first.begin(), first.begin() + 300000);
+    auto drawn = [&](const std::vector<GeoPoint>& track, PlotUnit unit) {
+        ASSERT_TRUE(RunEventLoopUntil([&] { return panel.Track().size() == track.size(); }, 10000ms));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !panel.IsMakingTrackPoints(); }, 60000ms)) << "the points made";
+        // Whatever a worker of the track before still hands over is dropped.
+        RunEventLoopFor(100ms);
+        ASSERT_NE(panel.m_pTrackLayer, nullptr);
+        EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(unit).xCaption);
+        const TrackPlotPoints points = MakeTrackPlotPoints(track, unit);
+        EXPECT_TRUE(panel.m_pTrackLayer->Xs() == points.xs) << panel.m_pTrackLayer->Xs().size() << " points";
+        EXPECT_TRUE(panel.m_pTrackLayer->Ys() == points.ys);
+    };
+
+    // Made by the loader in metres; kilometres chosen before the window
+    // takes them.
+    Click(panel.m_oMRadio);
+    PostLoadEnd(panel, first);
+    Click(panel.m_oKmRadio);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }, 10000ms));
+    ASSERT_NE(panel.m_pTrackLayer, nullptr);
+    EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(PLOT_UNIT_KM).xCaption);
+    EXPECT_TRUE(panel.IsMakingTrackPoints());
+    EXPECT_TRUE(panel.m_pTrackLayer->Xs().empty()) << "no line of the metres' points";
+    drawn(first, PLOT_UNIT_KM);
+
+    // The second track's end waits for the window while the first's points
+    // in nautical miles are made.
+    PostLoadEnd(panel, second);
+    Click(panel.m_oNmRadio);
+    ASSERT_TRUE(panel.IsMakingTrackPoints());
+    drawn(second, PLOT_UNIT_NM);
+    // The first track again, with the second's points drawn in the unit
+    // shown.
+    PostLoadEnd(panel, first);
+    drawn(first, PLOT_UNIT_NM);
     EXPECT_TRUE(MessageBoxesShown().empty());
 }

@@ -127,3 +127,38 @@ TEST(TrackPlotPrepare, AStopTakesHoldWithinAChunkAndLeavesNothing)
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(prepared.points.xs.size(), track.size());
 }
+
+TEST(TrackPlotPrepare, TheBoundsOfTheFixesGiveTheBoundsOfThePointsInEveryUnit)
+{
+    // Fixes on both sides of the equator and the zero meridian, digits that
+    // round in every unit, a single fix, and none.
+    const std::vector<std::vector<GeoPoint>> tracks = {
+        {{151.2093, -33.8688}, {151.20931, -33.86881}, {151.2094, -33.8687}},
+        {{-0.1276, 51.5072}, {0.0001, 51.49999}, {-11.516666666667, 48.1173}, {179.99999, -89.99999}},
+        {{-122.419416, 37.774929}},
+        {},
+    };
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        PreparedTrack prepared;
+        ASSERT_TRUE(PrepareTrack(tracks[t], PLOT_UNIT_M, prepared));
+        PlotBounds degrees;
+        for (const GeoPoint& fix : tracks[t])
+            degrees.Include(fix.longitude, fix.latitude);
+        EXPECT_EQ(prepared.degrees.empty, degrees.empty) << t;
+        EXPECT_EQ(prepared.degrees.xMin, degrees.xMin) << t;
+        EXPECT_EQ(prepared.degrees.yMax, degrees.yMax) << t;
+        for (const PlotUnit unit : {PLOT_UNIT_LATLON, PLOT_UNIT_NM, PLOT_UNIT_MILES, PLOT_UNIT_KM, PLOT_UNIT_M}) {
+            const TrackPlotPoints points = MakeTrackPlotPoints(tracks[t], unit);
+            PlotBounds expected;
+            for (std::size_t i = 0; i < points.xs.size(); ++i)
+                expected.Include(points.xs[i], points.ys[i]);
+            const PlotBounds bounds = TrackPlotBounds(prepared.degrees, unit);
+            // Equal to the last bit: the plot's view is the same either way.
+            EXPECT_EQ(bounds.empty, expected.empty) << t << " " << unit;
+            EXPECT_EQ(bounds.xMin, expected.xMin) << t << " " << unit;
+            EXPECT_EQ(bounds.xMax, expected.xMax) << t << " " << unit;
+            EXPECT_EQ(bounds.yMin, expected.yMin) << t << " " << unit;
+            EXPECT_EQ(bounds.yMax, expected.yMax) << t << " " << unit;
+        }
+    }
+}
