@@ -98,7 +98,7 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
                                                                        : CHILD_PORT;
         return refuse(StringFormat("its %s \"%s\" is not %s",
                                    fault == ConnectionValue::ComPort ? "COM port" : kConfigChildren[child].name,
-                                   ShownConfigText(text(child)).c_str(), AllowedValuesText(fault, kind).c_str()));
+                                   ShownConfigText(text(child)).c_str(), AllowedValuesText(fault).c_str()));
     }
     stored.m_nBaudRate = static_cast<unsigned>(values.baudRate);
     stored.m_nDataBits = static_cast<unsigned>(values.dataBits);

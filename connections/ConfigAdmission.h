@@ -92,7 +92,9 @@ private:
 //      unless "GET"), http_nmea_or_url "NMEA"; connection_state is not
 //      restored. Numbers are read by ConnectionNumber, a port by
 //      NetworkPortOf. A value that the connection may not hold
-//      (FirstFaultyValue in ConnectionValues.h) refuses the connection;
+//      (FirstFaultyValue in ConnectionValues.h: for every kind the serial
+//      settings that this and earlier versions stored, also those no line
+//      opens with) refuses the connection;
 //   4. a caption that is empty, longer than kMaxCaptionLength bytes or
 //      holds "/" or a control character is made anew
 //      (MakeConnectionCaption);
