@@ -111,7 +111,7 @@ TEST(ConnectionValues, WhatTheDialogAcceptsLoadsAndWhatLoadsStartsOnTheSamePort)
             ASSERT_EQ(loaded != nullptr, row.port != 0) << "the loader";
             if (loaded) {
                 EXPECT_EQ(loaded->m_sPort, row.text) << "the file's text is kept";
-                EXPECT_EQ(loaded->m_nComPort, static_cast<unsigned>(row.port));
+                EXPECT_EQ(loaded->m_nComPort, 0u) << "the port of a client or server is its text alone";
                 EXPECT_EQ(SocketPort(loaded->m_sPort), row.port);
 
                 // Its edit shows that port; saved without a change it keeps
