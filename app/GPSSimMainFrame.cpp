@@ -559,7 +559,7 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
             if (answer == wxID_YES)
                 SaveConnections();
         }
-        DisconnectAll(false);
+        DisconnectAll(false, true);
     }
     // Connects under way are called off; their workers end.
     m_oConnects.Stop();

@@ -226,7 +226,10 @@ public:
     void RefreshWorkspaceFor(CConnection* connection);
     // Disconnects every connected connection; every label turns red and,
     // when asked, every open workspace shows its connection's new picture.
-    void DisconnectAll(bool updateIcons);
+    // At exit (atExit) each server stopped also leaves its status line
+    // ("... is stopped.") in the activity history, which lists the servers
+    // started and stopped.
+    void DisconnectAll(bool updateIcons, bool atExit = false);
     // Stops every open workspace's work.
     void CloseAllWorkspaces();
     // Deletes the connection: stops it, closes its workspace, removes its

@@ -340,13 +340,18 @@ void CGPSSimMainFrame::OnConnectAll(wxCommandEvent&)
     }
 }
 
-void CGPSSimMainFrame::DisconnectAll(bool updateIcons)
+void CGPSSimMainFrame::DisconnectAll(bool updateIcons, bool atExit)
 {
     for (CConnection* connection : m_oConnections.Connections()) {
         // A connect under way is called off: its outcome is never shown.
         m_oConnects.Cancel(connection);
-        if (connection->m_bConnected)
-            ReportOutcome(DisconnectConnection(*connection, ConnectRequest::All));
+        if (connection->m_bConnected) {
+            ConnectionOutcome outcome = DisconnectConnection(*connection, ConnectRequest::All);
+            const ConnectionType type = connection->m_nType;
+            if (atExit && (type == CONN_TCP_SERVER || type == CONN_UDP_SERVER))
+                outcome.history = connection->GetStatusText();
+            ReportOutcome(outcome);
+        }
         connection->m_bConnected = false;
         ShowConnectionState(*connection);
         if (updateIcons && connection->m_bWorkspaceOpen && connection->m_pWorkspace)

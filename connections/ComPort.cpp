@@ -20,9 +20,12 @@ constexpr int kReadsPerWake = 16;
 
 } // namespace
 
-std::string ComPortOpenErrorText(const std::string& name, int result)
+std::string ComPortOpenErrorText(const std::string& name, int result, const std::string& reason)
 {
-    return StringFormat("%s Connection Error: %d. Please check COM Port parameters.", name.c_str(), result);
+    std::string text = StringFormat("%s Connection Error: %d. Please check COM Port parameters.", name.c_str(), result);
+    if (!reason.empty())
+        text += " " + reason;
+    return text;
 }
 
 CComPort::CComPort() = default;
@@ -91,8 +94,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
         CloseSerialDevice(fd);
         return COMPORT_ERR_GET_STATE;
     }
-    // The settings a connection may hold (the rule its dialog and file
-    // share) are those a line opens with.
+    // Only what a line opens with; a connection may hold more.
     if (SerialLineFault(nBaudRate, nDataBits, dStopBits, cParity) != ConnectionValue::None ||
         !BuildSerialTermios(SerialFraming{cParity, nDataBits, dStopBits}, io)) {
         CloseSerialDevice(fd);

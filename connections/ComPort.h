@@ -35,8 +35,9 @@ enum ComPortResult {
 
 // The message of a port that would not open: "%s Connection Error: %d.
 // Please check COM Port parameters." with the connection's name and the
-// ComPortResult.
-std::string ComPortOpenErrorText(const std::string& name, int result);
+// ComPortResult, followed by the reason when one is given (for
+// COMPORT_ERR_BUILD_DCB, SerialLineFaultText in ConnectionValues.h).
+std::string ComPortOpenErrorText(const std::string& name, int result, const std::string& reason = {});
 
 // Comm events a caller asks for when it opens a port; this system always
 // asks for both (9). Received characters are read whatever the mask says.
@@ -62,9 +63,10 @@ public:
     std::string GetName() const;
 
     // Opens COM<nPort> (see SerialDevicePath) and applies the settings a
-    // serial connection may hold (SerialLineFault in ConnectionValues.h):
-    // any rate from 1 to 999999, 5 to 8 data bits, 1, 1.5 (sent as 2, see
-    // SerialFraming) or 2 stop bits, parity N, O, E, M or S; other settings
+    // serial line opens with (SerialLineFault in ConnectionValues.h): any
+    // rate from 1 to 999999, 5 to 8 data bits, 1, 1.5 (sent as 2, see
+    // SerialFraming) or 2 stop bits, parity N, O, E, M or S. Other settings,
+    // which a connection may still hold (a file of an earlier version),
     // give COMPORT_ERR_BUILD_DCB, a rate the device does not run at
     // COMPORT_ERR_SET_STATE. A running monitor is ended first. On failure
     // nothing stays open.

@@ -1,7 +1,6 @@
 #include "ConfigAdmission.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "CaptionText.h"
 #include "ConfigText.h"
@@ -83,11 +82,10 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
                               : static_cast<double>(ConnectionNumber(*texts[CHILD_STOP_BITS]));
     if (!text(CHILD_PARITY).empty())
         values.parity = text(CHILD_PARITY)[0];
-    // The port's number: the COM number of a serial connection, the port of
-    // a client or server; a Bluetooth connection stores "NA", an HTTP one
-    // nothing of use.
-    const long long number = ConnectionNumber(stored.m_sPort);
-    values.comPort = number;
+    // The port text holds the COM number of a serial connection and the
+    // port of a client or server (read as the sockets read it); a Bluetooth
+    // connection stores "NA", an HTTP one nothing of use.
+    values.comPort = ConnectionNumber(stored.m_sPort);
     values.port = stored.m_sPort;
     const ConnectionValue fault = FirstFaultyValue(values);
     if (fault != ConnectionValue::None) {
@@ -98,16 +96,16 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
                                                                        : CHILD_PORT;
         return refuse(StringFormat("its %s \"%s\" is not %s",
                                    fault == ConnectionValue::ComPort ? "COM port" : kConfigChildren[child].name,
-                                   ShownConfigText(text(child)).c_str(), AllowedValuesText(fault, kind).c_str()));
+                                   ShownConfigText(text(child)).c_str(), AllowedValuesText(fault).c_str()));
     }
     stored.m_nBaudRate = static_cast<unsigned>(values.baudRate);
     stored.m_nDataBits = static_cast<unsigned>(values.dataBits);
     stored.m_dStopBits = values.stopBits;
     stored.m_cParity = values.parity;
-    if (IsClientOrServer(kind))
-        stored.m_nComPort = *NetworkPortOf(stored.m_sPort);
-    else
-        stored.m_nComPort = number >= 0 && number <= UINT_MAX ? static_cast<unsigned>(number) : 0;
+    // A serial connection's COM number; the port of a client or server is
+    // its text alone.
+    if (kind == CONN_SERIAL)
+        stored.m_nComPort = static_cast<unsigned>(values.comPort);
     if (texts[CHILD_HTTP_SERVER_ADDRESS])
         stored.m_sHttpServer = *texts[CHILD_HTTP_SERVER_ADDRESS];
     if (texts[CHILD_HTTP_SERVER_PAGE])
@@ -129,9 +127,9 @@ std::optional<StoredConnection> AdmitConnection(const ConnectionEntry& entry, Ad
         return refuse("an earlier connection has the same name");
     if (kind == CONN_SERIAL && admitted.m_comPorts.contains(stored.m_nComPort))
         return refuse(StringFormat("COM%u is used by an earlier connection", stored.m_nComPort));
-    const std::pair<int, unsigned> serverPort{kind, stored.m_nComPort};
+    const std::pair<int, unsigned> serverPort{kind, server ? *NetworkPortOf(stored.m_sPort) : 0u};
     if (server && admitted.m_serverPorts.contains(serverPort))
-        return refuse(StringFormat("port %u is used by an earlier %s", stored.m_nComPort,
+        return refuse(StringFormat("port %u is used by an earlier %s", serverPort.second,
                                    kind == CONN_TCP_SERVER ? "TCP/IP server" : "UDP server"));
     if (admitted.m_captions.contains(stored.m_sCaption)) {
         std::string made = MakeConnectionCaption(PartsOf(stored));

@@ -52,8 +52,8 @@ struct StoredConnection {
     double m_dStopBits = 0.0;
     char m_cParity = 'N';
     std::string m_sServerIp;
-    std::string m_sPort;
-    unsigned m_nComPort = 0;
+    std::string m_sPort;    // every kind's port text
+    unsigned m_nComPort = 0; // a serial connection's COM number; 0 for the other kinds
     std::string m_sHttpServer = kDefaultHttpServer;
     std::string m_sHttpPage = kDefaultHttpPage;
     int m_bHttpPost = 0;
@@ -86,13 +86,15 @@ private:
 //      leaves the member at its default): caption (valid UTF-8), marvosk
 //      "YES", bluetooth_uuid, android_data_format "NMEA", baud_rate,
 //      data_bits, stop_bits ("1.5" or a whole number), parity (its first
-//      letter), server_ip, port (its text, and its number in m_nComPort:
-//      the COM number of a serial connection, the port of a client or
-//      server), http_server_address, http_server_page, http_method (POST
-//      unless "GET"), http_nmea_or_url "NMEA"; connection_state is not
-//      restored. Numbers are read by ConnectionNumber, a port by
+//      letter), server_ip, port (its text; a serial connection's COM
+//      number also in m_nComPort; a client's or server's port is read from
+//      the text alone), http_server_address, http_server_page, http_method
+//      (POST unless "GET"), http_nmea_or_url "NMEA"; connection_state is
+//      not restored. Numbers are read by ConnectionNumber, a port by
 //      NetworkPortOf. A value that the connection may not hold
-//      (FirstFaultyValue in ConnectionValues.h) refuses the connection;
+//      (FirstFaultyValue in ConnectionValues.h: for every kind the serial
+//      settings that this and earlier versions stored, also those no line
+//      opens with) refuses the connection;
 //   4. a caption that is empty, longer than kMaxCaptionLength bytes or
 //      holds "/" or a control character is made anew
 //      (MakeConnectionCaption);

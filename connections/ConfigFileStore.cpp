@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "RegularFile.h"
@@ -64,6 +65,55 @@ void SyncFolder(const std::string& path)
     }
 }
 
+// Whether a lock failed because the file system keeps no locks (some
+// network and FUSE file systems): such a file counts as unlocked.
+bool NoLockingHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP;
+}
+
+// Locks the file for as long as it is open; true also where the file system
+// keeps no locks. False with errno set when the lock failed otherwise.
+bool LockOrNoLocking(int fd, int operation)
+{
+    if (flock(fd, operation) == 0)
+        return true;
+    return NoLockingHere(errno);
+}
+
+// Removes the file at path when it is still the one open as fd: not one made
+// under its name since.
+void RemoveIfSame(const std::string& path, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        unlink(path.c_str());
+}
+
+// The temporary file of one replacement: closed on every way out, and
+// removed unless it was renamed to its target's name.
+class SaveTemporary {
+public:
+    SaveTemporary(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    ~SaveTemporary()
+    {
+        if (!m_bRenamed)
+            RemoveIfSame(m_path, m_fd);
+        close(m_fd);
+    }
+    SaveTemporary(const SaveTemporary&) = delete;
+    SaveTemporary& operator=(const SaveTemporary&) = delete;
+
+    void Renamed() { m_bRenamed = true; }
+
+private:
+    std::string m_path;
+    int m_fd;
+    bool m_bRenamed = false;
+};
+
 // Removes the regular files beside target that carry its temporary names:
 // what earlier replacements left when they were killed. A link or anything
 // else of such a name stays, and so does a temporary file that a save under
@@ -91,7 +141,7 @@ void RemoveStaleTemporaries(const std::string& target)
         struct stat opened {};
         if (!file || fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             continue;
-        if (flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        if (!LockOrNoLocking(file.Get(), LOCK_EX | LOCK_NB))
             continue; // a save under way
         // Only the file that was looked at goes, not one made under its
         // name since.
@@ -103,9 +153,10 @@ void RemoveStaleTemporaries(const std::string& target)
     closedir(folder); // closes folderFd as well
 }
 
-// Makes a temporary file for target, locked for as long as it is open, so
-// that the clean-up of another save beside it leaves it alone; -1 with errno
-// when none can be made.
+// Makes a temporary file for target, locked for as long as it is open (where
+// the file system keeps locks), so that the clean-up of another save beside
+// it leaves it alone; -1 with errno when none can be made, and then nothing
+// made is left behind.
 int MakeLockedTemporary(const std::string& target, std::string& temporary)
 {
     // A clean-up that finds the file between its making and its lock
@@ -117,11 +168,14 @@ int MakeLockedTemporary(const std::string& target, std::string& temporary)
         if (fd < 0)
             return -1;
         struct stat info {};
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0)
+        const bool locked = LockOrNoLocking(fd, LOCK_EX);
+        // Locked but gone: removed by another save's clean-up.
+        const int error = locked ? EAGAIN : errno;
+        if (locked && fstat(fd, &info) == 0 && info.st_nlink > 0)
             return fd;
-        const int error = errno;
+        RemoveIfSame(temporary, fd);
         close(fd);
-        errno = error == 0 ? EAGAIN : error;
+        errno = error;
     }
     return -1;
 }
@@ -132,10 +186,13 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
                                const std::function<void()>& beforeRename)
 {
     RemoveStaleTemporaries(target);
-    std::string temporary;
-    const int fd = MakeLockedTemporary(target, temporary);
+    std::string path;
+    const int fd = MakeLockedTemporary(target, path);
     if (fd < 0)
         return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());
+    // Removed on every way out but the rename, and held open, so locked,
+    // until it has its target's name.
+    SaveTemporary temporary(path, fd);
     std::string failure;
     if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         failure = SystemErrorText(errno);
@@ -143,22 +200,13 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
         failure = fill(fd);
     if (failure.empty() && fsync(fd) != 0)
         failure = SystemErrorText(errno);
-    if (!failure.empty()) {
-        unlink(temporary.c_str());
-        close(fd);
-        return StringFormat("writing %s failed (%s)", temporary.c_str(), failure.c_str());
-    }
+    if (!failure.empty())
+        return StringFormat("writing %s failed (%s)", path.c_str(), failure.c_str());
     if (beforeRename)
         beforeRename();
-    // The temporary file stays open, and so locked, until it has its
-    // target's name.
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        failure = SystemErrorText(errno);
-        unlink(temporary.c_str());
-        close(fd);
-        return StringFormat("it cannot be replaced (%s)", failure.c_str());
-    }
-    close(fd);
+    if (rename(path.c_str(), target.c_str()) != 0)
+        return StringFormat("it cannot be replaced (%s)", SystemErrorText(errno).c_str());
+    temporary.Renamed();
     SyncFolder(target);
     return {};
 }

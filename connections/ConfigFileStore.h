@@ -14,7 +14,14 @@
 // instance of the program, nor the user's own copies beside the file
 // (".bak", ".backup", ".202412", the six-character names of earlier
 // versions), nor links or folders of the temporary files' form, and no link
-// is followed.
+// is followed. A save that fails removes the temporary file it made, on
+// every way out.
+//
+// Where the file system keeps no locks (flock fails with ENOLCK or
+// EOPNOTSUPP, as on some network and FUSE file systems) every file counts
+// as unlocked: saves work, and the clean-up removes every temporary file of
+// the target's form, so two instances saving the same file there at the
+// same moment may cost one of them its save (which then says so).
 //
 // Threads: plain functions; the caller runs them on one thread. They wait
 // for the disk (fsync).

@@ -219,10 +219,15 @@ public:
     std::string m_sStatus;
     std::string m_sHttpStatus;
     std::string m_sServerIp;
+    // The port of a client or server, as text: read only through the one
+    // value rule (NetworkPortOf in ConnectionValues.h, PortNumberOf in
+    // net/PortText.h). A loaded connection of another kind keeps the file's
+    // text here too ("3" for COM3, "NA" for Bluetooth).
     std::string m_sPort;
     // The connection tree's node: the toolkit's tree item id (wxTreeItemId's
     // GetID), kept opaque so that the record needs no window headers.
     void* m_oTreeItem = nullptr;
+    // The COM number of a serial connection; 0 for the other kinds.
     unsigned m_nComPort = 0;
     unsigned m_nBaudRate = 0;
     unsigned m_nDataBits = 0;

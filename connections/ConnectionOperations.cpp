@@ -7,6 +7,7 @@
 #include "ComPort.h"
 #include "ConnSocket.h"
 #include "Connection.h"
+#include "ConnectionValues.h"
 #include "TextFormat.h"
 
 namespace {
@@ -34,7 +35,14 @@ ConnectionOutcome OpenSerial(CConnection& connection)
             port->OpenPort(static_cast<int>(connection.m_nComPort), connection.m_nBaudRate, connection.m_cParity,
                            connection.m_nDataBits, connection.m_dStopBits, EV_CTS | EV_RXCHAR, kComWriteBuffer);
         if (result != COMPORT_OK) {
-            outcome.error = ComPortOpenErrorText(connection.GetName(), result);
+            // Settings no line has (kept from an earlier version's file) are
+            // named.
+            const std::string reason =
+                result == COMPORT_ERR_BUILD_DCB
+                    ? SerialLineFaultText(connection.m_nBaudRate, connection.m_nDataBits, connection.m_dStopBits,
+                                          connection.m_cParity)
+                    : std::string();
+            outcome.error = ComPortOpenErrorText(connection.GetName(), result, reason);
             return outcome;
         }
         port->m_bOpened = true;

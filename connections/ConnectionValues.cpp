@@ -51,57 +51,128 @@ bool IsClientOrServer(ConnectionType kind)
     return kind == CONN_TCP_CLIENT || kind == CONN_UDP_CLIENT || kind == CONN_TCP_SERVER || kind == CONN_UDP_SERVER;
 }
 
+namespace {
+
+// The values in the order of ConnectionValue.
+constexpr ConnectionValue kValueOrder[] = {ConnectionValue::BaudRate, ConnectionValue::DataBits,
+                                           ConnectionValue::StopBits, ConnectionValue::Parity,
+                                           ConnectionValue::ComPort,  ConnectionValue::Port};
+
+// Whether the value is outside the range a connection of its kind may
+// store.
+bool IsFaultyStoredValue(ConnectionValue value, const ConnectionValues& values)
+{
+    switch (value) {
+    case ConnectionValue::None:
+        return false;
+    case ConnectionValue::BaudRate:
+        return values.baudRate < 0 || values.baudRate > kMaxBaudRate;
+    case ConnectionValue::DataBits:
+        return values.dataBits < 0 || values.dataBits > kMaxStoredDataBits;
+    case ConnectionValue::StopBits: {
+        const double stop = values.stopBits;
+        return stop != 0.0 && stop != 1.0 && stop != 1.5 && stop != 2.0;
+    }
+    case ConnectionValue::Parity:
+        return !IsParityLetter(values.parity);
+    case ConnectionValue::ComPort:
+        return values.kind == CONN_SERIAL && (values.comPort < kMinComPort || values.comPort > kMaxComPort);
+    case ConnectionValue::Port:
+        return IsClientOrServer(values.kind) && !NetworkPortOf(values.port);
+    }
+    return false;
+}
+
+// Whether a serial line's setting is one no line opens with.
+bool IsFaultyLineValue(ConnectionValue value, long long baudRate, long long dataBits, double stopBits, char parity)
+{
+    switch (value) {
+    case ConnectionValue::BaudRate:
+        return baudRate < kMinBaudRate || baudRate > kMaxBaudRate;
+    case ConnectionValue::DataBits:
+        return dataBits < kMinDataBits || dataBits > kMaxDataBits;
+    case ConnectionValue::StopBits:
+        return stopBits != 1.0 && stopBits != 1.5 && stopBits != 2.0;
+    case ConnectionValue::Parity:
+        return !IsParityLetter(parity);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ConnectionValue SerialLineFault(long long baudRate, long long dataBits, double stopBits, char parity)
 {
-    if (baudRate < kMinBaudRate || baudRate > kMaxBaudRate)
-        return ConnectionValue::BaudRate;
-    if (dataBits < kMinDataBits || dataBits > kMaxDataBits)
-        return ConnectionValue::DataBits;
-    if (stopBits != 1.0 && stopBits != 1.5 && stopBits != 2.0)
-        return ConnectionValue::StopBits;
-    if (!IsParityLetter(parity))
-        return ConnectionValue::Parity;
+    for (const ConnectionValue value : kValueOrder) {
+        if (IsFaultyLineValue(value, baudRate, dataBits, stopBits, parity))
+            return value;
+    }
     return ConnectionValue::None;
+}
+
+std::string SerialLineFaultText(long long baudRate, long long dataBits, double stopBits, char parity)
+{
+    return SerialValueFaultText(SerialLineFault(baudRate, dataBits, stopBits, parity), baudRate, dataBits, stopBits,
+                                parity);
+}
+
+std::string SerialValueFaultText(ConnectionValue value, long long baudRate, long long dataBits, double stopBits,
+                                 char parity)
+{
+    if (!IsFaultyLineValue(value, baudRate, dataBits, stopBits, parity))
+        return {};
+    switch (value) {
+    case ConnectionValue::BaudRate:
+        return StringFormat("The baud rate %lld is not a number from %u to %u: no serial line has it.", baudRate,
+                            kMinBaudRate, kMaxBaudRate);
+    case ConnectionValue::DataBits:
+        return StringFormat("The data bits %lld are not a number from %u to %u: no serial line has them.", dataBits,
+                            kMinDataBits, kMaxDataBits);
+    case ConnectionValue::StopBits:
+        return StringFormat("The stop bits %g are not 1, 1.5 or 2: no serial line has them.", stopBits);
+    case ConnectionValue::Parity:
+        return StringFormat("The parity \"%s\" is not one of %s: no serial line has it.",
+                            ShownConfigText(std::string_view(&parity, 1)).c_str(), kParityLetters);
+    default:
+        return {};
+    }
 }
 
 ConnectionValue FirstFaultyValue(const ConnectionValues& values)
 {
-    if (values.kind == CONN_SERIAL) {
-        const ConnectionValue line =
-            SerialLineFault(values.baudRate, values.dataBits, values.stopBits, values.parity);
-        if (line != ConnectionValue::None)
-            return line;
-        if (values.comPort < kMinComPort || values.comPort > kMaxComPort)
-            return ConnectionValue::ComPort;
-        return ConnectionValue::None;
+    for (const ConnectionValue value : kValueOrder) {
+        if (IsFaultyStoredValue(value, values))
+            return value;
     }
-    if (values.baudRate < 0 || values.baudRate > kMaxBaudRate)
-        return ConnectionValue::BaudRate;
-    if (values.dataBits < 0 || values.dataBits > kMaxStoredDataBits)
-        return ConnectionValue::DataBits;
-    const double stop = values.stopBits;
-    if (stop != 0.0 && stop != 1.0 && stop != 1.5 && stop != 2.0)
-        return ConnectionValue::StopBits;
-    if (!IsParityLetter(values.parity))
-        return ConnectionValue::Parity;
-    if (IsClientOrServer(values.kind) && !NetworkPortOf(values.port))
-        return ConnectionValue::Port;
     return ConnectionValue::None;
 }
 
-std::string AllowedValuesText(ConnectionValue value, ConnectionType kind)
+ConnectionValue FirstFaultyNewValue(const ConnectionValues& values, const std::function<bool(ConnectionValue)>& kept)
 {
-    const bool serial = kind == CONN_SERIAL;
+    for (const ConnectionValue value : kValueOrder) {
+        if (IsFaultyStoredValue(value, values))
+            return value;
+        if (kept && kept(value))
+            continue;
+        if (values.kind == CONN_SERIAL &&
+            IsFaultyLineValue(value, values.baudRate, values.dataBits, values.stopBits, values.parity))
+            return value;
+    }
+    return ConnectionValue::None;
+}
+
+std::string AllowedValuesText(ConnectionValue value)
+{
     switch (value) {
     case ConnectionValue::None:
         return {};
     case ConnectionValue::BaudRate:
-        return StringFormat("a number from %u to %u", serial ? kMinBaudRate : 0u, kMaxBaudRate);
+        return StringFormat("a number from 0 to %u", kMaxBaudRate);
     case ConnectionValue::DataBits:
-        return StringFormat("a number from %u to %u", serial ? kMinDataBits : 0u,
-                            serial ? kMaxDataBits : kMaxStoredDataBits);
+        return StringFormat("a number from 0 to %u", kMaxStoredDataBits);
     case ConnectionValue::StopBits:
-        return serial ? "1, 1.5 or 2" : "0, 1, 1.5 or 2";
+        return "0, 1, 1.5 or 2";
     case ConnectionValue::Parity:
         return StringFormat("one of %s", kParityLetters);
     case ConnectionValue::ComPort:

@@ -7,20 +7,24 @@
 // which ResolvePort uses). So a connection the dialog makes loads again at
 // the next start, and one that loads starts on the port it loaded with.
 //
-// The ranges are those the dialogs let a user enter (the kind radios, the
-// Serial Port page's choices and the COM port customisation dialog, the
-// Network page's port), and a serial connection's settings are those a line
-// opens with (the COM port applies this rule too): any rate from 1 to
-// 999999 bits per second, 5 to 8 data bits, 1, 1.5 or 2 stop bits. A kind
-// other than serial stores serial settings it never uses: a new record's
-// (0, 0, 0 and 'N'), or what earlier files hold, in wider ranges. The port
-// of a client or server may be any text the sockets read as a port, as a
-// file edited by hand may hold (" 8081", "http").
+// A connection may hold what the dialogs of this and earlier versions let a
+// user store (the kind radios, the Serial Port page's choices and the COM
+// port customisation dialog, which took data bits 0 to 9 and an empty rate,
+// the Network page's port), and the configuration file's loader admits all
+// of it, whatever the kind: serial settings from 0 to 999999 bits per
+// second, 0 to 9 data bits, stop bits 0, 1, 1.5 or 2. A serial line opens
+// only with some of them (SerialLineFault: any rate from 1 to 999999, 5 to
+// 8 data bits, 1, 1.5 or 2 stop bits): the COM port refuses the others when
+// it opens, saying which, and the dialogs refuse them for new input; a
+// stored value that an edit leaves as it was stays. The port of a client or
+// server is its text, read as the sockets read it: any text they read as a
+// port, as a file edited by hand may hold (" 8081", "http").
 //
 // Threads: plain functions on values (a port text that names a service is
 // looked up in the system's services database).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +41,9 @@ inline constexpr unsigned kMinDataBits = 5;
 inline constexpr unsigned kMaxDataBits = 8;
 // Every kind: parity is one of these letters.
 inline constexpr char kParityLetters[] = "NOEMS";
-// The serial settings a connection of another kind may store: a rate from 0
-// to kMaxBaudRate, data bits from 0 to this, stop bits 0, 1, 1.5 or 2.
+// The serial settings a connection may store, whatever its kind: a rate
+// from 0 to kMaxBaudRate, data bits from 0 to this, stop bits 0, 1, 1.5 or
+// 2.
 inline constexpr unsigned kMaxStoredDataBits = 9;
 
 // Why a connection may not have the name (a text for the activity history),
@@ -81,15 +86,32 @@ enum class ConnectionValue { None, BaudRate, DataBits, StopBits, Parity, ComPort
 // that no line opens with; None when it opens with them all.
 ConnectionValue SerialLineFault(long long baudRate, long long dataBits, double stopBits, char parity);
 
+// Why no line opens with the settings, for the COM port's error: "The data
+// bits 9 are not a number from 5 to 8: no serial line has them." and the
+// like; empty when a line opens with them.
+std::string SerialLineFaultText(long long baudRate, long long dataBits, double stopBits, char parity);
+// The same for one of the four settings: why no line opens with it; empty
+// when a line opens with it (or value is no line setting).
+std::string SerialValueFaultText(ConnectionValue value, long long baudRate, long long dataBits, double stopBits,
+                                 char parity);
+
 // The first value, in the order of ConnectionValue, that a connection of
-// its kind may not hold; None when it may hold them all. A serial
-// connection's settings are those of its line (SerialLineFault), another
-// kind's are held to the wider stored ranges; the COM number is checked
+// its kind may not hold; None when it may hold them all. Every kind's
+// serial settings are held to the stored ranges; the COM number is checked
 // only for a serial connection (1 to kMaxComPort), the port only for a
-// client or server.
+// client or server. The configuration file's loader admits what this
+// admits.
 ConnectionValue FirstFaultyValue(const ConnectionValues& values);
 
-// What a value of a connection of the kind may be, for a text that says why
-// one was refused: "a number from 1 to 999999", "1, 1.5 or 2", "one of
-// NOEMS", ...
-std::string AllowedValuesText(ConnectionValue value, ConnectionType kind);
+// The first value, in the same order, that a connection may not be given
+// anew: what FirstFaultyValue refuses and, for a serial connection, line
+// settings that no line opens with (SerialLineFault). The values for which
+// kept(value) is true are the connection's own, left as they were by an
+// edit: they are held only to FirstFaultyValue's rule.
+ConnectionValue FirstFaultyNewValue(const ConnectionValues& values,
+                                    const std::function<bool(ConnectionValue)>& kept = {});
+
+// What a value a connection stores may be, for a text that says why one was
+// refused: "a number from 0 to 999999", "0, 1, 1.5 or 2", "one of NOEMS",
+// ...
+std::string AllowedValuesText(ConnectionValue value);

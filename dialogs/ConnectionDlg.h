@@ -297,6 +297,9 @@ private:
     wxString m_sTypedIp;
     bool m_bEditMode = false;
     CConnection* m_pConnection = nullptr;
+    // Edit mode: the form as the controls showed the connection, before the
+    // user changed anything; what is still as shown is kept as stored.
+    ConnectionForm m_oShownForm;
     CWindowDispatcher m_oDispatcher{*this};
     // The connect or probe under way, keyed by the dialog; meanwhile the
     // wait cursor shows and Connect and Add are disabled.

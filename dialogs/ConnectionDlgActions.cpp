@@ -33,8 +33,8 @@ bool CConnectionDlg::PassesChecks(ConnectionAction action, const ConnectionForm&
 {
     m_sName = TrimConnectionName(form.name);
     m_sBluetoothUuid = form.uuid;
-    const std::string message =
-        CheckBeforeAction(action, form, m_aConnections, m_bEditMode ? m_pConnection : nullptr);
+    const std::string message = CheckBeforeAction(action, form, m_aConnections, m_bEditMode ? m_pConnection : nullptr,
+                                                  m_bEditMode ? &m_oShownForm : nullptr);
     if (message.empty())
         return true;
     ShowError(message);
@@ -144,7 +144,7 @@ void CConnectionDlg::SaveEdits()
 
 bool CConnectionDlg::ApplyEdits(const ConnectionForm& form)
 {
-    ApplyConnectionEdits(form, *m_pConnection);
+    ApplyConnectionEdits(form, m_oShownForm, *m_pConnection);
     m_nType = m_pConnection->m_nType.load();
     switch (m_nType) {
     case CONN_SERIAL:

@@ -148,6 +148,7 @@ void CConnectionDlg::InitEditMode()
             other->Disable();
     }
     ShowPage(page);
+    m_oShownForm = ReadForm();
 }
 
 void CConnectionDlg::FillFromConnection(const CConnection& connection)

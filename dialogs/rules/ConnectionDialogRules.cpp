@@ -54,6 +54,36 @@ ConnectionValues FormValues(const ConnectionForm& form, const std::string& portT
     return values;
 }
 
+// Whether the user left the field of a value as the dialog showed it.
+bool IsUnchanged(ConnectionValue value, const ConnectionForm& form, const ConnectionForm& shown)
+{
+    switch (value) {
+    case ConnectionValue::None:
+        return true;
+    case ConnectionValue::BaudRate:
+        return form.baudRate == shown.baudRate;
+    case ConnectionValue::DataBits:
+        return form.dataBits == shown.dataBits;
+    case ConnectionValue::StopBits:
+        return form.stopBits == shown.stopBits;
+    case ConnectionValue::Parity:
+        return form.parity == shown.parity;
+    case ConnectionValue::ComPort:
+        return form.comPort == shown.comPort;
+    case ConnectionValue::Port:
+        return form.port == shown.port;
+    }
+    return false;
+}
+
+// The stored value where the user left its field as the dialog showed it,
+// else the one the field gives now.
+template <typename Field, typename Value>
+Value Kept(const Field& now, const Field& before, const Value& stored, const Value& given)
+{
+    return now == before ? stored : given;
+}
+
 } // namespace
 
 std::string HttpServerMessage()
@@ -150,7 +180,8 @@ std::string ConflictMessage(ConnectionConflict conflict, ConnectionAction action
 }
 
 std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& form,
-                              std::span<const CConnection* const> connections, const CConnection* excluded)
+                              std::span<const CConnection* const> connections, const CConnection* excluded,
+                              const ConnectionForm* shown)
 {
     const std::string name = TrimConnectionName(form.name);
     if (name.empty())
@@ -167,8 +198,16 @@ std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& for
             return ConnectionMessages::kHttpPage;
     }
     // What a connection may hold, as the configuration file admits it, so
-    // that what the dialog accepts loads again.
-    switch (FirstFaultyValue(FormValues(form, StringFormat("%d", form.port)))) {
+    // that what the dialog accepts loads again, and, for a serial
+    // connection, settings a line opens with. An edit keeps a value the
+    // user left as the dialog showed it.
+    const std::string portText = StringFormat("%d", form.port);
+    const ConnectionValues values = FormValues(form, portText); // views portText
+    const auto kept = [&form, shown](ConnectionValue value) {
+        return shown != nullptr && IsUnchanged(value, form, *shown);
+    };
+    const ConnectionValue fault = FirstFaultyNewValue(values, kept);
+    switch (fault) {
     case ConnectionValue::None:
         return std::string();
     case ConnectionValue::Port:
@@ -179,7 +218,9 @@ std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& for
     case ConnectionValue::DataBits:
     case ConnectionValue::StopBits:
     case ConnectionValue::Parity:
-        return ComPortOpenErrorText(form.name, COMPORT_ERR_BUILD_DCB);
+        return ComPortOpenErrorText(
+            form.name, COMPORT_ERR_BUILD_DCB,
+            SerialValueFaultText(fault, values.baudRate, values.dataBits, values.stopBits, values.parity));
     }
     return std::string();
 }
@@ -370,7 +411,7 @@ ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm 
     return form;
 }
 
-std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connection)
+std::string ApplyConnectionEdits(const ConnectionForm& form, const ConnectionForm& shown, CConnection& connection)
 {
     const std::string name = TrimConnectionName(form.name);
     const ConnectionType type = connection.m_nType.load();
@@ -378,8 +419,12 @@ std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connec
     switch (type) {
     case CONN_SERIAL:
         ReadSerialSettings(form, settings);
-        connection.SetComSettings(settings.m_nComPort, settings.m_nBaudRate, settings.m_nDataBits,
-                                  settings.m_dStopBits, settings.m_cParity);
+        connection.SetComSettings(
+            Kept(form.comPort, shown.comPort, connection.m_nComPort, settings.m_nComPort),
+            Kept(form.baudRate, shown.baudRate, connection.m_nBaudRate, settings.m_nBaudRate),
+            Kept(form.dataBits, shown.dataBits, connection.m_nDataBits, settings.m_nDataBits),
+            Kept(form.stopBits, shown.stopBits, connection.m_dStopBits, settings.m_dStopBits),
+            Kept(form.parity, shown.parity, connection.m_cParity, settings.m_cParity));
         connection.m_bServerMode = false;
         connection.m_sName = name;
         connection.m_sCaption = MakeSafeCaption(StringFormat("%s@COM%u", name.c_str(), connection.m_nComPort));
@@ -391,8 +436,11 @@ std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connec
     case CONN_TCP_SERVER:
     case CONN_UDP_SERVER:
         ReadClientSettings(form, settings);
-        connection.SetServerIp(settings.m_sServerIp);
-        connection.SetPortText(settings.m_sPort);
+        // The fields show what a record may hold in other forms (a port
+        // stored as " 8081" or "http", an address longer than the field):
+        // what the user did not change is written back as it is.
+        connection.SetServerIp(Kept(form.serverIp, shown.serverIp, connection.m_sServerIp, settings.m_sServerIp));
+        connection.SetPortText(Kept(form.port, shown.port, connection.m_sPort, settings.m_sPort));
         connection.m_bServerMode = IsServerType(type);
         connection.m_sName = name;
         connection.m_sCaption = MakeSafeCaption(

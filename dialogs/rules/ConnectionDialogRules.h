@@ -145,17 +145,23 @@ std::string ConflictMessage(ConnectionConflict conflict, ConnectionAction action
 // The checks that come before an action, in order: the trimmed name is not
 // empty and valid, no conflict, and the fields that need no network: an
 // Http server and page (Http page), then the values the connection would
-// hold, by the rule the configuration file admits them with
-// (FirstFaultyValue in ConnectionValues.h), so that what the dialog accepts
-// loads again: a port from 1 to 65535 on the Network page (else "Please
-// enter Port Number to start TCP/IP Server." for a server and the client's
+// hold, by the rule the configuration file admits them with, and for a
+// serial connection settings a line opens with (FirstFaultyNewValue in
+// ConnectionValues.h), so that what the dialog accepts loads again and
+// opens: a port from 1 to 65535 on the Network page (else "Please enter
+// Port Number to start TCP/IP Server." for a server and the client's
 // "Error: Could not connect to server. ..." for a client), and the serial
 // settings on the Serial Port page (else the COM port error text with
-// COMPORT_ERR_OPEN for the COM number, COMPORT_ERR_BUILD_DCB for the
-// others). The message of the first that fails, or empty. Nothing is
-// checked for the help-only pages beyond the name and the conflicts.
+// COMPORT_ERR_OPEN for the COM number, COMPORT_ERR_BUILD_DCB and the
+// reason for the others). In an edit, shown is the form as the dialog
+// showed the connection: a value whose field the user left as it was is
+// the connection's own (a file of an earlier version may hold data bits 9)
+// and is not refused. The message of the first that fails, or empty.
+// Nothing is checked for the help-only pages beyond the name and the
+// conflicts.
 std::string CheckBeforeAction(ConnectionAction action, const ConnectionForm& form,
-                              std::span<const CConnection* const> connections, const CConnection* excluded = nullptr);
+                              std::span<const CConnection* const> connections, const CConnection* excluded = nullptr,
+                              const ConnectionForm* shown = nullptr);
 
 // "Check Name", on the name as typed: looks at names only.
 struct NameCheckAnswer {
@@ -215,8 +221,12 @@ ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm 
 // IP and port text for every client and server; "%s@%s" with the server,
 // shown without user and password, for Http; "%s@Marvosk" or the name and
 // the first four characters of the UUID for Android; made safe as
-// MakeConnectionCaption makes it). The transports the
-// record points to take the new caption as their name: the COM port, the
-// client socket, the ten server sockets. No transport is created, replaced
-// or opened. Returns the new caption.
-std::string ApplyConnectionEdits(const ConnectionForm& form, CConnection& connection);
+// MakeConnectionCaption makes it). shown is the form as the dialog showed
+// the connection (FormFromConnection, read back from the controls): a
+// serial setting, the IP text or the port whose field the user left as
+// shown keeps the connection's own value, so a port stored as " 8081" or
+// "http" is written back as it is. The transports the record points to
+// take the new caption as their name: the COM port, the client socket, the
+// ten server sockets. No transport is created, replaced or opened. Returns
+// the new caption.
+std::string ApplyConnectionEdits(const ConnectionForm& form, const ConnectionForm& shown, CConnection& connection);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include "ActivityHistory.h"
 #include "CheckUpdateDlg.h"
 #include "CommandIds.h"
 #include "ConnTreeCtrl.h"
@@ -313,6 +315,45 @@ TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWi
     ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); }));
     EXPECT_TRUE(MessageBoxesShown().empty());
+}
+
+// The activity history lists the servers started and stopped: leaving the
+// program, by File > Exit or by the close box, stops each running server
+// and writes its stop line.
+TEST_F(MainFrameCommandsGui, LeavingWritesTheStopLineOfEachRunningServer)
+{
+    // The lines of the history that end with the text.
+    const auto linesEndingWith = [](const std::string& text, const std::string& end) {
+        int count = 0;
+        std::size_t at = 0;
+        while ((at = text.find(end + "\n", at)) != std::string::npos) {
+            ++count;
+            at += end.size();
+        }
+        return count;
+    };
+    for (const bool exitCommand : {true, false}) {
+        SCOPED_TRACE(exitCommand ? "File > Exit" : "the close box");
+        std::filesystem::remove(kActivityHistoryFile);
+        WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
+        Start();
+        Frame().ProcessCommand(ID_MENU_CONNECT_ALL);
+        for (const CConnection* connection : Frame().GetConnections())
+            ASSERT_TRUE(connection->m_bConnected) << connection->GetName();
+        const std::string started = ReadFile(kActivityHistoryFile);
+        EXPECT_EQ(linesEndingWith(started, " is stopped."), 0);
+        if (exitCommand) {
+            Frame().ProcessCommand(ID_MENU_EXIT);
+            ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+        } else {
+            CloseBox();
+        }
+        const std::string history = ReadFile(kActivityHistoryFile);
+        ASSERT_EQ(history.rfind(started, 0), 0u) << "the history is only appended to";
+        const std::string written = history.substr(started.size());
+        EXPECT_EQ(linesEndingWith(written, " is stopped."), 3) << written;
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << "one line per server: " << written;
+    }
 }
 
 // ------------------------------------------------------------ commands

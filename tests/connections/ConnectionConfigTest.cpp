@@ -386,6 +386,64 @@ TEST(ConnectionConfig, SevenKindsLoadSaveAndLoadBackEqual)
     EXPECT_EQ(ReadFile(again), ReadFile(saved));
 }
 
+// Serial settings that earlier versions stored (their COM port
+// customisation took data bits 0 to 9, and an empty field gave 0) and that
+// no line opens with load as they were stored: every such connection is in
+// the list, nothing is left out to a copy, and a save writes them back.
+TEST(ConnectionConfig, SerialSettingsOfEarlierVersionsLoadAndASaveKeepsThem)
+{
+    const struct {
+        const char* name;
+        int child; // the position of the child that holds the setting
+        const char* text;
+    } settings[] = {
+        {"DataBits0", 6, "0"}, {"DataBits4", 6, "4"}, {"DataBits9", 6, "9"}, {"Baud0", 5, "0"}, {"Stop0", 7, "0"},
+    };
+    std::string elements;
+    std::vector<std::string> names;
+    int com = 0;
+    for (const auto& setting : settings) {
+        const std::string port = std::to_string(++com);
+        Children children = SerialChildren(std::string(setting.name) + "@COM" + port, port);
+        children[setting.child].second = setting.text;
+        elements += Element(setting.name, children);
+        names.emplace_back(setting.name);
+    }
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    const ConnectionLoad load = LoadText(dir, Document(elements));
+    EXPECT_EQ(load.m_nState, ConfigFileState::Loaded);
+    EXPECT_EQ(Joined(load.m_lHistory), "") << "nothing is left out";
+    ASSERT_EQ(Names(load), names);
+    const auto values = [](const CConnection& c) {
+        return std::make_tuple(c.m_nBaudRate, c.m_nDataBits, c.m_dStopBits);
+    };
+    using Values = std::tuple<unsigned, unsigned, double>;
+    EXPECT_EQ(values(*load.m_lConnections[0]), Values(4800, 0, 1.0));
+    EXPECT_EQ(values(*load.m_lConnections[1]), Values(4800, 4, 1.0));
+    EXPECT_EQ(values(*load.m_lConnections[2]), Values(4800, 9, 1.0));
+    EXPECT_EQ(values(*load.m_lConnections[3]), Values(0, 8, 1.0));
+    EXPECT_EQ(values(*load.m_lConnections[4]), Values(4800, 8, 0.0));
+
+    const SaveConnectionsResult saved = SaveConnections(path, Pointers(load));
+    ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
+    EXPECT_FALSE(saved.m_bBackedUp) << "the file loaded whole";
+    const std::string text = ReadFile(path);
+    for (const auto& setting : settings) {
+        const std::size_t begin = text.find(std::string("<") + setting.name + ">");
+        const std::size_t end = text.find(std::string("</") + setting.name + ">");
+        ASSERT_NE(begin, std::string::npos) << setting.name;
+        const std::string child = kConfigChildren[setting.child].name;
+        EXPECT_NE(text.substr(begin, end - begin).find("<" + child + ">" + setting.text + "</" + child + ">"),
+                  std::string::npos)
+            << setting.name << "\n" << text;
+    }
+    const ConnectionLoad again = LoadConnections(path);
+    ASSERT_EQ(Names(again), names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Stored(*again.m_lConnections[i]), Stored(*load.m_lConnections[i])) << names[i];
+}
+
 TEST(ConnectionConfig, WriterFormsEachValueByKind)
 {
     // Values the record holds in memory that the file stores in its own form.
@@ -481,8 +539,8 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
              EXPECT_EQ(c.m_nBaudRate, 0u);
              EXPECT_EQ(c.m_nDataBits, 8u) << "the next position is still read";
          }},
-        {"a serial connection's misnamed baud_rate refuses it: no line runs at 0",
-         withChild(5, "baudrate", "9600"), false, nullptr},
+        {"a serial connection's misnamed baud_rate is passed over too: baud 0 is stored as it is",
+         withChild(5, "baudrate", "9600"), true, [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 0u); }},
         {"a misnamed parity is passed over", withChild(8, "Parity", "E"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_cParity, 'N'); }},
         {"a misnamed port drops it", withChild(10, "com", "3"), false, nullptr},
@@ -509,8 +567,8 @@ TEST(ConnectionConfig, ChildrenAreMatchedByPosition)
          [](const CConnection& c) { EXPECT_EQ(c.m_nBaudRate, 9600u); }},
         {"a number without digits is 0", clientWithChild(6, "data_bits", "eight"), true,
          [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
-        {"a serial connection's data bits without digits refuse it", withChild(6, "data_bits", "eight"), false,
-         nullptr},
+        {"a serial connection's data bits without digits are 0 too", withChild(6, "data_bits", "eight"), true,
+         [](const CConnection& c) { EXPECT_EQ(c.m_nDataBits, 0u); }},
         {"a number too large refuses it", withChild(5, "baud_rate", "99999999999999999999"), false, nullptr},
         {"stop bits 1.5", withChild(7, "stop_bits", "1.5"), true,
          [](const CConnection& c) { EXPECT_DOUBLE_EQ(c.m_dStopBits, 1.5); }},
@@ -662,7 +720,14 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         low[6].second = "5";
         low[7].second = "1.5";
         low[8].second = "Mark";
-        // Other kinds store serial settings they never use, in wider ranges.
+        // Every kind stores what earlier versions stored, also serial
+        // settings no line opens with.
+        Children serialZeros = SerialChildren("SZ@COM3", "3");
+        serialZeros[5].second = "0";
+        serialZeros[6].second = "0";
+        serialZeros[7].second = "0";
+        Children serialNine = SerialChildren("SN@COM4", "4");
+        serialNine[6].second = "9";
         Children zeros = SocketChildren("Low", "TCPIPClient", "1");
         zeros[5].second = "0";
         zeros[6].second = "0";
@@ -671,7 +736,8 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         highs[5].second = "999999";
         highs[6].second = "9";
         highs[7].second = "2";
-        return Element("S", serial) + Element("Z", low) + Element("Low", zeros) + Element("High", highs);
+        return Element("S", serial) + Element("Z", low) + Element("SZ", serialZeros) + Element("SN", serialNine) +
+               Element("Low", zeros) + Element("High", highs);
     }();
 
     struct Case {
@@ -721,7 +787,7 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"a tag of 10000 attributes: its element is left out", Document(good + attributes + alsoGood),
          ConfigFileState::Damaged, {"Good", "AlsoGood"}, "a tag in it holds more than 64 attributes"},
         {"every number at the edge of its range", Document(good + edges), ConfigFileState::Loaded,
-         {"Good", "S", "Z", "Low", "High"}, ""},
+         {"Good", "S", "Z", "SZ", "SN", "Low", "High"}, ""},
         {"a TCP/IP server port -1", Document(good + bad("TCPIPServer", 10, "-1")), ConfigFileState::Loaded,
          {"Good"}, "its port \"-1\" is not a number from 1 to 65535"},
         {"a UDP server port 70000", Document(good + bad("UDPServer", 10, "70000")), ConfigFileState::Loaded,
@@ -748,13 +814,13 @@ TEST(ConnectionConfig, HostileFilesLoadTheirGoodConnections)
         {"a UDP client without a port", Document(good + bad("UDPClient", 10, "")), ConfigFileState::Loaded,
          {"Good"}, "its port \"\" is not"},
         {"a baud rate -9600", Document(good + bad("Serial", 5, "-9600")), ConfigFileState::Loaded, {"Good"},
-         "its baud_rate \"-9600\" is not a number from 1 to 999999"},
+         "its baud_rate \"-9600\" is not a number from 0 to 999999"},
         {"a baud rate 1000000", Document(good + bad("TCPIPClient", 5, "1000000")), ConfigFileState::Loaded,
          {"Good"}, "its baud_rate \"1000000\" is not"},
         {"data bits 10", Document(good + bad("Serial", 6, "10")), ConfigFileState::Loaded, {"Good"},
-         "its data_bits \"10\" is not a number from 5 to 8"},
+         "its data_bits \"10\" is not a number from 0 to 9"},
         {"stop bits 3", Document(good + bad("Serial", 7, "3")), ConfigFileState::Loaded, {"Good"},
-         "its stop_bits \"3\" is not 1, 1.5 or 2"},
+         "its stop_bits \"3\" is not 0, 1, 1.5 or 2"},
         {"stop bits -1", Document(good + bad("Serial", 7, "-1")), ConfigFileState::Loaded, {"Good"},
          "its stop_bits \"-1\" is not"},
         {"a client's data bits 10", Document(good + bad("TCPIPClient", 6, "10")), ConfigFileState::Loaded,

@@ -214,11 +214,12 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
         SCOPED_TRACE(c.caption);
         EditedConnection edited(c.before);
         CConnection& connection = edited.connection;
-        ConnectionForm form = FormFromConnection(connection, ConnectionForm());
+        const ConnectionForm shown = FormFromConnection(connection, ConnectionForm());
+        ConnectionForm form = shown;
         form.name = " Logger";
         c.edit(form);
 
-        EXPECT_EQ(ApplyConnectionEdits(form, connection), c.caption);
+        EXPECT_EQ(ApplyConnectionEdits(form, shown, connection), c.caption);
         EXPECT_EQ(connection.m_sCaption, c.caption);
         EXPECT_EQ(connection.m_sName, "Logger");
         EXPECT_EQ(connection.m_nType.load(), c.before.m_nType) << "an edit keeps the kind";
@@ -250,6 +251,88 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
             EXPECT_TRUE(again.httpPost);
         }
         EXPECT_EQ(again.server, server);
+    }
+}
+
+// An edit writes back what the connection stores wherever the user left
+// the field as the dialog showed it, also what a field shows in another
+// form (a port stored as " 8081" or "http") and serial settings that no
+// line opens with, which files of earlier versions hold; the check before
+// Save refuses only what the user changed. What the user changed is
+// written as the dialog writes it.
+TEST(ConnectionDialogRules, AnEditKeepsWhatTheUserDidNotChange)
+{
+    const auto serial = [](unsigned baud, unsigned dataBits, double stopBits) {
+        ConnectionDialogResult r = Workspace::Serial("Gps", 3);
+        r.m_nBaudRate = baud;
+        r.m_nDataBits = dataBits;
+        r.m_dStopBits = stopBits;
+        return r;
+    };
+    const std::string refusedDataBits = "Gps Connection Error: -1004. Please check COM Port parameters. The data "
+                                        "bits 4 are not a number from 5 to 8: no serial line has them.";
+    struct Case {
+        const char* what;
+        ConnectionDialogResult before;
+        std::function<void(ConnectionForm&)> edit; // what the user changes
+        const char* message;                       // of the check before Save
+        std::function<void(const CConnection&)> check;
+    };
+    const Case cases[] = {
+        {"a port stored with a blank", Workspace::Network("Gps", CONN_TCP_CLIENT, "10.0.0.1", " 8081"),
+         [](ConnectionForm&) {}, "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_sPort, " 8081");
+             EXPECT_EQ(c.m_sServerIp, "10.0.0.1");
+         }},
+        {"a port stored as a service name", Workspace::Network("Gps", CONN_UDP_SERVER, "", "http"),
+         [](ConnectionForm& f) { f.name = "Renamed"; }, "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_sPort, "http");
+             EXPECT_EQ(c.m_sCaption, "Renamed@:http");
+         }},
+        {"the address changed, the port not", Workspace::Network("Gps", CONN_TCP_CLIENT, "10.0.0.1", " 8081"),
+         [](ConnectionForm& f) { f.serverIp = "10.0.0.2"; }, "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_sServerIp, "10.0.0.2");
+             EXPECT_EQ(c.m_sPort, " 8081");
+         }},
+        {"the port changed", Workspace::Network("Gps", CONN_TCP_CLIENT, "10.0.0.1", " 8081"),
+         [](ConnectionForm& f) { f.port = 8082; }, "", [](const CConnection& c) { EXPECT_EQ(c.m_sPort, "8082"); }},
+        {"data bits 9, baud 0 and stop bits 0 left as stored", serial(0, 9, 0), [](ConnectionForm&) {}, "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_nBaudRate, 0u);
+             EXPECT_EQ(c.m_nDataBits, 9u);
+             EXPECT_EQ(c.m_dStopBits, 0.0);
+         }},
+        {"data bits 0 kept while the rate changes", serial(4800, 0, 1),
+         [](ConnectionForm& f) { f.baudRate = "9600"; }, "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_nBaudRate, 9600u);
+             EXPECT_EQ(c.m_nDataBits, 0u);
+         }},
+        {"data bits changed to ones no line has, beside a rate kept", serial(0, 9, 1),
+         [](ConnectionForm& f) { f.dataBits = "4"; }, refusedDataBits.c_str(), nullptr},
+        {"data bits changed to ones a line has", serial(0, 9, 0), [](ConnectionForm& f) { f.dataBits = "7"; },
+         "",
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_nDataBits, 7u);
+             EXPECT_EQ(c.m_nBaudRate, 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedConnection edited(c.before);
+        CConnection& connection = edited.connection;
+        const ConnectionForm shown = FormFromConnection(connection, ConnectionForm());
+        ConnectionForm form = shown;
+        c.edit(form);
+        const std::vector<const CConnection*> list{&connection};
+        EXPECT_EQ(CheckBeforeAction(ConnectionAction::Save, form, list, &connection, &shown), c.message);
+        if (!c.check)
+            continue;
+        ApplyConnectionEdits(form, shown, connection);
+        c.check(connection);
     }
 }
 

@@ -616,7 +616,9 @@ TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
         Choose(dialog.m_oStopBitsChoice, "1.5");
         // A rate no line runs at, as a choice may be given one.
         dialog.m_oBaudRateChoice->SetSelection(dialog.m_oBaudRateChoice->Append("0"));
-        ExpectRefused(dialog, ID_CONN_CONNECT, "Gps Connection Error: -1004. Please check COM Port parameters.");
+        ExpectRefused(dialog, ID_CONN_CONNECT,
+                      "Gps Connection Error: -1004. Please check COM Port parameters. The baud rate 0 is not a "
+                      "number from 1 to 999999: no serial line has it.");
         EXPECT_FALSE(dialog.m_pComPort);
         // A rate of the list without a standard code, and 1.5 stop bits
         // with 8 data bits: the line opens.
@@ -952,6 +954,67 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
             EXPECT_DOUBLE_EQ(connection.m_dStopBits, 2.0) << "saving keeps 2 stop bits";
             EXPECT_EQ(connection.m_cParity, 'S');
         }
+    }
+}
+
+// Saving an edit without touching a field keeps what the connection
+// stores, also what the controls show in another form or cannot hold: serial
+// settings that no line opens with (a file of an earlier version holds
+// them), a port stored as " 8081" or "http", an address longer than the IP
+// field takes.
+TEST_F(ConnectionDlgGui, AnEditSavedUntouchedKeepsWhatTheConnectionStores)
+{
+    const auto serial = [] {
+        ConnectionDialogResult r = Workspace::Serial("Old", 3);
+        r.m_nBaudRate = 0;
+        r.m_nDataBits = 9;
+        r.m_dStopBits = 0;
+        return r;
+    }();
+    const struct {
+        ConnectionDialogResult before;
+        std::function<void(CConnectionDlg&)> shows;
+        std::function<void(const CConnection&)> kept;
+    } cases[] = {
+        {serial,
+         [](CConnectionDlg& d) {
+             EXPECT_EQ(d.m_oBaudRateChoice->GetStringSelection(), "0");
+             EXPECT_EQ(d.m_oDataBitsChoice->GetStringSelection(), "9");
+             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "0.0");
+         },
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_nBaudRate, 0u);
+             EXPECT_EQ(c.m_nDataBits, 9u);
+             EXPECT_EQ(c.m_dStopBits, 0.0);
+             EXPECT_EQ(c.m_nComPort, 3u);
+             EXPECT_EQ(c.m_sCaption, "Old@COM3");
+         }},
+        {Workspace::Network("Old", CONN_TCP_CLIENT, "receiver.harbour.example", " 8081"),
+         [](CConnectionDlg& d) {
+             EXPECT_EQ(d.m_oPortSpin->GetValue(), 8081);
+             EXPECT_LE(d.m_oIpText->GetValue().size(), 15u) << "the field holds 15 characters";
+         },
+         [](const CConnection& c) {
+             EXPECT_EQ(c.m_sPort, " 8081");
+             EXPECT_EQ(c.m_sServerIp, "receiver.harbour.example");
+         }},
+        {Workspace::Network("Old", CONN_UDP_SERVER, "", "http"),
+         [](CConnectionDlg& d) { EXPECT_EQ(d.m_oPortSpin->GetValue(), 80); },
+         [](const CConnection& c) { EXPECT_EQ(c.m_sPort, "http"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.m_sPort);
+        Dialogs().Reset();
+        EditedConnection edited(c.before);
+        CConnection& connection = edited.connection;
+        CConnectionDlg dialog(nullptr, &m_owner, {&connection}, true, &connection);
+        c.shows(dialog);
+        const int result =
+            ShowModalAndDo(dialog, [&](wxDialog&) { ClickButton(dialog, ID_CONN_CONNECT); });
+        ASSERT_EQ(result, ID_CONN_SAVE);
+        ASSERT_EQ(MessageBoxesShown().size(), 1u);
+        EXPECT_EQ(MessageBoxesShown()[0].text, "Changes in connection saved successfully.");
+        c.kept(connection);
     }
 }
 

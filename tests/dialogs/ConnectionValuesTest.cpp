@@ -1,9 +1,9 @@
 // One table of port texts through the three places that read a connection's
 // port: the connection dialog, the configuration file's loader and the
-// sockets. What the dialog accepts loads again, what loads starts, and every
-// place reads the same port from the same text. One table of serial
-// settings the same way, through the dialogs, the loader and the COM port
-// on a pseudo-terminal.
+// sockets. What the dialog accepts loads again, what loads starts, every
+// place reads the same port from the same text, and an edit that leaves the
+// port keeps its text. One table of serial settings the same way, through
+// the dialogs, the loader and the connection's open on a pseudo-terminal.
 
 #include <memory>
 #include <netdb.h>
@@ -17,6 +17,7 @@
 
 #include "ComPortCustomizeRules.h"
 #include "ConnectionConfig.h"
+#include "ConnectionOperations.h"
 #include "ConnectionValidationTable.h"
 #include "LineSpeed.h"
 #include "PseudoTerminal.h"
@@ -110,19 +111,20 @@ TEST(ConnectionValues, WhatTheDialogAcceptsLoadsAndWhatLoadsStartsOnTheSamePort)
             ASSERT_EQ(loaded != nullptr, row.port != 0) << "the loader";
             if (loaded) {
                 EXPECT_EQ(loaded->m_sPort, row.text) << "the file's text is kept";
-                EXPECT_EQ(loaded->m_nComPort, static_cast<unsigned>(row.port));
+                EXPECT_EQ(loaded->m_nComPort, 0u) << "the port of a client or server is its text alone";
                 EXPECT_EQ(SocketPort(loaded->m_sPort), row.port);
 
-                // Its edit shows that port and saves it as a number that
-                // loads again as the same port.
-                ConnectionForm form = FormFromConnection(*loaded, ConnectionForm());
-                EXPECT_EQ(form.port, row.port);
+                // Its edit shows that port; saved without a change it keeps
+                // the text, which loads again as the same port.
+                const ConnectionForm shown = FormFromConnection(*loaded, ConnectionForm());
+                EXPECT_EQ(shown.port, row.port);
                 const std::vector<const CConnection*> list{loaded.get()};
-                EXPECT_EQ(CheckBeforeAction(ConnectionAction::Save, form, list, loaded.get()), "");
-                ApplyConnectionEdits(form, *loaded);
-                EXPECT_EQ(loaded->m_sPort, std::to_string(row.port));
+                EXPECT_EQ(CheckBeforeAction(ConnectionAction::Save, shown, list, loaded.get(), &shown), "");
+                ApplyConnectionEdits(shown, shown, *loaded);
+                EXPECT_EQ(loaded->m_sPort, row.text);
                 const std::unique_ptr<CConnection> again = SavedAndLoaded(dir, *loaded);
                 ASSERT_TRUE(again);
+                EXPECT_EQ(again->m_sPort, row.text);
                 EXPECT_EQ(SocketPort(again->m_sPort), row.port);
             }
 
@@ -156,26 +158,38 @@ TEST(ConnectionValues, WhatTheDialogAcceptsLoadsAndWhatLoadsStartsOnTheSamePort)
     }
 }
 
-// The serial settings the dialog can hand over load again; those the file
-// refuses, the dialog refuses with its COM port error text.
-TEST(ConnectionValues, TheDialogRefusesTheSerialSettingsTheFileRefuses)
+// The serial settings the dialog can hand over load again; those no line
+// opens with, the dialog refuses for a new connection with its COM port
+// error text and the reason.
+TEST(ConnectionValues, TheDialogRefusesNewSerialSettingsNoLineOpensWith)
 {
+    const std::string error = "Gps Connection Error: ";
+    const std::string check = ". Please check COM Port parameters.";
     const struct {
         const char* comPort;
         const char* baudRate;
         const char* dataBits;
         const char* stopBits;
-        int error; // the COM port error code of the dialog's text; 0: accepted
+        std::string message; // empty: accepted
     } cases[] = {
-        {"COM1", "9600", "8", "1", 0},
-        {"COM256", "999999", "8", "1.5", 0},
-        {"COM1", "1", "5", "2.0", 0},
-        {"COM", "9600", "8", "1", -1000},
-        {"COM257", "9600", "8", "1", -1000},
-        {"COM4294967297", "9600", "8", "1", -1000},
-        {"COM2", "1000000", "8", "1", -1004},
-        {"COM2", "9600", "10", "1", -1004},
-        {"COM2", "9600", "8", "3", -1004},
+        {"COM1", "9600", "8", "1", ""},
+        {"COM256", "999999", "8", "1.5", ""},
+        {"COM1", "1", "5", "2.0", ""},
+        {"COM", "9600", "8", "1", error + "-1000" + check},
+        {"COM257", "9600", "8", "1", error + "-1000" + check},
+        {"COM4294967297", "9600", "8", "1", error + "-1000" + check},
+        {"COM2", "1000000", "8", "1",
+         error + "-1004" + check + " The baud rate 1000000 is not a number from 1 to 999999: no serial line has it."},
+        {"COM2", "0", "8", "1",
+         error + "-1004" + check + " The baud rate 0 is not a number from 1 to 999999: no serial line has it."},
+        {"COM2", "9600", "10", "1",
+         error + "-1004" + check + " The data bits 10 are not a number from 5 to 8: no serial line has them."},
+        {"COM2", "9600", "9", "1",
+         error + "-1004" + check + " The data bits 9 are not a number from 5 to 8: no serial line has them."},
+        {"COM2", "9600", "8", "3",
+         error + "-1004" + check + " The stop bits 3 are not 1, 1.5 or 2: no serial line has them."},
+        {"COM2", "9600", "8", "0",
+         error + "-1004" + check + " The stop bits 0 are not 1, 1.5 or 2: no serial line has them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.comPort) + " " + c.baudRate + " " + c.dataBits + " " + c.stopBits);
@@ -185,12 +199,9 @@ TEST(ConnectionValues, TheDialogRefusesTheSerialSettingsTheFileRefuses)
         form.dataBits = c.dataBits;
         form.stopBits = c.stopBits;
         const std::string message = CheckBeforeAction(ConnectionAction::Add, form, {});
-        if (c.error != 0) {
-            EXPECT_EQ(message, "Gps Connection Error: " + std::to_string(c.error) +
-                                   ". Please check COM Port parameters.");
+        EXPECT_EQ(message, c.message);
+        if (!c.message.empty())
             continue;
-        }
-        EXPECT_EQ(message, "");
         ConnectionDialogResult result;
         result.m_sName = "Gps";
         ReadSerialSettings(form, result);
@@ -206,44 +217,51 @@ TEST(ConnectionValues, TheDialogRefusesTheSerialSettingsTheFileRefuses)
 }
 
 // Serial settings at every edge, through the two dialogs' rules, the
-// configuration file's loader and the COM port opened on a pseudo-terminal:
-// accepted by the dialog, loaded and opened alike, refused alike (the
-// dialog with its COM port error text, the loader with a history line that
-// names the value), and the line runs at the rate asked, with two stop bits
-// for 1.5 and 2.
-TEST(ConnectionValues, SerialSettingsTheDialogAcceptsLoadAndOpen)
+// configuration file's loader and the connection's open on a
+// pseudo-terminal. The dialogs accept for a new connection what a line
+// opens with; the loader admits what this and earlier versions stored (the
+// customisation dialog took data bits 0 to 9, an empty field gave rate 0),
+// also what no line opens with, and refuses the rest with a history line
+// that names the value; the open refuses what no line opens with, with the
+// COM port error and the reason, and the connection stays as it was. A line
+// that opens runs at the rate asked, with two stop bits for 1.5 and 2.
+TEST(ConnectionValues, SerialSettingsLoadAsStoredAndOpenOnlyWhenALineHasThem)
 {
     const struct {
         unsigned baud;
         unsigned dataBits;
         double stopBits;
         char parity;
-        const char* refusedChild; // the child the loader names; null: accepted everywhere
+        const char* refusedChild; // the child the loader names; null: loaded
+        const char* reason;       // why no line opens with them; empty: it opens
     } rows[] = {
-        {0, 8, 1, 'N', "baud_rate"},
-        {1, 8, 1, 'N', nullptr},
-        {50, 8, 1, 'N', nullptr},
-        {14400, 8, 1, 'N', nullptr}, // no standard code, in the dialog's list
-        {256000, 8, 1, 'N', nullptr},
-        {999999, 8, 1, 'N', nullptr},
-        {1000000, 8, 1, 'N', "baud_rate"},
-        {9600, 4, 1, 'N', "data_bits"},
-        {9600, 5, 1, 'N', nullptr},
-        {9600, 8, 1, 'N', nullptr},
-        {9600, 9, 1, 'N', "data_bits"},
-        {4800, 5, 0, 'N', "stop_bits"},
-        {4800, 5, 1, 'N', nullptr},
-        {4800, 5, 1.5, 'N', nullptr},
-        {4800, 5, 2, 'N', nullptr},
-        {4800, 8, 0, 'N', "stop_bits"},
-        {4800, 8, 1, 'N', nullptr},
-        {4800, 8, 1.5, 'N', nullptr},
-        {4800, 8, 2, 'N', nullptr},
-        {4800, 8, 1, 'O', nullptr},
-        {4800, 8, 1, 'E', nullptr},
-        {4800, 8, 1, 'M', nullptr},
-        {4800, 8, 1, 'S', nullptr},
-        {4800, 8, 1, 'X', "parity"}, // no dialog gives it: a file may hold it
+        {0, 8, 1, 'N', nullptr, "The baud rate 0 is not a number from 1 to 999999: no serial line has it."},
+        {1, 8, 1, 'N', nullptr, ""},
+        {50, 8, 1, 'N', nullptr, ""},
+        {14400, 8, 1, 'N', nullptr, ""}, // no standard code, in the dialog's list
+        {256000, 8, 1, 'N', nullptr, ""},
+        {999999, 8, 1, 'N', nullptr, ""},
+        {1000000, 8, 1, 'N', "baud_rate",
+         "The baud rate 1000000 is not a number from 1 to 999999: no serial line has it."},
+        {9600, 0, 1, 'N', nullptr, "The data bits 0 are not a number from 5 to 8: no serial line has them."},
+        {9600, 4, 1, 'N', nullptr, "The data bits 4 are not a number from 5 to 8: no serial line has them."},
+        {9600, 5, 1, 'N', nullptr, ""},
+        {9600, 8, 1, 'N', nullptr, ""},
+        {9600, 9, 1, 'N', nullptr, "The data bits 9 are not a number from 5 to 8: no serial line has them."},
+        {4800, 5, 0, 'N', nullptr, "The stop bits 0 are not 1, 1.5 or 2: no serial line has them."},
+        {4800, 5, 1, 'N', nullptr, ""},
+        {4800, 5, 1.5, 'N', nullptr, ""},
+        {4800, 5, 2, 'N', nullptr, ""},
+        {4800, 8, 0, 'N', nullptr, "The stop bits 0 are not 1, 1.5 or 2: no serial line has them."},
+        {4800, 8, 1, 'N', nullptr, ""},
+        {4800, 8, 1.5, 'N', nullptr, ""},
+        {4800, 8, 2, 'N', nullptr, ""},
+        {4800, 8, 1, 'O', nullptr, ""},
+        {4800, 8, 1, 'E', nullptr, ""},
+        {4800, 8, 1, 'M', nullptr, ""},
+        {4800, 8, 1, 'S', nullptr, ""},
+        // No dialog gives it: a file may hold it.
+        {4800, 8, 1, 'X', "parity", "The parity \"X\" is not one of NOEMS: no serial line has it."},
     };
     WorkingDirectory folder;
     PseudoTerminal line;
@@ -252,11 +270,13 @@ TEST(ConnectionValues, SerialSettingsTheDialogAcceptsLoadAndOpen)
     ASSERT_TRUE(line.LinkAs("COM5"));
 
     for (const auto& row : rows) {
-        const bool accepted = row.refusedChild == nullptr;
+        const bool opens = std::string(row.reason).empty();
+        const std::string refused =
+            opens ? "" : std::string("Gps Connection Error: -1004. Please check COM Port parameters. ") + row.reason;
         const std::string stopText = StringFormat("%g", row.stopBits);
         SCOPED_TRACE(StringFormat("%u %u %s %c", row.baud, row.dataBits, stopText.c_str(), row.parity));
 
-        // The connection dialog, on Connect and Add.
+        // The connection dialog, on Connect and Add, for a new connection.
         if (const char* parity = ParityLabel(row.parity)) {
             ConnectionForm form = OnPage(ConnectionPage::Serial, "Gps");
             form.comPort = "COM5";
@@ -264,16 +284,14 @@ TEST(ConnectionValues, SerialSettingsTheDialogAcceptsLoadAndOpen)
             form.dataBits = std::to_string(row.dataBits);
             form.stopBits = stopText;
             form.parity = parity;
-            for (const ConnectionAction action : {ConnectionAction::Connect, ConnectionAction::Add}) {
-                EXPECT_EQ(CheckBeforeAction(action, form, {}),
-                          accepted ? "" : "Gps Connection Error: -1004. Please check COM Port parameters.");
-            }
+            for (const ConnectionAction action : {ConnectionAction::Connect, ConnectionAction::Add})
+                EXPECT_EQ(CheckBeforeAction(action, form, {}), refused);
         }
         // The customisation dialog, which gives a rate and data bits.
         if (row.stopBits == 1 && row.parity == 'N') {
             const ComPortCustomization customized = ReadCustomization(
                 "/dev/ttyUSB0", std::to_string(row.baud), std::to_string(row.dataBits), "1000");
-            EXPECT_EQ(IsUsableCustomization(customized), accepted) << "customisation";
+            EXPECT_EQ(IsUsableCustomization(customized), opens) << "customisation";
         }
 
         // The loader: a file that holds the settings, as a save writes them.
@@ -282,39 +300,47 @@ TEST(ConnectionValues, SerialSettingsTheDialogAcceptsLoadAndOpen)
         stored.m_sName = "Gps";
         stored.SetComSettings(5, row.baud, row.dataBits, row.stopBits, row.parity);
         const ConnectionLoad load = SavedAndLoadedWithHistory(dir, stored);
-        ASSERT_EQ(load.m_lConnections.size(), accepted ? 1u : 0u) << "the loader";
-        unsigned baud = row.baud;
-        unsigned dataBits = row.dataBits;
-        double stopBits = row.stopBits;
-        char parity = row.parity;
-        if (accepted) {
-            // What loads opens: the loaded record's own settings.
-            const CConnection& loaded = *load.m_lConnections.front();
-            baud = loaded.m_nBaudRate;
-            dataBits = loaded.m_nDataBits;
-            stopBits = loaded.m_dStopBits;
-            parity = loaded.m_cParity;
-            EXPECT_EQ(baud, row.baud);
-            EXPECT_EQ(dataBits, row.dataBits);
-            EXPECT_EQ(stopBits, row.stopBits);
-            EXPECT_EQ(parity, row.parity);
-        } else {
+        if (row.refusedChild != nullptr) {
+            EXPECT_TRUE(load.m_lConnections.empty()) << "the loader";
             const std::string named = StringFormat("was not loaded: its %s \"", row.refusedChild);
             ASSERT_FALSE(load.m_lHistory.empty());
             EXPECT_NE(load.m_lHistory.front().find(named), std::string::npos) << load.m_lHistory.front();
+            CComPort port;
+            EXPECT_EQ(port.OpenPort(5, row.baud, row.parity, row.dataBits, row.stopBits, EV_CTS | EV_RXCHAR, 2240),
+                      COMPORT_ERR_BUILD_DCB)
+                << "the COM port";
+            EXPECT_FALSE(port.IsOpen());
+            continue;
         }
+        ASSERT_EQ(load.m_lConnections.size(), 1u) << "the loader";
+        EXPECT_TRUE(load.m_lHistory.empty()) << load.m_lHistory.front();
+        CConnection& loaded = *load.m_lConnections.front();
+        EXPECT_EQ(loaded.m_nBaudRate, row.baud);
+        EXPECT_EQ(loaded.m_nDataBits, row.dataBits);
+        EXPECT_EQ(loaded.m_dStopBits, row.stopBits);
+        EXPECT_EQ(loaded.m_cParity, row.parity);
 
-        // The COM port on the pseudo-terminal.
+        // The connection's open on the pseudo-terminal, with the loaded
+        // record's own settings.
         CComPort port;
-        const ComPortResult opened = port.OpenPort(5, baud, parity, dataBits, stopBits, EV_CTS | EV_RXCHAR, 2240);
-        EXPECT_EQ(opened, accepted ? COMPORT_OK : COMPORT_ERR_BUILD_DCB) << "the COM port";
-        EXPECT_EQ(port.IsOpen(), accepted);
-        if (opened == COMPORT_OK) {
+        loaded.m_pComPort = &port;
+        const ConnectionOutcome outcome = OpenSerial(loaded);
+        EXPECT_EQ(outcome.connected, opens) << "the open";
+        EXPECT_EQ(outcome.error, refused);
+        EXPECT_EQ(port.IsOpen(), opens);
+        EXPECT_EQ(port.m_bOpened, opens);
+        if (opens) {
             EXPECT_EQ(ReadLineSpeed(line.Far()).value_or(LineSpeed{}).output, row.baud);
             termios io{};
             ASSERT_EQ(tcgetattr(line.Far(), &io), 0);
             EXPECT_EQ((io.c_cflag & CSTOPB) != 0, row.stopBits != 1) << "two stop bits for 1.5 and 2";
+        } else {
+            // Refused, the connection stays as it was stored.
+            EXPECT_EQ(loaded.m_nDataBits, row.dataBits);
+            EXPECT_EQ(loaded.m_nBaudRate, row.baud);
+            EXPECT_EQ(loaded.m_dStopBits, row.stopBits);
         }
         port.ClosePort();
+        loaded.m_pComPort = nullptr;
     }
 }
