@@ -4,7 +4,9 @@
 // lines go (the panel, the connection, the multiplexer, a phone, an HTTP
 // page, the logs, the connection manager).
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -289,15 +291,16 @@ TEST(PlaybackThread, AFileThatCannotBePlayedSaysWhy)
 
 TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
 {
-    // From 29 February 2024 23:59:58 UTC, 910 ms a line.
+    // From 29 February 2024 23:59:58 UTC, 910 ms a line. The GGA lines are
+    // a fix of their own, a second after the RMC's.
     TempDir dir;
     const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
     const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     const std::string gllWithoutTime = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
     WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" +
                                    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n" + vtg +
-                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n" +
-                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n" + gsv +
+                                   "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4E\n" +
+                                   "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4D\n" + gsv +
                                    gllWithoutTime);
     CConnection connection("Stamped");
     SelectOnly(connection, kSixKinds);
@@ -314,6 +317,75 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
     // The status text shows the recorded sentence.
     ASSERT_EQ(run.sink.Status().size(), 1u);
     EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");
+}
+
+TEST(PlaybackThread, RealTimeGivesEverySentenceOfARecordedFixOneTime)
+{
+    // A real log at rate 8 (280 ms a line), twice, from 23:59:58 on 29
+    // February 2024. Each recorded fix is a GGA, a GSA, at times three GSV
+    // and an RMC of one recorded second. All its timed sentences carry the
+    // time the clock read when its first sentence went out; the second pass
+    // repeats the recorded times and the clock passes midnight, and the new
+    // times still never go back.
+    const std::string path = playback_test::ReceiverLog("bu353s4.log");
+    CConnection connection("Fixes");
+    SelectOnly(connection, kSixKinds);
+    std::vector<std::string> recorded;
+    for (const std::string& line : playback_test::SplitLines(ReadFile(path)))
+        if (AcceptSentence(LogSentenceKindOf(line), connection.m_oSentences, true, true))
+            recorded.push_back(line);
+    FakePlayback run(connection, path, 8);
+    run.Set([](PlaybackInputs& in) {
+        in.realTime = true;
+        in.loop = true;
+    });
+    run.clock.onSleep = [&] {
+        if (run.clock.Sleeps().size() == recorded.size() + 1)
+            run.Set([](PlaybackInputs& in) { in.loop = false; });
+    };
+    RunThrough(*run.playback);
+    const std::vector<std::string> lines = run.sink.Lines();
+    ASSERT_EQ(lines.size(), 2 * recorded.size()) << "every line of this log can be re-stamped";
+
+    // Seconds after 23:59:58 of a stamped hhmmss.
+    const auto seconds = [](std::string_view hhmmss) {
+        const int of = std::stoi(std::string(hhmmss.substr(0, 2))) * 3600 +
+                       std::stoi(std::string(hhmmss.substr(2, 2))) * 60 + std::stoi(std::string(hhmmss.substr(4, 2)));
+        return (of - (23 * 3600 + 59 * 60 + 58) + 86400) % 86400;
+    };
+    struct Fix {
+        std::size_t first; // its first line played
+        std::string recordedTime;
+        std::set<int> times;
+    };
+    std::vector<Fix> fixes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LogSentenceKind kind = LogSentenceKindOf(lines[i]);
+        if (kind != LOG_KIND_GGA && kind != LOG_KIND_RMC)
+            continue;
+        const CNmeaSentence was(recorded[i % recorded.size()]);
+        const CNmeaSentence now(lines[i]);
+        if (fixes.empty() || i == recorded.size() || fixes.back().recordedTime != was.FieldView(1))
+            fixes.push_back({i, std::string(was.FieldView(1)), {}});
+        const int at = seconds(now.FieldView(1));
+        fixes.back().times.insert(at);
+        if (kind == LOG_KIND_RMC) {
+            EXPECT_EQ(now.FieldView(9), at < 2 ? "290224" : "010324") << lines[i];
+        }
+    }
+    ASSERT_EQ(fixes.size(), 50u);
+    std::size_t split = 0;
+    int last = 0;
+    for (const Fix& fix : fixes) {
+        SCOPED_TRACE(testing::Message() << "the fix recorded at " << fix.recordedTime << ", line " << fix.first);
+        split += fix.times.size() > 1;
+        EXPECT_EQ(fix.times, std::set<int>{static_cast<int>(fix.first * 280 / 1000)})
+            << "the time of its first sentence";
+        EXPECT_GE(*fix.times.begin(), last) << "never back";
+        last = *fix.times.rbegin();
+    }
+    std::cout << "recorded fixes stamped with more than one time: " << split << " of " << fixes.size() << "\n";
+    EXPECT_EQ(split, 0u);
 }
 
 TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
