@@ -565,6 +565,55 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
 }
 
+TEST(PlaybackThread, ADamagedRmcCountsAndPlaysButIsNoFix)
+{
+    // Each line alone in a log, loaded and played: it counts as an RMC
+    // line and plays as recorded, and only a fix goes on the loaded track
+    // and feeds the playback's track.
+    const auto rmc = [](const std::string& position) {
+        return WithChecksum("$GPRMC,123519,A," + position + ",022.4,084.4,230394,003.1,W");
+    };
+    const std::string clean = rmc("4807.038,N,01131.000,E");
+    std::string wrongChecksum = clean;
+    wrongChecksum.replace(wrongChecksum.find("022.4"), 5, "022.5");
+    const struct {
+        const char* name;
+        std::string line;
+        bool fix;
+        double latitude, longitude;
+    } rows[] = {
+        {"clean", clean, true, 48.1173, 11.0 + 31.0 / 60},
+        {"without a checksum", clean.substr(0, clean.find('*')) + "\r\n", true, 48.1173, 11.0 + 31.0 / 60},
+        {"minutes just below 60", rmc("4859.999,S,01159.999,W"), true, -(48.0 + 59.999 / 60), -(11.0 + 59.999 / 60)},
+        {"a wrong checksum", wrongChecksum, false, 0, 0},
+        {"latitude minutes 60", rmc("4860.000,N,01131.000,E"), false, 0, 0},
+        {"latitude minutes 99.999", rmc("4899.999,N,01131.000,E"), false, 0, 0},
+        {"longitude minutes 60", rmc("4807.038,N,01160.000,E"), false, 0, 0},
+        {"longitude minutes 99.999", rmc("4807.038,N,01199.999,E"), false, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        WriteFile(dir.File("log"), row.line);
+        const LogLoadResult loaded = LoadLogFile(dir.File("log"));
+        ASSERT_EQ(loaded.status, LOG_LOADED);
+        EXPECT_EQ(loaded.counters.rmc, 1u);
+        EXPECT_EQ(loaded.counters.total, 1u);
+        CConnection connection("Damaged");
+        SelectOnly(connection, {LOG_KIND_RMC});
+        FakePlayback run(connection, dir.File("log"));
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), std::vector<std::string>{row.line}) << "played as recorded";
+        for (const std::vector<GeoPoint>& track : {loaded.track, run.sink.Track()}) {
+            ASSERT_EQ(track.size(), row.fix ? 1u : 0u);
+            if (row.fix) {
+                EXPECT_NEAR(track[0].latitude, row.latitude, 1e-9);
+                EXPECT_NEAR(track[0].longitude, row.longitude, 1e-9);
+            }
+        }
+    }
+}
+
 TEST(PlaybackThread, APositionOffTheEarthOrNotANumberPlaysButFeedsNoTrack)
 {
     TempDir dir;
