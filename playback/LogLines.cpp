@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "NmeaSentence.h"
 #include "TextFormat.h"
 
 LogSentenceKind LogSentenceKindOf(std::string_view line)
@@ -67,6 +68,31 @@ bool IsPlainDegreesField(std::string_view text)
     return digit;
 }
 
+bool HasMinutesBelow60(std::string_view text)
+{
+    const std::string_view whole = text.substr(0, text.find('.'));
+    return whole.size() < 2 || whole[whole.size() - 2] < '6';
+}
+
+bool HasNoWrongChecksum(std::string_view line)
+{
+    // As CNmeaSentence reads it, without copying the line (a load asks this
+    // of every RMC fix): the checksum covers the characters after the first
+    // one up to the first "*", CR or LF; its digits are the field after the
+    // first "*", up to a ",", "*" or NUL.
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
+        line.remove_suffix(2);
+    const std::size_t star = line.find('*');
+    if (star == std::string_view::npos)
+        return true;
+    std::uint8_t sum = 0;
+    for (std::size_t i = 1; i < line.size() && line[i] != '*' && line[i] != '\r' && line[i] != '\n'; ++i)
+        sum ^= static_cast<std::uint8_t>(line[i]);
+    const std::string_view digits = line.substr(star + 1);
+    const std::string_view field = digits.substr(0, digits.find_first_of(std::string_view(",*\0", 3)));
+    return field.empty() || NmeaHexValue(field) == sum;
+}
+
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
 {
     if (line.substr(0, 6) != "$GPRMC")
@@ -81,7 +107,8 @@ bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
         fields[i] = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
         at = comma == std::string_view::npos ? comma : comma + 1;
     }
-    if (fields[2] != "A" || !IsPlainDegreesField(fields[3]) || !IsPlainDegreesField(fields[5]))
+    if (fields[2] != "A" || !IsPlainDegreesField(fields[3]) || !IsPlainDegreesField(fields[5]) ||
+        !HasMinutesBelow60(fields[3]) || !HasMinutesBelow60(fields[5]))
         return false;
     if ((fields[4] != "N" && fields[4] != "S") || (fields[6] != "E" && fields[6] != "W"))
         return false;
@@ -92,7 +119,7 @@ bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix)
     read.longitude = NmeaDegMinToDegrees(fields[5]);
     if (fields[6] == "W")
         read.longitude = -read.longitude;
-    if (!IsEarthPosition(read))
+    if (!IsEarthPosition(read) || !HasNoWrongChecksum(line))
         return false;
     fix = read;
     return true;

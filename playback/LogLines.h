@@ -68,14 +68,26 @@ bool IsEarthPosition(const GeoPoint& fix);
 // "inf").
 bool IsPlainDegreesField(std::string_view text);
 
+// Whether the minutes of a plain ddmm.mmmm field (IsPlainDegreesField) are
+// below 60: the first of the two characters before its "." (or its end) is
+// below "6"; a field of fewer characters there has fewer than 10 minutes.
+bool HasMinutesBelow60(std::string_view text);
+
+// Whether a line's checksum, when it has one, is right, as the sentence
+// library tests it (a line without "*", or with nothing after it, has
+// none). A CR LF at the end of the line is no part of it.
+bool HasNoWrongChecksum(std::string_view line);
+
 // The fix of an RMC line: true when the line begins with "$GPRMC", its
 // status (field 2, the fields split at every ",") is exactly "A", its
 // latitude (field 3) and longitude (field 5) are plain decimal numbers
-// (IsPlainDegreesField), its hemispheres are exactly "N" or "S" (field 4)
-// and "E" or "W" (field 6), and the position is on the earth
-// (IsEarthPosition). The latitude is negated for "S", the longitude for
-// "W". A CR LF at the end of the line is no part of its last field. Any
-// other line is no fix ("nan", "inf", "1e99900.0", an empty field, "Q",
-// "s"): it puts nothing on the track, the plot, the map or the marker,
-// although it counts as an RMC line and is played as it stands.
+// (IsPlainDegreesField) whose minutes are below 60 (HasMinutesBelow60), its
+// hemispheres are exactly "N" or "S" (field 4) and "E" or "W" (field 6),
+// the position is on the earth (IsEarthPosition), and its checksum, when
+// it has one, is right (HasNoWrongChecksum). The latitude is negated for
+// "S", the longitude for "W". A CR LF at the end of the line is no part of
+// its last field. Any other line is no fix ("nan", "inf", "1e99900.0", an
+// empty field, "Q", "s", "4899.999", a wrong checksum): it puts nothing on
+// the track, the plot, the map or the marker, and gives a phone no
+// position, although it counts as an RMC line and is played as it stands.
 bool RmcToDecimalLatLon(std::string_view line, GeoPoint& fix);

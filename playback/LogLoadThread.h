@@ -1,8 +1,9 @@
 #pragma once
 // Loading an NMEA log file for playback: the file is read once from start to
 // end, its lines counted by kind (FileNmeaCounters) and the position of
-// every RMC line with status "A" kept, in file order, for the track plot and
-// the world map. A playback panel loads on a CLogLoadThread of its own.
+// every RMC fix (RmcToDecimalLatLon) kept, in file order, for the track
+// plot and the world map. A playback panel loads on a CLogLoadThread of its
+// own.
 //
 // A load ends in one of the LogLoadStatus states; LogLoadResult says what
 // the panel shows and keeps afterwards:
@@ -78,7 +79,7 @@ struct LogLoadResult {
     // The error box to show; empty when there is none.
     std::string message;
     FileNmeaCounters counters;
-    // The fixes of the RMC lines with status "A", in file order.
+    // The RMC fixes (RmcToDecimalLatLon), in file order.
     std::vector<GeoPoint> track;
     // The file's length in bytes (0 when it could not be opened).
     std::uint64_t fileSize = 0;

@@ -82,14 +82,17 @@ void CLogPlaybackThread::Run(CWorkerThread& worker, const OutboxPtr& outbox)
     if (m_pInputs->Get().filePath.empty()) {
         Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kNoLogFileText); });
     } else {
+        // One recorded fix, one new time, across the passes too.
+        CRecordedFixStamper stamper([this] { return m_rClock.UtcNow(); });
         // Passes follow each other in loop mode while each played a line.
-        while (PlayLogFile(worker, outbox) > 0 && !worker.StopRequested() && m_pInputs->Get().loop) {
+        while (PlayLogFile(worker, outbox, stamper) > 0 && !worker.StopRequested() && m_pInputs->Get().loop) {
         }
     }
     Hand(outbox, [](PlaybackOutput& out) { out.finished = true; });
 }
 
-std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox)
+std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox,
+                                              CRecordedFixStamper& stamper)
 {
     CLogLineReader reader;
     if (!reader.Open(m_pInputs->Get().filePath)) {
@@ -144,7 +147,7 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
             EmitPlaybackLine(std::move(line), inputs, outbox);
         } else {
             std::string restamped;
-            RestampByHead(line, restamped, m_rClock.UtcNow());
+            stamper.RestampByHead(line, restamped);
             if (!restamped.empty())
                 EmitPlaybackLine(std::move(restamped), inputs, outbox);
         }

@@ -13,9 +13,11 @@
 //   2. An RMC line feeds the track (its fix, for the first 99 RMC lines of
 //      the pass) and the status text (when it is framed and parses).
 //   3. With "Real Time" a GGA, GLL, RMC or ZDA line is re-stamped
-//      (Restamp.h) and, when that fails, not emitted; the other kinds are
-//      played unchanged. Without it the line is played as it stands, byte
-//      for byte.
+//      (Restamp.h) with the one new time of its recorded fix, the clock
+//      read once per fix (CRecordedFixStamper, one for the whole playback,
+//      so that new times never go back from one pass to the next) and,
+//      when that fails, not emitted; the other kinds are played unchanged.
+//      Without it the line is played as it stands, byte for byte.
 //   4. The line is emitted (EmitPlaybackLine): a Bluetooth connection that
 //      takes positions gets "lat=..,lon=..,alt=.." of the line's RMC fix (0
 //      for all three when it has none) instead; the line is logged on the
@@ -79,6 +81,7 @@
 #include "WorkerThread.h"
 
 class CLogLineReader;
+class CRecordedFixStamper;
 
 class CLogPlaybackThread final : public IConnectionSender {
 public:
@@ -110,7 +113,7 @@ private:
     void Run(CWorkerThread& worker, const OutboxPtr& outbox);
     // One pass over the file; the lines played, 0 also when it could not be
     // opened or a read failed.
-    std::uint64_t PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox);
+    std::uint64_t PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox, CRecordedFixStamper& stamper);
     void ShowRmcInfo(const std::string& line, const OutboxPtr& outbox);
     void FeedTrackPoint(const std::string& line, const OutboxPtr& outbox);
     void EmitPlaybackLine(std::string text, const PlaybackInputs& inputs, const OutboxPtr& outbox);

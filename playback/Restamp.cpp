@@ -1,6 +1,7 @@
 #include "Restamp.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,21 +11,15 @@
 
 namespace {
 
-using FieldValues = std::vector<std::pair<int, std::string>>;
+using FieldSpans = std::vector<std::pair<std::size_t, std::size_t>>;
 
-// The recorded sentence up to its checksum or line end, with the given data
-// fields (numbered from 1, in ascending order) replaced and CR LF appended,
-// after a fresh checksum when withChecksum. False when the sentence lacks one
-// of the fields.
-bool SpliceFields(std::string_view text, const FieldValues& values, bool withChecksum, std::string& out)
+// Where the given data fields (numbered from 1, in ascending order) begin
+// and end in the body; false when the body lacks one of them.
+bool FindFields(std::string_view body, std::span<const int> numbers, FieldSpans& spans)
 {
-    const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
-    std::string spliced;
-    spliced.reserve(body.size() + 16);
-    std::size_t from = 0; // the start of the part of body not yet copied
     std::size_t start = 0;
     int field = 0;
-    for (const auto& [number, value] : values) {
+    for (const int number : numbers) {
         while (field < number) {
             const std::size_t comma = body.find(',', start);
             if (comma == std::string_view::npos)
@@ -32,20 +27,30 @@ bool SpliceFields(std::string_view text, const FieldValues& values, bool withChe
             start = comma + 1;
             ++field;
         }
-        const std::size_t end = std::min(body.find(',', start), body.size());
-        spliced.append(body.substr(from, start - from));
-        spliced.append(value);
-        from = end;
+        spans.emplace_back(start, std::min(body.find(',', start), body.size()));
+    }
+    return true;
+}
+
+// The body with the fields at the spans replaced by the values and CR LF
+// appended, after a fresh checksum when withChecksum.
+std::string SpliceFields(std::string_view body, const FieldSpans& spans, const std::vector<std::string>& values,
+                         bool withChecksum)
+{
+    std::string spliced;
+    spliced.reserve(body.size() + 16);
+    std::size_t from = 0; // the start of the part of body not yet copied
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        spliced.append(body.substr(from, spans[i].first - from));
+        spliced.append(values[i]);
+        from = spans[i].second;
     }
     spliced.append(body.substr(from));
-    if (!withChecksum) {
-        out = std::move(spliced) + "\r\n";
-        return true;
-    }
+    if (!withChecksum)
+        return spliced + "\r\n";
     CNmeaSentence sentence(std::move(spliced));
     sentence.AppendChecksum();
-    out = sentence.Text();
-    return true;
+    return sentence.Text();
 }
 
 // Whether the text parses as the kind's sentence: its checksum is right
@@ -57,55 +62,80 @@ bool Parses(const CNmeaSentence& text)
     return sentence.Parse(text) != 0;
 }
 
-} // namespace
+bool ParsesAs(const CNmeaSentence& text, RestampKind kind)
+{
+    switch (kind) {
+    case RESTAMP_GGA:
+        return Parses<CNmeaGGA>(text);
+    case RESTAMP_GLL:
+        return Parses<CNmeaGLL>(text);
+    case RESTAMP_RMC:
+        return Parses<CNmeaRMC>(text);
+    case RESTAMP_ZDA:
+        return Parses<CNmeaZDA>(text);
+    }
+    return false;
+}
 
-bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc)
+// The kind's replaced fields; the time comes first.
+std::span<const int> StampedFields(RestampKind kind)
+{
+    static constexpr int kGga[] = {1};
+    static constexpr int kGll[] = {5};
+    static constexpr int kRmc[] = {1, 9};
+    static constexpr int kZda[] = {1, 2, 3, 4};
+    switch (kind) {
+    case RESTAMP_GGA:
+        return kGga;
+    case RESTAMP_GLL:
+        return kGll;
+    case RESTAMP_RMC:
+        return kRmc;
+    case RESTAMP_ZDA:
+        return kZda;
+    }
+    return {};
+}
+
+// RestampNmeaSentence with the time that timeFor (kind, recorded time field)
+// gives; timeFor is called only for a sentence that parses and has every
+// field to replace.
+template <typename TimeFor>
+bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&& timeFor)
 {
     if (text.size() > kMaxRestampBytes)
         return false;
     const CNmeaSentence recorded{std::string(text)};
-    const UtcParts now = ToUtcParts(utc);
-    const std::string time = UtcTimeText(now);
-    bool parsed = false;
-    FieldValues values;
-    switch (kind) {
-    case RESTAMP_GGA:
-        parsed = Parses<CNmeaGGA>(recorded);
-        values = {{1, time}};
-        break;
-    case RESTAMP_GLL:
-        parsed = Parses<CNmeaGLL>(recorded);
-        values = {{5, time}};
-        break;
-    case RESTAMP_RMC:
-        parsed = Parses<CNmeaRMC>(recorded);
-        values = {{1, time}, {9, UtcDateTextDdMmYy(now)}};
-        break;
-    case RESTAMP_ZDA:
-        parsed = Parses<CNmeaZDA>(recorded);
-        values = {{1, time},
-                  {2, std::to_string(now.day)},
-                  {3, std::to_string(now.month)},
-                  {4, std::to_string(now.year)}};
-        break;
-    }
-    if (!parsed)
+    if (!ParsesAs(recorded, kind))
         return false;
-    // A sentence recorded without a checksum goes out without one.
-    const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
-    std::string restamped;
-    if (!SpliceFields(text, values, withChecksum, restamped)) {
+    const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
+    FieldSpans spans;
+    if (!FindFields(body, StampedFields(kind), spans)) {
         // No time field to replace: the sentence goes out as recorded.
         out = std::string(text);
         return true;
     }
+    const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
+    const UtcParts now = ToUtcParts(timeFor(kind, recordedTime));
+    std::vector<std::string> values = {UtcTimeText(now)};
+    if (kind == RESTAMP_RMC)
+        values.push_back(UtcDateTextDdMmYy(now));
+    if (kind == RESTAMP_ZDA) {
+        values.push_back(std::to_string(now.day));
+        values.push_back(std::to_string(now.month));
+        values.push_back(std::to_string(now.year));
+    }
+    // A sentence recorded without a checksum goes out without one.
+    const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
+    std::string restamped = SpliceFields(body, spans, values, withChecksum);
     if (restamped.size() > kMaxRestampBytes)
         return false;
     out = std::move(restamped);
     return true;
 }
 
-void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
+// The kind of a played line by its first six characters.
+bool KindOfHead(std::string_view line, RestampKind& kind)
 {
     static const struct {
         std::string_view head;
@@ -118,7 +148,60 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
     };
     for (const auto& entry : kHeads)
         if (line.substr(0, 6) == entry.head) {
-            RestampNmeaSentence(line, out, entry.kind, utc);
-            return;
+            kind = entry.kind;
+            return true;
         }
+    return false;
+}
+
+// A recorded time as fixes are told apart by: without the trailing zeros of
+// its fraction and without a bare ".".
+std::string_view TrimmedTime(std::string_view time)
+{
+    const std::size_t dot = time.find('.');
+    if (dot == std::string_view::npos)
+        return time;
+    while (time.size() > dot + 1 && time.back() == '0')
+        time.remove_suffix(1);
+    if (time.size() == dot + 1)
+        time.remove_suffix(1);
+    return time;
+}
+
+} // namespace
+
+bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc)
+{
+    return Restamp(text, out, kind, [utc](RestampKind, std::string_view) { return utc; });
+}
+
+void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
+{
+    RestampKind kind;
+    if (KindOfHead(line, kind))
+        RestampNmeaSentence(line, out, kind, utc);
+}
+
+void CRecordedFixStamper::RestampByHead(std::string_view line, std::string& out)
+{
+    RestampKind kind;
+    if (KindOfHead(line, kind))
+        Restamp(line, out, kind, [this](RestampKind stamped, std::string_view recorded) {
+            return TimeOfFix(stamped, recorded);
+        });
+}
+
+std::time_t CRecordedFixStamper::TimeOfFix(RestampKind kind, std::string_view recordedTime)
+{
+    const std::string_view time = TrimmedTime(recordedTime);
+    const unsigned bit = 1u << (kind - RESTAMP_GGA);
+    if (!m_bInFix || time != m_sRecordedTime || (m_nKinds & bit) != 0) {
+        const std::time_t now = m_fReadClock();
+        m_tTime = m_bInFix ? std::max(now, m_tTime) : now;
+        m_bInFix = true;
+        m_sRecordedTime = std::string(time);
+        m_nKinds = 0;
+    }
+    m_nKinds |= bit;
+    return m_tTime;
 }

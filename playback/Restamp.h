@@ -14,15 +14,20 @@
 // kMaxRestampBytes (terminator included), or whose re-stamped form would be
 // longer, is not re-stamped either.
 //
-// Threads: plain functions on local objects; any thread. The caller reads
-// the clock once per sentence and passes that UTC time in.
+// A playback re-stamps through a CRecordedFixStamper, which gives every
+// sentence of one recorded fix one new time (below).
+//
+// Threads: the two functions work on local objects; any thread. A
+// CRecordedFixStamper belongs to one playback thread.
 //
 // This code needs no window toolkit.
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum RestampKind : int {
     RESTAMP_GGA = -1,
@@ -42,3 +47,49 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
 // compared exactly with the four heads; for any other head, or when
 // re-stamping fails, out is not changed.
 void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
+
+// The new times of one "Real Time" playback. A receiver stamps every
+// sentence of one fix with the one time of that fix, so a played fix gets
+// one new time too: the clock is read when the first sentence of a
+// recorded fix is re-stamped, and the fix's other sentences get that same
+// time, however long the rate makes the fix take to play.
+//
+// A recorded fix is a run of re-stamped sentences (the four kinds above,
+// each one that parses and has its time field) with one recorded time: the
+// text of the time field, trailing zeros of its fraction and a bare "."
+// left out, so "030719.000", "030719.00" and "030719" are one time and
+// "030719.500" another. The lines between them without a time (GSV, GSA,
+// VTG, HDT, a GLL without its time field, a line that is not re-stamped)
+// neither end nor join a fix. A new fix begins with a sentence whose
+// recorded time differs from the fix's, and also with one of a kind the fix
+// already holds: a receiver sends each kind once per fix, so a second RMC
+// of the same recorded second is a second report, as when a pass of loop
+// mode plays a one-second file again.
+//
+// New times never go backwards: a fix gets the clock's time or, when the
+// clock reads earlier (the system clock set back), the time of the fix
+// before it. Recorded times that go back (past midnight of the recorded
+// day, or a pass of loop mode that begins the file again) only begin a new
+// fix: its time comes from the clock.
+class CRecordedFixStamper {
+public:
+    // readClock gives the current UTC time; it is called once per recorded
+    // fix, on the playback's thread.
+    explicit CRecordedFixStamper(std::function<std::time_t()> readClock) : m_fReadClock(std::move(readClock)) {}
+
+    // RestampByHead, with the time of the recorded fix the line belongs to.
+    void RestampByHead(std::string_view line, std::string& out);
+
+private:
+    // The time for a re-stamped sentence of the kind whose time field reads
+    // recordedTime; reads the clock when the sentence begins a new fix.
+    std::time_t TimeOfFix(RestampKind kind, std::string_view recordedTime);
+
+    std::function<std::time_t()> m_fReadClock;
+    // The current fix: whether one has begun, its recorded time (trimmed),
+    // the kinds it holds (one bit each) and its new time.
+    bool m_bInFix = false;
+    std::string m_sRecordedTime;
+    unsigned m_nKinds = 0;
+    std::time_t m_tTime = 0;
+};

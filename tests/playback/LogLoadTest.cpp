@@ -19,6 +19,7 @@
 #include "LogLines.h"
 #include "LogLoadThread.h"
 #include "NmeaPosition.h"
+#include "NmeaSentence.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
@@ -159,7 +160,7 @@ TEST(LogLines, DegreesAndMinutesTextReadsAsDecimalDegrees)
         EXPECT_NEAR(NmeaDegMinToDegrees(c.text), c.degrees, 1e-12) << c.text;
 }
 
-TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersAndItsFourLetters)
+TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersMinutesBelow60ItsFourLettersAndNoWrongChecksum)
 {
     const struct {
         const char* line;
@@ -167,13 +168,13 @@ TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersAndItsFourLetters)
         double latitude, longitude;
     } cases[] = {
         {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", true, 48.1173, 11.0 + 31.0 / 60},
-        {"$GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W*6A", true, -48.1173, -11.0 - 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,S,01131.000,W,022.4,084.4,230394,003.1,W*65", true, -48.1173, -11.0 - 31.0 / 60},
         {"$GPRMC,123519,A,4807.038,S,01131.000,W\r\n", true, -48.1173, -11.0 - 31.0 / 60},
         {"$GPRMC,123519,A,7.5,S,12311.12,W", true, -7.5 / 60, -(123.0 + 11.12 / 60)},
         {"$GPRMC,123519,A,4807,N,01131.,E", true, 48.0 + 7.0 / 60, 11.0 + 31.0 / 60},
         {"$GPRMC,123519,A,.5,N,0,E", true, 0.5 / 60, 0.0},
         // Letters other than N, S, E and W, in any case, are no hemisphere.
-        {"$GPRMC,123519,A,4807.038,s,01131.000,w,022.4,084.4,230394,003.1,W*6A", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,s,01131.000,w,022.4,084.4,230394,003.1,W*65", false, 0, 0},
         {"$GPRMC,123519,A,4807.038,Q,01131.000,E", false, 0, 0},
         {"$GPRMC,123519,A,4807.038,N,01131.000,Z", false, 0, 0},
         {"$GPRMC,123519,A,4807.038,E,01131.000,N", false, 0, 0},
@@ -209,6 +210,21 @@ TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersAndItsFourLetters)
         {"$GPRMC,123519,A,1e1200.0,S,01131.000,E", false, 0, 0},
         {"$GPRMC,123519,A,4807.038,N,-1e99900.0,E", false, 0, 0},
         {"$GPRMC,123519,A,99999999999999999999999999999999.0,N,01131.000,E", false, 0, 0},
+        // Minutes of 60 or more are none.
+        {"$GPRMC,123519,A,4859.999,N,01159.999,E", true, 48.0 + 59.999 / 60, 11.0 + 59.999 / 60},
+        {"$GPRMC,123519,A,4860.000,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4899.999,N,01131.000,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01160,E", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01199.999,W", false, 0, 0},
+        {"$GPRMC,123519,A,60.5,N,0,E", false, 0, 0},
+        // A checksum, when there is one, must be right; the sentence library
+        // reads it.
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n", false, 0, 0},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", true, 48.1173, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6a", true, 48.1173, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*", true, 48.1173, 11.0 + 31.0 / 60},
+        {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*ZZ", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -224,6 +240,29 @@ TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersAndItsFourLetters)
             EXPECT_NEAR(fix.longitude, c.longitude, 1e-9);
         }
     }
+}
+
+TEST(LogLines, AChecksumIsWrongWhenTheSentenceLibrarySaysSo)
+{
+    // Every line of the real receiver logs (garbled ones among them) and a
+    // few odd ones, with and without CR LF.
+    std::vector<std::string> lines = {"$GPRMC,1*", "$GPRMC,1*,6A", "$GPRMC,1**33", "$GPRMC,1*3",
+                                      "$GPRMC,1*303", "$GPRMC*", "*", "$", "",
+                                      std::string("$GPRMC,1*3\0", 11), "$GPRMC,\r1*01", "$GPRMC,1*7g"};
+    for (const std::string& name : playback_test::ReceiverLogNames())
+        for (const std::string& line : playback_test::SplitLines(ReadFile(ReceiverLog(name))))
+            lines.push_back(line);
+    std::size_t wrong = 0;
+    for (const std::string& line : lines) {
+        for (const std::string& text : {line, line + "\r\n"}) {
+            SCOPED_TRACE(text);
+            const CNmeaSentence sentence(line); // the library reads a CR LF into the digits
+            const bool right = sentence.ChecksumState(sentence.CountFields() + 1) != CHECKSUM_BAD;
+            EXPECT_EQ(HasNoWrongChecksum(text), right);
+            wrong += !right;
+        }
+    }
+    EXPECT_GT(wrong, 10u) << "the logs hold lines with wrong checksums";
 }
 
 TEST(LogLoad, TheFixtureGivesItsCountsAndFixes)

@@ -439,7 +439,7 @@ TEST_F(PlaybackPanelGui, UnitsChangeThePlotAndDropTheMarker)
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         // Latitude 1 and longitude 1.
-        std::fputs("$GPRMC,123519,A,0100.000,N,00100.000,E,022.4,084.4,230394,003.1,W*6A\r\n", file);
+        std::fputs("$GPRMC,123519,A,0100.000,N,00100.000,E,022.4,084.4,230394,003.1,W*68\r\n", file);
         std::fclose(file);
     }
     panel.UseFile(path);

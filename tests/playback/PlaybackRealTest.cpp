@@ -1,7 +1,8 @@
 // Real receiver logs played on a real TCP server connection: read by gpsd,
 // whose fixes are the logs' RMC positions, in order, none lost, and by a
 // plain client that gets every line the filter passes byte for byte;
-// re-stamped with the real clock; and stopped in the middle of a pause.
+// re-stamped with the real clock, and read by gpsd as one fix for each
+// recorded fix; and stopped in the middle of a pause.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +163,70 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
             EXPECT_NEAR(reported[i].first, fixes[i].first, 1e-6) << i;
             EXPECT_NEAR(reported[i].second, fixes[i].second, 1e-6) << i;
         }
+    }
+}
+
+TEST(PlaybackWithGpsd, RealTimeMakesEachRecordedFixOneFix)
+{
+    // At rate 5 (550 ms a line) each recorded fix of this log (GGA, GSA, at
+    // times three GSV, RMC) takes over a second to play, so each fix gets a
+    // second of its own: gpsd reports one time for each recorded fix, with
+    // that fix's position, and no time twice.
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    const std::string path = ReceiverLog("bu353s4.log");
+    TcpServer server;
+    ASSERT_TRUE(server.started);
+    GpsdWatch gpsd;
+    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(server.port)));
+    ASSERT_TRUE(server.HasClients(1)) << "gpsd connects to the server";
+    ASSERT_TRUE(gpsd.Watch());
+    EXPECT_FALSE(gpsd.NextPosition(1000)) << "gpsd has its watch on, and nothing to report yet";
+    SelectAll(server.connection);
+    std::vector<GeoPoint> fixes;
+    for (const std::string& line : Passed(path, server.connection, true, true)) {
+        GeoPoint fix;
+        if (RmcToDecimalLatLon(line, fix))
+            fixes.push_back(fix);
+    }
+    ASSERT_EQ(fixes.size(), 25u);
+
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = path;
+        in.rate = 5;
+        in.realTime = true;
+    });
+    simulation_test::FakeClock clock; // the times of rate 5, without its pauses
+    RecordingSink sink;
+    CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink, clock);
+    ASSERT_TRUE(playback.Start());
+    WaitForEnd(playback, 30s);
+
+    // The times gpsd reports, in order, and the last position of each.
+    std::vector<std::string> times;
+    std::vector<std::pair<double, double>> positions;
+    while (times.size() <= 2 * fixes.size()) {
+        const std::optional<std::string> tpv = gpsd.NextReport("TPV", 3000);
+        if (!tpv)
+            break;
+        const std::size_t at = tpv->find("\"time\":\"");
+        const std::optional<double> lat = JsonNumber(*tpv, "lat");
+        const std::optional<double> lon = JsonNumber(*tpv, "lon");
+        if (at == std::string::npos || !lat || !lon)
+            continue;
+        const std::string time = tpv->substr(at + 8, tpv->find('"', at + 8) - at - 8);
+        if (times.empty() || times.back() != time) {
+            EXPECT_TRUE(times.empty() || times.back() < time) << time << " after " << times.back();
+            times.push_back(time);
+            positions.emplace_back();
+        }
+        positions.back() = {*lat, *lon};
+    }
+    std::cout << "gpsd reported " << times.size() << " times for " << fixes.size() << " recorded fixes\n";
+    ASSERT_EQ(times.size(), fixes.size()) << "one time for each recorded fix";
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        EXPECT_NEAR(positions[i].first, fixes[i].latitude, 1e-6) << times[i];
+        EXPECT_NEAR(positions[i].second, fixes[i].longitude, 1e-6) << times[i];
     }
 }
 

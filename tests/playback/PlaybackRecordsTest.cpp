@@ -1,6 +1,6 @@
-// Re-stamping with the current time, the status text and HttpRecord of a
-// played RMC sentence byte for byte, the markers of lines that are no RMC
-// fix, the filter, and the rate slider's rules.
+// Re-stamping with the current time, one for each recorded fix, the status
+// text and HttpRecord of a played RMC sentence byte for byte, the markers of
+// lines that are no RMC fix, the filter, and the rate slider's rules.
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "PlaybackRecords.h"
 #include "PlaybackTestSupport.h"
 #include "Restamp.h"
+#include "SimulatedSentences.h"
 
 namespace {
 
@@ -168,6 +169,78 @@ TEST(Restamp, LeavesTheOutputAloneWhenItCannot)
     EXPECT_EQ(out, "untouched");
     EXPECT_TRUE(RestampNmeaSentence(kRmcExampleLine, out, RESTAMP_RMC, kMarchSeventh));
     EXPECT_EQ(out.substr(0, 14), "$GPRMC,140509,");
+}
+
+TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
+{
+    const auto gga = [](const std::string& time) {
+        return WithChecksum("$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    };
+    const auto rmc = [](const std::string& time) {
+        return WithChecksum("$GPRMC," + time + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+    };
+    const auto badRmc = [&](const std::string& time) { // its checksum is that of another speed
+        std::string line = rmc(time);
+        return line.replace(line.find("022.4"), 5, "022.5");
+    };
+    const std::string zda = WithChecksum("$GPZDA,030719,04,07,2002,00,00");
+    const std::string gsa = WithChecksum("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
+    const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
+    const std::string oldGll = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
+    const std::string noTimeGga = WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,");
+    const std::string noTimeRmc = WithChecksum("$GPRMC,,V,,,,,,,,,,N");
+    constexpr int kLeftAlone = -1, kAsRecorded = -2;
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<int> clock;    // what each read of the clock gives, seconds after kMarchSeventh
+        std::vector<int> stamped; // the time each line gets, or kLeftAlone (out not set), kAsRecorded
+    } cases[] = {
+        {"one fix whose times differ only in the zeros of their fraction",
+         {gga("030719.000"), gsa, rmc("030719.00"), gsv, zda},
+         {0},
+         {0, kLeftAlone, 0, kLeftAlone, 0}},
+        {"each recorded time a fix, fractions too",
+         {gga("030719.5"), rmc("030719.50"), gga("030720"), rmc("030720.0"), gga("030720.25")},
+         {0, 1, 1},
+         {0, 0, 1, 1, 1}},
+        {"lines without a time, or not re-stamped, neither end nor join a fix",
+         {gga("123519"), vtg, oldGll, gsv, badRmc("123520"), rmc("123519")},
+         {0},
+         {0, kLeftAlone, kAsRecorded, kLeftAlone, kLeftAlone, 0}},
+        {"a kind again in the same recorded second begins a fix",
+         {rmc("123519"), gga("123519"), rmc("123519"), gga("123519"), rmc("123519")},
+         {0, 1, 1},
+         {0, 0, 1, 1, 1}},
+        {"past midnight, the clock set back: the times stay",
+         {gga("235959"), rmc("235959"), gga("000000"), rmc("000000"), gga("000001")},
+         {10, 5, 12},
+         {10, 10, 10, 10, 12}},
+        {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {0, 1}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t reads = 0;
+        CRecordedFixStamper stamper([&] {
+            const int at = reads < c.clock.size() ? c.clock[reads] : 1000;
+            ++reads;
+            return kMarchSeventh + at;
+        });
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            std::string out;
+            stamper.RestampByHead(c.lines[i], out);
+            if (c.stamped[i] == kLeftAlone) {
+                EXPECT_EQ(out, "") << i;
+            } else if (c.stamped[i] == kAsRecorded) {
+                EXPECT_EQ(out, c.lines[i]) << i;
+            } else {
+                const CNmeaSentence sentence(out);
+                EXPECT_EQ(sentence.FieldView(1), UtcTimeText(ToUtcParts(kMarchSeventh + c.stamped[i]))) << i << out;
+            }
+        }
+        EXPECT_EQ(reads, c.clock.size()) << "the clock is read once per fix";
+    }
 }
 
 TEST(PlaybackRecords, TheRmcExampleGivesItsStatusTextAndHttpRecord)

@@ -4,7 +4,9 @@
 // lines go (the panel, the connection, the multiplexer, a phone, an HTTP
 // page, the logs, the connection manager).
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -289,15 +291,16 @@ TEST(PlaybackThread, AFileThatCannotBePlayedSaysWhy)
 
 TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
 {
-    // From 29 February 2024 23:59:58 UTC, 910 ms a line.
+    // From 29 February 2024 23:59:58 UTC, 910 ms a line. The GGA lines are
+    // a fix of their own, a second after the RMC's.
     TempDir dir;
     const std::string gsv = WithChecksum("$GPGSV,1,1,01,01,40,083,46");
     const std::string vtg = WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     const std::string gllWithoutTime = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
     WriteFile(dir.File("log"), std::string(kRmcExample) + "\n" +
                                    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\n" + vtg +
-                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n" +
-                                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n" + gsv +
+                                   "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4E\n" +
+                                   "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4D\n" + gsv +
                                    gllWithoutTime);
     CConnection connection("Stamped");
     SelectOnly(connection, kSixKinds);
@@ -314,6 +317,75 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
     // The status text shows the recorded sentence.
     ASSERT_EQ(run.sink.Status().size(), 1u);
     EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");
+}
+
+TEST(PlaybackThread, RealTimeGivesEverySentenceOfARecordedFixOneTime)
+{
+    // A real log at rate 8 (280 ms a line), twice, from 23:59:58 on 29
+    // February 2024. Each recorded fix is a GGA, a GSA, at times three GSV
+    // and an RMC of one recorded second. All its timed sentences carry the
+    // time the clock read when its first sentence went out; the second pass
+    // repeats the recorded times and the clock passes midnight, and the new
+    // times still never go back.
+    const std::string path = playback_test::ReceiverLog("bu353s4.log");
+    CConnection connection("Fixes");
+    SelectOnly(connection, kSixKinds);
+    std::vector<std::string> recorded;
+    for (const std::string& line : playback_test::SplitLines(ReadFile(path)))
+        if (AcceptSentence(LogSentenceKindOf(line), connection.m_oSentences, true, true))
+            recorded.push_back(line);
+    FakePlayback run(connection, path, 8);
+    run.Set([](PlaybackInputs& in) {
+        in.realTime = true;
+        in.loop = true;
+    });
+    run.clock.onSleep = [&] {
+        if (run.clock.Sleeps().size() == recorded.size() + 1)
+            run.Set([](PlaybackInputs& in) { in.loop = false; });
+    };
+    RunThrough(*run.playback);
+    const std::vector<std::string> lines = run.sink.Lines();
+    ASSERT_EQ(lines.size(), 2 * recorded.size()) << "every line of this log can be re-stamped";
+
+    // Seconds after 23:59:58 of a stamped hhmmss.
+    const auto seconds = [](std::string_view hhmmss) {
+        const int of = std::stoi(std::string(hhmmss.substr(0, 2))) * 3600 +
+                       std::stoi(std::string(hhmmss.substr(2, 2))) * 60 + std::stoi(std::string(hhmmss.substr(4, 2)));
+        return (of - (23 * 3600 + 59 * 60 + 58) + 86400) % 86400;
+    };
+    struct Fix {
+        std::size_t first; // its first line played
+        std::string recordedTime;
+        std::set<int> times;
+    };
+    std::vector<Fix> fixes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LogSentenceKind kind = LogSentenceKindOf(lines[i]);
+        if (kind != LOG_KIND_GGA && kind != LOG_KIND_RMC)
+            continue;
+        const CNmeaSentence was(recorded[i % recorded.size()]);
+        const CNmeaSentence now(lines[i]);
+        if (fixes.empty() || i == recorded.size() || fixes.back().recordedTime != was.FieldView(1))
+            fixes.push_back({i, std::string(was.FieldView(1)), {}});
+        const int at = seconds(now.FieldView(1));
+        fixes.back().times.insert(at);
+        if (kind == LOG_KIND_RMC) {
+            EXPECT_EQ(now.FieldView(9), at < 2 ? "290224" : "010324") << lines[i];
+        }
+    }
+    ASSERT_EQ(fixes.size(), 50u);
+    std::size_t split = 0;
+    int last = 0;
+    for (const Fix& fix : fixes) {
+        SCOPED_TRACE(testing::Message() << "the fix recorded at " << fix.recordedTime << ", line " << fix.first);
+        split += fix.times.size() > 1;
+        EXPECT_EQ(fix.times, std::set<int>{static_cast<int>(fix.first * 280 / 1000)})
+            << "the time of its first sentence";
+        EXPECT_GE(*fix.times.begin(), last) << "never back";
+        last = *fix.times.rbegin();
+    }
+    std::cout << "recorded fixes stamped with more than one time: " << split << " of " << fixes.size() << "\n";
+    EXPECT_EQ(split, 0u);
 }
 
 TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
@@ -491,6 +563,55 @@ TEST(PlaybackThread, TheConnectionManagerStopsThePlaybackBeforeItsTransport)
         received += far.Receive(2000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(received.substr(received.size() - 2), "\r\n") << "the last line went out whole";
+}
+
+TEST(PlaybackThread, ADamagedRmcCountsAndPlaysButIsNoFix)
+{
+    // Each line alone in a log, loaded and played: it counts as an RMC
+    // line and plays as recorded, and only a fix goes on the loaded track
+    // and feeds the playback's track.
+    const auto rmc = [](const std::string& position) {
+        return WithChecksum("$GPRMC,123519,A," + position + ",022.4,084.4,230394,003.1,W");
+    };
+    const std::string clean = rmc("4807.038,N,01131.000,E");
+    std::string wrongChecksum = clean;
+    wrongChecksum.replace(wrongChecksum.find("022.4"), 5, "022.5");
+    const struct {
+        const char* name;
+        std::string line;
+        bool fix;
+        double latitude, longitude;
+    } rows[] = {
+        {"clean", clean, true, 48.1173, 11.0 + 31.0 / 60},
+        {"without a checksum", clean.substr(0, clean.find('*')) + "\r\n", true, 48.1173, 11.0 + 31.0 / 60},
+        {"minutes just below 60", rmc("4859.999,S,01159.999,W"), true, -(48.0 + 59.999 / 60), -(11.0 + 59.999 / 60)},
+        {"a wrong checksum", wrongChecksum, false, 0, 0},
+        {"latitude minutes 60", rmc("4860.000,N,01131.000,E"), false, 0, 0},
+        {"latitude minutes 99.999", rmc("4899.999,N,01131.000,E"), false, 0, 0},
+        {"longitude minutes 60", rmc("4807.038,N,01160.000,E"), false, 0, 0},
+        {"longitude minutes 99.999", rmc("4807.038,N,01199.999,E"), false, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        WriteFile(dir.File("log"), row.line);
+        const LogLoadResult loaded = LoadLogFile(dir.File("log"));
+        ASSERT_EQ(loaded.status, LOG_LOADED);
+        EXPECT_EQ(loaded.counters.rmc, 1u);
+        EXPECT_EQ(loaded.counters.total, 1u);
+        CConnection connection("Damaged");
+        SelectOnly(connection, {LOG_KIND_RMC});
+        FakePlayback run(connection, dir.File("log"));
+        RunThrough(*run.playback);
+        EXPECT_EQ(run.sink.Lines(), std::vector<std::string>{row.line}) << "played as recorded";
+        for (const std::vector<GeoPoint>& track : {loaded.track, run.sink.Track()}) {
+            ASSERT_EQ(track.size(), row.fix ? 1u : 0u);
+            if (row.fix) {
+                EXPECT_NEAR(track[0].latitude, row.latitude, 1e-9);
+                EXPECT_NEAR(track[0].longitude, row.longitude, 1e-9);
+            }
+        }
+    }
 }
 
 TEST(PlaybackThread, APositionOffTheEarthOrNotANumberPlaysButFeedsNoTrack)
