@@ -273,6 +273,7 @@ TEST_F(SentenceBuilders, NoSentenceIsLongerThan82CharactersWhateverTheControlsGi
         const char* text;
         SpeedUnit unit;
     } speeds[] = {{false, "3000.00", SPEED_UNIT_KNOTS},
+                  {false, "99999999999999999999", SPEED_UNIT_KNOTS},
                   {true, "99999999999999999999", SPEED_UNIT_KNOTS},
                   {true, "99999999999999999999", SPEED_UNIT_KPH}};
     const double heights[][2] = {{0, -1000}, {10000, 1000}, {10000, -1000}, {-1e12, 1e12}};

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -219,6 +220,11 @@ void ReadLastGsvGroup(const std::vector<std::string>& lines, std::vector<int>& p
         for (int field = 4; field + 3 <= sentence.CountFields(); field += 4)
             prns.push_back(sentence.ReadInt(field));
     }
+}
+
+void PrintTo(const SatellitesSetting& setting, std::ostream* out)
+{
+    *out << setting.name;
 }
 
 class SatellitesWithGpsd : public ::testing::TestWithParam<SatellitesSetting> {};
