@@ -260,7 +260,7 @@ TEST_P(SatellitesWithGpsd, ListsEachSatelliteOnceAndAsManyAsGsvSaysAreInView)
     ASSERT_TRUE(engine.Start());
 
     // Three sky reports that list satellites, or, with none in view, ten
-    // fixes: a run of ten cycles sends seven GSV groups.
+    // fixes, by which several GSV groups have gone out.
     std::vector<std::string> skies;
     int fixes = 0;
     const auto end = std::chrono::steady_clock::now() + 30s;
