@@ -1,5 +1,7 @@
 // The eight simulated sentence kinds, field by field, from a fixed state and
-// a fixed UTC instant; the bounds of satellite values; the time texts.
+// a fixed UTC instant; the GSV, GSA and GGA lines of every satellites
+// setting; one fix in every sentence; the bounds of every value, which keep
+// each sentence to 82 characters; the time texts.
 #include <array>
 #include <cmath>
 #include <limits>
