@@ -1,4 +1,5 @@
-// The legacy view's sentence work: the builder's four sentences, taking a
+// The legacy view's sentence work: the builder's four sentences, none of
+// them longer than 82 characters whatever is typed, taking a
 // sentence out of received TCP/IP text, parsing received sentences, and
 // assembling COM pieces.
 #include <string>

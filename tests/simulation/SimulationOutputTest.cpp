@@ -1,7 +1,8 @@
 // What a simulation produces besides its sentences and where its lines go:
 // the status text and HttpRecord of the worked route's first cycle, byte for
 // byte; sending on a real TCP connection and to the multiplexer; the
-// Bluetooth position line; the logs; sentences that parse back across the
+// Bluetooth position line and the HTTP record, once for a whole GSV group;
+// the logs, each GSV message in them; sentences that parse back across the
 // date line and over a pole; and how quickly a real run stops.
 #include <array>
 #include <chrono>
