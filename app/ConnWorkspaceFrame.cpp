@@ -205,6 +205,8 @@ void CConnWorkspaceFrame::BuildSenderArea()
     m_oSimulationPanel = new CGPSSimulationPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                                  *m_pConnection, this, m_pManager);
     m_oSimulationPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());
+    // The toolbar's quality from the first cycle on, whenever it was chosen.
+    m_oSimulationPanel->SetFixQuality(TheContext().m_nGpsFixQuality);
     m_oPlaybackPanel = new CLogPlaybackPanel(panelParent, wxDefaultPosition, m_oSenderAreaSize,
                                              *m_pConnection, this, m_pManager);
     m_oPlaybackPanel->SetSendToConnection(m_oSendToThisCheck->GetValue());

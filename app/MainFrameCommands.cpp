@@ -138,6 +138,7 @@ void CGPSSimMainFrame::OnGpsQualityChoice(wxCommandEvent& event)
     const int quality = event.GetSelection();
     if (quality < 0)
         return;
+    TheContext().m_nGpsFixQuality = quality;
     for (CConnection* connection : m_oConnections.Connections()) {
         CConnWorkspaceFrame* workspace = connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
         if (workspace && workspace->m_oSimulationPanel)

@@ -177,7 +177,7 @@ void CGPSSimMainFrame::BuildMainToolBar()
                                        qualities, 0, wxDefaultValidator, "choice");
     m_pGpsQualityChoice->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     m_pGpsQualityChoice->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
-    m_pGpsQualityChoice->SetSelection(0);
+    m_pGpsQualityChoice->SetSelection(TheContext().m_nGpsFixQuality);
     bar->AddControl(m_pGpsQualityChoice, wxEmptyString);
     bar->Realize();
 

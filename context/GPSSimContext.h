@@ -133,6 +133,11 @@ public:
     int m_nLegacyDisplayMode = -1;
     // A label of the playback panel created last (its counter).
     wxStaticText* m_pPlaybackLabel = nullptr;
+    // The fix quality (GpsFixQuality) of the main toolbar's "GPS Quality
+    // Indicator": every simulation's GGA carries it, a workspace opened later
+    // too, and the toolbar shows it again when it is rebuilt. A receiver
+    // with a fix to begin with.
+    int m_nGpsFixQuality = GPS_FIX_GPS;
     // The satellite and DOP settings of the whole run; the simulations read
     // them while they run.
     CSharedSatelliteDop& SatelliteDop() { return m_oSatelliteDop; }

@@ -40,6 +40,18 @@ int LeadingInt(const std::string& text)
     return TextToInt(text.c_str());
 }
 
+// A typed number within its field's range.
+double Bounded(const std::string& text, double low, double high)
+{
+    return std::clamp(LeadingDouble(text), low, high);
+}
+
+// A field left empty stays empty: a negative value in the record.
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
 // The first field of the position (latitude, N/S, longitude, E/W) in the
 // sentences that carry one; 0 for the others.
 int PositionField(const std::string& mnemonic)
@@ -69,8 +81,8 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
     const std::string timeText = NmeaTimeText(moment);
     const std::string dateText = NmeaDateText(moment);
 
-    const NmeaAngle latitude = ToNmeaAngle(LeadingDouble(inputs.latitude));
-    const NmeaAngle longitude = ToNmeaAngle(LeadingDouble(inputs.longitude));
+    const NmeaAngle latitude = ToNmeaLatitude(LeadingDouble(inputs.latitude));
+    const NmeaAngle longitude = ToNmeaLongitude(LeadingDouble(inputs.longitude));
     const int status = inputs.statusValid ? 1 : 2;
 
     LegacyBuiltSentences built;
@@ -78,13 +90,13 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
         GgaValues gga;
         CopyBuilderText(gga.m_szTime, timeText);
         SetBuilderPosition(gga, latitude, longitude);
-        gga.m_nQuality = LeadingInt(inputs.quality);
-        gga.m_nSatellites = LeadingInt(inputs.satellites);
-        gga.m_dHdop = LeadingDouble(inputs.hdop);
-        gga.m_dAltitude = LeadingDouble(inputs.altitude);
-        gga.m_dGeoidSeparation = LeadingDouble(inputs.geoid);
-        gga.m_dDifferentialAge = LeadingDouble(inputs.age);
-        gga.m_nStation = LeadingInt(inputs.station);
+        gga.m_nQuality = std::clamp(LeadingInt(inputs.quality), 0, 8);
+        gga.m_nSatellites = std::clamp(LeadingInt(inputs.satellites), 0, 12);
+        gga.m_dHdop = Bounded(inputs.hdop, 0.0, kBuilderMaxHdop);
+        gga.m_dAltitude = Bounded(inputs.altitude, kBuilderMinAltitude, kBuilderMaxAltitude);
+        gga.m_dGeoidSeparation = Bounded(inputs.geoid, -kBuilderMaxGeoid, kBuilderMaxGeoid);
+        gga.m_dDifferentialAge = IsBlank(inputs.age) ? -1.0 : Bounded(inputs.age, 0.0, kBuilderMaxAge);
+        gga.m_nStation = IsBlank(inputs.station) ? -1 : std::clamp(LeadingInt(inputs.station), 0, kBuilderMaxStation);
         set.SetGga(gga);
         built.gga = set.BuildSentence(NMEA_OUTPUT_GGA);
     }
@@ -101,9 +113,9 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
     CopyBuilderText(rmc.m_szDate, dateText);
     rmc.m_nStatus = status;
     SetBuilderPosition(rmc, latitude, longitude);
-    rmc.m_dSpeed = LeadingDouble(inputs.speed);
-    rmc.m_dTrack = LeadingDouble(inputs.course);
-    const double variation = LeadingDouble(inputs.variation);
+    rmc.m_dSpeed = Bounded(inputs.speed, 0.0, kMaxReportedKnots);
+    rmc.m_dTrack = MagneticTrack(LeadingDouble(inputs.course), 0.0);
+    const double variation = Bounded(inputs.variation, -180.0, 180.0);
     rmc.m_dVariation = std::fabs(variation);
     rmc.m_nVariationDirection = variation >= 0.0 ? 1 : 2;
     set.SetRmc(rmc);

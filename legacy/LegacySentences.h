@@ -51,11 +51,25 @@ struct LegacyBuiltSentences {
 inline constexpr int kBuilderYear = 2000, kBuilderMonth = 8, kBuilderDay = 9;
 inline constexpr int kBuilderHour = 1, kBuilderMinute = 1, kBuilderSecond = 1;
 
+// The widest values the builder writes of its GGA entry fields, which take
+// any run of digits: with these every built sentence stays within NMEA
+// 0183's 82 characters.
+inline constexpr double kBuilderMaxHdop = 99.9;
+inline constexpr double kBuilderMinAltitude = -9999.9;
+inline constexpr double kBuilderMaxAltitude = 99999.9;
+inline constexpr double kBuilderMaxGeoid = 999.9;
+inline constexpr double kBuilderMaxAge = 99.9;
+inline constexpr int kBuilderMaxStation = 1023;
+
 // Composes GGA (only when asked for), GLL, RMC and WPL through the set. The
 // positions are written as ddmm.mmmm of their absolute values with N/S and
-// E/W from their signs; the time and date are those of the fixed moment,
-// the RMC's time included; the magnetic variation carries E or W from its
-// sign.
+// E/W from their signs (the latitude within -90 to 90, the longitude taken
+// round the circle); the time and date are those of the fixed moment, the
+// RMC's time included; the magnetic variation carries E or W from its sign.
+// Every number is kept within its field's range: GGA quality 0 to 8 and
+// satellites 0 to 12, the limits above, an empty age or station left empty;
+// RMC speed 0 to kMaxReportedKnots, course round the circle, variation -180
+// to 180. The waypoint name is cut to the 31 bytes its record holds.
 LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNmeaOutputSet& set);
 
 // A received sentence is looked for within this many characters.

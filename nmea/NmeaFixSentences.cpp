@@ -78,13 +78,22 @@ int CNmeaGGA::Compose(CNmeaSentence& sentence) const
     sentence.AppendLatLong(m_oPosition);
     sentence.AppendInt(m_nQuality);
     sentence.AppendInt(m_nSatellites);
-    sentence.AppendDouble(m_dHdop);
-    sentence.AppendDouble(m_dAltitude);
+    // One decimal, as receivers write them: a fix with every field at its
+    // widest stays within a sentence's 82 characters.
+    const auto tenths = [&sentence](double value) { sentence.AppendText(StringFormat("%.1f", value)); };
+    tenths(m_dHdop);
+    tenths(m_dAltitude);
     sentence.AppendText("M");
-    sentence.AppendDouble(m_dGeoidSeparation);
+    tenths(m_dGeoidSeparation);
     sentence.AppendText("M");
-    sentence.AppendDouble(m_dDifferentialAge);
-    sentence.AppendInt(m_nStation);
+    if (m_dDifferentialAge < 0.0)
+        sentence.AppendText("");
+    else
+        tenths(m_dDifferentialAge);
+    if (m_nStation < 0)
+        sentence.AppendText("");
+    else
+        sentence.AppendInt(m_nStation);
     sentence.AppendChecksum();
     return 1;
 }

@@ -28,11 +28,12 @@ public:
     CNmeaPosition m_oPosition;    // 2-5
     int m_nQuality;               // 6: fix quality (GpsFixQuality)
     int m_nSatellites;            // 7: satellites in use
+    // HDOP, altitude, geoid separation and age are composed with one decimal.
     double m_dHdop;               // 8
     double m_dAltitude;           // 9 (10 is "M")
     double m_dGeoidSeparation;    // 11 (12 is "M")
-    double m_dDifferentialAge;    // 13: seconds
-    int m_nStation;               // 14: differential reference station
+    double m_dDifferentialAge;    // 13: seconds; a negative age composes as an empty field
+    int m_nStation;               // 14: differential reference station; negative: an empty field
 };
 
 class CNmeaGLL : public CNmeaMessage {

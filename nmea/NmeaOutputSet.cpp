@@ -1,5 +1,6 @@
 #include "NmeaOutputSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TextFormat.h"
@@ -78,19 +79,21 @@ void CNmeaOutputSet::SetGsa(const SatelliteDopSettings& s)
 
 void CNmeaOutputSet::SetGsv(const SatelliteDopSettings& s)
 {
-    m_oGsv.m_nSatellitesInView = s.m_nGsvSatelliteCount;
-    m_oGsv.m_nTotalMessages = s.m_nFixMode;
-    m_oGsv.m_nMessageNumber = s.m_nGsvMessageNumber;
-    if (!s.AnySatelliteApplied())
-        return;
-    const size_t rows = s.m_nFixMode == 2 ? 3 : s.m_nFixMode == 3 ? 4 : 12;
-    for (size_t i = 0; i < rows; ++i) {
-        const SatelliteEntry& entry = s.m_aGsvSatellites[i];
+    const ListedSatellites listed = s.GsvSatellites();
+    const int total = s.GsvMessageCount();
+    m_oGsv.m_nSatellitesInView = listed.m_nCount;
+    m_oGsv.m_nTotalMessages = total;
+    m_oGsv.m_nMessageNumber = std::clamp(s.m_nGsvMessageNumber, 1, total);
+    for (size_t i = 0; i < m_oGsv.m_aSatellites.size(); ++i) {
         CNmeaSatelliteData& slot = m_oGsv.m_aSatellites[i];
-        slot.m_nPrn = entry.m_nPrn;
-        slot.m_nElevation = entry.m_nElevation;
-        slot.m_nAzimuth = entry.m_nAzimuth;
-        slot.m_nSnr = entry.m_nSnr;
+        slot.Clear();
+        if (static_cast<int>(i) < listed.m_nCount) {
+            const SatelliteEntry& entry = listed.m_aEntries[i];
+            slot.m_nPrn = entry.m_nPrn;
+            slot.m_nElevation = entry.m_nElevation;
+            slot.m_nAzimuth = entry.m_nAzimuth;
+            slot.m_nSnr = entry.m_nSnr;
+        }
     }
 }
 

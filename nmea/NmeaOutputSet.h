@@ -112,9 +112,13 @@ public:
     void SetGsa(const GsaValues& values);
     // The GSA part of the settings: mode, fix type, PRNs and the three DOPs.
     void SetGsa(const SatelliteDopSettings& settings);
-    // Total messages, message number and satellites in view from the settings,
-    // then, only when a satellite is applied, their first 3 satellites (total
-    // messages 2), 4 (total 3) or 12 (any other); the other slots keep theirs.
+    // One message of the GSV group of the satellites the settings list
+    // (SatelliteDopSettings::GsvSatellites, n of them): satellites in view
+    // n, total messages ceil(n/4) and at least 1, the message number
+    // m_nGsvMessageNumber brought into 1 to that total, the satellites in
+    // the slots from the first on and the other slots empty. The message
+    // composes with its own four satellites at most; with none it reads
+    // $GPGSV,1,1,00.
     void SetGsv(const SatelliteDopSettings& settings);
     void SetRmc(const RmcValues& values);
     void SetVtg(const VtgValues& values);

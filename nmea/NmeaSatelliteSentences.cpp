@@ -1,5 +1,6 @@
 #include "NmeaSatelliteSentences.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -228,8 +229,11 @@ int CNmeaGSV::Compose(CNmeaSentence& sentence) const
     CNmeaMessage::Compose(sentence);
     sentence.AppendInt(m_nTotalMessages);
     sentence.AppendInt(m_nMessageNumber);
-    sentence.AppendInt(m_nSatellitesInView);
-    for (int slot = 0; slot < m_nSatellitesInView && slot < kSlots; ++slot) {
+    sentence.AppendText(StringFormat("%02d", m_nSatellitesInView));
+    // The blocks of this message only: four per message, as Parse stores them.
+    const int first = kBlocksPerMessage * (std::clamp(m_nMessageNumber, 1, kSlots) - 1);
+    const int end = std::min({first + kBlocksPerMessage, m_nSatellitesInView, kSlots});
+    for (int slot = first; slot < end; ++slot) {
         const CNmeaSatelliteData& s = m_aSatellites[static_cast<size_t>(slot)];
         AppendNonZero(sentence, s.m_nPrn);
         AppendNonZero(sentence, s.m_nElevation);

@@ -50,6 +50,7 @@ public:
 class CNmeaGSV : public CNmeaMessage {
 public:
     static constexpr int kSlots = 12;
+    static constexpr int kBlocksPerMessage = 4;
 
     CNmeaGSV();
 
@@ -62,8 +63,11 @@ public:
     // (or a trailing signal identifier) adds no satellite of its own.
     int Parse(const CNmeaSentence& sentence) override;
     void AppendDescription(std::string& out) const override;
-    // Writes as many blocks as the satellites in view, at most twelve; a
-    // value of 0, and an SNR of -1, as an empty field.
+    // Writes one message of a group: the total, the message number, the
+    // satellites in view (two digits), then the blocks of that message,
+    // slots 4(n-1) to 4(n-1)+3 that lie below the satellites in view (a
+    // number below 1 counts as 1); a value of 0, and an SNR of -1, as an
+    // empty field.
     int Compose(CNmeaSentence& sentence) const override;
     // Copies the satellites in view and the blocks.
     CNmeaGSV& Assign(const CNmeaGSV& other);

@@ -14,16 +14,22 @@ struct SatelliteEntry {
     int32_t m_nSnr = 0;
 };
 
+// The satellites that one GSV group lists, in order.
+struct ListedSatellites {
+    std::array<SatelliteEntry, 12> m_aEntries{};
+    int m_nCount = 0;
+};
+
 struct SatelliteDopSettings {
     // GSV part
     int32_t m_nFixMode = 2;           // 2 "2D", 3 "3D", else the number of checked rows
-    int32_t m_nGsvMessageNumber = 0;  // advanced by the simulation send cycle
-    int32_t m_nGsvSatelliteCount = 3; // satellites in view: 3, 4 or 12
+    int32_t m_nGsvMessageNumber = 0;  // the number of the GSV message composed, 1 to its total
+    int32_t m_nGsvSatelliteCount = 3; // satellites in view: the number a GSV group lists
     std::array<SatelliteEntry, 12> m_aGsvSatellites{};
 
     // GSA part
     int32_t m_nGsaMode = 0;    // 1 manual ("M"), 2 automatic ("A")
-    int32_t m_nGsaFixType = 0; // 1 none, 2 2D, 3 3D
+    int32_t m_nGsaFixType = 0; // 1 none, 2 2D, 3 3D: the fix the dialog's choice gives
     std::array<int32_t, 12> m_aGsaPrn{};
     double m_dPdop = 0.0;
     double m_dHdop = 0.0;
@@ -41,6 +47,17 @@ struct SatelliteDopSettings {
                 return true;
         return false;
     }
+
+    // The satellites a GSV group lists and a GSA reports in use: while a
+    // satellite is applied, the packed entries from the first on, no more
+    // than the satellites in view and than the fix mode picks (3 for 2, 4
+    // for 3, else all 12), leaving out entries without a PRN.
+    ListedSatellites GsvSatellites() const;
+    // The messages of that group: one per four satellites, at least one.
+    int GsvMessageCount() const;
+    // The GSA PRN fields of those satellites: each where m_aGsaPrn holds it
+    // (its row), else in the first free place; every other field 0.
+    std::array<int32_t, 12> GsaPrnsInUse() const;
 };
 
 // The settings of the whole run as the satellites dialog writes them and the

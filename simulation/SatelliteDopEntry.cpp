@@ -1,5 +1,7 @@
 #include "SatelliteDopEntry.h"
 
+#include <algorithm>
+
 #include "TextFormat.h"
 
 SatelliteRows DefaultSatelliteRows(const std::array<bool, kSatelliteRows>& savedSetBoxes)
@@ -46,15 +48,18 @@ int ApplySatelliteRows(SatelliteDopSettings& settings, const SatelliteRows& rows
     switch (fix) {
     case FixChoice::TwoD:
         settings.m_nFixMode = 2;
-        settings.m_nGsvSatelliteCount = 3;
+        settings.m_nGsvSatelliteCount = std::min(checked, 3);
+        settings.m_nGsaFixType = 2;
         break;
     case FixChoice::ThreeD:
         settings.m_nFixMode = 3;
-        settings.m_nGsvSatelliteCount = 4;
+        settings.m_nGsvSatelliteCount = std::min(checked, 4);
+        settings.m_nGsaFixType = 3;
         break;
     case FixChoice::NotDefined:
         settings.m_nFixMode = checked;
-        settings.m_nGsvSatelliteCount = 12;
+        settings.m_nGsvSatelliteCount = checked;
+        settings.m_nGsaFixType = checked >= 4 ? 3 : 2;
         break;
     }
     return checked;

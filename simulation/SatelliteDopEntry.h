@@ -13,6 +13,8 @@
 #include "SatelliteDopSettings.h"
 
 inline constexpr int kSatelliteRows = 12;
+// The largest PDOP, HDOP and VDOP the dialog's spin controls give.
+inline constexpr double kMaxDop = 60.0;
 
 // One row of the dialog: its "Set" box and its three text fields.
 struct SatelliteRowEntry {
@@ -35,7 +37,10 @@ enum class FixChoice { TwoD, ThreeD, NotDefined };
 //   - the GSV part is cleared and the checked rows are packed from the first
 //     satellite entry on, each with its row number as PRN and its fields
 //     read as base-10 integers (empty: 0);
-//   - "2D" gives fix mode 2 with 3 satellites in view, "3D" 3 with 4, "Not
-//     Defined" the number of checked rows with 12.
+//   - "2D" gives fix mode 2 and the first 3 checked satellites in view, "3D"
+//     fix mode 3 and the first 4, "Not Defined" the number of checked rows
+//     as fix mode and all of them in view;
+//   - the GSA fix type is the choice's: 2 for "2D", 3 for "3D", and for "Not
+//     Defined" 3 with four or more satellites, else 2.
 // The "Automatic" flag is left as it is.
 int ApplySatelliteRows(SatelliteDopSettings& settings, const SatelliteRows& rows, FixChoice fix);

@@ -6,6 +6,7 @@
 
 #include "GreatCircle.h"
 #include "MagneticVariation.h"
+#include "SatelliteDopEntry.h"
 #include "TextFormat.h"
 
 namespace {
@@ -23,6 +24,35 @@ void CopyText(char (&target)[N], const std::string& text)
 int32_t BoundedPrn(int32_t prn)
 {
     return prn == 0 ? 0 : std::clamp<int32_t>(prn, 1, 99);
+}
+
+// A value within its field's range; 0 when it is not finite.
+double Bounded(double value, double low, double high)
+{
+    return std::clamp(FiniteOrZero(value), low, high);
+}
+
+// The fix of the toolbar's quality: every quality but "Fix not available".
+bool HasFix(int quality)
+{
+    return quality != GPS_FIX_NOT_AVAILABLE;
+}
+
+// The qualities of a fix made with corrections from a reference station.
+bool IsDifferential(int quality)
+{
+    return quality == GPS_FIX_DIFFERENTIAL || quality == GPS_FIX_RTK || quality == GPS_FIX_FLOAT_RTK;
+}
+
+// An angle taken round the circle into [0, 360).
+double Circular(double degrees)
+{
+    return MagneticTrack(degrees, 0.0);
+}
+
+double ReportedSpeed(const SimulationInputs& inputs)
+{
+    return Bounded(ReportedKnots(inputs), 0.0, kMaxReportedKnots);
 }
 
 } // namespace
@@ -71,6 +101,16 @@ NmeaAngle ToNmeaAngle(double degrees)
     return angle;
 }
 
+NmeaAngle ToNmeaLatitude(double degrees)
+{
+    return ToNmeaAngle(std::clamp(FiniteOrZero(degrees), -90.0, 90.0));
+}
+
+NmeaAngle ToNmeaLongitude(double degrees)
+{
+    return ToNmeaAngle(NormalizeLongitude(FiniteOrZero(degrees)));
+}
+
 SatelliteDopSettings BoundedSatellites(const SatelliteDopSettings& settings)
 {
     SatelliteDopSettings bounded = settings;
@@ -94,6 +134,18 @@ double MagneticTrack(double course, double variation)
     if (track >= 360.0)
         track = 0.0;
     return track + 0.0;
+}
+
+std::vector<std::string> SplitSentences(const std::string& text)
+{
+    std::vector<std::string> sentences;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        sentences.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return sentences;
 }
 
 std::string BluetoothPositionLine(double latitude, double longitude, double altitude)
@@ -129,21 +181,21 @@ std::string CSimulatedSentences::BuildSentenceByType(int kind, const Context& co
 std::string CSimulatedSentences::BuildRmc(const Context& c)
 {
     const UtcParts utc = ToUtcParts(c.utc);
-    const NmeaAngle latitude = ToNmeaAngle(c.state.latitude);
-    const NmeaAngle longitude = ToNmeaAngle(c.state.longitude);
+    const NmeaAngle latitude = ToNmeaLatitude(c.state.latitude);
+    const NmeaAngle longitude = ToNmeaLongitude(c.state.longitude);
     const float variation =
         MagneticVariation(static_cast<float>(c.state.latitude), static_cast<float>(c.state.longitude));
     RmcValues v;
     CopyText(v.m_szTime, UtcTimeText(utc));
     CopyText(v.m_szDate, UtcDateTextDdMmYy(utc));
-    v.m_nStatus = 1;
+    v.m_nStatus = HasFix(c.inputs.fixQuality) ? 1 : 2;
     v.m_dLatitude = latitude.value;
     v.m_nLatitudeHemisphere = latitude.hemisphere;
     v.m_dLongitude = longitude.value;
     v.m_nLongitudeHemisphere = longitude.hemisphere;
-    v.m_dSpeed = FiniteOrZero(ReportedKnots(c.inputs));
-    v.m_dTrack = FiniteOrZero(c.state.course);
-    v.m_dVariation = std::fabs(variation);
+    v.m_dSpeed = ReportedSpeed(c.inputs);
+    v.m_dTrack = Circular(c.state.course);
+    v.m_dVariation = Bounded(std::fabs(variation), 0.0, 180.0);
     v.m_nVariationDirection = variation >= 0.0f ? 1 : 2;
     m_oSet.SetRmc(v);
     return m_oSet.BuildSentence(NMEA_OUTPUT_RMC);
@@ -151,11 +203,11 @@ std::string CSimulatedSentences::BuildRmc(const Context& c)
 
 std::string CSimulatedSentences::BuildVtg(const Context& c)
 {
-    const double knots = FiniteOrZero(ReportedKnots(c.inputs));
+    const double knots = ReportedSpeed(c.inputs);
     const float variation =
         MagneticVariation(static_cast<float>(c.state.latitude), static_cast<float>(c.state.longitude));
     VtgValues v;
-    v.m_dTrueTrack = FiniteOrZero(c.state.course);
+    v.m_dTrueTrack = Circular(c.state.course);
     v.m_dMagneticTrack = MagneticTrack(c.state.course, variation);
     v.m_dSpeedKnots = knots;
     v.m_dSpeedKmh = FiniteOrZero(knots * kKmhPerKnot);
@@ -180,43 +232,53 @@ std::string CSimulatedSentences::BuildZda(const Context& c)
 std::string CSimulatedSentences::BuildGga(const Context& c)
 {
     const UtcParts utc = ToUtcParts(c.utc);
-    const NmeaAngle latitude = ToNmeaAngle(c.state.latitude);
-    const NmeaAngle longitude = ToNmeaAngle(c.state.longitude);
+    const NmeaAngle latitude = ToNmeaLatitude(c.state.latitude);
+    const NmeaAngle longitude = ToNmeaLongitude(c.state.longitude);
     GgaValues v;
     CopyText(v.m_szTime, UtcTimeText(utc));
     v.m_dLatitude = latitude.value;
     v.m_nLatitudeHemisphere = latitude.hemisphere;
     v.m_dLongitude = longitude.value;
     v.m_nLongitudeHemisphere = longitude.hemisphere;
-    v.m_nQuality = c.inputs.fixQuality;
-    v.m_nSatellites = c.inputs.satellitesInUse;
-    v.m_dHdop = FiniteOrZero(c.inputs.hdop);
-    v.m_dAltitude = FiniteOrZero(c.inputs.altitude);
-    v.m_dGeoidSeparation = FiniteOrZero(c.inputs.geoidHeight);
-    v.m_dDifferentialAge = 0.0;
-    v.m_nStation = 0;
+    v.m_nQuality = std::clamp(c.inputs.fixQuality, 0, 8);
+    v.m_nSatellites = std::clamp(c.inputs.satellitesInUse, 0, 12);
+    v.m_dHdop = Bounded(c.inputs.hdop, 0.0, kMaxDop);
+    v.m_dAltitude = Bounded(c.inputs.altitude, kMinAltitude, kMaxAltitude);
+    v.m_dGeoidSeparation = Bounded(c.inputs.geoidHeight, kMinGeoidHeight, kMaxGeoidHeight);
+    // Corrections that just arrived from station 0 with a differential fix;
+    // without one a receiver leaves both fields empty.
+    const bool differential = IsDifferential(v.m_nQuality);
+    v.m_dDifferentialAge = differential ? 0.0 : -1.0;
+    v.m_nStation = differential ? 0 : -1;
     m_oSet.SetGga(v);
     return m_oSet.BuildSentence(NMEA_OUTPUT_GGA);
 }
 
 std::string CSimulatedSentences::BuildGsv(const Context& c)
 {
-    m_oSet.SetGsv(BoundedSatellites(c.satellites));
-    return m_oSet.BuildSentence(NMEA_OUTPUT_GSV);
+    SatelliteDopSettings settings = BoundedSatellites(c.satellites);
+    std::string group;
+    const int total = settings.GsvMessageCount();
+    for (int message = 1; message <= total; ++message) {
+        settings.m_nGsvMessageNumber = message;
+        m_oSet.SetGsv(settings);
+        group += m_oSet.BuildSentence(NMEA_OUTPUT_GSV);
+    }
+    return group;
 }
 
 std::string CSimulatedSentences::BuildGll(const Context& c)
 {
     const UtcParts utc = ToUtcParts(c.utc);
-    const NmeaAngle latitude = ToNmeaAngle(c.state.latitude);
-    const NmeaAngle longitude = ToNmeaAngle(c.state.longitude);
+    const NmeaAngle latitude = ToNmeaLatitude(c.state.latitude);
+    const NmeaAngle longitude = ToNmeaLongitude(c.state.longitude);
     GllValues v;
     v.m_dLatitude = latitude.value;
     v.m_nLatitudeHemisphere = latitude.hemisphere;
     v.m_dLongitude = longitude.value;
     v.m_nLongitudeHemisphere = longitude.hemisphere;
     CopyText(v.m_szTime, UtcTimeText(utc));
-    v.m_nStatus = 1;
+    v.m_nStatus = HasFix(c.inputs.fixQuality) ? 1 : 2;
     m_oSet.SetGll(v);
     return m_oSet.BuildSentence(NMEA_OUTPUT_GLL);
 }
@@ -224,22 +286,25 @@ std::string CSimulatedSentences::BuildGll(const Context& c)
 std::string CSimulatedSentences::BuildGsa(const Context& c)
 {
     SatelliteDopSettings settings = BoundedSatellites(c.satellites);
-    settings.m_dPdop = FiniteOrZero(c.inputs.pdop);
-    settings.m_dHdop = FiniteOrZero(c.inputs.hdop);
-    settings.m_dVdop = FiniteOrZero(c.inputs.vdop);
-    if (settings.m_bAutomatic) {
-        settings.m_nGsaMode = 2;
-        settings.m_nGsaFixType = settings.m_nFixMode == 2 ? 2 : settings.m_nFixMode == 3 ? 3 : 1;
-    } else {
-        settings.m_nGsaMode = 1;
-        settings.m_nGsaFixType = 2;
-    }
+    settings.m_dPdop = Bounded(c.inputs.pdop, 0.0, kMaxDop);
+    settings.m_dHdop = Bounded(c.inputs.hdop, 0.0, kMaxDop);
+    settings.m_dVdop = Bounded(c.inputs.vdop, 0.0, kMaxDop);
+    // The mode is the "Automatic" box's alone. The fix is the dialog's
+    // choice (settings it did not write: 3 for fix mode 3, else 2), so it is
+    // "no fix" only while RMC says so too.
+    settings.m_nGsaMode = settings.m_bAutomatic ? 2 : 1;
+    if (!HasFix(c.inputs.fixQuality))
+        settings.m_nGsaFixType = 1;
+    else if (settings.m_nGsaFixType != 2 && settings.m_nGsaFixType != 3)
+        settings.m_nGsaFixType = settings.m_nFixMode == 3 ? 3 : 2;
+    // In use: the satellites the GSV lists.
+    settings.m_aGsaPrn = settings.GsaPrnsInUse();
     m_oSet.SetGsa(settings);
     return m_oSet.BuildSentence(NMEA_OUTPUT_GSA);
 }
 
 std::string CSimulatedSentences::BuildHdt(const Context& c)
 {
-    m_oSet.SetHdt(FiniteOrZero(c.state.heading));
+    m_oSet.SetHdt(Circular(c.state.heading));
     return m_oSet.BuildSentence(NMEA_OUTPUT_HDT);
 }

@@ -6,9 +6,21 @@
 // Every builder takes the UTC time it carries from its caller (the epoch of
 // the cycle), for its time and its date alike.
 // No field ever carries "nan" or "inf": a value that is not finite is sent
-// as 0. Satellite values are bounded before they are sent: PRN 1 to 99
-// (0 stays an empty place), elevation 0 to 90, azimuth 0 to 359 (taken
-// round the circle), SNR 0 to 99 (-1 stays an empty field).
+// as 0. Every value is kept within its field's range, so that no sentence
+// is longer than NMEA 0183's 82 characters with its CR LF whatever the
+// panel and the satellites dialog allow: satellites PRN 1 to 99 (0 stays an
+// empty place), elevation 0 to 90, azimuth 0 to 359 (taken round the
+// circle), SNR 0 to 99 (-1 stays an empty field); latitude -90 to 90,
+// longitude -180 to 180; courses round the circle; speed 0 to
+// kMaxReportedKnots; altitude and geoid height within their spin controls'
+// ranges; the DOPs 0 to kMaxDop; fix quality 0 to 8; satellites in use 0
+// to 12.
+//
+// The sentences agree on one fix: with the fix quality "Fix not available"
+// RMC and GLL say "V" and GSA fix type 1, with any other quality "A" and the
+// fix of the satellites dialog. GSV lists the satellites of the dialog's
+// choice (SatelliteDopSettings::GsvSatellites) as a whole group, four to a
+// message, and GSA reports those satellites in use.
 //
 // Threads: a CSimulatedSentences belongs to one simulation and is used by
 // its thread only; the free functions may be called from any thread.
@@ -17,6 +29,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "NmeaOutputSet.h"
 #include "SatelliteDopSettings.h"
@@ -72,6 +85,11 @@ struct NmeaAngle {
     int hemisphere = 1;
 };
 NmeaAngle ToNmeaAngle(double degrees);
+// The same for a latitude, brought into -90 to 90 first, and for a
+// longitude, brought into -180 to 180 round the circle: position fields of
+// their widest text and no wider.
+NmeaAngle ToNmeaLatitude(double degrees);
+NmeaAngle ToNmeaLongitude(double degrees);
 
 // The satellite settings with every value brought into its range (see above).
 SatelliteDopSettings BoundedSatellites(const SatelliteDopSettings& settings);
@@ -80,14 +98,19 @@ SatelliteDopSettings BoundedSatellites(const SatelliteDopSettings& settings);
 // variation positive.
 double MagneticTrack(double course, double variation);
 
-// The Bluetooth position line that replaces each sentence for a phone that
-// takes positions: "lat=%4.12lf,lon=%4.12lf,alt=%4.12lf", no line end.
+// The sentences of a built text, each up to and with its line feed; a rest
+// without one is a sentence too.
+std::vector<std::string> SplitSentences(const std::string& text);
+
+// The Bluetooth position line that replaces each built kind (a GSV group
+// once) for a phone that takes positions:
+// "lat=%4.12lf,lon=%4.12lf,alt=%4.12lf", no line end.
 std::string BluetoothPositionLine(double latitude, double longitude, double altitude);
 
 class CSimulatedSentences {
 public:
-    // What every builder reads. satellites is the run's copy of the
-    // satellite settings with the simulation's GSV message number in it.
+    // What every builder reads. satellites is a copy of the satellite
+    // settings of the whole run.
     struct Context {
         const SimulationState& state;
         const SimulationInputs& inputs;
@@ -95,8 +118,10 @@ public:
         std::time_t utc;
     };
 
-    // The sentence of a kind: 0 GGA, 1 HDT, 2 GLL, 3 GSA, 4 GSV, 5 RMC,
-    // 7 VTG, 9 ZDA; an empty text for 6 (RTE), 8 (WPL) and any other value.
+    // The text of a kind: 0 GGA, 1 HDT, 2 GLL, 3 GSA, 4 GSV, 5 RMC, 7 VTG,
+    // 9 ZDA; an empty text for 6 (RTE), 8 (WPL) and any other value. Each
+    // is one sentence with its CR LF but GSV, which is its whole group of
+    // messages one after another (SplitSentences takes them apart).
     std::string BuildSentenceByType(int kind, const Context& context);
 
     std::string BuildRmc(const Context& context);

@@ -36,7 +36,7 @@ bool CSimulationEngine::Start()
         return false;
     m_oWorker.Join(); // a run that ended by itself
     auto outbox = m_oOutbox.Renew();
-    m_nGsvMessageNumber = 0;
+    m_nGsvCycle = 0;
     return m_oWorker.Start([this, outbox](CWorkerThread& worker) { Run(worker, outbox); }, "simulation");
 }
 
@@ -166,10 +166,10 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
     for (const auto& entry : kinds) {
         if (entry.selected) {
             bool send = true;
-            if (entry.kind == NMEA_OUTPUT_GSV && ++m_nGsvMessageNumber == 4) {
+            if (entry.kind == NMEA_OUTPUT_GSV && ++m_nGsvCycle == 4) {
                 // Every fourth cycle sends no GSV; its slice stays in the
                 // cycle's remainder.
-                m_nGsvMessageNumber = 0;
+                m_nGsvCycle = 0;
                 send = false;
             }
             if (send) {
@@ -190,26 +190,35 @@ void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulation
                                      std::time_t epoch)
 {
     SatelliteDopSettings satellites;
-    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA) {
+    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA)
         satellites = m_rSatellites.Get();
-        satellites.m_nGsvMessageNumber = m_nGsvMessageNumber;
-    }
-    std::string line = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
-    if (line.empty())
+    const std::string text = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
+    if (text.empty())
         return;
+    // A GSV group goes out whole, one sentence after another. A phone that
+    // takes positions gets one position line for the kind, and an HTTP
+    // connection that forwards records one record: what stands for the kind
+    // is sent once, however many sentences it has.
+    std::vector<std::string> lines;
     if (m_rConnection.m_nType == CONN_ANDROID && !m_rConnection.m_bAndroidNmea)
-        line = BluetoothPositionLine(state.latitude, state.longitude, inputs.altitude);
+        lines.push_back(BluetoothPositionLine(state.latitude, state.longitude, inputs.altitude));
+    else
+        lines = SplitSentences(text);
+    const bool onePerKind = m_rConnection.m_nType == CONN_HTTP && !m_rConnection.m_bHttpNmea;
 
-    LogAndDescribe(m_rConnection, line);
-    Hand(outbox, outbox->AddLine(line));
-    outbox->WaitForRoom();
-
-    if (!inputs.sendToConnection)
-        return;
-    const bool sent =
-        SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, epoch); });
-    if (sent && IsMultiplexed(m_rConnection, m_rRouting.MuxRunning())) {
-        Hand(outbox, outbox->AddMultiplexed(line));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        LogAndDescribe(m_rConnection, line);
+        Hand(outbox, outbox->AddLine(line));
         outbox->WaitForRoom();
+
+        if (!inputs.sendToConnection || (onePerKind && i > 0))
+            continue;
+        const bool sent =
+            SendSimulatedLine(m_rConnection, line, [&] { return BuildHttpRecord(state, inputs, epoch); });
+        if (sent && IsMultiplexed(m_rConnection, m_rRouting.MuxRunning())) {
+            Hand(outbox, outbox->AddMultiplexed(line));
+            outbox->WaitForRoom();
+        }
     }
 }

@@ -11,9 +11,9 @@
 // from the cycle's start, so the time the sentences take does not add up
 // and the cycles keep their period without drift. A run that falls more
 // than a whole period behind (a machine that slept) starts its schedule
-// afresh instead of catching up. GSV is sent on three of every four cycles
-// with the message numbers 1, 2 and 3; its counter belongs to the
-// simulation. A cycle that finds no kind selected waits its period and goes
+// afresh instead of catching up. GSV is sent on three of every four cycles,
+// each time as its whole group of messages (one kind, one pause); the count
+// of those cycles belongs to the simulation. A cycle that finds no kind selected waits its period and goes
 // on. A period of 0 sends without any pause, each cycle beginning when the
 // one before it ends. The end position itself is never reported: a route of
 // T seconds runs the cycles 1, 2, ... up to the last whole number below T,
@@ -27,7 +27,9 @@
 // For each sentence the engine logs it on the connection's logs, hands it to
 // the window through the outbox and, when the window's "Send to this
 // connection" is on, sends it through the connection's own thread-safe sends
-// (an HTTP connection with the HttpRecord of the cycle); a line sent on a
+// (an HTTP connection with the HttpRecord of the cycle). A phone that takes
+// positions gets one position line in place of each kind's sentences, and
+// an HTTP connection that forwards records one record per kind; a line sent on a
 // multiplexer source while multiplexing runs (the routing state, read for
 // every line sent) also goes to the outbox for the multiplexer. GSV and GSA
 // sentences carry the satellite and DOP settings of the whole run as they are
@@ -120,9 +122,10 @@ private:
     const CRoutingState& m_rRouting;
     ISimulationSink& m_rSink;
     ISimulationClock& m_rClock;
-    // The thread's own: the sentence objects and the GSV message counter.
+    // The thread's own: the sentence objects and the count of the cycles
+    // that select GSV (1, 2 and 3 send it, 4 does not and starts again).
     CSimulatedSentences m_oSentences;
-    int m_nGsvMessageNumber = 0;
+    int m_nGsvCycle = 0;
     CCurrentOutbox<CSimulationOutbox> m_oOutbox;
     CWorkerThread m_oWorker;
 };

@@ -1,5 +1,8 @@
 #include "SimulationInputs.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Connection.h"
 #include "ConnectionSend.h"
 #include "GreatCircle.h"
@@ -51,15 +54,12 @@ SliderSpeed ConvertSliderSpeed(int value, SpeedUnit unit)
 double ManualSpeedKnots(const std::string& text, SpeedUnit unit)
 {
     const double value = TextToDouble(text.c_str());
-    switch (unit) {
-    case SPEED_UNIT_KPH:
-        return value * kKnotsPerKph;
-    case SPEED_UNIT_MPH:
-        return value * kKnotsPerMph;
-    case SPEED_UNIT_KNOTS:
-    default:
-        return value;
-    }
+    double knots = value;
+    if (unit == SPEED_UNIT_KPH)
+        knots = value * kKnotsPerKph;
+    else if (unit == SPEED_UNIT_MPH)
+        knots = value * kKnotsPerMph;
+    return std::isnan(knots) ? 0.0 : std::clamp(knots, 0.0, kMaxReportedKnots);
 }
 
 std::string ReportedSpeedText(const SimulationInputs& inputs)

@@ -24,6 +24,16 @@ enum SpeedUnit : int {
     SPEED_UNIT_KNOTS = 2,
 };
 
+// The ranges of the Altitude and Geoid Height spin controls, metres, and the
+// largest speed the sentences report, knots (a manual speed may ask for
+// more): the sentences keep every value within them, so that none is longer
+// than NMEA 0183's 82 characters.
+inline constexpr double kMinAltitude = 0.0;
+inline constexpr double kMaxAltitude = 10000.0;
+inline constexpr double kMinGeoidHeight = -1000.0;
+inline constexpr double kMaxGeoidHeight = 1000.0;
+inline constexpr double kMaxReportedKnots = 9999.999;
+
 // The panel's inputs as the simulation reads them. The defaults are a new
 // panel's.
 struct SimulationInputs {
@@ -45,8 +55,9 @@ struct SimulationInputs {
     double altitude = 100.0;
     double geoidHeight = -34.0;
     // The fix quality of the main toolbar (GpsFixQuality), and what the
-    // satellites dialog last gave: satellites in use and the three DOPs.
-    int fixQuality = 0;
+    // satellites dialog last gave: satellites in use (those its GSV lists)
+    // and the three DOPs.
+    int fixQuality = 1;
     int satellitesInUse = 3;
     double pdop = 3.0;
     double hdop = 3.0;
@@ -76,7 +87,8 @@ struct SliderSpeed {
 };
 SliderSpeed ConvertSliderSpeed(int value, SpeedUnit unit);
 
-// The typed manual speed converted to knots (0 when the text is no number).
+// The typed manual speed converted to knots (0 when the text is no number),
+// no more than kMaxReportedKnots.
 double ManualSpeedKnots(const std::string& text, SpeedUnit unit);
 
 // The speed the sentences and records report, as its text (blanks trimmed):

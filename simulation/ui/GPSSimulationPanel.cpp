@@ -138,12 +138,12 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
     auto* heights = new wxFlexGridSizer(2, 2, 2);
     heights->Add(small(Label(side, "Altitude ")), 0, wxALIGN_CENTER_VERTICAL);
     m_oAltitudeSpin = new wxSpinCtrlDouble(side, wxID_ANY, "100.00", wxDefaultPosition, wxDefaultSize,
-                                           wxSP_ARROW_KEYS, 0.0, 10000.0, 100.0, 1.0);
+                                           wxSP_ARROW_KEYS, kMinAltitude, kMaxAltitude, 100.0, 1.0);
     m_oAltitudeSpin->SetDigits(2);
     heights->Add(small(m_oAltitudeSpin), 0, wxALIGN_CENTER_VERTICAL);
     heights->Add(small(Label(side, "Geoid Height ")), 0, wxALIGN_CENTER_VERTICAL);
     m_oGeoidSpin = new wxSpinCtrlDouble(side, wxID_ANY, "-34.00", wxDefaultPosition, wxDefaultSize,
-                                        wxSP_ARROW_KEYS, -1000.0, 1000.0, -34.0, 1.0);
+                                        wxSP_ARROW_KEYS, kMinGeoidHeight, kMaxGeoidHeight, -34.0, 1.0);
     m_oGeoidSpin->SetDigits(2);
     heights->Add(small(m_oGeoidSpin), 0, wxALIGN_CENTER_VERTICAL);
     m_oAltitudeSpin->Bind(wxEVT_SPINCTRLDOUBLE, &CGPSSimulationPanel::OnAltitude, this);
@@ -534,7 +534,7 @@ void CGPSSimulationPanel::OnSetSatellites(wxCommandEvent&)
     if (!alive)
         return;
     if (result == wxID_OK) {
-        const int count = dialog->m_nCheckedCount;
+        const int count = TheContext().SatelliteDop().Get().GsvSatellites().m_nCount; // those GSA reports
         const double pdop = dialog->m_dPdop, hdop = dialog->m_dHdop, vdop = dialog->m_dVdop;
         ChangeInputs([&](SimulationInputs& inputs) {
             inputs.satellitesInUse = count;

@@ -105,7 +105,7 @@ void CSatellitesDopDlg::CreateControls()
         label->SetFont(normal);
         dopGrid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
         auto* control = new wxSpinCtrlDouble(dopBox, wxID_ANY, "03.00", wxDefaultPosition, wxSize(170, -1),
-                                             wxSP_ARROW_KEYS, 0.0, 60.0, 3.0, 0.1);
+                                             wxSP_ARROW_KEYS, 0.0, kMaxDop, 3.0, 0.1);
         control->SetDigits(2);
         control->SetFont(normal);
         dopGrid->Add(control, 0, wxALIGN_CENTER_VERTICAL);

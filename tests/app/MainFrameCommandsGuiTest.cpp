@@ -478,7 +478,7 @@ TEST_F(MainFrameCommandsGui, EveryMenuAndToolCommandActs)
     }));
 }
 
-TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
+TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceAndOneOpenedLater)
 {
     WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
     Start();
@@ -501,10 +501,10 @@ TEST_F(MainFrameCommandsGui, FloatRtkReachesEveryOpenWorkspaceOnly)
         ASSERT_TRUE(connection.m_pWorkspace && connection.m_pWorkspace->m_oSimulationPanel) << name;
         EXPECT_EQ(connection.m_pWorkspace->m_oSimulationPanel->GetInputs().fixQuality, 5) << name;
     }
-    // A workspace opened later keeps its own starting quality.
+    // A workspace opened later carries it from its first cycle.
     Frame().ProcessCommand(ID_MENU_OPEN_WORKSPACE);
     ASSERT_TRUE(quay.m_pWorkspace);
-    EXPECT_EQ(quay.m_pWorkspace->m_oSimulationPanel->GetInputs().fixQuality, 0);
+    EXPECT_EQ(quay.m_pWorkspace->m_oSimulationPanel->GetInputs().fixQuality, 5);
 }
 
 TEST_F(MainFrameCommandsGui, SelectingAConnectionSetsTheWorkspaceItemsAndActivatesItsWorkspace)

@@ -38,6 +38,7 @@
 #include "ActivityHistory.h"
 #include "ChildProcess.h"
 #include "CommandIds.h"
+#include "ControlInput.h"
 #include "ConnInfoDlg.h"
 #include "CrcCalculatorDlg.h"
 #include "ConnTreeCtrl.h"
@@ -385,8 +386,9 @@ TEST_F(MainFrameGui, ToolbarHoldsItsToolsAndTheFixQualityChoice)
     ASSERT_EQ(choice->GetCount(), qualities.size());
     for (unsigned n = 0; n < choice->GetCount(); ++n)
         EXPECT_EQ(Utf8(choice->GetString(n)), qualities[n]);
-    EXPECT_EQ(choice->GetSelection(), 0);
-    EXPECT_EQ(choice->GetStringSelection(), "Fix not available");
+    // A receiver with a fix to begin with, as RMC says.
+    EXPECT_EQ(choice->GetSelection(), 1);
+    EXPECT_EQ(choice->GetStringSelection(), "GPS fix");
 
     const wxAuiPaneInfo& pane = Frame().GetAuiManager().GetPane(bar);
     ASSERT_TRUE(pane.IsOk());
@@ -600,8 +602,8 @@ TEST_F(MainFrameGui, WindowMenuHidesAndShowsEachPane)
     EXPECT_TRUE(PumpUntil([&] { return tree->GetScreenRect().GetBottom() < panel->GetScreenRect().GetTop(); }))
         << "the tree above the information";
 
-    // The toolbar is rebuilt, with the first fix quality again.
-    Frame().GetGpsQualityChoice()->SetSelection(5);
+    // The toolbar is rebuilt, showing the fix quality the sentences carry.
+    Choose(Frame().GetGpsQualityChoice(), "Float RTK");
     ASSERT_TRUE(Frame().ProcessCommand(ID_MENU_VIEW_MAIN_TOOLBAR));
     EXPECT_EQ(Frame().GetMainToolBar(), nullptr);
     EXPECT_EQ(Frame().GetGpsQualityChoice(), nullptr);
@@ -611,7 +613,7 @@ TEST_F(MainFrameGui, WindowMenuHidesAndShowsEachPane)
     ASSERT_NE(Frame().GetMainToolBar(), nullptr);
     EXPECT_TRUE(Docked("m_oMainWindowAuiToolBar"));
     EXPECT_TRUE(Checked(ID_MENU_VIEW_MAIN_TOOLBAR));
-    EXPECT_EQ(Frame().GetGpsQualityChoice()->GetStringSelection(), "Fix not available");
+    EXPECT_EQ(Frame().GetGpsQualityChoice()->GetStringSelection(), "Float RTK");
     EXPECT_TRUE(Dialogs().Records().empty());
 }
 

@@ -1,4 +1,5 @@
-// The legacy view's sentence work: the builder's four sentences, taking a
+// The legacy view's sentence work: the builder's four sentences, none of
+// them longer than 82 characters whatever is typed, taking a
 // sentence out of received TCP/IP text, parsing received sentences, and
 // assembling COM pieces.
 #include <string>
@@ -106,6 +107,51 @@ TEST(LegacyBuilder, LeavesGgaOutWhenItsBoxIsUnchecked)
     EXPECT_EQ(SentenceFields(built.gll)[6], "V");
     EXPECT_EQ(built.rmc.substr(0, 6), "$GPRMC");
     EXPECT_EQ(built.wpl.substr(0, 6), "$GPWPL");
+}
+
+TEST(LegacyBuilder, NoSentenceIsLongerThan82CharactersWhateverIsTyped)
+{
+    // NMEA 0183 allows 82 characters with CR LF. The entry fields take any
+    // run of digits and dots, the position labels any text: the widest of
+    // each, and the ends of the choices.
+    const std::string digits(40, '9');
+    const std::string decimals = digits + "." + digits;
+    const std::string name(60, 'W');
+    std::size_t longest = 0;
+    std::string longestSentence;
+    for (const char* quality : {"0", "2", "9"})
+        for (const std::string& number : {digits, decimals, std::string("-") + digits, std::string("0")})
+            for (const char* position : {"-90", "-1e300", "-180.0000001", "179.99999999"}) {
+                LegacyBuilderInputs in = BuilderInputs(position, position);
+                in.quality = quality;
+                in.satellites = number;
+                in.station = in.hdop = in.altitude = in.geoid = in.age = number;
+                in.speed = in.course = in.variation = number;
+                in.waypointName = name;
+                CNmeaOutputSet set;
+                const LegacyBuiltSentences built = BuildLegacySentences(in, set);
+                for (const std::string* sentence : {&built.gga, &built.gll, &built.rmc, &built.wpl}) {
+                    ASSERT_EQ(WithChecksum(sentence->substr(0, sentence->find('*'))), *sentence);
+                    if (sentence->size() > longest) {
+                        longest = sentence->size();
+                        longestSentence = *sentence;
+                    }
+                }
+            }
+    EXPECT_LE(longest, 82u) << longestSentence;
+
+    // A field left empty is an empty field, and the widest GGA fills all 82.
+    LegacyBuilderInputs in = BuilderInputs("-90", "-180");
+    in.quality = "2";
+    in.satellites = "12";
+    in.hdop = in.altitude = in.age = in.station = digits;
+    in.geoid = "-" + digits;
+    CNmeaOutputSet set;
+    EXPECT_EQ(BuildLegacySentences(in, set).gga,
+              WithChecksum("$GPGGA,010101,9000.0000,S,18000.0000,W,2,12,99.9,99999.9,M,-999.9,M,99.9,1023"));
+    in.age = in.station = "";
+    EXPECT_EQ(BuildLegacySentences(in, set).gga,
+              WithChecksum("$GPGGA,010101,9000.0000,S,18000.0000,W,2,12,99.9,99999.9,M,-999.9,M,,"));
 }
 
 TEST(LegacyReceive, TakesTheFirstSentenceOfReceivedText)

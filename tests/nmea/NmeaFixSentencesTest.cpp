@@ -65,7 +65,17 @@ TEST(NmeaGGA, ComposesTheDocumentedText)
     gga.m_dHdop = 1;
     gga.m_dAltitude = 545.4;
     gga.m_dGeoidSeparation = 46.9;
-    EXPECT_EQ(Composed(gga), "$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.000,545.400,M,46.900,M,0.000,0*61\r\n");
+    EXPECT_EQ(Composed(gga), "$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.0,545.4,M,46.9,M,0.0,0*61\r\n");
+
+    // One decimal, rounded; a negative age or station is an empty field.
+    gga.m_dHdop = 0.96;
+    gga.m_dAltitude = -12.34;
+    gga.m_dDifferentialAge = -1.0;
+    gga.m_nStation = -1;
+    EXPECT_EQ(Composed(gga), WithChecksum("$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.0,-12.3,M,46.9,M,,"));
+    gga.m_dDifferentialAge = 2.35;
+    gga.m_nStation = 1023;
+    EXPECT_EQ(Composed(gga), WithChecksum("$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.0,-12.3,M,46.9,M,2.4,1023"));
 }
 
 TEST(NmeaRMC, ParsesAndDescribes)

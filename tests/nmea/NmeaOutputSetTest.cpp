@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,12 @@ void CopyText(char (&to)[N], const char* from)
 }
 
 // Settings with twelve distinct satellite rows: PRN r, elevation 10 + r,
-// azimuth 100 + r, SNR 20 + r for row r (1 to 12), and twelve blocks in view.
-SatelliteDopSettings TwelveRows(int totalMessages)
+// azimuth 100 + r, SNR 20 + r for row r (1 to 12), twelve in view, and the
+// fix mode given.
+SatelliteDopSettings TwelveRows(int fixMode)
 {
     SatelliteDopSettings s;
-    s.m_nFixMode = totalMessages;
+    s.m_nFixMode = fixMode;
     s.m_nGsvMessageNumber = 1;
     s.m_nGsvSatelliteCount = 12;
     for (int r = 1; r <= 12; ++r)
@@ -29,14 +31,16 @@ SatelliteDopSettings TwelveRows(int totalMessages)
     return s;
 }
 
-// The PRNs of the blocks of a composed GSV (0 for an empty field).
-std::vector<int> BlockPrns(const std::string& gsv)
+// The messages of a group as the set composes them one after another.
+std::vector<std::string> GsvGroup(CNmeaOutputSet& set, SatelliteDopSettings s, int messages)
 {
-    const CNmeaSentence s(gsv);
-    std::vector<int> prns;
-    for (int field = 4; field <= s.CountFields(); field += 4)
-        prns.push_back(s.ReadInt(field));
-    return prns;
+    std::vector<std::string> group;
+    for (int message = 1; message <= messages; ++message) {
+        s.m_nGsvMessageNumber = message;
+        set.SetGsv(s);
+        group.push_back(set.BuildSentence(NMEA_OUTPUT_GSV));
+    }
+    return group;
 }
 
 } // namespace
@@ -130,7 +134,7 @@ TEST(NmeaOutputSet, SettersFillTheirSentences)
     set.SetZda(zda);
 
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GGA),
-              "$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.000,545.400,M,46.900,M,0.000,0*61\r\n");
+              "$GPGGA,123519,4807.0380,N,01131.0000,E,1,8,1.0,545.4,M,46.9,M,0.0,0*61\r\n");
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_HDT), "$GPHDT,274.070,T*33\r\n");
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GLL), WithChecksum("$GPGLL,4916.4500,N,12311.1200,W,225444,A"));
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GSA), "$GPGSA,A,3,1,2,3,4,,,,,,,,,2.500,1.300,2.100*30\r\n");
@@ -156,49 +160,59 @@ TEST(NmeaOutputSet, GsaFromTheSharedSettings)
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GSA), WithChecksum("$GPGSA,M,2,,2,,,5,,,,9,,,,1.500,0.000,0.000"));
 }
 
-TEST(NmeaOutputSet, GsvCopiesRowsByTotalMessages)
+TEST(NmeaOutputSet, GsvListsThePickedSatellitesFourToAMessage)
 {
+    // The fix mode picks 3 (2), 4 (3) or all (any other) of the packed
+    // satellites; the group says how many messages it has, which one each
+    // is, and how many satellites are in view, and each message carries its
+    // own four.
     const struct {
-        int totalMessages;
-        std::vector<int> prns;
+        int fixMode;
+        int inView;
+        std::vector<std::string> group;
     } cases[] = {
-        {2, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {3, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {2, 12, {"$GPGSV,1,1,03,1,11,101,21,2,12,102,22,3,13,103,23"}},
+        {3, 12, {"$GPGSV,1,1,04,1,11,101,21,2,12,102,22,3,13,103,23,4,14,104,24"}},
+        {5, 12,
+         {"$GPGSV,3,1,12,1,11,101,21,2,12,102,22,3,13,103,23,4,14,104,24",
+          "$GPGSV,3,2,12,5,15,105,25,6,16,106,26,7,17,107,27,8,18,108,28",
+          "$GPGSV,3,3,12,9,19,109,29,10,20,110,30,11,21,111,31,12,22,112,32"}},
+        {0, 5, {"$GPGSV,2,1,05,1,11,101,21,2,12,102,22,3,13,103,23,4,14,104,24", "$GPGSV,2,2,05,5,15,105,25"}},
+        // No more than the satellites in view, whatever the fix mode picks.
+        {3, 2, {"$GPGSV,1,1,02,1,11,101,21,2,12,102,22"}},
     };
     for (const auto& c : cases) {
+        SatelliteDopSettings s = TwelveRows(c.fixMode);
+        s.m_nGsvSatelliteCount = c.inView;
         CNmeaOutputSet set;
-        set.SetGsv(TwelveRows(c.totalMessages));
-        const std::string text = set.BuildSentence(NMEA_OUTPUT_GSV);
-        EXPECT_EQ(BlockPrns(text), c.prns) << text;
-        EXPECT_EQ(text.rfind("$GPGSV," + std::to_string(c.totalMessages) + ",1,12,1,11,101,21,", 0), 0u) << text;
+        std::vector<std::string> expected;
+        for (const std::string& body : c.group)
+            expected.push_back(WithChecksum(body));
+        EXPECT_EQ(GsvGroup(set, s, static_cast<int>(c.group.size())), expected) << c.fixMode;
     }
 }
 
-TEST(NmeaOutputSet, GsvWithoutAppliedSatellitesKeepsItsSlots)
+TEST(NmeaOutputSet, GsvWithoutSatellitesIsOneEmptyMessage)
 {
+    // Entries without a PRN are left out, not sent as empty blocks.
     CNmeaOutputSet set;
-    SatelliteDopSettings s = TwelveRows(3);
-    s.m_abSatelliteApplied = {};
-    set.SetGsv(s);
-    // Never written: PRN, elevation and azimuth 0, SNR -1, all empty fields.
-    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GSV), WithChecksum("$GPGSV,3,1,12" + std::string(48, ',')));
+    SatelliteDopSettings holes = TwelveRows(0);
+    for (int r : {1, 2, 5, 6, 7, 8, 9, 10, 11})
+        holes.m_aGsvSatellites[static_cast<size_t>(r)].m_nPrn = 0;
+    EXPECT_EQ(GsvGroup(set, holes, 1),
+              std::vector<std::string>{WithChecksum("$GPGSV,1,1,03,1,11,101,21,4,14,104,24,5,15,105,25")});
 
-    set.SetGsv(TwelveRows(3));
-    SatelliteDopSettings changed = TwelveRows(3);
-    changed.m_abSatelliteApplied = {};
-    changed.m_aGsvSatellites[0].m_nPrn = 30;
-    changed.m_nGsvMessageNumber = 2;
-    changed.m_nGsvSatelliteCount = 4;
-    set.SetGsv(changed);
-    EXPECT_EQ(BlockPrns(set.BuildSentence(NMEA_OUTPUT_GSV)), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GSV).rfind("$GPGSV,3,2,4,1,", 0), 0u);
-
-    // The start values of the shared record copy nothing: three empty blocks.
+    // Nothing applied, or the shared record's start values: none in view,
+    // and nothing of an earlier group left in the set.
+    GsvGroup(set, TwelveRows(5), 3);
+    SatelliteDopSettings none = TwelveRows(5);
+    none.m_abSatelliteApplied = {};
+    none.m_nGsvMessageNumber = 2;
+    set.SetGsv(none);
+    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_GSV), "$GPGSV,1,1,00*79\r\n");
     CNmeaOutputSet fresh;
     fresh.SetGsv(SatelliteDopSettings());
-    EXPECT_EQ(fresh.BuildSentence(NMEA_OUTPUT_GSV), WithChecksum("$GPGSV,2,0,3" + std::string(12, ',')));
+    EXPECT_EQ(fresh.BuildSentence(NMEA_OUTPUT_GSV), "$GPGSV,1,1,00*79\r\n");
 }
 
 TEST(NmeaOutputSet, RecordTextsAreReadWithinTheirArrays)

@@ -143,44 +143,65 @@ TEST(NmeaGSV, ShortLastMessageAddsNoPhantomSatellite)
     }
 }
 
-TEST(NmeaGSV, ComposesAsManyBlocksAsSatellitesInView)
+TEST(NmeaGSV, ComposesTheBlocksOfItsMessage)
 {
     CNmeaGSV gsv;
     gsv.SetTalker("GP");
-    gsv.m_nTotalMessages = 2;
-    gsv.m_nMessageNumber = 1;
-    gsv.m_nSatellitesInView = 3;
-    for (size_t i = 0; i < 3; ++i)
-        gsv.m_aSatellites[i] = CNmeaSatelliteData();
-    for (size_t i = 0; i < 3; ++i) {
-        gsv.m_aSatellites[i].m_nPrn = 1;
+    gsv.m_nTotalMessages = 3;
+    gsv.m_nSatellitesInView = 10;
+    for (size_t i = 0; i < 12; ++i) {
+        gsv.m_aSatellites[i].m_nPrn = static_cast<int>(i) + 1;
         gsv.m_aSatellites[i].m_nElevation = 45;
         gsv.m_aSatellites[i].m_nAzimuth = 90;
         gsv.m_aSatellites[i].m_nSnr = 40;
     }
-    EXPECT_EQ(Composed(gsv), WithChecksum("$GPGSV,2,1,3,1,45,90,40,1,45,90,40,1,45,90,40"));
+    // Four blocks to a message, none past the satellites in view; a number
+    // below 1 is the first message, one past the slots has none.
+    const struct {
+        int message;
+        const char* body;
+    } cases[] = {
+        {1, "$GPGSV,3,1,10,1,45,90,40,2,45,90,40,3,45,90,40,4,45,90,40"},
+        {2, "$GPGSV,3,2,10,5,45,90,40,6,45,90,40,7,45,90,40,8,45,90,40"},
+        {3, "$GPGSV,3,3,10,9,45,90,40,10,45,90,40"},
+        {4, "$GPGSV,3,4,10"},
+        {0, "$GPGSV,3,0,10,1,45,90,40,2,45,90,40,3,45,90,40,4,45,90,40"},
+    };
+    for (const auto& c : cases) {
+        gsv.m_nMessageNumber = c.message;
+        EXPECT_EQ(Composed(gsv), WithChecksum(c.body)) << c.message;
+    }
+
+    // What a message carries parses back into its own slots.
+    gsv.m_nMessageNumber = 2;
+    CNmeaGSV back;
+    ASSERT_EQ(back.Parse(CNmeaSentence(Composed(gsv))), 1);
+    EXPECT_EQ(back.m_aSatellites[4].m_nPrn, 5);
+    EXPECT_EQ(back.m_aSatellites[7].m_nPrn, 8);
+    EXPECT_EQ(back.m_aSatellites[0].m_nPrn, 0);
 
     // Zero values and an SNR never received compose as empty fields.
+    gsv.m_nMessageNumber = 1;
     gsv.m_aSatellites[1].m_nElevation = 0;
     gsv.m_aSatellites[1].m_nAzimuth = 0;
     gsv.m_aSatellites[1].m_nSnr = -1;
     gsv.m_nSatellitesInView = 2;
-    EXPECT_EQ(Composed(gsv), WithChecksum("$GPGSV,2,1,2,1,45,90,40,1,,,"));
+    EXPECT_EQ(Composed(gsv), WithChecksum("$GPGSV,3,1,02,1,45,90,40,2,,,"));
 
-    // Never more than twelve blocks, and none for a negative count.
+    // Never more than four blocks, and none for a negative count.
     gsv.m_nSatellitesInView = 500;
     CNmeaSentence s;
     gsv.Compose(s);
-    EXPECT_EQ(s.CountFields(), 3 + 48);
+    EXPECT_EQ(s.CountFields(), 3 + 16);
     gsv.m_nSatellitesInView = -4;
-    EXPECT_EQ(Composed(gsv), WithChecksum("$GPGSV,2,1,-4"));
+    EXPECT_EQ(Composed(gsv), WithChecksum("$GPGSV,3,1,-4"));
 }
 
-TEST(NmeaGSV, TwelveBlocksOfHugeNumbersCompose)
+TEST(NmeaGSV, BlocksOfHugeNumbersCompose)
 {
     CNmeaGSV gsv;
     gsv.m_nTotalMessages = INT_MIN;
-    gsv.m_nMessageNumber = INT_MAX;
+    gsv.m_nMessageNumber = 1;
     gsv.m_nSatellitesInView = 12;
     for (auto& s : gsv.m_aSatellites) {
         s.m_nPrn = INT_MIN;

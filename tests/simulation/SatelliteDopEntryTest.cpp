@@ -67,7 +67,7 @@ TEST(SatelliteDopEntry, RowsTwoFiveAndNine)
     const std::array<int32_t, 12> prns{0, 2, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0};
     EXPECT_EQ(settings.m_aGsaPrn, prns);
     EXPECT_EQ(settings.m_nGsaMode, 0);
-    EXPECT_EQ(settings.m_nGsaFixType, 0);
+    EXPECT_EQ(settings.m_nGsaFixType, 2) << "the 2D choice's fix";
     EXPECT_EQ(settings.m_dPdop, 0.0);
 
     const std::array<bool, 12> set{false, true, false, false, true, false, false, false, true, false, false, false};
@@ -78,21 +78,29 @@ TEST(SatelliteDopEntry, RowsTwoFiveAndNine)
 
 TEST(SatelliteDopEntry, TheFixChoice)
 {
+    // In view: the satellites the choice lists. The GSA fix: the choice's,
+    // and for "Not Defined" 3D from four satellites on.
     const struct {
         std::initializer_list<int> rows;
         FixChoice fix;
-        int fixMode, inView;
+        int fixMode, inView, gsaFix;
     } cases[] = {
-        {{1, 2, 3}, FixChoice::ThreeD, 3, 4},
-        {{1, 2, 3, 4, 5}, FixChoice::NotDefined, 5, 12},
-        {{4, 7}, FixChoice::NotDefined, 2, 12},
-        {{}, FixChoice::TwoD, 2, 3},
+        {{1, 2, 3}, FixChoice::ThreeD, 3, 3, 3},
+        {{1, 2, 3, 4, 5}, FixChoice::ThreeD, 3, 4, 3},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, FixChoice::TwoD, 2, 3, 2},
+        {{1, 2, 3, 4, 5}, FixChoice::NotDefined, 5, 5, 3},
+        {{1, 2, 3, 4}, FixChoice::NotDefined, 4, 4, 3},
+        {{2, 5, 9}, FixChoice::NotDefined, 3, 3, 2},
+        {{4, 7}, FixChoice::NotDefined, 2, 2, 2},
+        {{}, FixChoice::TwoD, 2, 0, 2},
     };
     for (const auto& c : cases) {
         SatelliteDopSettings settings = Used();
         EXPECT_EQ(ApplySatelliteRows(settings, Checked(c.rows), c.fix), static_cast<int>(c.rows.size()));
         EXPECT_EQ(settings.m_nFixMode, c.fixMode);
         EXPECT_EQ(settings.m_nGsvSatelliteCount, c.inView);
+        EXPECT_EQ(settings.GsvSatellites().m_nCount, c.inView);
+        EXPECT_EQ(settings.m_nGsaFixType, c.gsaFix);
     }
 }
 

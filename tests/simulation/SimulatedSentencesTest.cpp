@@ -1,12 +1,17 @@
 // The eight simulated sentence kinds, field by field, from a fixed state and
-// a fixed UTC instant; the bounds of satellite values; the time texts.
+// a fixed UTC instant; the GSV, GSA and GGA lines of every satellites
+// setting; one fix in every sentence; the bounds of every value, which keep
+// each sentence to 82 characters; the time texts.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "NmeaParser.h"
+#include "SatelliteDopEntry.h"
 #include "SimulatedSentences.h"
 #include "SimulationTestSupport.h"
 #include "TextFormat.h"
@@ -57,7 +62,6 @@ protected:
 
 TEST_F(SentenceBuilders, EveryKindFromTheState)
 {
-    m_satellites.m_nGsvMessageNumber = 1;
     const struct {
         int kind;
         const char* body;
@@ -66,9 +70,10 @@ TEST_F(SentenceBuilders, EveryKindFromTheState)
         // Magnetic track: 45 - 1.95 east.
         {NMEA_OUTPUT_VTG, "GPVTG,45.000,T,43.050,M,1303.460,N,2414.008,K"},
         {NMEA_OUTPUT_ZDA, "GPZDA,235958,29,2,2024,0,0"},
-        {NMEA_OUTPUT_GGA, "GPGGA,235958,3330.0000,S,07015.0000,W,1,3,3.000,100.000,M,-34.000,M,0.000,0"},
-        // No satellite applied: three empty blocks, total messages = fix mode.
-        {NMEA_OUTPUT_GSV, "GPGSV,2,1,3,,,,,,,,,,,,"},
+        // No differential fix: no age, no station.
+        {NMEA_OUTPUT_GGA, "GPGGA,235958,3330.0000,S,07015.0000,W,1,3,3.0,100.0,M,-34.0,M,,"},
+        // No satellite applied: one message with none in view.
+        {NMEA_OUTPUT_GSV, "GPGSV,1,1,00"},
         {NMEA_OUTPUT_GLL, "GPGLL,3330.0000,S,07015.0000,W,235958,A"},
         {NMEA_OUTPUT_GSA, "GPGSA,M,2,,,,,,,,,,,,,3.000,3.000,3.000"},
         {NMEA_OUTPUT_HDT, "GPHDT,30.000,T"},
@@ -103,28 +108,130 @@ TEST_F(SentenceBuilders, ManualSpeedInKphIsReportedInKnots)
     EXPECT_NE(Build(NMEA_OUTPUT_RMC).find(",10.799,45.000,"), std::string::npos);
 }
 
-TEST_F(SentenceBuilders, SatellitesAreBoundedAndNumberedBySettings)
+TEST_F(SentenceBuilders, SatellitesAreBoundedAndListedWithoutEmptyBlocks)
 {
     m_satellites.m_nFixMode = 3;
     m_satellites.m_nGsvSatelliteCount = 4;
-    m_satellites.m_nGsvMessageNumber = 2;
+    m_satellites.m_nGsvMessageNumber = 2; // whatever it holds, a group starts at 1
     m_satellites.m_abSatelliteApplied[0] = true;
     m_satellites.m_aGsvSatellites[0] = {1, 30, 210, 11};
     m_satellites.m_aGsvSatellites[1] = {2, 95, 400, 150};  // elevation, azimuth, SNR out of range
     m_satellites.m_aGsvSatellites[2] = {150, -4, -30, -1}; // PRN too high; no SNR
-    m_satellites.m_aGsvSatellites[3] = {0, 0, 0, 0};
-    EXPECT_EQ(Build(NMEA_OUTPUT_GSV), Sentence("GPGSV,3,2,4,1,30,210,11,2,90,40,99,99,,330,,,,,"));
+    m_satellites.m_aGsvSatellites[3] = {0, 0, 0, 0};       // no satellite
+    EXPECT_EQ(Build(NMEA_OUTPUT_GSV), Sentence("GPGSV,1,1,03,1,30,210,11,2,90,40,99,99,,330,"));
 
+    // In use: those three, each in its row's place; 12 is not in view.
     m_satellites.m_aGsaPrn = {1, 2, 0, 400, 0, 0, 0, 0, 0, 0, 0, 12};
     m_inputs.pdop = 2.5;
     m_inputs.hdop = 1.25;
     m_inputs.vdop = 2.0;
     m_satellites.m_bAutomatic = true;
-    EXPECT_EQ(Build(NMEA_OUTPUT_GSA), Sentence("GPGSA,A,3,1,2,,99,,,,,,,,12,2.500,1.250,2.000"));
-    m_satellites.m_nFixMode = 5;
-    EXPECT_EQ(Build(NMEA_OUTPUT_GSA).substr(0, 11), "$GPGSA,A,1,");
-    m_satellites.m_bAutomatic = false;
-    EXPECT_EQ(Build(NMEA_OUTPUT_GSA).substr(0, 11), "$GPGSA,M,2,");
+    EXPECT_EQ(Build(NMEA_OUTPUT_GSA), Sentence("GPGSA,A,3,1,2,,99,,,,,,,,,2.500,1.250,2.000"));
+}
+
+// The lines of one satellites setting: the GSV group, GSA and GGA.
+struct SettingLines {
+    const char* name;
+    int rows; // the first rows checked
+    FixChoice fix;
+    bool automatic;
+    std::vector<std::string> gsv;
+    std::string gsa;
+    std::string gga;
+};
+
+TEST_F(SentenceBuilders, TheLinesOfEverySatellitesSetting)
+{
+    // Row r of the dialog as it opens: PRN r, elevation 29 + r, azimuth
+    // 209 + r, SNR 10 + r. GGA carries the satellites in use as the panel
+    // takes them from the dialog.
+    const std::string gga = "GPGGA,235958,3330.0000,S,07015.0000,W,1,";
+    const std::string dops = ",3.000,3.000,3.000";
+    const std::string b1 = "1,30,210,11", b2 = "2,31,211,12", b3 = "3,32,212,13", b4 = "4,33,213,14";
+    const std::string b5 = "5,34,214,15", b6 = "6,35,215,16", b7 = "7,36,216,17", b8 = "8,37,217,18";
+    const std::string b9 = "9,38,218,19", b10 = "10,39,219,20", b11 = "11,40,220,21", b12 = "12,41,221,22";
+    const std::string first3 = b1 + "," + b2 + "," + b3, first4 = first3 + "," + b4;
+    const std::string second4 = b5 + "," + b6 + "," + b7 + "," + b8;
+    const std::string third4 = b9 + "," + b10 + "," + b11 + "," + b12;
+    const std::string none = "GPGSV,1,1,00";
+    const SettingLines settings[] = {
+        {"none, 2D", 0, FixChoice::TwoD, false, {none}, "GPGSA,M,2,,,,,,,,,,,," + dops, gga + "0,3.0,100.0,M,-34.0,M,,"},
+        {"none, 3D", 0, FixChoice::ThreeD, true, {none}, "GPGSA,A,3,,,,,,,,,,,," + dops, gga + "0,3.0,100.0,M,-34.0,M,,"},
+        {"none, Not Defined", 0, FixChoice::NotDefined, false, {none}, "GPGSA,M,2,,,,,,,,,,,," + dops,
+         gga + "0,3.0,100.0,M,-34.0,M,,"},
+        {"3, 2D", 3, FixChoice::TwoD, false, {"GPGSV,1,1,03," + first3}, "GPGSA,M,2,1,2,3,,,,,,,,," + dops,
+         gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"3, 3D", 3, FixChoice::ThreeD, false, {"GPGSV,1,1,03," + first3}, "GPGSA,M,3,1,2,3,,,,,,,,," + dops,
+         gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"3, Not Defined, Automatic", 3, FixChoice::NotDefined, true, {"GPGSV,1,1,03," + first3},
+         "GPGSA,A,2,1,2,3,,,,,,,,," + dops, gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"4, 2D, Automatic", 4, FixChoice::TwoD, true, {"GPGSV,1,1,03," + first3}, "GPGSA,A,2,1,2,3,,,,,,,,," + dops,
+         gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"4, 3D", 4, FixChoice::ThreeD, false, {"GPGSV,1,1,04," + first4}, "GPGSA,M,3,1,2,3,4,,,,,,,," + dops,
+         gga + "4,3.0,100.0,M,-34.0,M,,"},
+        {"4, Not Defined", 4, FixChoice::NotDefined, false, {"GPGSV,1,1,04," + first4},
+         "GPGSA,M,3,1,2,3,4,,,,,,,," + dops, gga + "4,3.0,100.0,M,-34.0,M,,"},
+        {"9, 2D", 9, FixChoice::TwoD, false, {"GPGSV,1,1,03," + first3}, "GPGSA,M,2,1,2,3,,,,,,,,," + dops,
+         gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"9, 3D, Automatic", 9, FixChoice::ThreeD, true, {"GPGSV,1,1,04," + first4},
+         "GPGSA,A,3,1,2,3,4,,,,,,,," + dops, gga + "4,3.0,100.0,M,-34.0,M,,"},
+        {"9, Not Defined", 9, FixChoice::NotDefined, false,
+         {"GPGSV,3,1,09," + first4, "GPGSV,3,2,09," + second4, "GPGSV,3,3,09," + b9},
+         "GPGSA,M,3,1,2,3,4,5,6,7,8,9,,," + dops, gga + "9,3.0,100.0,M,-34.0,M,,"},
+        {"12, 2D", 12, FixChoice::TwoD, false, {"GPGSV,1,1,03," + first3}, "GPGSA,M,2,1,2,3,,,,,,,,," + dops,
+         gga + "3,3.0,100.0,M,-34.0,M,,"},
+        {"12, 3D", 12, FixChoice::ThreeD, false, {"GPGSV,1,1,04," + first4}, "GPGSA,M,3,1,2,3,4,,,,,,,," + dops,
+         gga + "4,3.0,100.0,M,-34.0,M,,"},
+        {"12, Not Defined, Automatic", 12, FixChoice::NotDefined, true,
+         {"GPGSV,3,1,12," + first4, "GPGSV,3,2,12," + second4, "GPGSV,3,3,12," + third4},
+         "GPGSA,A,3,1,2,3,4,5,6,7,8,9,10,11,12" + dops, gga + "12,3.0,100.0,M,-34.0,M,,"},
+    };
+    for (const SettingLines& setting : settings) {
+        std::array<bool, kSatelliteRows> checked{};
+        for (int r = 0; r < setting.rows; ++r)
+            checked[r] = true;
+        m_satellites = SatelliteDopSettings();
+        ApplySatelliteRows(m_satellites, DefaultSatelliteRows(checked), setting.fix);
+        m_satellites.m_bAutomatic = setting.automatic;
+        m_inputs.satellitesInUse = m_satellites.GsvSatellites().m_nCount;
+
+        std::string group;
+        for (const std::string& body : setting.gsv)
+            group += Sentence(body);
+        EXPECT_EQ(Build(NMEA_OUTPUT_GSV), group) << setting.name;
+        EXPECT_EQ(Build(NMEA_OUTPUT_GSA), Sentence(setting.gsa)) << setting.name;
+        EXPECT_EQ(Build(NMEA_OUTPUT_GGA), Sentence(setting.gga)) << setting.name;
+    }
+}
+
+TEST_F(SentenceBuilders, EverySentenceHasTheFixOfTheQuality)
+{
+    ApplySatelliteRows(m_satellites, DefaultSatelliteRows({true, true, true, true}), FixChoice::ThreeD);
+    m_satellites.m_bAutomatic = true;
+    // "Fix not available": no fix in RMC, GLL and GSA either. A fix made
+    // with corrections: their age and station.
+    const struct {
+        int quality;
+        const char* rmc;
+        const char* gll;
+        const char* gsa;
+        const char* ggaTail;
+    } cases[] = {
+        {0, ",V,", ",V*", "$GPGSA,A,1,", ",0,3,3.0,100.0,M,-34.0,M,,*"},
+        {1, ",A,", ",A*", "$GPGSA,A,3,", ",1,3,3.0,100.0,M,-34.0,M,,*"},
+        {2, ",A,", ",A*", "$GPGSA,A,3,", ",2,3,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {3, ",A,", ",A*", "$GPGSA,A,3,", ",3,3,3.0,100.0,M,-34.0,M,,*"},
+        {4, ",A,", ",A*", "$GPGSA,A,3,", ",4,3,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {5, ",A,", ",A*", "$GPGSA,A,3,", ",5,3,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {8, ",A,", ",A*", "$GPGSA,A,3,", ",8,3,3.0,100.0,M,-34.0,M,,*"},
+    };
+    for (const auto& c : cases) {
+        m_inputs.fixQuality = c.quality;
+        EXPECT_NE(Build(NMEA_OUTPUT_RMC).find(std::string("235958") + c.rmc), std::string::npos) << c.quality;
+        EXPECT_NE(Build(NMEA_OUTPUT_GLL).find(std::string("235958") + c.gll), std::string::npos) << c.quality;
+        EXPECT_EQ(Build(NMEA_OUTPUT_GSA).rfind(c.gsa, 0), 0u) << c.quality;
+        EXPECT_NE(Build(NMEA_OUTPUT_GGA).find(c.ggaTail), std::string::npos) << c.quality << Build(NMEA_OUTPUT_GGA);
+    }
 }
 
 TEST_F(SentenceBuilders, NoFieldIsEverNotANumber)
@@ -144,6 +251,72 @@ TEST_F(SentenceBuilders, NoFieldIsEverNotANumber)
             EXPECT_EQ(line.find(bad), std::string::npos) << line;
     }
     EXPECT_EQ(BluetoothPositionLine(nan, inf, 1.5), "lat=0.000000000000,lon=0.000000000000,alt=1.500000000000");
+}
+
+TEST_F(SentenceBuilders, NoSentenceIsLongerThan82CharactersWhateverTheControlsGive)
+{
+    // NMEA 0183 allows 82 characters with CR LF. Every control at the ends
+    // of its range, and past them: the poles and the date line, courses
+    // next to 360, the fastest slider in knots and a manual speed of twenty
+    // digits, the altitude and geoid spin controls' ends, the DOPs' end,
+    // twelve satellites whose digit fields hold twenty digits, every fix
+    // choice, qualities with and without differential data, the last
+    // second of a year.
+    SatelliteRows rows = DefaultSatelliteRows({});
+    for (SatelliteRowEntry& row : rows) {
+        row.set = true;
+        row.elevation = row.azimuth = row.snr = std::string(20, '9');
+    }
+    const struct {
+        double lat, lon;
+    } positions[] = {{-90, -180}, {89.9999999999, 179.9999999999}, {-0.0000001, -179.99999999}};
+    const struct {
+        bool manual;
+        const char* text;
+        SpeedUnit unit;
+    } speeds[] = {{false, "3000.00", SPEED_UNIT_KNOTS},
+                  {false, "99999999999999999999", SPEED_UNIT_KNOTS},
+                  {true, "99999999999999999999", SPEED_UNIT_KNOTS},
+                  {true, "99999999999999999999", SPEED_UNIT_KPH}};
+    const double heights[][2] = {{0, -1000}, {10000, 1000}, {10000, -1000}, {-1e12, 1e12}};
+    const std::time_t yearEnd = 4102444799; // 2099-12-31 23:59:59 UTC
+    std::size_t longest = 0;
+    std::string longestSentence;
+    int built = 0;
+    for (FixChoice fix : {FixChoice::TwoD, FixChoice::ThreeD, FixChoice::NotDefined})
+        for (const auto& position : positions)
+            for (double course : {0.0, 359.99999999})
+                for (const auto& speed : speeds)
+                    for (const auto& height : heights)
+                        for (double dop : {60.0, 1e12})
+                            for (int quality : {0, 2, 8}) {
+                                m_satellites = SatelliteDopSettings();
+                                ApplySatelliteRows(m_satellites, rows, fix);
+                                m_satellites.m_bAutomatic = true;
+                                m_state.latitude = position.lat;
+                                m_state.longitude = position.lon;
+                                m_state.course = m_state.heading = course;
+                                m_inputs.manualSpeed = speed.manual;
+                                m_inputs.knotsText = speed.text;
+                                m_inputs.manualSpeedText = speed.text;
+                                m_inputs.speedUnit = speed.unit;
+                                m_inputs.altitude = height[0];
+                                m_inputs.geoidHeight = height[1];
+                                m_inputs.pdop = m_inputs.hdop = m_inputs.vdop = dop;
+                                m_inputs.fixQuality = quality;
+                                m_inputs.satellitesInUse = dop > 100 ? 1000 : 12;
+                                for (int kind = 0; kind < 10; ++kind)
+                                    for (const std::string& sentence : SplitSentences(Build(kind, yearEnd))) {
+                                        ++built;
+                                        if (sentence.size() > longest) {
+                                            longest = sentence.size();
+                                            longestSentence = sentence;
+                                        }
+                                        ASSERT_EQ(sentence.substr(sentence.size() - 2), "\r\n") << sentence;
+                                    }
+                            }
+    EXPECT_GT(built, 10000);
+    EXPECT_LE(longest, 82u) << longestSentence;
 }
 
 TEST_F(SentenceBuilders, EachSentenceTakesItsTimeAndDateFromOneInstant)

@@ -3,6 +3,7 @@
 // stop tests, the route's cycles, the schedule and the hand-over to the
 // window.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "Connection.h"
 #include "GreatCircle.h"
 #include "NmeaParser.h"
+#include "SatelliteDopEntry.h"
 #include "SimulationEngine.h"
 #include "SimulationRecords.h"
 #include "SimulationTestSupport.h"
@@ -183,25 +185,41 @@ TEST_F(EngineRun, PeriodZeroNeverSleeps)
     EXPECT_EQ(m_sink.Lines().size(), 50u * 7 + 38);
 }
 
-TEST_F(EngineRun, GsvIsNumberedOneTwoThreeThenSkipped)
+TEST_F(EngineRun, GsvGoesOutAsAWholeGroupThreeCyclesInFour)
 {
+    // Nine satellites: three messages, sent one after another in the cycle.
+    m_sink.satellites.Update([](SatelliteDopSettings& settings) {
+        std::array<bool, kSatelliteRows> rows{};
+        rows.fill(true);
+        rows[9] = rows[10] = rows[11] = false;
+        ApplySatelliteRows(settings, DefaultSatelliteRows(rows), FixChoice::NotDefined);
+    });
     SimulationInputs inputs;
     RouteOfSeconds(inputs, 8.5); // 8 cycles
     inputs.periodMs = 1000;
     Select(m_connection, inputs, {"GSV"});
     SetInputs(inputs);
+    m_sink.onLine = [&](const std::string&) { m_clock.CountLine(); };
     RunToEnd();
-    std::vector<std::string> numbers;
+    std::vector<std::string> heads;
     for (const std::string& line : m_sink.Lines())
-        numbers.push_back(line.substr(9, 1)); // "$GPGSV,2,N,..."
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "1", "2", "3"}));
-    // Cycles with GSV sleep its slice, then the (empty) rest; the fourth
-    // sleeps its whole period at the end.
+        heads.push_back(line.substr(0, 14));
+    const std::vector<std::string> group = {"$GPGSV,3,1,09,", "$GPGSV,3,2,09,", "$GPGSV,3,3,09,"};
+    std::vector<std::string> expected;
+    for (int groups = 0; groups < 6; ++groups) // cycles 1, 2, 3, 5, 6 and 7
+        expected.insert(expected.end(), group.begin(), group.end());
+    EXPECT_EQ(heads, expected);
+    // Cycles with GSV sleep its one slice after the whole group, then the
+    // (empty) rest; the fourth sleeps its whole period at the end.
     EXPECT_EQ(Deadlines(), (std::vector<long>{1000, 1000, 2000, 2000, 3000, 3000, 4000, 5000, 5000, 6000, 6000,
                                               7000, 7000, 8000}));
+    std::vector<std::size_t> before;
+    for (const auto& sleep : m_clock.Sleeps())
+        before.push_back(sleep.linesBefore);
+    EXPECT_EQ(before, (std::vector<std::size_t>{3, 3, 6, 6, 9, 9, 9, 12, 12, 15, 15, 18, 18, 18}));
 }
 
-TEST(SimulationEngine, TwoSimulationsNumberTheirOwnGsv)
+TEST(SimulationEngine, TwoSimulationsCountTheirOwnGsvCycles)
 {
     struct One {
         CConnection connection{"One"};
@@ -222,13 +240,10 @@ TEST(SimulationEngine, TwoSimulationsNumberTheirOwnGsv)
     ASSERT_TRUE(a.engine.Start());
     ASSERT_TRUE(b.engine.Start());
     ASSERT_TRUE(WaitUntil([&] { return !a.engine.IsRunning() && !b.engine.IsRunning(); }, 60s));
-    for (One* one : {&a, &b}) {
-        std::string numbers;
-        for (const std::string& line : one->sink.Lines())
-            if (KindOf(line) == "GSV")
-                numbers += line.substr(9, 1);
-        EXPECT_EQ(numbers, "123") << one->connection.m_sName;
-    }
+    // Each run's three cycles all send GSV, whatever the other counts.
+    for (One* one : {&a, &b})
+        EXPECT_EQ(Kinds(one->sink.Lines()), (std::vector<std::string>{"RMC", "GSV", "RMC", "GSV", "RMC", "GSV"}))
+            << one->connection.m_sName;
 }
 
 TEST_F(EngineRun, AStopDuringASliceEndsTheRunAtOnce)
@@ -637,9 +652,9 @@ TEST_F(EngineRun, SatellitesChangedDuringTheRunShowInTheNextSentence)
     RunUntilStopped();
     const std::vector<std::string> lines = m_sink.Lines();
     ASSERT_EQ(Kinds(lines), (std::vector<std::string>{"GSV", "GSA", "GSV"}));
-    EXPECT_EQ(lines[0].rfind("$GPGSV,2,1,3,,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("$GPGSV,1,1,00*", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("$GPGSA,A,3,7,,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("$GPGSV,3,2,4,7,45,120,33,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].rfind("$GPGSV,1,1,01,7,45,120,33*", 0), 0u) << lines[2];
 }
 
 TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)

@@ -1,13 +1,18 @@
 // Real runs read by gpsd: a simulation at a period of 200 ms sends on a TCP
 // server connection and on a COM port (a socat pseudo-terminal pair), and
-// every position gpsd reports lies on the simulated track, in order; and a
+// every position gpsd reports lies on the simulated track, in order; a
 // receiver that sends six kinds a second is reported moving along the great
-// circle in every fix.
+// circle in every fix; and for every setting of the satellites dialog gpsd
+// lists each satellite the GSV group lists once, as many as it says are in
+// view, and the same ones in use as GSA.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +23,9 @@
 #include "Connection.h"
 #include "GreatCircle.h"
 #include "LoopbackSockets.h"
+#include "NmeaSentence.h"
 #include "RealPeers.h"
+#include "SatelliteDopEntry.h"
 #include "SimulationEngine.h"
 #include "SimulationTestSupport.h"
 #include "WaitUntil.h"
@@ -177,3 +184,138 @@ TEST(SimulationWithGpsd, ReportsEveryFixMovingOnTheGreatCircle)
             << fix;
     }
 }
+
+namespace {
+
+// A setting of the satellites dialog: its first rows checked, the fix choice
+// and "Automatic".
+struct SatellitesSetting {
+    const char* name;
+    int rows;
+    FixChoice fix;
+    bool automatic;
+};
+
+// The satellite numbers of a SKY report, in its order.
+std::vector<int> SkyPrns(const std::string& report)
+{
+    std::vector<int> prns;
+    for (std::size_t at = report.find("\"PRN\":"); at != std::string::npos; at = report.find("\"PRN\":", at + 1))
+        prns.push_back(static_cast<int>(JsonNumber(report.substr(at), "PRN").value_or(-1)));
+    return prns;
+}
+
+// The satellites the last GSV group lists, and how many it says are in
+// view (-1 when none was sent).
+void ReadLastGsvGroup(const std::vector<std::string>& lines, std::vector<int>& prns, int& inView)
+{
+    inView = -1;
+    for (const std::string& line : lines) {
+        if (line.rfind("$GPGSV,", 0) != 0)
+            continue;
+        const CNmeaSentence sentence(line);
+        if (sentence.ReadInt(2) == 1)
+            prns.clear();
+        inView = sentence.ReadInt(3);
+        for (int field = 4; field + 3 <= sentence.CountFields(); field += 4)
+            prns.push_back(sentence.ReadInt(field));
+    }
+}
+
+void PrintTo(const SatellitesSetting& setting, std::ostream* out)
+{
+    *out << setting.name;
+}
+
+class SatellitesWithGpsd : public ::testing::TestWithParam<SatellitesSetting> {};
+
+} // namespace
+
+TEST_P(SatellitesWithGpsd, ListsEachSatelliteOnceAndAsManyAsGsvSaysAreInView)
+{
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    const SatellitesSetting& setting = GetParam();
+    GpsdOnTcpServer server("Sky");
+    ASSERT_TRUE(server.Start());
+
+    RecordingSink sink;
+    std::array<bool, kSatelliteRows> checked{};
+    for (int r = 0; r < setting.rows; ++r)
+        checked[r] = true;
+    int inUse = 0;
+    sink.satellites.Update([&](SatelliteDopSettings& settings) {
+        ApplySatelliteRows(settings, DefaultSatelliteRows(checked), setting.fix);
+        settings.m_bAutomatic = setting.automatic;
+        inUse = settings.GsvSatellites().m_nCount;
+    });
+    server.connection.m_oSentences.m_bRmc = true;
+    server.connection.m_oSentences.m_bGga = true;
+    SimulationInputs inputs = simulation_test::WorkedRoute();
+    inputs.tracking = false;
+    inputs.periodMs = 100;
+    inputs.gsv = inputs.gsa = true;
+    inputs.satellitesInUse = inUse; // as the panel takes it from the dialog
+    CSimulationEngine engine(server.connection, std::make_shared<CSimulationInputs>(inputs), sink.satellites,
+                             sink.routing, sink);
+    ASSERT_TRUE(engine.Start());
+
+    // Three sky reports that list satellites, or, with none in view, ten
+    // fixes, by which several GSV groups have gone out.
+    std::vector<std::string> skies;
+    int fixes = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && (inUse == 0 ? fixes < 10 : skies.size() < 3))
+        if (const std::optional<std::string> report = server.gpsd.NextLine(500)) {
+            if (report->find("\"class\":\"SKY\"") != std::string::npos && !SkyPrns(*report).empty())
+                skies.push_back(*report);
+            else if (report->find("\"class\":\"TPV\"") != std::string::npos)
+                ++fixes;
+        }
+    engine.Stop();
+
+    // What the GSV groups sent.
+    std::vector<int> listed;
+    int inView = -1;
+    ReadLastGsvGroup(sink.Lines(), listed, inView);
+    ASSERT_GE(inView, 0) << "no GSV was sent";
+    ASSERT_EQ(static_cast<int>(listed.size()), inView) << "the group lists as many as it says are in view";
+    ASSERT_EQ(inView, inUse);
+
+    if (inView == 0) {
+        EXPECT_GE(fixes, 10) << "gpsd reported too few fixes";
+        EXPECT_TRUE(skies.empty()) << "gpsd listed satellites none of which is in view: " << skies.front();
+        return;
+    }
+    ASSERT_EQ(skies.size(), 3u) << "gpsd reported too few skies";
+    bool inUseReported = false;
+    for (const std::string& sky : skies) {
+        const std::vector<int> prns = SkyPrns(sky);
+        EXPECT_EQ(std::set<int>(prns.begin(), prns.end()).size(), prns.size()) << "a satellite twice: " << sky;
+        EXPECT_EQ(std::set<int>(prns.begin(), prns.end()), std::set<int>(listed.begin(), listed.end())) << sky;
+        EXPECT_EQ(JsonNumber(sky, "nSat").value_or(-1), inView) << sky;
+        const double used = JsonNumber(sky, "uSat").value_or(0);
+        EXPECT_LE(used, inView) << "more in use than in view: " << sky;
+        inUseReported = inUseReported || used == inView;
+    }
+    EXPECT_TRUE(inUseReported) << "gpsd never took every satellite in view as in use";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySetting, SatellitesWithGpsd,
+    testing::Values(SatellitesSetting{"None2D", 0, FixChoice::TwoD, false},
+                    SatellitesSetting{"None3D", 0, FixChoice::ThreeD, false},
+                    SatellitesSetting{"NoneNotDefined", 0, FixChoice::NotDefined, false},
+                    SatellitesSetting{"Three2D", 3, FixChoice::TwoD, false},
+                    SatellitesSetting{"Three3D", 3, FixChoice::ThreeD, false},
+                    SatellitesSetting{"ThreeNotDefinedAutomatic", 3, FixChoice::NotDefined, true},
+                    SatellitesSetting{"Four2D", 4, FixChoice::TwoD, false},
+                    SatellitesSetting{"Four3DAutomatic", 4, FixChoice::ThreeD, true},
+                    SatellitesSetting{"FourNotDefined", 4, FixChoice::NotDefined, false},
+                    SatellitesSetting{"Nine2DAutomatic", 9, FixChoice::TwoD, true},
+                    SatellitesSetting{"Nine3D", 9, FixChoice::ThreeD, false},
+                    SatellitesSetting{"NineNotDefined", 9, FixChoice::NotDefined, false},
+                    SatellitesSetting{"Twelve2D", 12, FixChoice::TwoD, false},
+                    SatellitesSetting{"Twelve3D", 12, FixChoice::ThreeD, false},
+                    SatellitesSetting{"TwelveNotDefined", 12, FixChoice::NotDefined, false},
+                    SatellitesSetting{"TwelveNotDefinedAutomatic", 12, FixChoice::NotDefined, true}),
+    [](const testing::TestParamInfo<SatellitesSetting>& info) { return std::string(info.param.name); });

@@ -1,8 +1,10 @@
 // What a simulation produces besides its sentences and where its lines go:
 // the status text and HttpRecord of the worked route's first cycle, byte for
 // byte; sending on a real TCP connection and to the multiplexer; the
-// Bluetooth position line; the logs; sentences that parse back across the
+// Bluetooth position line and the HTTP record, once for a whole GSV group;
+// the logs, each GSV message in them; sentences that parse back across the
 // date line and over a pole; and how quickly a real run stops.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "LoopbackSockets.h"
 #include "NmeaFixSentences.h"
 #include "NmeaParser.h"
+#include "SatelliteDopEntry.h"
 #include "SimulationEngine.h"
 #include "SimulationRecords.h"
 #include "SimulationTestSupport.h"
@@ -71,6 +74,18 @@ void RunThrough(CSimulationEngine& engine)
 }
 
 using TcpClient = LoopbackTcpClient;
+
+// The first nine rows of the satellites dialog with "Not Defined": a GSV
+// group of three messages.
+void NineSatellites(CSharedSatelliteDop& satellites)
+{
+    satellites.Update([](SatelliteDopSettings& settings) {
+        std::array<bool, kSatelliteRows> rows{};
+        for (int r = 0; r < 9; ++r)
+            rows[r] = true;
+        ApplySatelliteRows(settings, DefaultSatelliteRows(rows), FixChoice::NotDefined);
+    });
+}
 
 } // namespace
 
@@ -159,8 +174,10 @@ TEST(SimulationOutput, APhoneThatTakesPositionsGetsOneLinePerKind)
     SimulationInputs route = WorkedRoute();
     route.endLongitude = 20.015; // two cycles
     route.altitude = 12.5;
+    route.gsv = true; // a group of three messages, one kind
     FakeClock clock;
     RecordingSink sink;
+    NineSatellites(sink.satellites);
     auto inputs = std::make_shared<CSimulationInputs>(route);
     {
         CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
@@ -170,19 +187,59 @@ TEST(SimulationOutput, APhoneThatTakesPositionsGetsOneLinePerKind)
     ASSERT_EQ(steps.size(), 2u);
     std::vector<std::string> expected;
     for (const SimulationStep& step : steps)
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 4; ++kind)
             expected.push_back(StringFormat("lat=%4.12lf,lon=%4.12lf,alt=12.500000000000", step.state.latitude,
                                             step.state.longitude));
     EXPECT_EQ(sink.Lines(), expected);
 
-    // A phone that takes sentences gets the sentences.
+    // A phone that takes sentences gets the sentences, each GSV message too.
     connection.m_bAndroidNmea = true;
     RecordingSink nmeaSink;
     FakeClock nmeaClock;
+    NineSatellites(nmeaSink.satellites);
     CSimulationEngine engine(connection, inputs, nmeaSink.satellites, nmeaSink.routing, nmeaSink, nmeaClock);
     RunThrough(engine);
-    ASSERT_EQ(nmeaSink.Lines().size(), 6u);
+    ASSERT_EQ(nmeaSink.Lines().size(), 12u);
     EXPECT_EQ(nmeaSink.Lines()[0].substr(0, 7), "$GPRMC,");
+    EXPECT_EQ(nmeaSink.Lines()[4].substr(0, 14), "$GPGSV,3,3,09,");
+}
+
+TEST(SimulationOutput, AnHttpConnectionGetsEveryGsvMessageOrOneRecordForTheGroup)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    for (const bool nmea : {true, false}) {
+        SCOPED_TRACE(nmea ? "sentences" : "records");
+        LocalHttpServer server;
+        ASSERT_TRUE(server.IsRunning());
+        RecordingOwner owner;
+        CHttpClient client;
+        CConnection connection("Web");
+        connection.m_nType = CONN_HTTP;
+        connection.m_bHttpNmea = nmea;
+        connection.m_pHttpClient = &client;
+        connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+        connection.SetHttpOwner(&owner);
+        connection.m_bConnected = true;
+        SelectOnly(connection, false, false, false);
+        SimulationInputs route = WorkedRoute();
+        route.gsv = true;
+        FakeClock clock;
+        RecordingSink sink;
+        NineSatellites(sink.satellites);
+        CSimulationEngine engine(connection, std::make_shared<CSimulationInputs>(route), sink.satellites,
+                                 sink.routing, sink, clock);
+        clock.onSleep = [&] { engine.RequestStop(); }; // after the first group
+        RunThrough(engine);
+
+        ASSERT_EQ(sink.Lines().size(), 3u);
+        ASSERT_TRUE(connection.WaitHttpIdle(20000));
+        const std::vector<ReceivedRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), nmea ? 3u : 1u);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const std::string wanted = nmea ? "?NMEA=$GPGSV,3," + std::to_string(i + 1) + ",09," : "?date=";
+            EXPECT_NE(requests[i].requestLine.find(wanted), std::string::npos) << requests[i].requestLine;
+        }
+    }
 }
 
 TEST(SimulationOutput, EveryLineIsLoggedAndDescribed)
@@ -195,8 +252,10 @@ TEST(SimulationOutput, EveryLineIsLoggedAndDescribed)
     SelectOnly(connection, true, true, false);
     SimulationInputs route = WorkedRoute();
     route.endLongitude = 20.01;
+    route.gsv = true;
     FakeClock clock;
     RecordingSink sink;
+    NineSatellites(sink.satellites);
     auto inputs = std::make_shared<CSimulationInputs>(route);
     CSimulationEngine engine(connection, inputs, sink.satellites, sink.routing, sink, clock);
     RunThrough(engine);
@@ -204,9 +263,11 @@ TEST(SimulationOutput, EveryLineIsLoggedAndDescribed)
     std::string all;
     for (const std::string& line : sink.Lines())
         all += line;
+    ASSERT_EQ(sink.Lines().size(), 5u) << "RMC, GGA and each of three GSV messages";
     EXPECT_EQ(ReadFile(dir.File("raw.txt")), all);
     const std::string parsed = ReadFile(dir.File("parsed.txt"));
     EXPECT_NE(parsed.find("knots, track made good 90.000000 degrees true."), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Satellite No:9 "), std::string::npos) << parsed;
     EXPECT_EQ(parsed.find("Could not parse"), std::string::npos) << parsed;
 }
 

@@ -469,13 +469,14 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     EXPECT_EQ(MessageBoxesShown()[0].text, "Please set satellite values to generate $GPGSV sentence.");
     Dialogs().Reset();
 
-    // Rows 2, 5 and 9 with their own values; a letter typed in a field goes.
+    // Rows 2, 5, 9 and 11 with their own values, of which "2D" takes the
+    // first three; a letter typed in a field goes.
     OnNextDialog chosen([](wxDialog& shown) {
         auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
         EXPECT_FALSE(dialog.m_oAutomaticCheck->GetValue());
         EXPECT_FALSE(TheContext().SatelliteDop().Get().m_bAutomatic) << "opening clears it";
         for (int row = 0; row < kSatelliteRows; ++row)
-            dialog.m_aRows[row].set->SetValue(row == 1 || row == 4 || row == 8);
+            dialog.m_aRows[row].set->SetValue(row == 1 || row == 4 || row == 8 || row == 10);
         dialog.m_aRows[4].elevation->ChangeValue("");
         Type(dialog.m_aRows[4].elevation, "4a5");
         EXPECT_EQ(dialog.m_aRows[4].elevation->GetValue(), "45");
@@ -488,7 +489,7 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(chosen.Acted());
     const SimulationInputs inputs = panel.GetInputs();
-    EXPECT_EQ(inputs.satellitesInUse, 3);
+    EXPECT_EQ(inputs.satellitesInUse, 3) << "the satellites the GSV lists, not the rows checked";
     EXPECT_DOUBLE_EQ(inputs.pdop, 1.5);
     EXPECT_DOUBLE_EQ(inputs.hdop, 2.5);
     EXPECT_DOUBLE_EQ(inputs.vdop, 3.5);
@@ -505,9 +506,12 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPGSA").size() >= 2 && ServerLines("$GPGSV").size() >= 2; }));
     ASSERT_TRUE(StartStop());
     EXPECT_EQ(ServerLines("$GPGSV")[0].substr(0, ServerLines("$GPGSV")[0].find('*')),
-              "$GPGSV,2,1,3,2,31,211,12,5,45,214,15,9,38,218,");
+              "$GPGSV,1,1,03,2,31,211,12,5,45,214,15,9,38,218,");
     EXPECT_EQ(ServerLines("$GPGSA")[0].substr(0, ServerLines("$GPGSA")[0].find('*')),
               "$GPGSA,M,2,,2,,,5,,,,9,,,,1.500,2.500,3.500");
+    // GGA: the toolbar's quality from the first cycle, the three in use.
+    ASSERT_FALSE(ServerLines("$GPGGA").empty());
+    EXPECT_NE(ServerLines("$GPGGA")[0].find(",1,3,2.5,"), std::string::npos) << ServerLines("$GPGGA")[0];
     for (const std::string& line : ServerLines()) {
         CNmeaParser parser;
         parser.SetSentence(line);
@@ -518,7 +522,7 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     OnNextDialog reopened([](wxDialog& shown) {
         auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
         for (int row = 0; row < kSatelliteRows; ++row)
-            EXPECT_EQ(dialog.m_aRows[row].set->GetValue(), row == 1 || row == 4 || row == 8) << row;
+            EXPECT_EQ(dialog.m_aRows[row].set->GetValue(), row == 1 || row == 4 || row == 8 || row == 10) << row;
         EXPECT_EQ(dialog.m_aRows[4].elevation->GetValue(), "34");
         EXPECT_DOUBLE_EQ(dialog.m_oPdopSpin->GetValue(), 3.0);
         ClickButton(dialog, wxID_CANCEL);

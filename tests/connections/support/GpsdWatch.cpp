@@ -60,6 +60,14 @@ std::optional<std::string> GpsdWatch::NextReport(const std::string& reportClass,
     }
 }
 
+std::optional<std::string> GpsdWatch::NextLine(int timeoutMs)
+{
+    std::string line;
+    if (!m_ncat.ReadLine(line, timeoutMs))
+        return std::nullopt;
+    return line;
+}
+
 std::optional<std::pair<double, double>> GpsdWatch::NextPosition(int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

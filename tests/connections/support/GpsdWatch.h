@@ -28,6 +28,8 @@ public:
     // The next report of the given class ("TPV", ...) as its JSON line,
     // waiting at most timeoutMs.
     std::optional<std::string> NextReport(const std::string& reportClass, int timeoutMs);
+    // The next report of any class.
+    std::optional<std::string> NextLine(int timeoutMs);
     // The latitude and longitude of the next report that has a position.
     std::optional<std::pair<double, double>> NextPosition(int timeoutMs);
 
