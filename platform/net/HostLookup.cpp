@@ -237,15 +237,17 @@ HostAnswer CHostLookups::Answer(const std::string& host, std::chrono::steady_clo
                     HostAnswer answer = lookUp(host);
                     if (answer.Found() && answer.addresses.empty())
                         answer.outcome = HostLookupOutcome::NoIPv4Address;
-                    {
-                        std::lock_guard<std::mutex> done(pending->lock);
-                        pending->answer = std::move(answer);
-                        pending->done = true;
-                    }
+                    // The place is given up first: a caller that comes
+                    // after the answer starts a lookup of its own.
                     {
                         std::lock_guard<std::mutex> ended(state->lock);
                         state->underWay.erase(host);
                         --state->running;
+                    }
+                    {
+                        std::lock_guard<std::mutex> done(pending->lock);
+                        pending->answer = std::move(answer);
+                        pending->done = true;
                     }
                     pending->answered.Signal();
                 },

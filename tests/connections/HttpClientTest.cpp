@@ -619,11 +619,13 @@ TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
 
 // One deadline per request, from its start: the lookup, the connection and
 // the exchange together keep the limit the request states. A name whose
-// lookup answers just before the limit, for a server that never answers,
-// returns at the limit: the user waits at most 2.1 s for a limit of 2 s
-// (before, libcurl got the whole limit again after the lookup: 3.8 s). The
-// test allows 3.0 s, above what load adds and below the fault's 3.8 s. A
-// lookup that answers at once leaves the same limit.
+// lookup answers 1.7 s after the request's start, for a server that never
+// answers, returns at the limit: the user waits at most 2.1 s for a limit
+// of 2 s (before, libcurl got the whole limit again after the lookup: 3.7 s
+// here, 3.8 s in the report). The test allows 3.0 s, above what load adds
+// and below the fault's figure. A lookup that load makes later than the
+// limit times out, within the same bound. A lookup that answers at once
+// leaves the same limit.
 TEST(HttpClientDeadline, TheLookupCountsAgainstTheRequestsLimit)
 {
     const ScopedNoProxy direct;
@@ -631,21 +633,23 @@ TEST(HttpClientDeadline, TheLookupCountsAgainstTheRequestsLimit)
     ASSERT_GT(server.Port(), 0);
     const auto session = HttpSession::Open(kAgent);
     ASSERT_TRUE(session);
-    for (const int lookupMs : {1800, 0}) {
-        SCOPED_TRACE("a lookup that answers after " + std::to_string(lookupMs) + " ms");
-        CHostLookups slow([lookupMs](const std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(lookupMs));
+    for (const int lookupMs : {1700, 0}) {
+        SCOPED_TRACE("a lookup that answers " + std::to_string(lookupMs) + " ms after the request's start");
+        auto start = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        CHostLookups slow([lookupMs, start](const std::string&) {
+            std::this_thread::sleep_until(*start + std::chrono::milliseconds(lookupMs));
             return HostAnswer::Address(0x7F000001u);
         });
         const auto request = RequestTo(*session, "gps.silent.test", server.Port(), "/", slow);
         ASSERT_TRUE(request);
         request->SetTimeLimit(2000);
-        const auto start = std::chrono::steady_clock::now();
+        *start = std::chrono::steady_clock::now(); // before the lookup's thread starts
         EXPECT_FALSE(request->Send());
-        const double took = SecondsSince(start);
+        const double took = SecondsSince(*start);
         EXPECT_GE(took, 1.9) << "gave up before its limit";
         EXPECT_LT(took, 3.0) << "the lookup's time came on top of the limit";
-        EXPECT_EQ(request->LookupOutcome(), HostLookupOutcome::Found);
+        EXPECT_TRUE(request->LookupOutcome() == HostLookupOutcome::Found ||
+                    request->LookupOutcome() == HostLookupOutcome::TimedOut);
         EXPECT_TRUE(WaitUntil([&] { return slow.Running() == 0; }));
     }
 }
