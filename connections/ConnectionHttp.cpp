@@ -1,7 +1,7 @@
 // HTTP forwarding of a CONN_HTTP connection: set-up (its probe,
-// CConnection::ConnectHttp, runs on a worker, HttpProbe.h) and clearing, and the forwarding requests, which run
-// on the connection's own forwarding thread so that no sender ever waits for
-// a web server.
+// CConnection::ConnectHttp, runs on a worker, HttpProbe.h) and clearing, and
+// the forwarding requests, which run on the connection's own forwarding
+// thread so that no sender ever waits for a web server.
 
 #include <array>
 #include <cstring>

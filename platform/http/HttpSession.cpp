@@ -1,10 +1,10 @@
 #include "HttpSession.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <string_view>
 #include <vector>

@@ -30,7 +30,7 @@
 // asked (LookupOutcome says why). A request through a proxy leaves the
 // proxy's name to libcurl, within the same limits, and the server's name to
 // the proxy. libcurl also looks up the host of a redirect itself.
-
+//
 // Requests are HTTP/1.0. Redirects are followed (at most 10, to http and
 // https only); a POST redirected with 301, 302 or 303 continues as a GET, as
 // browsers do. User name and password, when given, answer the server's
@@ -134,7 +134,6 @@ public:
     // when it found an address, or when none was needed (an address, a
     // request through a proxy).
     HostLookupOutcome LookupOutcome() const { return m_lookup; }
-    const std::string& Host() const { return m_host; }
 
     // The status code of the last answer (of the last redirect followed);
     // 0 before an answer.

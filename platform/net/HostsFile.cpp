@@ -79,9 +79,8 @@ std::optional<HostAnswer> HostsFileAnswer(const std::string& path, const std::st
     std::size_t total = 0;
     char chunk[4096];
     for (;;) {
-        const std::size_t got = total < kMaxHostsFileBytes
-                                    ? std::fread(chunk, 1, std::min(sizeof chunk, kMaxHostsFileBytes - total), file.get())
-                                    : 0;
+        const std::size_t want = std::min(sizeof chunk, kMaxHostsFileBytes - total);
+        const std::size_t got = want > 0 ? std::fread(chunk, 1, want, file.get()) : 0;
         total += got;
         std::string_view rest(chunk, got);
         // At the end, the last line needs no line feed.

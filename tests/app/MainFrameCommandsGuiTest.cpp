@@ -247,7 +247,7 @@ TEST_F(MainFrameCommandsGui, AnswersWithoutANewerVersionGiveNoNoticeAndTheWindow
 TEST_F(MainFrameCommandsGui, ACheckWhoseServerNameIsNotFoundSaysSoInTheUpdateDialog)
 {
     const ScopedNoProxy direct;
-    const ScopedProgramLookUp unknown([](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); });
+    const ScopedProgramLookUp unknown(UnknownNames());
     Start(DefaultVersionPageUrl());
     ASSERT_TRUE(PumpUntil([&] { return !Frame().IsUpdateCheckInProcess(); }, 20s));
     EXPECT_EQ(UpdateDialogMessage(), std::string(kNoUpdateText) + " The host name \"" + UpdateCheck::kWebHost +

@@ -244,7 +244,7 @@ TEST(UpdateCheckWorker, StopCallsARequestToASilentServerOffAtOnce)
 TEST(UpdateCheckWorker, ACheckWhoseServerNameIsNotFoundKeepsWhy)
 {
     const ScopedNoProxy direct;
-    const ScopedProgramLookUp unknown([](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); });
+    const ScopedProgramLookUp unknown(UnknownNames());
     const std::string notFound = std::string(" The host name \"") + UpdateCheck::kWebHost + "\" was not found.";
     std::string detail;
     EXPECT_FALSE(CheckLatestVersion(DefaultVersionPageUrl(), UpdateCheck::kRequestTimeLimitMs, -1, &detail));

@@ -27,6 +27,12 @@ public:
     ScopedProgramLookUp& operator=(const ScopedProgramLookUp&) = delete;
 };
 
+// A lookup that finds no name at all, as a name server that knows none.
+inline HostNameLookup UnknownNames()
+{
+    return [](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); };
+}
+
 // Every name it is asked for is answered with answer once Release has run;
 // until then its lookups wait, as lookups of a silent name server do.
 class HeldLookUp {

@@ -341,7 +341,8 @@ TEST(ConnectionOperations, AConnectWhoseNameGivesNoAddressSaysWhy)
                 RemoteConnectResult result = RunRemoteConnect(connect, -1);
                 EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
                     << "the connect waited for its time-out";
-                const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result), request);
+                const ConnectionOutcome outcome =
+                    FinishRemoteConnect(wired.record, connect, std::move(result), request);
                 EXPECT_FALSE(outcome.connected);
                 if (type == CONN_HTTP) {
                     // The broadcast address is an address to libcurl: it refuses to connect there itself.

@@ -694,7 +694,8 @@ TEST(HttpClientLookup, ANameWithoutAddressFailsAtOnceAndSaysWhy)
         const auto asked = std::make_shared<std::vector<std::string>>();
         const ScopedProgramLookUp lookups(Recording(asked, HostAnswer::Failure(c.outcome)));
         CHttpClient client;
-        ASSERT_TRUE(client.RequestUrl("http://gps.none.test:" + std::to_string(ClosedPort()) + "/page", {}, {}, kAgent));
+        const std::string url = "http://gps.none.test:" + std::to_string(ClosedPort()) + "/page";
+        ASSERT_TRUE(client.RequestUrl(url, {}, {}, kAgent));
         EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, kRequestWithinMs, -1));
         EXPECT_EQ(client.FailureDetail(), c.detail);
         EXPECT_EQ(*asked, std::vector<std::string>{"gps.none.test"});

@@ -537,7 +537,7 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
 TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
 {
     const ScopedNoProxy direct;
-    const ScopedProgramLookUp unknown([](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); });
+    const ScopedProgramLookUp unknown(UnknownNames());
     const std::string notFound = " The host name \"gps.none.test\" was not found.";
     CConnectionDlg dialog(nullptr, &m_owner, {});
     const int result = ShowModalAndDo(

@@ -324,7 +324,7 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
 // program's lookups answer as the test says: no name reaches a name server.
 TEST(LegacyViewLinks, AServerWhoseNameIsNotFoundIsSaidToBe)
 {
-    const ScopedProgramLookUp unknown([](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); });
+    const ScopedProgramLookUp unknown(UnknownNames());
     LegacyViewHost host;
     CGPSSimView* view = MakeClientView(host);
     view->m_oServerIpText->ChangeValue("gps.unknown.test");
