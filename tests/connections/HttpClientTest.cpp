@@ -517,37 +517,6 @@ HostNameLookup Recording(const std::shared_ptr<std::vector<std::string>>& asked,
     };
 }
 
-// Lookups that answer only when released, at the end of the test at the
-// latest; the release waits for their threads to end.
-class HeldLookups {
-public:
-    explicit HeldLookups(HostAnswer answer) : m_lookups(Held(m_released.get_future().share(), std::move(answer))) {}
-    ~HeldLookups() { Release(); }
-    CHostLookups& Lookups() { return m_lookups; }
-    void Release()
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_released.set_value();
-        EXPECT_TRUE(WaitUntil([this] { return m_lookups.Running() == 0; }));
-        EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)) == 0; }))
-            << ProgramThreadNames();
-    }
-
-private:
-    static HostNameLookup Held(std::shared_future<void> released, HostAnswer answer)
-    {
-        return [released, answer](const std::string&) {
-            released.wait();
-            return answer;
-        };
-    }
-    std::promise<void> m_released;
-    bool m_done = false;
-    CHostLookups m_lookups;
-};
-
 } // namespace
 
 // The server's name is looked up by the program's bounded lookups, not by
@@ -569,11 +538,12 @@ TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
     ASSERT_EQ(m_server.Requests().size(), 1u);
     EXPECT_EQ(m_server.Requests()[0].Header("Host"), "gps.receiver.test:" + std::to_string(m_server.Port()));
 
-    HeldLookups silent(HostAnswer::Address(0x7F000001u));
+    HeldLookUp held(HostAnswer::Address(0x7F000001u));
+    CHostLookups silent(held.LookUp());
     // What a user waits at most: the request's limit of 300 ms. The test
     // allows far more; with the fault, the request would wait until the
     // lookups are released.
-    const auto late = RequestTo(*session, "late.receiver.test", m_server.Port(), "/late", silent.Lookups());
+    const auto late = RequestTo(*session, "late.receiver.test", m_server.Port(), "/late", silent);
     ASSERT_TRUE(late);
     late->SetTimeLimit(300);
     auto sent = std::async(std::launch::async, [&late] {
@@ -595,7 +565,7 @@ TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
     std::map<HostLookupOutcome, int> outcomes;
     for (int i = 0; i < 100; ++i) {
         const auto request =
-            RequestTo(*session, "gps" + std::to_string(i) + ".receiver.test", m_server.Port(), "/", silent.Lookups());
+            RequestTo(*session, "gps" + std::to_string(i) + ".receiver.test", m_server.Port(), "/", silent);
         ASSERT_TRUE(request);
         request->SetCancelFd(cancel.Fd());
         EXPECT_FALSE(request->Send());
@@ -604,10 +574,10 @@ TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
     // The late request's lookup holds one place.
     EXPECT_EQ(outcomes[HostLookupOutcome::Cancelled], kBound - 1);
     EXPECT_EQ(outcomes[HostLookupOutcome::Busy], 100 - (kBound - 1));
-    EXPECT_EQ(silent.Lookups().Running(), static_cast<std::size_t>(kBound));
+    EXPECT_EQ(silent.Running(), static_cast<std::size_t>(kBound));
     EXPECT_LE(CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)), kBound) << ProgramThreadNames();
 
-    const auto refused = RequestTo(*session, "one.more.receiver.test", m_server.Port(), "/", silent.Lookups());
+    const auto refused = RequestTo(*session, "one.more.receiver.test", m_server.Port(), "/", silent);
     ASSERT_TRUE(refused);
     refused->SetTimeLimit(15000);
     const auto start = std::chrono::steady_clock::now();
@@ -615,6 +585,11 @@ TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
     EXPECT_LT(SecondsSince(start), 2.5) << "a request beyond the bound waited";
     EXPECT_EQ(refused->LookupOutcome(), HostLookupOutcome::Busy);
     EXPECT_EQ(m_server.Requests().size(), 1u) << "a request whose name was not looked up went out";
+
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] { return silent.Running() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)) == 0; }))
+        << ProgramThreadNames();
 }
 
 // One deadline per request, from its start: the lookup, the connection and
