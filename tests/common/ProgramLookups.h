@@ -12,7 +12,6 @@
 // Threads: set up and ended on the test's thread; the lookups run on the
 // lookup threads.
 
-#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
