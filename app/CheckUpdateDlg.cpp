@@ -9,15 +9,15 @@
 #include "LinkLabel.h"
 #include "UpdateCheck.h"
 
-wxString UpdateMessageFor(const wxString& versionText)
+wxString UpdateMessageFor(const wxString& versionText, const wxString& failureDetail)
 {
     if (versionText.empty())
-        return "There is no update available for Quarn GPS Simulator.";
+        return "There is no update available for Quarn GPS Simulator." + failureDetail;
     return wxString::Format("A new version of Quarn GPS Simulator (%s) is available with new features.",
                             versionText);
 }
 
-CCheckUpdateDlg::CCheckUpdateDlg(wxWindow* parent, const wxString& versionText)
+CCheckUpdateDlg::CCheckUpdateDlg(wxWindow* parent, const wxString& versionText, const wxString& failureDetail)
     : wxDialog(parent, wxID_ANY, "Check for updates", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       m_sVersionText(versionText)
 {
@@ -28,7 +28,7 @@ CCheckUpdateDlg::CCheckUpdateDlg(wxWindow* parent, const wxString& versionText)
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->AddSpacer(5);
-    m_pMessage = new wxStaticText(this, wxID_ANY, UpdateMessageFor(m_sVersionText));
+    m_pMessage = new wxStaticText(this, wxID_ANY, UpdateMessageFor(m_sVersionText, failureDetail));
     column->Add(m_pMessage, 0, wxALL, 5);
 
     auto* links = new wxBoxSizer(wxHORIZONTAL);

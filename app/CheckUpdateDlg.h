@@ -12,12 +12,14 @@
 class CLinkLabel;
 class wxStaticText;
 
-// The message of the dialog for a version text (empty: none known).
-wxString UpdateMessageFor(const wxString& versionText);
+// The message of the dialog for a version text (empty: none known), and,
+// without one, what the failed check's message adds (why the version
+// page's host name gave no address), if anything.
+wxString UpdateMessageFor(const wxString& versionText, const wxString& failureDetail = wxString());
 
 class CCheckUpdateDlg : public wxDialog {
 public:
-    CCheckUpdateDlg(wxWindow* parent, const wxString& versionText);
+    CCheckUpdateDlg(wxWindow* parent, const wxString& versionText, const wxString& failureDetail = wxString());
 
     const wxString& GetVersionText() const { return m_sVersionText; }
     wxStaticText* GetMessageText() const { return m_pMessage; }

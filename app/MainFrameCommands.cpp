@@ -163,7 +163,10 @@ void CGPSSimMainFrame::OnCheckForUpdates(wxCommandEvent&)
                                "Quarn GPS Simulator is in process to get the information. Please try after some time.");
         return;
     }
-    CCheckUpdateDlg dialog(this, m_sNewVersion);
+    // A check that failed says why, when its server's name gave no address.
+    const wxString failureDetail =
+        m_sNewVersion.empty() && m_pUpdateThread ? wxString::FromUTF8(m_pUpdateThread->FailureDetail()) : wxString();
+    CCheckUpdateDlg dialog(this, m_sNewVersion, failureDetail);
     dialog.Centre(wxBOTH);
     dialog.ShowModal();
 }

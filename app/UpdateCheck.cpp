@@ -62,10 +62,13 @@ std::optional<std::string> NewerVersionInAnswer(long status, std::string_view bo
     return version;
 }
 
-std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs, int cancelFd)
+std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs, int cancelFd,
+                                              std::string* failureDetail)
 {
     CHttpClient client;
     std::optional<std::string> newer;
+    if (failureDetail)
+        failureDetail->clear();
     if (client.RequestUrl(versionPageUrl, std::nullopt, std::nullopt, UpdateCheck::kAgent)) {
         client.ClearFormFields();
         client.AddFormField(UpdateCheck::kVersionField, UpdateCheck::kVersionFieldValue);
@@ -81,6 +84,8 @@ std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl,
                 answer.append(piece.data(), got);
             }
             newer = NewerVersionInAnswer(client.StatusCode(), answer);
+        } else if (failureDetail) {
+            *failureDetail = client.FailureDetail();
         }
     }
     client.Close();
@@ -107,6 +112,12 @@ void CUpdateCheckThread::Stop()
     m_oWorker.Stop();
 }
 
+std::string CUpdateCheckThread::FailureDetail() const
+{
+    std::lock_guard<std::mutex> lock(m_oDetailLock);
+    return m_sFailureDetail;
+}
+
 void CUpdateCheckThread::Run(CWorkerThread& worker)
 {
     auto closing = [&] { return worker.StopRequested() || (m_oHooks.isClosing && m_oHooks.isClosing()); };
@@ -117,7 +128,13 @@ void CUpdateCheckThread::Run(CWorkerThread& worker)
         if (m_oHooks.networkUsable && !m_oHooks.networkUsable())
             return;
         ++m_nRequests;
-        newer = CheckLatestVersion(m_oSettings.versionPageUrl, m_oSettings.requestTimeLimitMs, worker.WakeFd());
+        std::string failureDetail;
+        newer = CheckLatestVersion(m_oSettings.versionPageUrl, m_oSettings.requestTimeLimitMs, worker.WakeFd(),
+                                   &failureDetail);
+        {
+            std::lock_guard<std::mutex> lock(m_oDetailLock);
+            m_sFailureDetail = std::move(failureDetail);
+        }
         if (!newer)
             return;
         if (closing() || round + 1 == m_oSettings.rounds)

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,8 +91,11 @@ struct UpdateCheckSettings {
 // One request to the version page: the POST, at most kMaxAnswerBytes of
 // the answer, NewerVersionInAnswer. A failed request finds nothing newer;
 // so does one called off through cancelFd (unless -1) becoming readable.
-std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs,
-                                              int cancelFd);
+// failureDetail, when given, gets what a message adds for a failed request
+// (CHttpClient::FailureDetail: why the page's host name gave no address),
+// or nothing.
+std::optional<std::string> CheckLatestVersion(const std::string& versionPageUrl, long timeLimitMs, int cancelFd,
+                                              std::string* failureDetail = nullptr);
 
 class CUpdateCheckThread {
 public:
@@ -118,6 +122,9 @@ public:
     bool IsFinished() const { return !m_oWorker.IsRunning(); }
     // Requests sent so far.
     int RequestCount() const { return m_nRequests.load(); }
+    // What a message adds for the last request when it failed
+    // (CheckLatestVersion's failureDetail), or nothing.
+    std::string FailureDetail() const;
 
 private:
     void Run(CWorkerThread& worker);
@@ -125,5 +132,7 @@ private:
     const UpdateCheckSettings m_oSettings;
     const Hooks m_oHooks;
     std::atomic<int> m_nRequests{0};
+    mutable std::mutex m_oDetailLock;
+    std::string m_sFailureDetail;
     CWorkerThread m_oWorker;
 };

@@ -38,6 +38,7 @@ class CConnWorkspaceFrame;
 class ITransportOwner;
 class CHttpForwardWorker;
 struct HttpForwardJob;
+struct HttpProbe;
 
 enum ConnectionType : int {
     CONN_SERIAL = 0,
@@ -175,6 +176,15 @@ public:
     // The connection is set up in the steps of HttpProbe.h: a GET of "//" +
     // page on the server, which answers within this time or not at all.
     static constexpr long kHttpProbeTimeoutMs = 5000;
+    // The set-up's waiting step: asks the server of probe (HttpProbeOf) on
+    // a client of its own, waiting at most timeoutMs and giving up at once
+    // when cancelFd (unless -1) becomes readable. 0 when the server
+    // answered, 2 when it did not or the probe was not possible;
+    // failureDetail, when given, gets what the failure's message adds
+    // (CHttpClient::FailureDetail). Any thread: it touches no connection;
+    // FinishHttpConnect applies its result.
+    static int ConnectHttp(const HttpProbe& probe, long timeoutMs, int cancelFd,
+                           std::string* failureDetail = nullptr);
     // Closes the HTTP client's handles, clears m_bConnected and forgets the
     // forwarding requests still queued, both under the HTTP lock (the one
     // under way finishes), and sets the HTTP status: 1, or 0 (and nothing

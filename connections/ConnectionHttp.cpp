@@ -1,7 +1,7 @@
-// HTTP forwarding of a CONN_HTTP connection: set-up (its probe may run on a
-// worker, HttpProbe.h) and clearing, and the forwarding requests, which run
-// on the connection's own forwarding thread so that no sender ever waits for
-// a web server.
+// HTTP forwarding of a CONN_HTTP connection: set-up (its probe,
+// CConnection::ConnectHttp, runs on a worker, HttpProbe.h) and clearing, and
+// the forwarding requests, which run on the connection's own forwarding
+// thread so that no sender ever waits for a web server.
 
 #include <array>
 #include <cstring>
@@ -172,16 +172,22 @@ HttpProbe HttpProbeOf(const CConnection& connection)
     return probe;
 }
 
-bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd)
+int CConnection::ConnectHttp(const HttpProbe& probe, long timeoutMs, int cancelFd, std::string* failureDetail)
 {
+    if (failureDetail)
+        failureDetail->clear();
+    if (!probe.possible)
+        return 2;
     CHttpClient client;
     const bool answered = client.RequestUrl(probe.serverUrl, {}, {}, kAgent) &&
                           client.Request(probe.path, HTTP_GET, std::nullopt, timeoutMs, cancelFd);
+    if (!answered && failureDetail)
+        *failureDetail = client.FailureDetail();
     client.Close();
-    return answered;
+    return answered ? 0 : 2;
 }
 
-int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered)
+int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered, const std::string& failureDetail)
 {
     connection.m_bConnected = false;
     if (!probe.possible)
@@ -192,7 +198,8 @@ int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answ
                                      probe.path + ".");
         return 0;
     }
-    connection.SetHttpStatusText("Could not establish the connection. Please check server address and file path.");
+    connection.SetHttpStatusText("Could not establish the connection. Please check server address and file path." +
+                                 failureDetail);
     return 2;
 }
 

@@ -1,6 +1,5 @@
 #include "ConnectionOperations.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 
 #include "BluetoothServer.h"
@@ -84,16 +83,15 @@ RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd)
 {
     RemoteConnectResult result;
     if (connect.type == CONN_HTTP) {
-        result.answered =
-            connect.http.possible && RunHttpProbe(connect.http, CConnection::kHttpProbeTimeoutMs, cancelFd);
+        result.answered = CConnection::ConnectHttp(connect.http, CConnection::kHttpProbeTimeoutMs, cancelFd,
+                                                   &result.failureDetail) == 0;
     } else if (connect.type == CONN_ANDROID) {
         if (connect.bluetooth)
             result.bluetooth = connect.bluetooth->Start(cancelFd);
     } else if (connect.hasSocket) {
-        result.socket = ConnectSocket(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
-                                      CNetSocket::kConnectTimeoutMs, cancelFd);
-        if (!result.socket)
-            result.error = errno;
+        result.socket = std::make_unique<CNetSocket>();
+        result.socket->ConnectTo(connect.host, connect.port, AF_INET, SocketTypeOf(connect.type),
+                                 CNetSocket::kConnectTimeoutMs, cancelFd, &result.failureDetail);
     }
     return result;
 }
@@ -103,7 +101,8 @@ ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConne
 {
     ConnectionOutcome outcome;
     if (connect.type == CONN_HTTP) {
-        outcome.connected = FinishHttpConnect(connection, connect.http, result.answered) == 0;
+        outcome.connected =
+            FinishHttpConnect(connection, connect.http, result.answered, result.failureDetail) == 0;
         outcome.history = connection.GetHttpStatusText();
         if (!outcome.connected && request == ConnectRequest::Toggle)
             outcome.error = outcome.history;
@@ -120,10 +119,10 @@ ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConne
         return outcome;
     }
     CConnSocket* socket = connection.m_pSocket;
-    if (socket && result.socket) {
+    if (socket && result.socket && result.socket->IsOpen()) {
         socket->SetServer(false);
         socket->SetAddressHeader(false);
-        if (socket->TakeConnected(std::move(result.socket), SocketTypeOf(connect.type)) && socket->StartReceiver()) {
+        if (socket->TakeConnected(*result.socket) && socket->StartReceiver()) {
             outcome.connected = true;
             connection.m_bConnected = true;
             return outcome;
@@ -135,7 +134,7 @@ ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConne
             ? "%s Connection Error: Could not connect to server. Please check the ip, port and server status."
             : "%s Connection Error: Could not connect to server. Please check the ip, port and server status. If "
               "everything is fine then try connecting individually.";
-    outcome.error = StringFormat(text, connection.GetName().c_str()) + ConnectFailureDetail(result.error);
+    outcome.error = StringFormat(text, connection.GetName().c_str()) + result.failureDetail;
     connection.m_bConnected = false;
     return outcome;
 }

@@ -66,28 +66,33 @@ struct RemoteConnect {
 
 // What the network answered.
 struct RemoteConnectResult {
-    // Clients: the connected socket, not yet the connection's; the errno of
-    // the connect's failure.
-    CUniqueFd socket;
-    int error = 0;
-    // HTTP: the server answered the probe.
+    // Clients: the socket object that connected (CNetSocket::ConnectTo), not
+    // yet the connection's; none when nothing was asked.
+    std::unique_ptr<CNetSocket> socket;
+    // HTTP: the server answered the probe (CConnection::ConnectHttp).
     bool answered = false;
+    // Clients and HTTP: what the failure's message adds (a blank and why the
+    // server's name gave no address, or why the address is refused), or
+    // nothing.
+    std::string failureDetail;
     // Bluetooth: the starter's start result.
     int bluetooth = -1;
 };
 
 // Resets a Bluetooth connection's server; reads the others only.
 RemoteConnect PrepareRemoteConnect(CConnection& connection);
-// Connects a socket of its own (stream for a TCP client, datagram for a UDP
-// one), asks the web server, or starts the Bluetooth starter; each gives up
+// Connects a socket object of its own (CNetSocket::ConnectTo: stream for a
+// TCP client, datagram for a UDP one), asks the web server
+// (CConnection::ConnectHttp), or starts the Bluetooth starter; each gives up
 // at its own time-out, or at once when cancelFd (unless -1) becomes
 // readable, a name lookup under way included. Any thread.
 RemoteConnectResult RunRemoteConnect(const RemoteConnect& connect, int cancelFd);
-// The connection takes the connected socket and starts its receiver, takes
-// the probe's answer, or takes what the Bluetooth starter opened and starts
-// its accept thread; the outcome and the connected flag are
-// ConnectConnection's. A client's error tells to try connecting
-// individually unless the request was the connection's own toggle. GUI
+// The connection's socket takes the connected socket over and starts its
+// receiver, the connection takes the probe's answer, or takes what the
+// Bluetooth starter opened and starts its accept thread; the outcome and
+// the connected flag are ConnectConnection's. A client's error tells to try
+// connecting individually unless the request was the connection's own
+// toggle; a client's or HTTP's error ends with the failure's detail. GUI
 // thread.
 ConnectionOutcome FinishRemoteConnect(CConnection& connection, const RemoteConnect& connect,
                                       RemoteConnectResult result, ConnectRequest request);

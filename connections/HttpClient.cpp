@@ -192,6 +192,7 @@ bool CHttpClient::SendRequest(const char* verb, const std::string& path, const s
                               const std::vector<std::string>& headers, const std::string& body)
 {
     m_hRequest.reset();
+    m_nLookup = HostLookupOutcome::Found;
     if (!m_hConnection)
         return false;
     m_hRequest = HttpRequestHandle::Open(*m_hConnection, verb, path, referrer, m_nScheme == SCHEME_HTTPS);
@@ -205,6 +206,7 @@ bool CHttpClient::SendRequest(const char* verb, const std::string& path, const s
     for (const HttpFormField& cookie : m_lCookies)
         ok = ok && m_hRequest->SetCookie(cookie.name, cookie.value);
     if (!ok || !m_hRequest->Send(body)) {
+        m_nLookup = m_hRequest->LookupOutcome();
         m_hRequest.reset();
         return false;
     }
@@ -245,6 +247,11 @@ std::string CHttpClient::MultipartBody() const
     }
     body += "--" + boundary + "--\r\n";
     return body;
+}
+
+std::string CHttpClient::FailureDetail() const
+{
+    return HostLookupFailureDetail(m_nLookup, m_sHost);
 }
 
 long CHttpClient::StatusCode() const

@@ -8,12 +8,15 @@
 // 0; Close.
 //
 // Every failure comes back as false or 0; the client shows and logs
-// nothing. Opening a connection contacts nobody: an unreachable or silent
-// server is noticed by Request, within the transport's time-outs (about 5 s
-// to connect, about 15 s in all or the shorter limit the request gives; at
-// most 64 KiB of an answer are kept).
+// nothing, and keeps why a request's server name gave no address for its
+// caller's message (FailureDetail). Opening a connection contacts nobody: an
+// unreachable or silent server is noticed by Request, within the
+// transport's time-outs (about 5 s to connect, about 15 s in all or the
+// shorter limit the request gives, both from the request's start, the name
+// lookup included; at most 64 KiB of an answer are kept).
 // Requests are HTTP/1.0 with "Accept: */*" and the caller's agent text; the
-// proxy is the system's, from the usual environment variables.
+// proxy is the system's, from the usual environment variables, as libcurl
+// chooses it.
 //
 // One client is used by one thread at a time.
 
@@ -23,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/HostLookup.h"
 
 class HttpSession;
 class HttpServerConnection;
@@ -116,6 +121,11 @@ public:
     // The status code of the current answer; 0 without one.
     long StatusCode() const;
 
+    // What a message adds for the last failed Request: a blank and why the
+    // server's name gave no address (HostLookupFailureDetail: not found, no
+    // address, too many lookups at once, no answer in time), or nothing.
+    std::string FailureDetail() const;
+
     const std::string& Object() const { return m_sObject; }
     const std::string& Host() const { return m_sHost; }
     int ServerPort() const { return m_nServerPort; }
@@ -157,4 +167,6 @@ private:
     // The limit of the request that Request is running.
     long m_nTimeLimitMs = kDefaultTimeLimitMs;
     int m_nCancelFd = -1;
+    // The lookup of the server's name for the last request (none: Found).
+    HostLookupOutcome m_nLookup = HostLookupOutcome::Found;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// Setting up an HTTP connection in three steps, for a caller that must not
+// Setting an HTTP connection up in three steps, for a caller that must not
 // wait for the web server: what is asked is read from the connection on the
-// GUI thread, the server is asked on any thread without the connection, and
-// the answer is applied to the connection on the GUI thread again
-// (ConnectionOperations.h runs them for a connection's connect). The set-up
+// GUI thread (HttpProbeOf), the server is asked on any thread without the
+// connection (CConnection::ConnectHttp), and the answer is applied to the
+// connection on the GUI thread again (FinishHttpConnect).
+// ConnectionOperations.h runs them for a connection's connect. The set-up
 // is a GET of "//" + page on the server ("http://" put in front when the
 // server text has no scheme). (Defined with the rest of HTTP forwarding, in
 // ConnectionHttp.cpp.)
@@ -25,14 +26,10 @@ struct HttpProbe {
 // What setting the connection up asks. GUI thread.
 HttpProbe HttpProbeOf(const CConnection& connection);
 
-// GET of the probe's path on its server, on a client of its own, waiting at
-// most timeoutMs, and giving up at once when cancelFd (unless -1) becomes
-// readable: true when the server answered. Any thread; touches no
-// connection.
-bool RunHttpProbe(const HttpProbe& probe, long timeoutMs, int cancelFd);
-
-// Applies the answer: 0 set up, 2 failed (no HTTP client, no usable network
-// or no answer); sets m_bConnected and the HTTP status (none when the probe
-// was not possible).
-// GUI thread.
-int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered);
+// Applies the answer of CConnection::ConnectHttp: 0 set up, 2 failed (no
+// HTTP client, no usable network or no answer); sets m_bConnected and the
+// HTTP status (none when the probe was not possible): a failure's status is
+// followed by failureDetail (why the server's name gave no address). GUI
+// thread.
+int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answered,
+                      const std::string& failureDetail = std::string());

@@ -270,11 +270,11 @@ private:
     // The connects on a worker and the action buttons
     // (ConnectionDlgConnects.cpp).
     //
-    // Starts the client's connect on a worker; its end takes over the
-    // connected socket and ends the dialog, or shows the error.
+    // Starts the client's connect on a worker (CNetSocket::ConnectTo on a
+    // socket of the worker's own); its end takes over the connected socket
+    // and ends the dialog, or shows the error with the failure's detail.
     void ConnectClient(const ConnectionForm& form);
-    // error: the errno of a failed connect.
-    void FinishClientConnect(const ConnectionForm& form, CUniqueFd connected, int error);
+    void FinishClientConnect(const ConnectionForm& form, CNetSocket& connected, const std::string& failureDetail);
     // Starts the Bluetooth server on a worker (publishing it waits for the
     // system's Bluetooth service); its end starts the accept thread and ends
     // the dialog, or shows the error.
@@ -282,9 +282,10 @@ private:
     void FinishBluetoothStart(int result, std::unique_ptr<CBluetoothServer> server);
     // Starts the Http probe on a worker (after the checks that need no
     // network); its end takes over the client and ends the dialog, or shows
-    // the error.
+    // the error with the failure's detail.
     void ProbeHttp(const ConnectionForm& form);
-    void FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client);
+    void FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client,
+                         const std::string& failureDetail);
     // Enables Connect and Add where the page opens something; while a
     // connect is under way they wait for its end (m_oBusy).
     void UpdateActionButtons();

@@ -5,7 +5,6 @@
 
 #include "ConnectionDlg.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <utility>
 
@@ -26,27 +25,31 @@ void CConnectionDlg::ConnectClient(const ConnectionForm& form)
 {
     ReadClientSettings(form, *this);
     const int type = form.udp ? SOCK_DGRAM : SOCK_STREAM;
+    // The worker connects a socket of its own; the client's socket takes it
+    // over here.
     m_oConnects.Submit(
         this,
         [host = m_sServerIp, port = m_sPort, type](CWorkerThread& worker) {
-            CUniqueFd connected = ConnectSocket(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
-            const int error = connected ? 0 : errno;
-            return std::make_pair(std::move(connected), error);
+            auto connected = std::make_unique<CNetSocket>();
+            std::string failureDetail;
+            connected->ConnectTo(host, port, AF_INET, type, CNetSocket::kConnectTimeoutMs, worker.WakeFd(),
+                                 &failureDetail);
+            return std::make_pair(std::move(connected), std::move(failureDetail));
         },
-        [this, form](std::pair<CUniqueFd, int>& connected) {
-            FinishClientConnect(form, std::move(connected.first), connected.second);
+        [this, form](std::pair<std::unique_ptr<CNetSocket>, std::string>& connected) {
+            FinishClientConnect(form, *connected.first, connected.second);
         });
 }
 
-void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CUniqueFd connected, int error)
+void CConnectionDlg::FinishClientConnect(const ConnectionForm& form, CNetSocket& connected,
+                                         const std::string& failureDetail)
 {
     ConnectionDialogResult client = *this;
     client.m_nType = NetworkConnectionType(form);
     std::unique_ptr<CConnSocket> socket = NewClientSocket(client);
-    if (!socket->TakeConnected(std::move(connected), form.udp ? SOCK_DGRAM : SOCK_STREAM) ||
-        !socket->StartReceiver()) {
+    if (!socket->TakeConnected(connected) || !socket->StartReceiver()) {
         socket.reset();
-        ShowError(ConnectionMessages::kClientFailed + ConnectFailureDetail(error));
+        ShowError(ConnectionMessages::kClientFailed + failureDetail);
         return;
     }
     m_pSocket = std::move(socket);
@@ -106,17 +109,23 @@ void CConnectionDlg::ProbeHttp(const ConnectionForm& form)
                 client->RequestUrl(server, std::nullopt, std::nullopt, kHttpAgent) &&
                 client->Request(page, HTTP_GET, std::nullopt, CHttpClient::kProbeTimeLimitMs, worker.WakeFd()) &&
                 client->StatusCode() < 400;
-            if (!answered)
+            std::string failureDetail;
+            if (!answered) {
+                failureDetail = client->FailureDetail();
                 client.reset();
-            return client;
+            }
+            return std::make_pair(std::move(client), std::move(failureDetail));
         },
-        [this, form](std::unique_ptr<CHttpClient>& client) { FinishHttpProbe(form, std::move(client)); });
+        [this, form](std::pair<std::unique_ptr<CHttpClient>, std::string>& probed) {
+            FinishHttpProbe(form, std::move(probed.first), probed.second);
+        });
 }
 
-void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client)
+void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client,
+                                     const std::string& failureDetail)
 {
     if (!client) {
-        ShowError(ConnectionMessages::kHttpProbeFailed);
+        ShowError(ConnectionMessages::kHttpProbeFailed + failureDetail);
         return;
     }
     m_pHttpClient = std::move(client);

@@ -34,11 +34,11 @@ CLegacyLinks::~CLegacyLinks()
     CloseComPort();
 }
 
-bool CLegacyLinks::TakeServerLink(CUniqueFd socket)
+bool CLegacyLinks::TakeServerLink(CNetSocket& connected)
 {
     m_oClientSocket.Stop();
     m_oClientSocket.SetAddressHeader(false);
-    if (!m_oClientSocket.TakeConnected(std::move(socket), SOCK_STREAM) || !m_oClientSocket.StartReceiver()) {
+    if (!m_oClientSocket.TakeConnected(connected) || !m_oClientSocket.StartReceiver()) {
         m_oClientSocket.Stop();
         return false;
     }

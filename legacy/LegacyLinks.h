@@ -71,10 +71,11 @@ public:
     CLegacyLinks(const CLegacyLinks&) = delete;
     CLegacyLinks& operator=(const CLegacyLinks&) = delete;
 
-    // Client link. Makes a socket that ConnectSocket connected (the view
-    // connects it on a worker) the client link and starts its receive
-    // thread; true (and connected) when both succeed.
-    bool TakeServerLink(CUniqueFd socket);
+    // Client link. The client socket takes over the socket that connected's
+    // CNetSocket::ConnectTo connected (the view connects it on a worker, as
+    // a stream socket) and starts its receive thread; true (and connected)
+    // when both succeed.
+    bool TakeServerLink(CNetSocket& connected);
     void DisconnectClient();
     bool IsClientConnected() const override { return m_bClientConnected.load(); }
 

@@ -253,11 +253,13 @@ private:
     // order the links reported it.
     void TakeLinkReports();
     bool OpenComPort();
-    // Starts connecting the client link on a worker; the link button waits
-    // meanwhile, and its end shows the outcome (FinishConnectToServer).
+    // Starts connecting the client link on a worker (CNetSocket::ConnectTo
+    // on a socket of the worker's own); the link button waits meanwhile, and
+    // its end shows the outcome (FinishConnectToServer), a failure with its
+    // detail.
     void ConnectToServer();
-    // error: the errno of a failed connect.
-    void FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error);
+    void FinishConnectToServer(const std::string& ip, const std::string& port, CNetSocket& connected,
+                               const std::string& failureDetail);
     bool StartServer();
     void OnComConnect(wxCommandEvent& event);
     void OnLinkButton(wxCommandEvent& event);

@@ -117,21 +117,25 @@ void CGPSSimView::ConnectToServer()
     m_oConnects.Submit(
         this,
         [ip, port](CWorkerThread& worker) {
-            CUniqueFd socket = ConnectSocket(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
-            const int error = socket ? 0 : errno;
-            return std::make_pair(std::move(socket), error);
+            // A socket of the worker's own; the client link takes it over.
+            auto connected = std::make_unique<CNetSocket>();
+            std::string failureDetail;
+            connected->ConnectTo(ip, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd(),
+                                 &failureDetail);
+            return std::make_pair(std::move(connected), std::move(failureDetail));
         },
-        [this, ip, port](std::pair<CUniqueFd, int>& connected) {
-            FinishConnectToServer(ip, port, std::move(connected.first), connected.second);
+        [this, ip, port](std::pair<std::unique_ptr<CNetSocket>, std::string>& connected) {
+            FinishConnectToServer(ip, port, *connected.first, connected.second);
         });
 }
 
-void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CUniqueFd socket, int error)
+void CGPSSimView::FinishConnectToServer(const std::string& ip, const std::string& port, CNetSocket& connected,
+                                        const std::string& failureDetail)
 {
-    if (!m_pLinks->TakeServerLink(std::move(socket))) {
+    if (!m_pLinks->TakeServerLink(connected)) {
         AppendToNmeaViews(-1, 2,
                           "Error: Could not connect to server. Please check the ip and server status!!!" +
-                              ConnectFailureDetail(error) + "\n");
+                              failureDetail + "\n");
         return;
     }
     AppendToNmeaViews(-1, -1, ViewDisplay("Connection established with server: " + ip + " on port " + port + "\r\n"));

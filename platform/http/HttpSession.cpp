@@ -1,10 +1,11 @@
 #include "HttpSession.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
+#include <netinet/in.h>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct ListCleanup {
 struct MultiCleanup {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+
+// A host-order IPv4 address as "%u.%u.%u.%u".
+std::string DottedText(std::uint32_t address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
 
 // The whole exchange of an easy handle, as curl_easy_perform does it, but
 // ended at once (CURLE_ABORTED_BY_CALLBACK) when cancelFd becomes readable.
@@ -64,26 +72,77 @@ CURLcode PerformUnlessCancelled(CURL* easy, int cancelFd)
     return result;
 }
 
-// Whether libcurl may reach servers through a proxy of the environment
-// (the variables it reads itself): then it looks up the proxy's name, not
-// the server's.
-bool ProxyInEnvironment()
+// The address libcurl is given for the server while it is asked whether it
+// goes through a proxy (TEST-NET-1, which no one uses): it never connects to
+// it.
+constexpr std::uint32_t kStandInAddress = 0xC0000201u;
+
+// What libcurl did while it was asked.
+struct ProxyQuestion {
+    bool lookedUp = false;    // it began a lookup of its own: a proxy's name
+    bool opened = false;      // it opened a socket...
+    bool toStandIn = false;   // ...to the server's stand-in address
+};
+
+int OnLookupStart(void*, void*, void* question)
 {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
+    static_cast<ProxyQuestion*>(question)->lookedUp = true;
+    return 1; // no lookup
 }
 
-// The answers of a lookup for libcurl's own lookups (CURLOPT_RESOLVE): the
+curl_socket_t OnOpenSocket(void* question, curlsocktype, curl_sockaddr* address)
+{
+    auto* asked = static_cast<ProxyQuestion*>(question);
+    asked->opened = true;
+    if (address->family == AF_INET) {
+        const auto* to = reinterpret_cast<const sockaddr_in*>(&address->addr);
+        asked->toStandIn = ntohl(to->sin_addr.s_addr) == kStandInAddress;
+    }
+    return CURL_SOCKET_BAD; // no connection
+}
+
+// Whether libcurl reaches the server of url through a proxy, as it chooses
+// one itself from the environment (the proxy variables and no_proxy). Asked
+// of libcurl without contacting anybody: it gets a stand-in address for the
+// server and is stopped before it looks any name up or connects anywhere.
+bool GoesThroughProxy(const std::string& url, const std::string& host, int port)
+{
+    const std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
+    const std::unique_ptr<curl_slist, ListCleanup> standIn(
+        curl_slist_append(nullptr, (host + ":" + std::to_string(port) + ":" + DottedText(kStandInAddress)).c_str()));
+    if (!easy || !standIn)
+        return false;
+    ProxyQuestion question;
+    CURL* c = easy.get();
+    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_RESOLVE, standIn.get()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_RESOLVER_START_FUNCTION, &OnLookupStart) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_RESOLVER_START_DATA, &question) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &question) == CURLE_OK;
+    if (!ok)
+        return false;
+    curl_easy_perform(c); // fails by design
+    return question.lookedUp || (question.opened && !question.toStandIn);
+}
+
+// The addresses of a lookup for libcurl's own lookups (CURLOPT_RESOLVE):
+// every IPv4 address of the answer (its IPv6 ones when it has none), for the
 // host on the request's port and on the ports of http and https, which a
 // redirect to the same host may use.
-curl_slist* ResolvedHost(const std::string& host, int port, std::uint32_t address)
+curl_slist* ResolvedHost(const std::string& host, int port, const HostAnswer& answer)
 {
-    const std::string dotted = std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-                               std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+    std::string addresses;
+    for (const std::uint32_t address : answer.addresses)
+        addresses += (addresses.empty() ? "" : ",") + DottedText(address);
+    if (answer.addresses.empty()) {
+        for (const std::string& address : answer.ipv6Addresses)
+            addresses += (addresses.empty() ? "[" : ",[") + address + "]";
+    }
+    if (addresses.empty())
+        return nullptr;
     std::vector<int> ports{port};
     for (const int web : {80, 443}) {
         if (web != port)
@@ -91,7 +150,7 @@ curl_slist* ResolvedHost(const std::string& host, int port, std::uint32_t addres
     }
     curl_slist* list = nullptr;
     for (const int each : ports) {
-        curl_slist* grown = curl_slist_append(list, (host + ":" + std::to_string(each) + ":" + dotted).c_str());
+        curl_slist* grown = curl_slist_append(list, (host + ":" + std::to_string(each) + ":" + addresses).c_str());
         if (grown == nullptr) {
             curl_slist_free_all(list);
             return nullptr;
@@ -99,6 +158,13 @@ curl_slist* ResolvedHost(const std::string& host, int port, std::uint32_t addres
         list = grown;
     }
     return list;
+}
+
+// A host given as an address, which nobody needs to look up.
+bool IsLiteralAddress(const std::string& host)
+{
+    in_addr dotted{};
+    return host.find_first_of(":[") != std::string::npos || inet_pton(AF_INET, host.c_str(), &dotted) == 1;
 }
 
 bool IsValidHost(const std::string& host)
@@ -227,30 +293,43 @@ std::size_t HttpRequestHandle::OnBody(char* data, std::size_t size, std::size_t 
 
 bool HttpRequestHandle::Send(const std::string& body)
 {
+    // One deadline for the whole request, from its start: the lookup, the
+    // connection and the exchange share it, and the lookup and the
+    // connection share the shorter time to connect.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     m_response.clear();
     m_readOffset = 0;
     m_status = 0;
     m_truncated = false;
+    m_lookup = HostLookupOutcome::Found;
 
     const long limit = std::clamp(m_timeLimitMs, 1L, HttpLimits::kTotalTimeoutMs);
-    const long connectLimit = std::min(HttpLimits::kConnectTimeoutMs, limit);
-    // The server's name, looked up within the time to connect by the
-    // program's bounded lookups; libcurl takes the answer.
+    const Clock::time_point deadline = start + std::chrono::milliseconds(limit);
+    const Clock::time_point connectDeadline =
+        start + std::chrono::milliseconds(std::min(HttpLimits::kConnectTimeoutMs, limit));
+    // The server's name, looked up by the program's bounded lookups when
+    // libcurl goes to the server itself; libcurl takes the addresses. What
+    // a proxy reaches is the proxy's to look up.
     std::unique_ptr<curl_slist, ListCleanup> resolved;
-    if (!ProxyInEnvironment() && m_host.find_first_of(":[") == std::string::npos &&
-        !AddressWithoutLookup(m_host)) {
-        const std::optional<std::uint32_t> address = m_pLookups->Resolve(
-            m_host, std::chrono::steady_clock::now() + std::chrono::milliseconds(connectLimit), m_cancelFd);
-        if (!address)
-            return false; // out of time, called off, or too many lookups at once
-        // A name without an IPv4 address is left to libcurl, which knows
-        // IPv6 too; its name server has just answered.
-        if (*address != 0xFFFFFFFFu) {
-            resolved.reset(ResolvedHost(m_host, m_port, *address));
-            if (!resolved)
-                return false;
+    if (!IsLiteralAddress(m_host) && !GoesThroughProxy(m_url, m_host, m_port)) {
+        const HostAnswer answer = m_pLookups->Answer(m_host, connectDeadline, m_cancelFd);
+        resolved.reset(ResolvedHost(m_host, m_port, answer));
+        if (!resolved) {
+            // Not found, no address, out of time, called off, too many
+            // lookups at once: nobody is asked.
+            m_lookup = answer.Found() || !answer.ipv6Addresses.empty() ? HostLookupOutcome::Failed : answer.outcome;
+            return false;
         }
     }
+    // What the lookup left of the time.
+    const auto left = [](Clock::time_point end) {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    };
+    const long totalLeft = left(deadline);
+    if (totalLeft <= 0)
+        return false;
+    const long connectLeft = std::clamp(left(connectDeadline), 1L, totalLeft);
 
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
     if (!easy)
@@ -279,8 +358,8 @@ bool HttpRequestHandle::Send(const std::string& body)
     ok = ok && curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, m_agent.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectLimit) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectLeft) == CURLE_OK;
+    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalLeft) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_MAXREDIRS, HttpLimits::kMaxRedirects) == CURLE_OK;
     ok = ok && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &HttpRequestHandle::OnBody) == CURLE_OK;

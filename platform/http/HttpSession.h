@@ -12,18 +12,24 @@
 //    whole exchange and keeps the answer's body for Read.
 //
 // Every exchange is bounded: about 5 s to connect, about 15 s in all
-// (redirects included; a request may set a shorter limit in all), and at
-// most 64 KiB of response body are kept; the rest of a longer body is not
-// read. A server that never answers therefore costs a caller at most the
-// total time-out.
+// (redirects included; a request may set a shorter limit in all), both
+// counted from the request's start, the name lookup included; and at most
+// 64 KiB of response body are kept; the rest of a longer body is not read.
+// A server that never answers, or whose name servers answer late, therefore
+// costs a caller at most the request's limit.
 //
-// The server's name is looked up by the program's bounded lookups
-// (CHostLookups in net/HostLookup.h), within the time to connect, and
-// libcurl is given the answer: a request given up during the lookup leaves
-// at most the bound's lookups running, and one made while they all run
-// fails at once. Only when a proxy is set in the environment, or the name
-// has no IPv4 address, or for the host of a redirect, does libcurl look up
-// names itself.
+// libcurl chooses whether a request goes through a proxy (it reads the
+// environment itself, no_proxy included); it is asked first, without
+// contacting anybody. A request that goes to the server itself has the
+// server's name looked up by the program's bounded lookups (CHostLookups in
+// net/HostLookup.h), within the time to connect, and libcurl is given every
+// address of the answer (every IPv4 one, or its IPv6 ones when it has
+// none): a request given up during the lookup leaves at most the bound's
+// lookups running, one made while they all run fails at once, and a name
+// that is not found, or has no address, fails the request with nobody
+// asked (LookupOutcome says why). A request through a proxy leaves the
+// proxy's name to libcurl, within the same limits, and the server's name to
+// the proxy. libcurl also looks up the host of a redirect itself.
 //
 // Requests are HTTP/1.0. Redirects are followed (at most 10, to http and
 // https only); a POST redirected with 301, 302 or 303 continues as a GET, as
@@ -124,6 +130,11 @@ public:
     // answered, whatever its status code: an error page is an answer too.
     bool Send(const std::string& body = std::string());
 
+    // How the lookup of the server's name for the last Send ended: Found
+    // when it found an address, or when none was needed (an address, a
+    // request through a proxy).
+    HostLookupOutcome LookupOutcome() const { return m_lookup; }
+
     // The status code of the last answer (of the last redirect followed);
     // 0 before an answer.
     long StatusCode() const { return m_status; }
@@ -155,4 +166,5 @@ private:
     long m_timeLimitMs = HttpLimits::kTotalTimeoutMs;
     int m_cancelFd = -1;
     CHostLookups* m_pLookups = &ProgramHostLookups();
+    HostLookupOutcome m_lookup = HostLookupOutcome::Found;
 };

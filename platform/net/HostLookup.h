@@ -1,25 +1,37 @@
 #pragma once
 // Looking a host name up without waiting for the system's resolver, and
 // without letting lookups pile up: the program's one way to look a name up.
-// Connects (ConnectSocket), HTTP requests (which hand libcurl the address)
-// and the host's own name (CLocalHostLookup) all ask CHostLookups, and every
-// caller says how long it waits and what calls it off.
+// Connects (CNetSocket::ConnectTo through ResolveHost), HTTP requests (which
+// hand libcurl the addresses) and the host's own name (CLocalHostLookup) all
+// ask CHostLookups, and every caller says how long it waits and what calls
+// it off.
+//
+// What a lookup gives is typed (HostAnswer): the addresses, or why there are
+// none: not found, no IPv4 address, too many lookups under way, no answer in
+// time, called off, or failed. No address stands for a failure: all ones is
+// the broadcast address and nothing else.
+//
+// What the machine answers itself needs no name server and is answered at
+// once on the caller's thread, never waiting for the bound nor counting
+// against it: a literal address, a name that the hosts file lists
+// (HostsFile.h), and "localhost" with the names under it, which are the
+// loopback address wherever the hosts file leaves them out.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time
 // (a connect with its deadline, a worker asked to stop, the window closing)
-// therefore lets the lookup run on a thread of its own and waits only for
-// what it needs: the answer, its deadline, or its cancel descriptor. When it
-// gives up first, the lookup runs on until the resolver answers and then
-// ends by itself, and its answer is thrown away.
+// therefore lets any other lookup run on a thread of its own and waits only
+// for what it needs: the answer, its deadline, or its cancel descriptor.
+// When it gives up first, the lookup runs on until the resolver answers and
+// then ends by itself, and its answer is thrown away.
 //
 // CHostLookups owns the lookups under way and bounds them: at most a small
 // number run at once (kMaxLookups in the program's own,
 // ProgramHostLookups), a caller that asks for a name already being looked
 // up waits for that lookup, and a caller that would start one more than the
-// bound fails at once (errno EBUSY, kNameLookupsBusyText), so callers that
-// give up again and again (a server whose name server never answers) cost
-// at most the bound in threads and descriptors.
+// bound fails at once (Busy, kNameLookupsBusyText), so callers that give up
+// again and again (a server whose name server never answers) cost at most
+// the bound in threads and descriptors.
 //
 // These lookup threads are the one place where the program does not join a
 // thread it started (StartUnjoinedThread): joining one would mean waiting
@@ -39,68 +51,95 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-// The host-order IPv4 address of a host that needs no lookup by name:
-// "255.255.255.255" gives all ones and a dotted address is taken as it is.
-// None for any other text.
-std::optional<std::uint32_t> AddressWithoutLookup(const std::string& host);
-
-// What a lookup of a name gives: the first IPv4 address of the answer (host
-// order; all ones when it has none or the lookup failed) and the official
-// name the answer gives (empty when none).
-struct HostAnswer {
-    HostAnswer() = default;
-    // An answer with an address alone; not explicit, so that a lookup that
-    // knows only addresses may return one.
-    HostAnswer(std::uint32_t ipv4) : address(ipv4) {}
-    std::uint32_t address = 0xFFFFFFFFu;
-    std::string officialName;
+// How a lookup ended.
+enum class HostLookupOutcome {
+    Found,         // at least one IPv4 address
+    NotFound,      // no such name
+    NoIPv4Address, // the name has no IPv4 address (maybe IPv6 ones)
+    Busy,          // the bound's lookups all ran: none was started
+    TimedOut,      // no answer before the caller's deadline, or the name servers gave up
+    Cancelled,     // the caller's cancel descriptor became readable
+    Failed,        // the lookup could not be made (no thread, the resolver failed)
 };
+
+// What a lookup of a name gives.
+struct HostAnswer {
+    HostLookupOutcome outcome = HostLookupOutcome::NotFound;
+    // The IPv4 addresses of the answer in its order, in host order, each
+    // once; not empty when Found, empty otherwise.
+    std::vector<std::uint32_t> addresses;
+    // The IPv6 addresses of the answer as text, for a caller that can use
+    // them (HTTP).
+    std::vector<std::string> ipv6Addresses;
+    // The official name the answer gives; empty when none.
+    std::string officialName;
+
+    bool Found() const { return outcome == HostLookupOutcome::Found; }
+    // The first IPv4 address (host order); Found only.
+    std::uint32_t First() const { return addresses.front(); }
+
+    // An answer of one IPv4 address (host order), or of an outcome without
+    // an address.
+    static HostAnswer Address(std::uint32_t ipv4);
+    static HostAnswer Failure(HostLookupOutcome outcome);
+};
+
+// What a message adds for a lookup of host that found no address: a blank
+// and the reason; nothing for Found and Cancelled (a caller that called its
+// connect off is told nothing).
+std::string HostLookupFailureDetail(HostLookupOutcome outcome, const std::string& host);
+
+// Why a connect failed when the bound's lookups were all under way.
+inline constexpr char kNameLookupsBusyText[] = "Too many host name lookups are under way. Please try again later.";
+
+// The answer that needs no name server: a literal IPv4 address (all ones
+// for "255.255.255.255"), NoIPv4Address for a literal IPv6 one, NotFound
+// for an empty name, what the hosts file at hostsFile (none: "") lists, and
+// the loopback address for "localhost" and the names under it. None when
+// the name must be looked up.
+std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, const std::string& hostsFile);
 
 // What looks a name up on a lookup thread, in place of the system's
 // resolver; it must own everything it uses, since it may outlive its
-// caller.
+// caller. Its answer is taken as it is (a Found answer needs an address).
 using HostNameLookup = std::function<HostAnswer(const std::string& name)>;
-
-// Why a connect failed when the bound's lookups were all under way, for the
-// message that reports it.
-inline constexpr char kNameLookupsBusyText[] = "Too many host name lookups are under way. Please try again later.";
-
-// What a failed connect's message adds for the errno of its failure: a blank
-// and kNameLookupsBusyText when the bound's lookups all ran (EBUSY), else
-// nothing.
-std::string ConnectFailureDetail(int error);
 
 class CHostLookups {
 public:
     // The most lookups of the program that run at once.
     static constexpr std::size_t kMaxLookups = 16;
+    // The hosts file the program's lookups read.
+    static constexpr char kSystemHostsFile[] = "/etc/hosts";
 
     // lookUp: how a name is looked up; none: the system's resolver, which
-    // may wait on name servers for tens of seconds.
-    explicit CHostLookups(HostNameLookup lookUp = nullptr, std::size_t maxLookups = kMaxLookups);
+    // may wait on name servers for tens of seconds. hostsFile: the hosts
+    // file that answers first (AnswerWithoutLookup); "" for none.
+    explicit CHostLookups(HostNameLookup lookUp = nullptr, std::size_t maxLookups = kMaxLookups,
+                          std::string hostsFile = kSystemHostsFile);
     // Never waits: lookups under way go on alone.
     ~CHostLookups();
     CHostLookups(const CHostLookups&) = delete;
     CHostLookups& operator=(const CHostLookups&) = delete;
 
-    // What a lookup of host gives (the address all ones when the lookup
-    // fails), but waiting for a lookup by name only until deadline, or until
-    // cancelFd (unless -1) becomes readable: then none, with errno ETIMEDOUT
-    // or ECANCELED, and the lookup goes on alone on its thread. A lookup of
-    // the same name under way is waited for instead of starting another.
-    // None, with errno EBUSY, when the bound's lookups all run and none is
-    // for this name; with another errno when no thread can be started.
-    // Addresses that need no lookup (AddressWithoutLookup) take no thread
-    // and never fail; they have no official name.
-    std::optional<HostAnswer> Answer(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                     int cancelFd);
-    // The address of Answer.
-    std::optional<std::uint32_t> Resolve(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                                         int cancelFd);
+    // What a lookup of host gives, waiting for a lookup by name only until
+    // deadline (then TimedOut) or until cancelFd (unless -1) becomes
+    // readable (then Cancelled); the lookup goes on alone on its thread. A
+    // lookup of the same name under way is waited for instead of starting
+    // another. Busy, at once, when the bound's lookups all run and none is
+    // for this name; Failed when no thread can be started. What needs no
+    // lookup (AnswerWithoutLookup) takes no thread and no place, and is
+    // answered whatever the deadline.
+    HostAnswer Answer(const std::string& host, std::chrono::steady_clock::time_point deadline, int cancelFd);
 
     // Lookups under way now.
     std::size_t Running() const;
+
+    // Replaces how names are looked up from now on (none: the system's
+    // resolver); lookups under way keep theirs. Lets a test make a name of
+    // the program's lookups unknown or silent without a name server.
+    void SetLookUp(HostNameLookup lookUp);
 
 private:
     // What the lookups share with their threads.
@@ -108,7 +147,8 @@ private:
     std::shared_ptr<State> m_pState;
 };
 
-// The program's lookups: kMaxLookups with the system's resolver.
+// The program's lookups: kMaxLookups with the system's resolver and hosts
+// file.
 CHostLookups& ProgramHostLookups();
 
 // The name the lookups give their threads.

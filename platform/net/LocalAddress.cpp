@@ -146,13 +146,19 @@ std::optional<LocalHostAnswer> LookUpLocalHost(CHostLookups& lookups, std::chron
     local.name = SystemHostName();
     if (!local.name)
         return local;
-    const std::optional<HostAnswer> answer = lookups.Answer(*local.name, deadline, cancelFd);
-    if (!answer)
-        return std::nullopt;
-    if (!answer->officialName.empty())
-        local.name = answer->officialName;
-    if (answer->address != 0xFFFFFFFFu)
-        local.address = answer->address;
+    const HostAnswer answer = lookups.Answer(*local.name, deadline, cancelFd);
+    switch (answer.outcome) {
+    case HostLookupOutcome::Found:
+        local.address = answer.First();
+        break;
+    case HostLookupOutcome::NotFound:
+    case HostLookupOutcome::NoIPv4Address:
+        break;
+    default:
+        return std::nullopt; // no answer: out of time, called off, no place or no lookup
+    }
+    if (!answer.officialName.empty())
+        local.name = answer.officialName;
     return local;
 }
 

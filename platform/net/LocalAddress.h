@@ -76,7 +76,9 @@ struct LocalHostAnswer {
 };
 // Looks the host name up by lookups, waiting until deadline at most or
 // until cancelFd (unless -1) becomes readable. None when the lookup gave
-// no answer (out of time, called off, or the bound's lookups all ran).
+// no answer (out of time, called off, the bound's lookups all ran, or the
+// lookup could not be made); a name that is not found, or has no IPv4
+// address, is an answer without an address.
 std::optional<LocalHostAnswer> LookUpLocalHost(CHostLookups& lookups, std::chrono::steady_clock::time_point deadline,
                                                int cancelFd);
 

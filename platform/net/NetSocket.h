@@ -31,9 +31,14 @@
 // destination 255.255.255.255 stands for every known peer.
 //
 // A socket that has never been opened holds no descriptor and no thread:
-// its wake-ups are made by the first CreateSocket, TakeConnected or
-// AdoptClient (and kept until the object goes), its receive thread by
+// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected
+// or AdoptClient (and kept until the object goes), its receive thread by
 // StartReceiver.
+//
+// A client's connect (ConnectTo) waits on the network: the program runs it
+// on a worker, on a socket object of the worker's own, and the socket that
+// serves the connection takes the connected socket over on the GUI thread
+// (TakeConnected).
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
 // callbacks (the hand-over too). Write and QueueSend may be called from any
@@ -93,8 +98,8 @@ public:
     // dropped and counted (GetDroppedSends). Short, so that no sender, the
     // GUI thread included, waits long for the network.
     static constexpr int kDatagramWaitMs = 200;
-    // How long a client's connect (ConnectSocket) waits for a connection,
-    // name lookup included.
+    // How long a client's connect (ConnectTo) waits for a connection, name
+    // lookup included.
     static constexpr int kConnectTimeoutMs = 5000;
     // The most peers a socket in address-header mode keeps.
     static constexpr std::size_t kMaxPeers = 32;
@@ -110,8 +115,8 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
-    // Counts the socket's lives: each CreateSocket, TakeConnected or
-    // AdoptClient that opens it begins a new one (0 before the first).
+    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
+    // or AdoptClient that opens it begins a new one (0 before the first).
     // What the receive thread reports belongs to the life it runs in, so a
     // report that names an older life is about a peer already let go.
     std::uint64_t Generation() const { return m_nGeneration.load(); }
@@ -133,10 +138,28 @@ public:
     // port).
     bool CreateSocket(const std::string& service, int family, int type, unsigned options);
 
-    // Takes a client socket that ConnectSocket connected (type: stream or
-    // datagram): the object becomes that client. False, and the socket
-    // closed, when this one is open or its wake-ups cannot be made.
+    // A client socket of the type (stream or datagram) connected to host
+    // and service (a datagram socket only fixes its default peer); the
+    // receive thread is not started. The host is looked up by lookups
+    // (CSockAddr::Build); the broadcast address is refused. Gives up after
+    // timeoutMs in all, the lookup included (errno ETIMEDOUT), and at once
+    // when cancelFd, unless it is -1, becomes readable (errno ECANCELED);
+    // a lookup given up on goes on alone. False when the object is open or
+    // the connect failed, with errno set; failureDetail, when given, gets
+    // what a message adds for the failure: a blank and the reason for a
+    // lookup that found no address (HostLookupFailureDetail) or for the
+    // broadcast address, else nothing.
+    bool ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
+                   int cancelFd, std::string* failureDetail = nullptr, CHostLookups& lookups = ProgramHostLookups());
+
+    // Takes a connected client socket (type: stream or datagram): the object
+    // becomes that client. False, and the socket closed, when this one is
+    // open or its wake-ups cannot be made.
     bool TakeConnected(CUniqueFd socket, int type);
+    // The same for the socket that connected's ConnectTo connected, whose
+    // receive thread has not started; connected is closed afterwards. False,
+    // and connected left as it was, when it holds no such socket.
+    bool TakeConnected(CNetSocket& connected);
 
     // Starts the receive thread; false when one exists, the socket is not
     // open or the thread cannot be created.

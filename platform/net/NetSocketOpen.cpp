@@ -1,6 +1,7 @@
 #include "NetSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <shared_mutex>
@@ -89,4 +90,66 @@ void CNetSocket::InstallConnected(int fd, int type)
     std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
     m_nGeneration.fetch_add(1);
     m_hSocket = fd;
+}
+
+bool CNetSocket::ConnectTo(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
+                           int cancelFd, std::string* failureDetail, CHostLookups& lookups)
+{
+    if (failureDetail)
+        failureDetail->clear();
+    if (IsOpen()) {
+        errno = EISCONN;
+        return false;
+    }
+    // One deadline for the lookup and the connection.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    CSockAddr remote;
+    HostLookupOutcome lookup = HostLookupOutcome::Found;
+    if (!remote.Build(host, service, AF_INET, deadline, cancelFd, &lookup, lookups)) {
+        switch (lookup) {
+        case HostLookupOutcome::Found:
+            errno = EINVAL; // neither an address nor a port
+            return false;
+        case HostLookupOutcome::Busy:
+            errno = EBUSY;
+            break;
+        case HostLookupOutcome::TimedOut:
+            errno = ETIMEDOUT;
+            break;
+        case HostLookupOutcome::Cancelled:
+            errno = ECANCELED;
+            break;
+        default:
+            errno = EHOSTUNREACH;
+            break;
+        }
+        if (failureDetail)
+            *failureDetail = HostLookupFailureDetail(lookup, host);
+        return false;
+    }
+    if (remote.Address() == 0xFFFFFFFFu) {
+        if (failureDetail)
+            *failureDetail = std::string(" ") + kBroadcastConnectText;
+        errno = EACCES;
+        return false;
+    }
+    CUniqueFd fd = OpenConnectedSocket(remote, family, type, deadline, cancelFd);
+    return fd && TakeConnected(std::move(fd), type);
+}
+
+bool CNetSocket::TakeConnected(CNetSocket& connected)
+{
+    if (&connected == this)
+        return false;
+    CUniqueFd fd;
+    int type = SOCK_STREAM;
+    {
+        std::lock_guard<std::mutex> stop(connected.m_oStopLock);
+        if (!connected.IsOpen() || connected.m_bStarted.load() || connected.m_bListening.load())
+            return false;
+        type = connected.m_bDatagram.load() ? SOCK_DGRAM : SOCK_STREAM;
+        std::unique_lock<std::shared_mutex> lock(connected.m_oSocketLock);
+        fd.Reset(connected.m_hSocket.exchange(-1));
+    }
+    return TakeConnected(std::move(fd), type);
 }

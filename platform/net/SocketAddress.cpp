@@ -3,7 +3,31 @@
 #include <arpa/inet.h>
 #include <cstring>
 
+#include "LocalAddress.h"
 #include "PortText.h"
+
+HostAnswer ResolveHost(const std::optional<std::string>& host, std::chrono::steady_clock::time_point deadline,
+                       int cancelFd, CHostLookups& lookups)
+{
+    if (!host) {
+        const std::optional<std::uint32_t> local = LocalServerAddress();
+        return local ? HostAnswer::Address(*local) : HostAnswer::Failure(HostLookupOutcome::NotFound);
+    }
+    return lookups.Answer(*host, deadline, cancelFd);
+}
+
+bool CSockAddr::Build(const std::optional<std::string>& host, const std::string& service, int family,
+                      std::chrono::steady_clock::time_point deadline, int cancelFd, HostLookupOutcome* lookup,
+                      CHostLookups& lookups)
+{
+    *this = CSockAddr();
+    const HostAnswer answer = ResolveHost(host, deadline, cancelFd, lookups);
+    if (lookup)
+        *lookup = answer.outcome;
+    if (!answer.Found())
+        return false;
+    return Assign(answer.First(), service, family);
+}
 
 bool CSockAddr::Assign(std::uint32_t hostOrderAddress, const std::string& service, int family)
 {

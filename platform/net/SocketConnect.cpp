@@ -1,14 +1,11 @@
 #include "SocketConnect.h"
 
 #include <cerrno>
-#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "SocketAddress.h"
 #include "SocketWaits.h"
 
 using namespace socket_waits;
@@ -19,29 +16,20 @@ void SendWithoutDelay(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
-                        int cancelFd, CHostLookups& lookups)
+CUniqueFd OpenConnectedSocket(const CSockAddr& remote, int family, int type, Clock::time_point deadline, int cancelFd)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     CUniqueFd fd(::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
         return fd;
     if (type == SOCK_STREAM)
         SendWithoutDelay(fd.Get());
-    // The name lookup counts against the deadline and ends on a cancel too.
-    const std::optional<std::uint32_t> address = lookups.Resolve(host, deadline, cancelFd);
-    if (!address)
-        return CUniqueFd(); // closes it, errno kept
-    CSockAddr remote;
-    if (!remote.Assign(*address, service, AF_INET))
-        return CUniqueFd();
     const sockaddr_in to = ToSockaddr(remote);
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
         return fd;
     // The connection is under way: wait for it until the deadline, or until
     // the caller cancels.
     if (errno != EINPROGRESS)
-        return CUniqueFd();
+        return CUniqueFd(); // closes it, errno kept
     for (;;) {
         pollfd wait[2] = {{fd.Get(), POLLOUT, 0}, {cancelFd, POLLIN, 0}};
         const int ready = ::poll(wait, cancelFd >= 0 ? 2 : 1, MillisecondsLeft(deadline));

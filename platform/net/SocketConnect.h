@@ -1,26 +1,28 @@
 #pragma once
-// A client's connect: a socket connected to a host and service, the host's
-// name looked up by the program's bounded lookups (HostLookup.h), within a
-// time-out and called off by a descriptor. The socket objects take the
-// connected socket afterwards (CNetSocket::TakeConnected).
+// The waiting part of a client's connect (CNetSocket::ConnectTo, the
+// program's one connect, which first looks the host up with
+// CSockAddr::Build): a socket connected to an address, within a deadline and
+// called off by a descriptor.
 //
 // Threads: any thread.
 
-#include <string>
+#include <chrono>
 
-#include "HostLookup.h"
 #include "RegularFile.h"
+#include "SocketAddress.h"
 
-// A client socket of the type (stream or datagram) connected to host and
-// service (a datagram socket only fixes its default peer). Gives up after
-// timeoutMs (errno ETIMEDOUT), counting the name lookup; gives up at once
-// (errno ECANCELED) when cancelFd, unless it is -1, becomes readable while
-// the name is looked up or the connection is under way. The name is looked
-// up by lookups: a lookup given up on goes on alone, and when the bound's
-// lookups all run the connect fails at once (errno EBUSY). Not open, with
-// errno set, on failure.
-CUniqueFd ConnectSocket(const std::string& host, const std::string& service, int family, int type, int timeoutMs,
-                        int cancelFd, CHostLookups& lookups = ProgramHostLookups());
+// What a failed connect's message adds when the host is the broadcast
+// address, which no client connects to.
+inline constexpr char kBroadcastConnectText[] =
+    "255.255.255.255 is the broadcast address, not the address of a server.";
+
+// A client socket of the family and type (stream or datagram) connected to
+// remote (a datagram socket only fixes its default peer). Gives up at
+// deadline (errno ETIMEDOUT), and at once (errno ECANCELED) when cancelFd,
+// unless it is -1, becomes readable while the connection is under way. Not
+// open, with errno set, on failure.
+CUniqueFd OpenConnectedSocket(const CSockAddr& remote, int family, int type,
+                              std::chrono::steady_clock::time_point deadline, int cancelFd);
 
 // A stream socket that carries sentences sends each as soon as it is
 // written, as a receiver does: it does not hold a small piece back until the

@@ -39,6 +39,8 @@
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "MenuIds.h"
+#include "ProgramLookups.h"
+#include "ScopedEnvironment.h"
 #include "UpdateCheck.h"
 #include "LogLoadThread.h"
 #include "http/UrlEncoding.h"
@@ -238,6 +240,20 @@ TEST_F(MainFrameCommandsGui, AnswersWithoutANewerVersionGiveNoNoticeAndTheWindow
         EXPECT_EQ(UpdateDialogMessage(cases[0].second == page ? "update-dialog-no-update" : ""), kNoUpdateText);
         CloseBox();
     }
+}
+
+// A check whose version page's host name is not found tells so in the
+// update dialog, after its "no update" text (before: the bare text, the
+// request having handed the name to libcurl). The program's lookups answer
+// as the test says: no name reaches a name server.
+TEST_F(MainFrameCommandsGui, ACheckWhoseServerNameIsNotFoundSaysSoInTheUpdateDialog)
+{
+    const ScopedNoProxy direct;
+    const ScopedProgramLookUp unknown(UnknownNames());
+    Start(DefaultVersionPageUrl());
+    ASSERT_TRUE(PumpUntil([&] { return !Frame().IsUpdateCheckInProcess(); }, 20s));
+    EXPECT_EQ(UpdateDialogMessage(), std::string(kNoUpdateText) + " The host name \"" + UpdateCheck::kWebHost +
+                                         "\" was not found.");
 }
 
 TEST_F(MainFrameCommandsGui, WhileASilentServerIsAskedTheCheckIsInProcessAndClosingWaitsOnlyTheRequestLimit)

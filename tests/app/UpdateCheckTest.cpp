@@ -15,6 +15,8 @@
 
 #include "HttpClient.h"
 #include "LocalHttpServer.h"
+#include "ProgramLookups.h"
+#include "ScopedEnvironment.h"
 #include "UpdateCheck.h"
 #include "http/UrlEncoding.h"
 #include "WaitUntil.h"
@@ -234,4 +236,29 @@ TEST(UpdateCheckWorker, StopCallsARequestToASilentServerOffAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "Stop waited for the request's limit";
     EXPECT_TRUE(run.worker->IsFinished());
     EXPECT_TRUE(run.Notices().empty());
+}
+
+// A request whose version page's host name gives no address says why, for
+// the update dialog; one that reached its server says nothing. The
+// program's lookups answer as the test says: no name reaches a name server.
+TEST(UpdateCheckWorker, ACheckWhoseServerNameIsNotFoundKeepsWhy)
+{
+    const ScopedNoProxy direct;
+    const ScopedProgramLookUp unknown(UnknownNames());
+    const std::string notFound = std::string(" The host name \"") + UpdateCheck::kWebHost + "\" was not found.";
+    std::string detail;
+    EXPECT_FALSE(CheckLatestVersion(DefaultVersionPageUrl(), UpdateCheck::kRequestTimeLimitMs, -1, &detail));
+    EXPECT_EQ(detail, notFound);
+
+    UpdateWorkerRun run(DefaultVersionPageUrl());
+    ASSERT_TRUE(run.worker->Start());
+    ASSERT_TRUE(WaitUntil([&] { return run.worker->IsFinished(); }, 20s));
+    EXPECT_EQ(run.worker->FailureDetail(), notFound);
+    EXPECT_TRUE(run.Notices().empty());
+
+    LocalHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    EXPECT_FALSE(CheckLatestVersion(AnswerUrl(server, "4.0.0.100"), UpdateCheck::kRequestTimeLimitMs, -1, &detail));
+    EXPECT_EQ(detail, "");
 }

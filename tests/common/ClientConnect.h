@@ -1,15 +1,16 @@
 #pragma once
 // Connecting the program's sockets as clients in tests and benchmarks, on
-// the path the program connects by: ConnectSocket with a deadline, then the
-// socket object takes the connected socket (CNetSocket::TakeConnected, or
-// CLegacyLinks::TakeServerLink for ClientSocket's result).
+// the path the program connects by: CNetSocket::ConnectTo with a deadline,
+// on the socket itself, or on a socket object of its own whose connected
+// socket the link then takes over (CLegacyLinks::TakeServerLink for
+// ClientSocket's result), as the program's connect workers do.
 //
 // Threads: any thread; each call waits at most kConnectWithinMs.
 
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 
-#include "RegularFile.h"
 #include "net/NetSocket.h"
 
 namespace loopback {
@@ -18,11 +19,13 @@ namespace loopback {
 // address takes on a loaded machine.
 constexpr int kConnectWithinMs = 10000;
 
-// A client socket of the type (stream or datagram) connected to
+// A socket object connected as a client of the type (stream or datagram) to
 // host:service; not open when the connect failed. Nothing calls it off.
-inline CUniqueFd ClientSocket(const std::string& host, const std::string& service, int type)
+inline std::unique_ptr<CNetSocket> ClientSocket(const std::string& host, const std::string& service, int type)
 {
-    return ConnectSocket(host, service, AF_INET, type, kConnectWithinMs, -1);
+    auto socket = std::make_unique<CNetSocket>();
+    socket->ConnectTo(host, service, AF_INET, type, kConnectWithinMs, -1);
+    return socket;
 }
 
 // Makes socket (closed) a client of the type connected to host:service, as a
@@ -30,7 +33,7 @@ inline CUniqueFd ClientSocket(const std::string& host, const std::string& servic
 // False when the connect failed or the socket is open.
 inline bool ConnectClient(CNetSocket& socket, const std::string& host, const std::string& service, int type)
 {
-    return socket.TakeConnected(ClientSocket(host, service, type), type);
+    return socket.ConnectTo(host, service, AF_INET, type, kConnectWithinMs, -1);
 }
 
 } // namespace loopback

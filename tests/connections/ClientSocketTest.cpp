@@ -99,8 +99,9 @@ TEST(ClientConnection, TcpConnectGivesUpAfterFiveSeconds)
     const auto start = std::chrono::steady_clock::now();
     const RemoteConnectResult result = RunRemoteConnect(PrepareRemoteConnect(client.connection), -1);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(result.socket.IsOpen());
-    EXPECT_EQ(result.error, ETIMEDOUT);
+    ASSERT_TRUE(result.socket);
+    EXPECT_FALSE(result.socket->IsOpen());
+    EXPECT_EQ(result.failureDetail, "") << "no name was looked up";
     EXPECT_GE(took, 4500ms);
     EXPECT_LT(took, 8s) << "the connect gives up after 5 s";
     EXPECT_FALSE(client.socket->IsOpen());

@@ -212,15 +212,17 @@ TEST(ConnectQueue, CancelAndStopCallSilentConnectsAndProbesOffAtOnce)
     };
     const auto connect = [&](CWorkerThread& worker) -> CConnectQueue::Apply {
         const auto start = std::chrono::steady_clock::now();
-        const CUniqueFd socket =
-            ConnectSocket("127.0.0.1", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
-        record(socket ? "connected" : errno == ECANCELED ? "connect called off" : "connect failed", start);
+        CNetSocket socket;
+        const bool connected =
+            socket.ConnectTo("127.0.0.1", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, worker.WakeFd());
+        record(connected ? "connected" : errno == ECANCELED ? "connect called off" : "connect failed", start);
         return [] { ADD_FAILURE() << "a cancelled outcome was applied"; };
     };
     const auto probe = [&](CWorkerThread& worker) -> CConnectQueue::Apply {
         const auto start = std::chrono::steady_clock::now();
         const HttpProbe request{true, "http://127.0.0.1:" + port, "/"};
-        record(RunHttpProbe(request, CConnection::kHttpProbeTimeoutMs, worker.WakeFd()) ? "answered" : "unanswered",
+        record(CConnection::ConnectHttp(request, CConnection::kHttpProbeTimeoutMs, worker.WakeFd()) == 0 ? "answered"
+                                                                                                       : "unanswered",
                start);
         return [] { ADD_FAILURE() << "a cancelled outcome was applied"; };
     };

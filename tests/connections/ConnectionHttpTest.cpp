@@ -615,11 +615,17 @@ TEST(ConnectionHttpSilentServer, SendersNeverWaitAndNeitherClearNorDeleteWaitsFo
             SetUpHttpConnection(connection, client, owner, silent.Port());
             connection.m_bHttpPost = post;
 
+            // Each send returns at once: the sender waits for no request. A
+            // send that waited would wait for the request's 15 s; the test
+            // allows one 2.5 s, whatever load adds.
             constexpr int kLines = 300;
-            const auto start = std::chrono::steady_clock::now();
-            for (int n = 0; n < kLines; ++n)
+            double longest = 0;
+            for (int n = 0; n < kLines; ++n) {
+                const auto start = std::chrono::steady_clock::now();
                 connection.ForwardHttp(kSentence, kRecord);
-            EXPECT_LT(SecondsSince(start), 5.0) << "forwarding must return at once";
+                longest = std::max(longest, SecondsSince(start));
+            }
+            EXPECT_LT(longest, 2.5) << "a sender waited for the request";
 
             // One request is under way (or about to be taken), 256 wait.
             const std::uint64_t dropped = connection.GetHttpDroppedCount();

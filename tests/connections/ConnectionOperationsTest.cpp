@@ -2,6 +2,7 @@
 // transports: what each reports for the activity history and for an error
 // box, and the state it leaves.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,7 +19,10 @@
 #include "HttpClient.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
+#include "ProgramLookups.h"
 #include "PseudoTerminal.h"
+#include "ScopedEnvironment.h"
+#include "WaitUntil.h"
 #include "WorkingDirectory.h"
 
 using loopback::Peer;
@@ -273,34 +277,89 @@ TEST(ConnectionOperations, TheWaitingStepRunsElsewhereWithoutTheConnection)
         EXPECT_FALSE(ConnectWaitsOnNetwork(Wired(type, "1").record)) << type;
 }
 
-// A client's connect that failed because the program's name lookups were
-// all under way (their name server does not answer; the connect then fails
-// at once) says why, in both of its texts; another failure keeps its text.
-TEST(ConnectionOperations, AConnectRefusedForWantOfNameLookupsSaysWhy)
+// A client's or HTTP connect whose server name gives no address says why,
+// after the connection's own error, in both texts of a client (its toggle,
+// Connect All) and in the HTTP status: a name that is not found, has no IPv4
+// address, got no answer in time, or could not be looked up because the
+// program's lookups were all under way (lookups of a silent name server).
+// Nobody is connected to instead: before, a failed lookup gave the
+// broadcast address, which a TCP connect met with "Network is unreachable"
+// and a UDP one with "Permission denied", and HTTP handed the name to
+// libcurl's own resolver. The broadcast address itself is refused with its
+// own reason; a refused connect keeps its text alone. The program's lookups
+// answer here as the test says: no name reaches a name server.
+TEST(ConnectionOperations, AConnectWhoseNameGivesNoAddressSaysWhy)
 {
     const Peer refusing = Peer::RefusingPort();
-    const std::string why = " Too many host name lookups are under way. Please try again later.";
+    const std::string port = loopback::PortText(refusing.LocalPort());
+    const std::string httpError = "Could not establish the connection. Please check server address and file path.";
+    const ScopedNoProxy direct;
+    HeldLookUp silent;
+    ScopedProgramLookUp answers([silentLookUp = silent.LookUp()](const std::string& name) {
+        if (name == "gps.unknown.test")
+            return HostAnswer::Failure(HostLookupOutcome::NotFound);
+        if (name == "gps.ipv6.test")
+            return HostAnswer::Failure(HostLookupOutcome::NoIPv4Address);
+        if (name == "gps.late.test")
+            return HostAnswer::Failure(HostLookupOutcome::TimedOut); // the name servers gave up
+        return silentLookUp(name);
+    });
     const struct {
-        ConnectRequest request;
-        bool lookupsBusy;
-        std::string error;
+        const char* host;
+        std::string detail;
     } cases[] = {
-        {ConnectRequest::Toggle, true, kClientError + why},
-        {ConnectRequest::All, true, kClientAllError + why},
-        {ConnectRequest::Toggle, false, kClientError},
+        {"gps.unknown.test", " The host name \"gps.unknown.test\" was not found."},
+        {"gps.ipv6.test", " The host name \"gps.ipv6.test\" has no IPv4 address."},
+        {"gps.late.test", " The host name \"gps.late.test\" could not be looked up in time."},
+        {"255.255.255.255", " 255.255.255.255 is the broadcast address, not the address of a server."},
+        {"127.0.0.1", ""},
+        // The last: sixteen lookups of silent names fill the program's bound
+        // first.
+        {"gps.busy.test", " Too many host name lookups are under way. Please try again later."},
     };
     for (const auto& c : cases) {
-        Wired wired(CONN_TCP_CLIENT, loopback::PortText(refusing.LocalPort()));
-        const RemoteConnect connect = PrepareRemoteConnect(wired.record);
-        RemoteConnectResult result;
-        if (c.lookupsBusy) {
-            result.error = EBUSY; // as ConnectSocket reports it
-        } else {
-            result = RunRemoteConnect(connect, -1);
-            EXPECT_EQ(result.error, ECONNREFUSED) << "the connect's failure is kept";
+        if (std::string(c.host) == "gps.busy.test") {
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(ProgramHostLookups()
+                              .Answer("silent" + std::to_string(i) + ".test", std::chrono::steady_clock::now(), -1)
+                              .outcome,
+                          HostLookupOutcome::TimedOut);
+            }
+            ASSERT_EQ(ProgramHostLookups().Running(), 16u);
         }
-        const ConnectionOutcome outcome = FinishRemoteConnect(wired.record, connect, std::move(result), c.request);
-        EXPECT_FALSE(outcome.connected);
-        EXPECT_EQ(outcome.error, c.error);
+        for (const ConnectionType type : {CONN_TCP_CLIENT, CONN_UDP_CLIENT, CONN_HTTP}) {
+            if (type == CONN_UDP_CLIENT && std::string(c.host) == "127.0.0.1")
+                continue; // a datagram socket is connected to any port
+            for (const ConnectRequest request : {ConnectRequest::Toggle, ConnectRequest::All}) {
+                SCOPED_TRACE(std::string(c.host) + " " + std::to_string(type) +
+                             (request == ConnectRequest::Toggle ? " toggle" : " all"));
+                Wired wired(type, port);
+                wired.record.m_sServerIp = c.host;
+                wired.record.SetHttpServer(std::string(c.host) + ":" + port);
+                const RemoteConnect connect = PrepareRemoteConnect(wired.record);
+                const auto start = std::chrono::steady_clock::now();
+                RemoteConnectResult result = RunRemoteConnect(connect, -1);
+                EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+                    << "the connect waited for its time-out";
+                const ConnectionOutcome outcome =
+                    FinishRemoteConnect(wired.record, connect, std::move(result), request);
+                EXPECT_FALSE(outcome.connected);
+                if (type == CONN_HTTP) {
+                    // The broadcast address is an address to libcurl: it refuses to connect there itself.
+                    const std::string detail = std::string(c.host) == "255.255.255.255" ? "" : c.detail;
+                    EXPECT_EQ(wired.record.GetHttpStatusText(), httpError + detail);
+                    if (request == ConnectRequest::Toggle) {
+                        EXPECT_EQ(outcome.error, httpError + detail);
+                    }
+                } else {
+                    EXPECT_EQ(outcome.error,
+                              (request == ConnectRequest::Toggle ? kClientError : kClientAllError) + c.detail);
+                    EXPECT_FALSE(wired.socket->IsOpen());
+                }
+            }
+        }
     }
+    EXPECT_EQ(ProgramHostLookups().Running(), 16u) << "a connect started a lookup beyond the bound";
+    silent.Release();
+    EXPECT_TRUE(WaitUntil([] { return ProgramHostLookups().Running() == 0; }));
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "HttpClient.h"
+#include "ProgramLookups.h"
+#include "ScopedEnvironment.h"
 #include "TempDir.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -50,18 +54,6 @@ std::string ReadAll(CHttpClient& client)
     return all;
 }
 
-// Sets an environment variable for one scope and removes it again.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) { setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-};
-
 // A local server, a client, and no proxy for loopback addresses.
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -76,6 +68,8 @@ protected:
         return m_client.RequestUrl(m_server.Url(path), {}, {}, kAgent);
     }
 
+    // Whatever proxy the machine sets: the tests set their own.
+    const ScopedNoProxy m_direct;
     LocalHttpServer m_server;
     CHttpClient m_client;
 };
@@ -497,65 +491,234 @@ TEST_F(HttpClientTest, ClientsOnSeveralThreadsWorkAtOnce)
     EXPECT_EQ(m_server.Requests().size(), static_cast<size_t>(kThreads * kRequests));
 }
 
+namespace {
+
+// A request of session to host on port for path, its name looked up by
+// lookups; null (and a failure) when it cannot be opened.
+std::unique_ptr<HttpRequestHandle> RequestTo(const HttpSession& session, const std::string& host, int port,
+                                             const std::string& path, CHostLookups& lookups)
+{
+    const auto connection = HttpServerConnection::Open(session, host, port, {}, {}, HttpService::Http);
+    EXPECT_TRUE(connection) << host;
+    auto request = connection ? HttpRequestHandle::Open(*connection, "GET", path, std::nullopt, false) : nullptr;
+    if (request)
+        request->SetHostLookups(lookups);
+    return request;
+}
+
+// A lookup that records each name it is asked for and gives answer.
+HostNameLookup Recording(const std::shared_ptr<std::vector<std::string>>& asked, HostAnswer answer)
+{
+    auto lock = std::make_shared<std::mutex>();
+    return [asked, answer, lock](const std::string& name) {
+        std::lock_guard<std::mutex> guard(*lock);
+        asked->push_back(name);
+        return answer;
+    };
+}
+
+} // namespace
+
 // The server's name is looked up by the program's bounded lookups, not by
-// libcurl: a request to a name reaches the address the lookup gives, and
-// requests that give up on lookups that never answer (called off, or out of
-// time) leave at most the bound of lookups running while the rest fail at
-// once, reaching nobody. No name here reaches a name server: the lookups are
-// the test's.
+// libcurl: a request to a name reaches the address the lookup gives, and one
+// that gives up on a lookup that never answers does so at its own limit.
+// Requests that give up on such lookups (called off) leave at most the
+// bound of lookups running while the rest fail at once, reaching nobody: a
+// request that finds the bound full fails at once even with the whole 15 s
+// of its limit before it (with the fault it waited 5 s for a place). No name
+// here reaches a name server: the lookups are the test's.
 TEST_F(HttpClientTest, ServerNamesAreLookedUpByTheBoundedLookups)
 {
     const auto session = HttpSession::Open(kAgent);
     ASSERT_TRUE(session);
-    const auto requestTo = [&](const std::string& host, CHostLookups& lookups) {
-        const auto connection = HttpServerConnection::Open(*session, host, m_server.Port(), {}, {}, HttpService::Http);
-        EXPECT_TRUE(connection) << host;
-        auto request = connection ? HttpRequestHandle::Open(*connection, "GET", "/" + host, std::nullopt, false)
-                                  : nullptr;
-        if (request)
-            request->SetHostLookups(lookups);
-        return request;
-    };
-
-    CHostLookups answering([](const std::string&) { return 0x7F000001u; });
-    const auto named = requestTo("gps.receiver.test", answering);
+    CHostLookups answering([](const std::string&) { return HostAnswer::Address(0x7F000001u); });
+    const auto named = RequestTo(*session, "gps.receiver.test", m_server.Port(), "/named", answering);
     ASSERT_TRUE(named);
     EXPECT_TRUE(named->Send());
     ASSERT_EQ(m_server.Requests().size(), 1u);
     EXPECT_EQ(m_server.Requests()[0].Header("Host"), "gps.receiver.test:" + std::to_string(m_server.Port()));
 
-    // Lookups that answer only when the test ends.
-    auto release = std::make_shared<std::promise<void>>();
-    CHostLookups silent([answer = release->get_future().share()](const std::string&) {
-        answer.wait();
-        return 0x7F000001u;
-    });
-    const auto late = requestTo("late.receiver.test", silent);
+    HeldLookUp held(HostAnswer::Address(0x7F000001u));
+    CHostLookups silent(held.LookUp());
+    // What a user waits at most: the request's limit of 300 ms. The test
+    // allows far more; with the fault, the request would wait until the
+    // lookups are released.
+    const auto late = RequestTo(*session, "late.receiver.test", m_server.Port(), "/late", silent);
     ASSERT_TRUE(late);
     late->SetTimeLimit(300);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(late->Send());
-    EXPECT_GE(SecondsSince(start), 0.3) << "gave up before its time";
-    EXPECT_LT(SecondsSince(start), 0.3 + 5 * 0.25);
+    auto sent = std::async(std::launch::async, [&late] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool answered = late->Send();
+        return std::make_pair(answered, SecondsSince(start));
+    });
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the request waits for its lookup beyond its limit";
+    const auto [lateAnswered, lateTook] = sent.get();
+    EXPECT_FALSE(lateAnswered);
+    EXPECT_GE(lateTook, 0.29) << "gave up before its limit";
+    EXPECT_EQ(late->LookupOutcome(), HostLookupOutcome::TimedOut);
 
     constexpr int kBound = 16;
     WakeEvent cancel;
     ASSERT_TRUE(cancel.IsValid());
     cancel.Signal();
-    start = std::chrono::steady_clock::now();
+    std::map<HostLookupOutcome, int> outcomes;
     for (int i = 0; i < 100; ++i) {
-        const auto request = requestTo("gps" + std::to_string(i) + ".receiver.test", silent);
+        const auto request =
+            RequestTo(*session, "gps" + std::to_string(i) + ".receiver.test", m_server.Port(), "/", silent);
         ASSERT_TRUE(request);
         request->SetCancelFd(cancel.Fd());
         EXPECT_FALSE(request->Send());
+        ++outcomes[request->LookupOutcome()];
     }
-    EXPECT_LT(SecondsSince(start), 5 * 0.25) << "a request beyond the bound waited";
+    // The late request's lookup holds one place.
+    EXPECT_EQ(outcomes[HostLookupOutcome::Cancelled], kBound - 1);
+    EXPECT_EQ(outcomes[HostLookupOutcome::Busy], 100 - (kBound - 1));
     EXPECT_EQ(silent.Running(), static_cast<std::size_t>(kBound));
     EXPECT_LE(CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)), kBound) << ProgramThreadNames();
+
+    const auto refused = RequestTo(*session, "one.more.receiver.test", m_server.Port(), "/", silent);
+    ASSERT_TRUE(refused);
+    refused->SetTimeLimit(15000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(refused->Send());
+    EXPECT_LT(SecondsSince(start), 2.5) << "a request beyond the bound waited";
+    EXPECT_EQ(refused->LookupOutcome(), HostLookupOutcome::Busy);
     EXPECT_EQ(m_server.Requests().size(), 1u) << "a request whose name was not looked up went out";
 
-    release->set_value();
+    held.Release();
     EXPECT_TRUE(WaitUntil([&] { return silent.Running() == 0; }));
     EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(CWorkerThread::SystemName(kHostLookupThreadName)) == 0; }))
         << ProgramThreadNames();
+}
+
+// One deadline per request, from its start: the lookup, the connection and
+// the exchange together keep the limit the request states. A name whose
+// lookup answers 1.7 s after the request's start, for a server that never
+// answers, returns at the limit: the user waits at most 2.1 s for a limit
+// of 2 s (before, libcurl got the whole limit again after the lookup: 3.7 s
+// here, 3.8 s in the report). The test allows 3.0 s, above what load adds
+// and below the fault's figure. A lookup that load makes later than the
+// limit times out, within the same bound. A lookup that answers at once
+// leaves the same limit.
+TEST(HttpClientDeadline, TheLookupCountsAgainstTheRequestsLimit)
+{
+    const ScopedNoProxy direct;
+    SilentServer server;
+    ASSERT_GT(server.Port(), 0);
+    const auto session = HttpSession::Open(kAgent);
+    ASSERT_TRUE(session);
+    for (const int lookupMs : {1700, 0}) {
+        SCOPED_TRACE("a lookup that answers " + std::to_string(lookupMs) + " ms after the request's start");
+        auto start = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        CHostLookups slow([lookupMs, start](const std::string&) {
+            std::this_thread::sleep_until(*start + std::chrono::milliseconds(lookupMs));
+            return HostAnswer::Address(0x7F000001u);
+        });
+        const auto request = RequestTo(*session, "gps.silent.test", server.Port(), "/", slow);
+        ASSERT_TRUE(request);
+        request->SetTimeLimit(2000);
+        *start = std::chrono::steady_clock::now(); // before the lookup's thread starts
+        EXPECT_FALSE(request->Send());
+        const double took = SecondsSince(*start);
+        EXPECT_GE(took, 1.9) << "gave up before its limit";
+        EXPECT_LT(took, 3.0) << "the lookup's time came on top of the limit";
+        EXPECT_TRUE(request->LookupOutcome() == HostLookupOutcome::Found ||
+                    request->LookupOutcome() == HostLookupOutcome::TimedOut);
+        EXPECT_TRUE(WaitUntil([&] { return slow.Running() == 0; }));
+    }
+}
+
+// libcurl is given every IPv4 address of the lookup, in its order: when the
+// first refuses the connection, the next is tried. The first here is the
+// broadcast address, which no connect reaches (nothing is sent); with only
+// the first address given, the request fails.
+TEST_F(HttpClientTest, EveryAddressOfTheLookupIsTried)
+{
+    const auto session = HttpSession::Open(kAgent);
+    ASSERT_TRUE(session);
+    CHostLookups twoAddresses([](const std::string&) {
+        HostAnswer answer = HostAnswer::Address(0xFFFFFFFFu);
+        answer.addresses.push_back(0x7F000001u);
+        return answer;
+    });
+    const auto request = RequestTo(*session, "gps.two.test", m_server.Port(), "/second", twoAddresses);
+    ASSERT_TRUE(request);
+    request->SetTimeLimit(kRequestWithinMs);
+    EXPECT_TRUE(request->Send());
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(m_server.Requests()[0].requestLine, "GET /second HTTP/1.0");
+}
+
+// A name that gives no address fails the request at once, with nobody
+// asked, and says why (CHttpClient::FailureDetail); it is never handed to
+// libcurl's own resolver. Before, a failed lookup was handed on.
+TEST(HttpClientLookup, ANameWithoutAddressFailsAtOnceAndSaysWhy)
+{
+    const ScopedNoProxy direct;
+    const struct {
+        HostLookupOutcome outcome;
+        std::string detail;
+    } cases[] = {
+        {HostLookupOutcome::NotFound, " The host name \"gps.none.test\" was not found."},
+        {HostLookupOutcome::NoIPv4Address, " The host name \"gps.none.test\" has no IPv4 address."},
+        {HostLookupOutcome::TimedOut, " The host name \"gps.none.test\" could not be looked up in time."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        const auto asked = std::make_shared<std::vector<std::string>>();
+        const ScopedProgramLookUp lookups(Recording(asked, HostAnswer::Failure(c.outcome)));
+        CHttpClient client;
+        const std::string url = "http://gps.none.test:" + std::to_string(ClosedPort()) + "/page";
+        ASSERT_TRUE(client.RequestUrl(url, {}, {}, kAgent));
+        EXPECT_FALSE(client.Request(client.Object(), HTTP_GET, std::nullopt, kRequestWithinMs, -1));
+        EXPECT_EQ(client.FailureDetail(), c.detail);
+        EXPECT_EQ(*asked, std::vector<std::string>{"gps.none.test"});
+    }
+}
+
+// libcurl chooses whether a request goes through a proxy, no_proxy
+// included: a name that no_proxy lists is reached directly, looked up by
+// the bounded lookups, while a proxy is set; a request through the proxy
+// leaves the server's name to the proxy, and nothing looks it up here. The
+// proxy's silence costs the request no more than its limit (2 s; the test
+// allows 3 s).
+TEST_F(HttpClientTest, LibcurlChoosesTheProxyAndTheBoundedLookupsServeDirectRequests)
+{
+    const auto session = HttpSession::Open(kAgent);
+    ASSERT_TRUE(session);
+    const auto asked = std::make_shared<std::vector<std::string>>();
+    CHostLookups lookups(Recording(asked, HostAnswer::Address(0x7F000001u)));
+    {
+        const ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(ClosedPort()));
+        const ScopedEnv noProxy("no_proxy", std::string("gps.direct.test,127.0.0.1"));
+        const auto request = RequestTo(*session, "gps.direct.test", m_server.Port(), "/direct", lookups);
+        ASSERT_TRUE(request);
+        request->SetTimeLimit(kRequestWithinMs);
+        EXPECT_TRUE(request->Send()) << "the request went to the dead proxy";
+    }
+    EXPECT_EQ(*asked, std::vector<std::string>{"gps.direct.test"});
+    {
+        // The local server stands in for a proxy.
+        const ScopedEnv proxy("http_proxy", m_server.Url());
+        const auto request = RequestTo(*session, "gps.proxied.test", 80, "/proxied", lookups);
+        ASSERT_TRUE(request);
+        request->SetTimeLimit(kRequestWithinMs);
+        EXPECT_TRUE(request->Send());
+    }
+    EXPECT_EQ(asked->size(), 1u) << "the name of a server behind the proxy was looked up";
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].requestLine, "GET /direct HTTP/1.0");
+    EXPECT_EQ(requests[1].requestLine, "GET http://gps.proxied.test/proxied HTTP/1.0");
+
+    SilentServer silentProxy;
+    ASSERT_GT(silentProxy.Port(), 0);
+    const ScopedEnv proxy("http_proxy", "http://127.0.0.1:" + std::to_string(silentProxy.Port()));
+    const auto request = RequestTo(*session, "gps.proxied.test", 80, "/", lookups);
+    ASSERT_TRUE(request);
+    request->SetTimeLimit(2000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(request->Send());
+    EXPECT_LT(SecondsSince(start), 3.0) << "the proxy's silence cost more than the request's limit";
 }

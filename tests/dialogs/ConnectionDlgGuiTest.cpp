@@ -42,9 +42,11 @@
 #include "GuiTestHarness.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
+#include "ProgramLookups.h"
 #include "PseudoTerminal.h"
 #include "RealPeers.h"
 #include "RecordingOwner.h"
+#include "ScopedEnvironment.h"
 #include "ThreadCount.h"
 #include "ui/HelpViewer.h"
 
@@ -523,6 +525,44 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
     EXPECT_EQ(result, ID_CONN_CONNECT);
     EXPECT_TRUE(dialog.m_pSocket && dialog.m_pSocket->IsOpen());
     EXPECT_TRUE(listener.Accept().IsOpen());
+}
+
+// Connect to a server whose name is not found, as a TCP or UDP client and
+// as an Http connection: the error box says so after the connect's own
+// text, and nothing is connected (before, a UDP client met the broadcast
+// address that a failed lookup gave with "Permission denied", a TCP one with
+// "Network is unreachable", both shown as the bare text, and the Http probe
+// handed the name to libcurl). The program's lookups answer as the test
+// says: no name reaches a name server.
+TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
+{
+    const ScopedNoProxy direct;
+    const ScopedProgramLookUp unknown(UnknownNames());
+    const std::string notFound = " The host name \"gps.none.test\" was not found.";
+    CConnectionDlg dialog(nullptr, &m_owner, {});
+    const int result = ShowModalAndDo(
+        dialog,
+        [&](wxDialog&) {
+            dialog.m_oNameText->ChangeValue("Chart");
+            for (const bool udp : {false, true}) {
+                SCOPED_TRACE(udp ? "UDP" : "TCP");
+                Click(dialog.m_oNetworkRadio);
+                Click(udp ? dialog.m_oUdpRadio : dialog.m_oTcpRadio);
+                // The field holds at most 15 characters.
+                dialog.m_oIpText->ChangeValue("gps.none.test");
+                dialog.m_oPortSpin->SetValue(2947);
+                ExpectRefused(dialog, ID_CONN_CONNECT, ConnectionMessages::kClientFailed + notFound);
+                EXPECT_FALSE(dialog.m_pSocket);
+            }
+            Click(KindRadio(dialog, ConnectionPage::Http));
+            dialog.m_oHttpServerText->ChangeValue("http://gps.none.test:2947");
+            dialog.m_oHttpPageText->ChangeValue("/mypage.php");
+            ExpectRefused(dialog, ID_CONN_CONNECT, ConnectionMessages::kHttpProbeFailed + notFound);
+            EXPECT_FALSE(dialog.m_pHttpClient);
+            ClickButton(dialog, wxID_CANCEL);
+        },
+        20000ms);
+    EXPECT_EQ(result, wxID_CANCEL);
 }
 
 // Connect to a server that never answers, as a client and as an Http

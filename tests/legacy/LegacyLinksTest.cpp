@@ -38,7 +38,7 @@ namespace {
 // Connects the view's client link to a port of 127.0.0.1, as the view does.
 bool ConnectLink(CLegacyLinks& links, std::uint16_t port)
 {
-    return links.TakeServerLink(loopback::ClientSocket("127.0.0.1", loopback::PortText(port), SOCK_STREAM));
+    return links.TakeServerLink(*loopback::ClientSocket("127.0.0.1", loopback::PortText(port), SOCK_STREAM));
 }
 
 // 51 deg 30.1234 min N, 0 deg 7.5678 min W.

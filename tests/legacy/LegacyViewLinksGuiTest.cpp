@@ -24,6 +24,7 @@
 #include "LegacyViewHost.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
+#include "ProgramLookups.h"
 #include "PseudoTerminal.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -315,6 +316,29 @@ TEST(LegacyViewLinks, TheClientLinkConnectsWithoutHoldingTheView)
     PumpFor(50ms);
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 2500ms) << "closing waits for no time-out";
     EXPECT_FALSE(wxIsBusy());
+}
+
+// A client link to a server whose name is not found says so after the
+// link's own error (before: the bare error, the connect having met the
+// broadcast address that a failed lookup gave), and stays disconnected. The
+// program's lookups answer as the test says: no name reaches a name server.
+TEST(LegacyViewLinks, AServerWhoseNameIsNotFoundIsSaidToBe)
+{
+    const ScopedProgramLookUp unknown(UnknownNames());
+    LegacyViewHost host;
+    CGPSSimView* view = MakeClientView(host);
+    view->m_oServerIpText->ChangeValue("gps.unknown.test");
+    view->m_oPortText->ChangeValue("2947");
+    ClickButton(*view, ID_VIEW_LINK_BUTTON);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_oLinkButton->IsEnabled(); }, 15000ms));
+    EXPECT_NE(view->m_oTextMainView->GetValue().Find(
+                  "Error: Could not connect to server. Please check the ip and server status!!! The host name "
+                  "\"gps.unknown.test\" was not found.\n"),
+              wxNOT_FOUND)
+        << view->m_oTextMainView->GetValue();
+    EXPECT_FALSE(view->m_bClientConnected);
+    EXPECT_EQ(view->m_oLinkButton->GetLabel(), "Connect");
+    view->Destroy();
 }
 
 // The TCP/IP box switched while a connect waits: the link button and the

@@ -94,7 +94,7 @@ TEST(SentenceSockets, EveryTcpSocketThatCarriesSentencesSendsAtOnce)
              CLegacyLinkInbox inbox(nullptr);
              CLegacyLinks links(inbox);
              ASSERT_TRUE(links.TakeServerLink(
-                 loopback::ClientSocket("127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM)));
+                 *loopback::ClientSocket("127.0.0.1", loopback::PortText(listener.LocalPort()), SOCK_STREAM)));
              check(listener.Accept());
          }},
         {"the legacy view's server's client",

@@ -2,14 +2,17 @@
 // host name's lookup for the status texts) gives up on its cancel
 // descriptor, its deadline or its own end at once, while a lookup held by
 // the test goes on alone; the late answer harms nothing, a normal answer is
-// used, addresses that need no lookup take no thread, and lookups given up
-// on never run more than the bound at once; the host name's lookup is one
-// of them. Most lookups here are the test's own; the system's resolver is
-// asked only for "localhost" (/etc/hosts) and for names nobody knows.
+// used, what the machine answers itself (addresses, the hosts file,
+// localhost) takes no thread and no place, a lookup says why it found no
+// address, and lookups given up on never run more than the bound at once;
+// the host name's lookup is one of them. Most lookups here are the test's
+// own; the system's resolver is asked only for "localhost" (/etc/hosts) and
+// for a name it refuses without asking a name server.
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackSockets.h"
+#include "TempDir.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
 #include "WakeEvent.h"
@@ -39,7 +43,7 @@ namespace {
 // How long a call that must return at once may take on a loaded machine;
 // one that waits for a held lookup would wait until the test lets it go.
 constexpr auto kAtOnce = 2500ms;
-constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
 
 // Holds every lookup that passes it until the test releases it. Shared with
 // the lookup threads, which may outlive the call that started them.
@@ -108,7 +112,7 @@ protected:
     {
         return [gate, address](const std::string& name) {
             gate->Pass(name);
-            return address;
+            return HostAnswer::Address(address);
         };
     }
     // A lookup that records each name it is asked for and gives answer.
@@ -177,11 +181,11 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
         const char* host;
         std::chrono::milliseconds timeout;
         bool cancel;
-        int error;
+        HostLookupOutcome outcome;
     };
     const Case cases[] = {
-        {"cancelled", "gps.test", 60s, true, ECANCELED},
-        {"out of time", "late.test", 300ms, false, ETIMEDOUT},
+        {"cancelled", "gps.test", 60s, true, HostLookupOutcome::Cancelled},
+        {"out of time", "late.test", 300ms, false, HostLookupOutcome::TimedOut},
     };
     const auto gate = NewGate();
     CHostLookups lookups(Held(gate, 0xC0A80109u));
@@ -190,15 +194,15 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
         SCOPED_TRACE(c.what);
         WakeEvent cancel;
         ASSERT_TRUE(cancel.IsValid());
-        auto call = StartTimed([&] { return lookups.Resolve(c.host, Clock::now() + c.timeout, cancel.Fd()); });
+        auto call = StartTimed([&] { return lookups.Answer(c.host, Clock::now() + c.timeout, cancel.Fd()); });
         ASSERT_TRUE(gate->WaitForLookups(static_cast<std::size_t>(++held)));
         if (c.cancel)
             cancel.Signal();
         const Clock::duration bound = (c.cancel ? 0ms : c.timeout) + kAtOnce;
         ASSERT_TRUE(ReturnsWithin(call, bound, *gate)) << "the caller waits for the lookup";
         const auto timed = call.get();
-        EXPECT_FALSE(timed.result.has_value());
-        EXPECT_EQ(timed.error, c.error);
+        EXPECT_EQ(timed.result.outcome, c.outcome);
+        EXPECT_TRUE(timed.result.addresses.empty());
         if (!c.cancel) {
             EXPECT_GE(timed.took, c.timeout) << "gave up before its deadline";
         }
@@ -213,9 +217,12 @@ TEST_F(HostLookup, ACallerGivesUpOnCancelOrDeadlineWhileTheLookupGoesOn)
 // Lookups do not pile up. Connects that give up on names whose name server
 // never answers (lookups the test holds) leave at most the bound of lookups
 // running, however many they are: one that would start a lookup beyond the
-// bound fails at once. A connect to a name already being looked up waits
-// for that lookup instead of starting another, also at the bound. Each
-// lookup that answers frees its place.
+// bound fails at once, and says why. A connect to a name already being
+// looked up waits for that lookup instead of starting another, also at the
+// bound. Each lookup that answers frees its place. What is bounded is
+// counted here, not timed; the one wait timed is a connect beyond the bound
+// with the whole of its 5 s before it, which a user sees fail at once (the
+// test allows 2.5 s; with the fault it waits its 5 s).
 TEST_F(HostLookup, GivenUpLookupsLeaveAtMostTheBoundRunning)
 {
     constexpr int kBound = 16;
@@ -227,89 +234,207 @@ TEST_F(HostLookup, GivenUpLookupsLeaveAtMostTheBoundRunning)
     cancel.Signal(); // every connect gives up as soon as it waits
 
     std::map<int, int> failures; // by errno
-    const Clock::time_point start = Clock::now();
+    std::map<std::string, int> details;
     for (int i = 0; i < kConnects; ++i) {
+        CNetSocket socket;
+        std::string detail;
         errno = 0;
-        const CUniqueFd socket = ConnectSocket("gps" + std::to_string(i) + ".test", "2947", AF_INET, SOCK_STREAM,
-                                               CNetSocket::kConnectTimeoutMs, cancel.Fd(), lookups);
-        EXPECT_FALSE(socket);
+        EXPECT_FALSE(socket.ConnectTo("gps" + std::to_string(i) + ".test", "2947", AF_INET, SOCK_STREAM,
+                                      CNetSocket::kConnectTimeoutMs, cancel.Fd(), &detail, lookups));
         ++failures[errno];
+        ++details[detail];
     }
-    EXPECT_LT(Clock::now() - start, kAtOnce) << "a connect beyond the bound waits";
     EXPECT_EQ(failures[ECANCELED], kBound);
     EXPECT_EQ(failures[EBUSY], kConnects - kBound);
+    EXPECT_EQ(details[""], kBound) << "a connect called off is told nothing";
+    EXPECT_EQ(details[std::string(" ") + kNameLookupsBusyText], kConnects - kBound);
     ASSERT_TRUE(gate->WaitForLookups(kBound));
     EXPECT_LE(CountThreadsNamed(LookupThreadName()), kBound) << ProgramThreadNames();
     EXPECT_EQ(lookups.Running(), static_cast<std::size_t>(kBound));
 
-    auto joining = StartTimed([&] { return lookups.Resolve("gps3.test", Clock::now() + 60s, -1); });
+    CNetSocket oneMore;
+    auto beyond = StartTimed([&] {
+        return oneMore.ConnectTo("one-more.test", "2947", AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1,
+                                 nullptr, lookups);
+    });
+    ASSERT_TRUE(ReturnsWithin(beyond, kAtOnce, *gate)) << "a connect beyond the bound waits";
+    const auto refused = beyond.get();
+    EXPECT_FALSE(refused.result);
+    EXPECT_EQ(refused.error, EBUSY);
+
+    auto joining = StartTimed([&] { return lookups.Answer("gps3.test", Clock::now() + 60s, -1); });
     EXPECT_EQ(joining.wait_for(100ms), std::future_status::timeout) << "the lookup under way is not waited for";
     gate->Release();
     ASSERT_TRUE(ReturnsWithin(joining, kAtOnce, *gate));
-    EXPECT_EQ(joining.get().result, loopback::kLoopback);
+    EXPECT_EQ(joining.get().result.addresses, std::vector<std::uint32_t>{loopback::kLoopback});
     EXPECT_EQ(gate->Names().size(), static_cast<std::size_t>(kBound)) << "a name was looked up twice";
 
     ASSERT_TRUE(WaitUntil([&] { return lookups.Running() == 0; })) << "answered lookups keep their places";
     EXPECT_TRUE(WaitUntil([] { return CountThreadsNamed(LookupThreadName()) == 0; })) << ProgramThreadNames();
-    EXPECT_EQ(lookups.Resolve("again.test", Clock::now() + 10s, -1), loopback::kLoopback);
+    EXPECT_TRUE(lookups.Answer("again.test", Clock::now() + 10s, -1).Found());
 }
 
-// An answer that comes in time is the caller's, a failed lookup gives all
-// ones, and addresses that need no lookup are answered at once without a
-// thread.
+// A name the machine answers itself is never refused as busy, and never
+// waits: while the bound's lookups all wait on a silent name server, a
+// connect to "localhost", to a name of the hosts file, or to an address
+// connects at once, and none of them takes a lookup's place. Before, a
+// connect to localhost was refused with "Too many host name lookups are
+// under way" for as long as the silent lookups ran.
+TEST_F(HostLookup, ANameTheMachineAnswersItselfConnectsWhileTheBoundIsFull)
+{
+    loopback::Peer listener = loopback::Peer::Listen();
+    ASSERT_TRUE(listener.IsOpen());
+    const std::string port = loopback::PortText(listener.LocalPort());
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    std::ofstream(hosts) << "# the machine's own names\n127.0.0.1\tgps.local.test gps\n::1 localhost\n";
+    const auto gate = NewGate();
+    CHostLookups lookups(Held(gate, loopback::kLoopback), CHostLookups::kMaxLookups, hosts);
+    for (std::size_t i = 0; i < CHostLookups::kMaxLookups; ++i) {
+        EXPECT_EQ(lookups.Answer("silent" + std::to_string(i) + ".test", Clock::now(), -1).outcome,
+                  HostLookupOutcome::TimedOut);
+    }
+    ASSERT_TRUE(gate->WaitForLookups(CHostLookups::kMaxLookups));
+    ASSERT_EQ(lookups.Answer("one-more.test", Clock::now() + 60s, -1).outcome, HostLookupOutcome::Busy)
+        << "the bound is not full";
+
+    for (const char* host : {"localhost", "LocalHost", "gps.localhost", "gps.local.test", "GPS", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        CNetSocket socket;
+        std::string detail;
+        auto connect = StartTimed([&] {
+            return socket.ConnectTo(host, port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1, &detail,
+                                    lookups);
+        });
+        ASSERT_TRUE(ReturnsWithin(connect, kAtOnce, *gate)) << "the connect waits for the bound";
+        EXPECT_TRUE(connect.get().result) << detail;
+        EXPECT_TRUE(listener.Accept().IsOpen());
+    }
+    EXPECT_EQ(lookups.Running(), CHostLookups::kMaxLookups);
+    EXPECT_EQ(gate->Names().size(), CHostLookups::kMaxLookups) << "a name the machine answers was looked up";
+}
+
+// What the machine answers itself, and what a lookup says when it finds no
+// address: the hosts file's addresses of a name in the file's order (IPv4
+// ones; its IPv6 ones kept apart) with the official name of its first line,
+// whatever the case; "localhost" and the names under it are the loopback
+// address where the file leaves them out; a literal IPv6 address or a name
+// with only IPv6 addresses has no IPv4 address; an empty name is not found;
+// and the broadcast address is an address, all ones, never a failure.
+TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocalhost)
+{
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    std::ofstream(hosts) << "127.0.0.1 localhost\n"
+                            "10.1.2.3  receiver.test   Receiver gps # a comment: not.a.name.test\n"
+                            "# 10.9.9.9 receiver.test\n"
+                            "fd00::1   receiver.test\n"
+                            "10.1.2.4\treceiver.test\n"
+                            "not-an-address receiver.test\n"
+                            "fd00::2 only6.test\n"
+                            "10.1.2.5 last.test"; // no line end
+    struct Case {
+        const char* host;
+        HostLookupOutcome outcome;
+        std::vector<std::uint32_t> addresses;
+        std::vector<std::string> ipv6;
+        std::string officialName;
+    };
+    const Case cases[] = {
+        {"10.1.2.3", HostLookupOutcome::Found, {0x0A010203u}, {}, ""},
+        {"255.255.255.255", HostLookupOutcome::Found, {kBroadcast}, {}, ""},
+        {"::1", HostLookupOutcome::NoIPv4Address, {}, {"::1"}, ""},
+        {"", HostLookupOutcome::NotFound, {}, {}, ""},
+        {"GPS", HostLookupOutcome::Found, {0x0A010203u}, {}, "receiver.test"},
+        {"receiver.test", HostLookupOutcome::Found, {0x0A010203u, 0x0A010204u}, {"fd00::1"}, "receiver.test"},
+        {"only6.test", HostLookupOutcome::NoIPv4Address, {}, {"fd00::2"}, "only6.test"},
+        {"last.test", HostLookupOutcome::Found, {0x0A010205u}, {}, "last.test"},
+        {"localhost", HostLookupOutcome::Found, {0x7F000001u}, {}, "localhost"},
+        {"map.localhost.", HostLookupOutcome::Found, {0x7F000001u}, {}, "map.localhost."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const std::optional<HostAnswer> answer = AnswerWithoutLookup(c.host, hosts);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->outcome, c.outcome);
+        EXPECT_EQ(answer->addresses, c.addresses);
+        EXPECT_EQ(answer->ipv6Addresses, c.ipv6);
+        EXPECT_EQ(answer->officialName, c.officialName);
+    }
+    for (const char* host : {"not.a.name.test", "unlisted.test", "localhost.test"})
+        EXPECT_FALSE(AnswerWithoutLookup(host, hosts).has_value()) << host;
+    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", "").has_value()) << "no hosts file";
+    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", folder.File("missing")).has_value());
+
+    // What a message adds for each way of finding no address.
+    const struct {
+        HostLookupOutcome outcome;
+        std::string detail;
+    } details[] = {
+        {HostLookupOutcome::Found, ""},
+        {HostLookupOutcome::Cancelled, ""},
+        {HostLookupOutcome::NotFound, " The host name \"gps.test\" was not found."},
+        {HostLookupOutcome::NoIPv4Address, " The host name \"gps.test\" has no IPv4 address."},
+        {HostLookupOutcome::Busy, " Too many host name lookups are under way. Please try again later."},
+        {HostLookupOutcome::TimedOut, " The host name \"gps.test\" could not be looked up in time."},
+        {HostLookupOutcome::Failed, " The host name \"gps.test\" could not be looked up."},
+    };
+    for (const auto& d : details)
+        EXPECT_EQ(HostLookupFailureDetail(d.outcome, "gps.test"), d.detail);
+}
+
+// An answer that comes in time is the caller's, as the lookup gives it: its
+// addresses, or why it has none; addresses that need no lookup are answered
+// at once without a thread.
 TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
 {
     struct Case {
         const char* host;
-        std::uint32_t lookupAnswer;
+        HostAnswer lookupAnswer;
         bool looksUp;
-        std::uint32_t expected;
+        HostLookupOutcome outcome;
+        std::vector<std::uint32_t> addresses;
     };
     const Case cases[] = {
-        {"127.0.0.1", 0x0A000001u, false, 0x7F000001u},
-        {"10.1.2.3", 0x0A000001u, false, 0x0A010203u},
-        {"255.255.255.255", 0x0A000001u, false, kNoAddress},
-        {"gps.test", 0xC0A80109u, true, 0xC0A80109u},
-        {"unknown.test", kNoAddress, true, kNoAddress},
+        {"127.0.0.1", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x7F000001u}},
+        {"10.1.2.3", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x0A010203u}},
+        {"255.255.255.255", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {kBroadcast}},
+        {"gps.test", HostAnswer::Address(0xC0A80109u), true, HostLookupOutcome::Found, {0xC0A80109u}},
+        {"unknown.test", HostAnswer::Failure(HostLookupOutcome::NotFound), true, HostLookupOutcome::NotFound, {}},
+        {"only6.test", HostAnswer::Failure(HostLookupOutcome::NoIPv4Address), true,
+         HostLookupOutcome::NoIPv4Address, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups(Recording(asked, c.lookupAnswer));
-        const std::optional<std::uint32_t> address = lookups.Resolve(c.host, Clock::now() + 10s, -1);
-        EXPECT_EQ(address, c.expected);
+        CHostLookups lookups(Recording(asked, c.lookupAnswer), CHostLookups::kMaxLookups, "");
+        const HostAnswer answer = lookups.Answer(c.host, Clock::now() + 10s, -1);
+        EXPECT_EQ(answer.outcome, c.outcome);
+        EXPECT_EQ(answer.addresses, c.addresses);
         // An answered lookup has written what it asked before it answered.
         EXPECT_EQ(*asked, c.looksUp ? std::vector<std::string>{c.host} : std::vector<std::string>{});
     }
     // A deadline already past does not stand in the way of an address that
     // needs no lookup.
-    CHostLookups lookups([](const std::string&) { return kNoAddress; });
-    EXPECT_EQ(lookups.Resolve("127.0.0.1", Clock::now() - 1s, -1), loopback::kLoopback);
+    CHostLookups lookups([](const std::string&) { return HostAnswer::Failure(HostLookupOutcome::NotFound); });
+    EXPECT_EQ(lookups.Answer("127.0.0.1", Clock::now() - 1s, -1).addresses,
+              std::vector<std::uint32_t>{loopback::kLoopback});
 }
 
-// Without a lookup of its own the unit asks the system's resolver: the
-// first IPv4 address in host order, all ones for a name it does not know,
-// and the official name ("localhost" from /etc/hosts).
-TEST_F(HostLookup, TheSystemResolverGivesTheFirstAddressOrAllOnes)
+// Without a lookup of its own the unit asks the system's resolver: its IPv4
+// addresses in host order and the official name ("localhost" from
+// /etc/hosts, here read by the resolver itself), and a name it refuses is
+// not found.
+TEST_F(HostLookup, TheSystemResolverGivesItsAddressesOrSaysWhyThereAreNone)
 {
-    struct Case {
-        const char* host;
-        std::uint32_t expected;
-    };
-    const Case cases[] = {
-        {"255.255.255.255", kNoAddress},
-        {"127.0.0.1", 0x7F000001u},
-        {"10.1.2.3", 0x0A010203u},
-        {"localhost", 0x7F000001u},
-        {"no-such-host.invalid", kNoAddress},
-        {"", kNoAddress},
-    };
-    CHostLookups resolver;
-    for (const Case& c : cases)
-        EXPECT_EQ(resolver.Resolve(c.host, Clock::now() + 10s, -1), c.expected) << c.host;
-    const std::optional<HostAnswer> localhost = resolver.Answer("localhost", Clock::now() + 10s, -1);
-    ASSERT_TRUE(localhost.has_value());
-    EXPECT_TRUE(localhost->officialName.starts_with("localhost")) << localhost->officialName;
+    CHostLookups resolver(nullptr, CHostLookups::kMaxLookups, "");
+    const HostAnswer localhost = resolver.Answer("localhost", Clock::now() + 10s, -1);
+    ASSERT_TRUE(localhost.Found());
+    EXPECT_EQ(localhost.First(), 0x7F000001u);
+    EXPECT_TRUE(localhost.officialName.starts_with("localhost")) << localhost.officialName;
+    // A name with an empty label: the resolver refuses it without asking a
+    // name server.
+    EXPECT_EQ(resolver.Answer("gps..test", Clock::now() + 10s, -1).outcome, HostLookupOutcome::NotFound);
 }
 
 // A connect to a name gives up on its lookup as it gives up on a silent
@@ -327,8 +452,10 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
 
     WakeEvent cancel;
     ASSERT_TRUE(cancel.IsValid());
+    CNetSocket cancelledSocket;
     auto cancelled = StartTimed([&] {
-        return ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, cancel.Fd(), held);
+        return cancelledSocket.ConnectTo("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs,
+                                         cancel.Fd(), nullptr, held);
     });
     ASSERT_TRUE(gate->WaitForLookups(1));
     cancel.Signal();
@@ -338,19 +465,25 @@ TEST_F(HostLookup, AConnectGivesUpOnItsLookupWhenCalledOffOrOutOfTime)
     EXPECT_EQ(called.error, ECANCELED);
 
     constexpr int kTimeoutMs = 300;
-    auto late = StartTimed([&] { return ConnectSocket("late.test", port, AF_INET, SOCK_STREAM, kTimeoutMs, -1, held); });
+    CNetSocket lateSocket;
+    std::string lateDetail;
+    auto late = StartTimed([&] {
+        return lateSocket.ConnectTo("late.test", port, AF_INET, SOCK_STREAM, kTimeoutMs, -1, &lateDetail, held);
+    });
     ASSERT_TRUE(ReturnsWithin(late, std::chrono::milliseconds(kTimeoutMs) + kAtOnce, *gate))
         << "the lookup is not bounded by the connect's time-out";
     const auto timedOut = late.get();
     EXPECT_FALSE(timedOut.result);
     EXPECT_EQ(timedOut.error, ETIMEDOUT);
     EXPECT_GE(timedOut.took, std::chrono::milliseconds(kTimeoutMs));
+    EXPECT_EQ(lateDetail, " The host name \"late.test\" could not be looked up in time.");
 
     // Answered in time: connected to the address the lookup gave.
-    CHostLookups answering([](const std::string&) { return loopback::kLoopback; });
-    const CUniqueFd connected =
-        ConnectSocket("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1, answering);
-    ASSERT_TRUE(connected);
+    CHostLookups answering([](const std::string&) { return HostAnswer::Address(loopback::kLoopback); });
+    CNetSocket connected;
+    ASSERT_TRUE(connected.ConnectTo("gps.test", port, AF_INET, SOCK_STREAM, CNetSocket::kConnectTimeoutMs, -1, nullptr,
+                                    answering));
+    EXPECT_TRUE(connected.IsOpen());
     const loopback::Peer accepted = listener.Accept();
     EXPECT_TRUE(accepted.IsOpen());
 }
@@ -407,17 +540,19 @@ TEST_F(HostLookup, TheHostNamesLookupIsOneOfTheBoundedLookups)
         std::string name;
         std::optional<std::uint32_t> address;
     };
-    HostAnswer official(0xC0A80109u);
+    HostAnswer official = HostAnswer::Address(0xC0A80109u);
     official.officialName = "gps.example.com";
     const Case cases[] = {
         {"an official name", official, "gps.example.com", 0xC0A80109u},
-        {"no official name", HostAnswer(0xC0A80109u), systemName, 0xC0A80109u},
-        {"no address", HostAnswer(), systemName, std::nullopt},
+        {"no official name", HostAnswer::Address(0xC0A80109u), systemName, 0xC0A80109u},
+        {"not found", HostAnswer::Failure(HostLookupOutcome::NotFound), systemName, std::nullopt},
+        {"no IPv4 address", HostAnswer::Failure(HostLookupOutcome::NoIPv4Address), systemName, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups(Recording(asked, c.answer));
+        // No hosts file: the name is the lookup's to answer.
+        CHostLookups lookups(Recording(asked, c.answer), CHostLookups::kMaxLookups, "");
         const std::optional<LocalHostAnswer> local = LookUpLocalHost(lookups, Clock::now() + 10s, -1);
         ASSERT_TRUE(local.has_value());
         EXPECT_EQ(local->name, c.name);
@@ -426,7 +561,7 @@ TEST_F(HostLookup, TheHostNamesLookupIsOneOfTheBoundedLookups)
     }
 
     const auto gate = NewGate();
-    CHostLookups held(Held(gate, 0xC0A80109u));
+    CHostLookups held(Held(gate, 0xC0A80109u), CHostLookups::kMaxLookups, "");
     WakeEvent cancel;
     ASSERT_TRUE(cancel.IsValid());
     auto cancelled = StartTimed([&] { return LookUpLocalHost(held, Clock::now() + 60s, cancel.Fd()); });

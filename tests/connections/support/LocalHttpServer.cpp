@@ -52,6 +52,14 @@ int BoundLoopbackSocket(int* port)
     return fd;
 }
 
+// Requests to the loopback address go to these servers directly, whatever
+// proxy the machine that runs the tests sets: libcurl sends them to a proxy
+// of the environment unless no_proxy names them.
+void ReachLoopbackDirectly()
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+}
+
 } // namespace
 
 std::string ReceivedRequest::Header(std::string_view name) const
@@ -70,6 +78,7 @@ bool ReceivedRequest::HasHeader(std::string_view name) const
 
 LocalHttpServer::LocalHttpServer()
 {
+    ReachLoopbackDirectly();
     const std::string script = (std::filesystem::path(__FILE__).parent_path() / "http_test_server.py").string();
     // Debian's own interpreter starts fastest; a version-manager shim on PATH
     // can take seconds on a loaded machine.
@@ -126,6 +135,7 @@ std::vector<ReceivedRequest> LocalHttpServer::Requests() const
 
 SilentServer::SilentServer()
 {
+    ReachLoopbackDirectly();
     m_socket = BoundLoopbackSocket(&m_port);
     if (m_socket >= 0 && listen(m_socket, 8) != 0) {
         close(m_socket);
@@ -142,6 +152,7 @@ SilentServer::~SilentServer()
 
 int ClosedPort()
 {
+    ReachLoopbackDirectly();
     int port = 0;
     BoundLoopbackSocket(&port); // never closed: the port stays taken
     return port;

@@ -4,7 +4,9 @@
 // LocalHttpServer runs http_test_server.py (beside this file) as a child
 // process for the lifetime of the object and reads back, from its log
 // folder, every request it received exactly as it arrived. SilentServer
-// listens but never accepts or answers.
+// listens but never accepts or answers. Both, and ClosedPort, make requests
+// to 127.0.0.1 go there directly, whatever proxy the environment names
+// (no_proxy).
 
 #include <chrono>
 #include <cstddef>
