@@ -1,7 +1,7 @@
 // The main window's docked panes: the main toolbar, the "Connections" pane
-// with the connection tree and the "Simulation Mode" pane with the
-// information panel, each shown and hidden from the Window menu, and the
-// close buttons of the panes, which hide them instead.
+// with the connection tree (made on first use) and the "Simulation Mode"
+// pane with the information panel, each shown and hidden from the Window
+// menu, and the close buttons of the panes, which hide them instead.
 
 #include "GPSSimMainFrame.h"
 
@@ -114,6 +114,8 @@ CConnTreeCtrl* CGPSSimMainFrame::GetConnectionTree()
     }
     return m_pConnTree;
 }
+
+// The Window menu's items and the panes' close buttons -----------------------
 
 void CGPSSimMainFrame::OnPaneClose(wxAuiManagerEvent& event)
 {

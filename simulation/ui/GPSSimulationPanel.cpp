@@ -105,12 +105,6 @@ void CGPSSimulationPanel::OnSimulationEnded()
     m_bRunning = false;
 }
 
-void CGPSSimulationPanel::StopSimulation()
-{
-    m_pEngine->Stop();
-    OnSimulationEnded();
-}
-
 // Start and stop -------------------------------------------------------------
 
 void CGPSSimulationPanel::OnStartStopSimulation(wxCommandEvent&)
@@ -132,4 +126,10 @@ void CGPSSimulationPanel::OnStartStopSimulation(wxCommandEvent&)
     }
     m_oStartStopButton->SetLabel(kStopSimulationLabel);
     m_bRunning = true;
+}
+
+void CGPSSimulationPanel::StopSimulation()
+{
+    m_pEngine->Stop();
+    OnSimulationEnded();
 }

@@ -1,7 +1,8 @@
 // The simulation panel's settings besides the route, each kept in the
 // simulation's inputs as it changes: the speed (slider, unit, range and
 // manual speed), the altitude and geoid height, the period, the fix
-// quality, the satellites with "$GPGSV" and "$GPGSA", and "Tracking Mode".
+// quality, whether the lines go to the connection, the satellites with
+// "$GPGSV" and "$GPGSA", and "Tracking Mode".
 
 #include "GPSSimulationPanel.h"
 
@@ -129,6 +130,8 @@ void CGPSSimulationPanel::OnPeriodSlider(wxScrollEvent& event)
     m_oPeriodLabel->SetLabel(StringFormat("%d msec", period));
     ChangeInputs([period](SimulationInputs& inputs) { inputs.periodMs = period; });
 }
+
+// Satellites and tracking ----------------------------------------------------
 
 void CGPSSimulationPanel::OnSetSatellites(wxCommandEvent&)
 {
