@@ -21,9 +21,10 @@
 // OnEvent.
 //
 // A connected stream socket whose receive thread runs has an outgoing queue
-// (QueueSend): senders only append whole texts to it, and the receive thread
-// writes it out as the peer takes it, so no sender ever waits for a slow or
-// stalled peer.
+// (QueueSend): a sender appends its whole text and writes out what the peer
+// takes at once, without waiting; the receive thread writes out the rest as
+// the peer takes it, so no sender ever waits for a slow or stalled peer, and
+// a peer that keeps up gets each text when it is sent.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
@@ -36,10 +37,10 @@
 // StartReceiver.
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
-// callbacks (the hand-over too). Write and QueueSend may be called from any
-// thread at the same time; writes to one socket are serialised. Stop wakes
-// the receive thread and joins it; it must not run concurrently with the
-// destruction of the object.
+// callbacks (the hand-over too); a sender writes out the queue as well.
+// Write and QueueSend may be called from any thread at the same time; writes
+// to one socket are serialised. Stop wakes the receive thread and joins it;
+// it must not run concurrently with the destruction of the object.
 
 #include <atomic>
 #include <chrono>
@@ -83,7 +84,8 @@ public:
     // A time-out that waits for ever.
     static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
     // How long a send may wait for a peer that does not take the data, and
-    // how long a peer's outgoing queue may stay full before it is abandoned.
+    // how long a peer whose queue has refused a text may take nothing
+    // before it is abandoned.
     static constexpr int kSendBoundMs = 2000;
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
@@ -179,14 +181,15 @@ public:
     // all.
     ssize_t Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
 
-    // Queues a whole text for the receive thread to write out; never waits
-    // for the peer. Returns length when queued; 0 when the socket is not
-    // open, still listens for its client, or the queue has no room for the
-    // text (the text is dropped and counted); -1 once the peer is lost. A
-    // queue stays full from the first text it has no room for until the peer
-    // has worked it down to half; one that stays full for kSendBoundMs
-    // abandons its peer: the socket is shut down and the receive thread
-    // reports SOCKET_EVENT_ABANDONED.
+    // Queues a whole text and writes out what the peer takes now, unless
+    // another thread is writing to the socket; the receive thread writes out
+    // the rest. Never waits for the peer. Returns length when queued; 0 when
+    // the socket is not open, still listens for its client, or the queue has
+    // no room for the text (the text is dropped and counted); -1 once the
+    // peer is lost. A peer that takes nothing for kSendBoundMs after a text
+    // was refused is abandoned: the socket is shut down and the receive
+    // thread reports SOCKET_EVENT_ABANDONED. One that takes bytes stays,
+    // however slowly it reads.
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);

@@ -1,7 +1,7 @@
 // A TCP server connection with real loopback clients: ten slots, the
 // hand-over of every accepted client to a free slot, fan-out, clients that
-// stop reading, stopping, and a server socket that sends to its client from
-// the moment it holds it.
+// stop reading and clients that read slowly, stopping, and a server socket
+// that sends to its client from the moment it holds it.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +22,7 @@
 #include "LoopbackSockets.h"
 #include "SystemError.h"
 #include "support/RecordingOwner.h"
+#include "support/SlowReader.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
 
@@ -331,6 +332,40 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
+// A client that reads, however much more slowly than the server sends, is
+// never given up: the texts that find no room in its queue are dropped,
+// each counted, and it gets the others whole and in order. The link holds
+// little (4 KiB each way), so what the client has not taken waits in the
+// server's queue; the server sends for 4 s, and the queue refuses texts
+// long before the 2 s after which a client that takes nothing is dropped.
+TEST_F(TcpServerTest, AClientThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
+{
+    for (const int share : {50, 90}) {
+        SCOPED_TRACE(std::to_string(share) + " % of what is sent");
+        const int abandonedBefore = m_owner.CountEvents(SOCKET_EVENT_ABANDONED);
+        Peer client = Connect(4096);
+        const int slot = m_owner.Events().back().slot;
+        CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
+        const int sendBuffer = 4096;
+        ASSERT_EQ(::setsockopt(socket.GetSocket(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+        const std::uint64_t droppedBefore = socket.GetDroppedSends();
+
+        const slow_reader::Outcome got = slow_reader::SendToASlowReader(
+            client.Fd(), slow_reader::ShareOfSent(share), 4s,
+            [&](const std::string& line) { m_connection.SendToClients(line); });
+        const std::uint64_t dropped = socket.GetDroppedSends() - droppedBefore;
+        EXPECT_FALSE(got.closed) << "the client was given up after " << got.received << " lines";
+        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), abandonedBefore);
+        EXPECT_EQ(got.fault, "") << "a line cut or out of order";
+        EXPECT_GT(dropped, 0u) << "the queue refused texts: the client read more slowly than they came";
+        EXPECT_EQ(got.received + dropped, got.sent) << "every text the client did not get was counted";
+
+        client.Close();
+        ASSERT_TRUE(m_driver.PumpUntil(
+            [&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == abandonedBefore + 1; }));
+    }
+}
+
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
 {
     // Another server already holds this port.
@@ -475,6 +510,7 @@ TEST(ServerSocket, SendsToItsClientBeforeItsThreadHasReportedIt)
         socket.Release();
         EXPECT_EQ(client->ReceiveBytes(kRmc.size()), kRmc) << "the text, whole, and nothing before it";
         EXPECT_EQ(socket.GetDroppedSends(), 0u);
-        EXPECT_EQ(socket.GetClientCount(), 1) << "counted once the thread has run";
+        EXPECT_TRUE(WaitUntil([&] { return socket.GetClientCount() == 1; }))
+            << "counted once the thread has run (waited 10 s)";
     }
 }
