@@ -480,7 +480,11 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
         case SOCKET_EVENT_FAILED:
         case SOCKET_EVENT_ABANDONED: {
             const bool wasListening = connection->m_pListenSocket == &socket;
-            if (!isStale(&socket))
+            // Not when the socket serves another client since, were it taken
+            // only a moment ago.
+            if (generation)
+                socket.StopLife(*generation);
+            else
                 socket.Stop();
             // Something must listen again. A TCP server's listener reports
             // a failed accept as the failure of the first free slot,

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -121,10 +122,12 @@ public:
     // socket first when asked; true when the socket was created.
     //
     // A TCP server listens on one socket of its own (m_oServerListener) for
-    // as long as it is started; each client it accepts goes to the first
-    // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
-    // client that finds all ten in use is reset at once. m_pListenSocket
-    // names the free socket that the next client gets.
+    // as long as it is started; each client it accepts goes at once to the
+    // first free server socket that is not being stopped, which reports
+    // SOCKET_EVENT_ESTABLISHED, and a client that finds all ten in use is
+    // reset at once (one that finds only sockets being stopped gets the
+    // first of them once its stop has ended). m_pListenSocket names the free
+    // socket that the next client gets.
     //
     // The status text then announces the start when a socket is open, or,
     // when a chosen socket of a server that has none open could not be
@@ -146,6 +149,8 @@ public:
     // text is queued for each; see CConnSocket::SendData); datagrams wait
     // for room at most CNetSocket::kDatagramWaitMs, and never beyond
     // deadline when one is given (a send to many connections shares one).
+    // A TCP server's client gets every text sent after its accept: an
+    // accept and its hand-over to a server socket happen between two sends.
     void SendToClients(const std::string& text,
                        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
@@ -271,8 +276,9 @@ private:
     // Makes m_oServerListener listen on m_sPort, unless it already does.
     bool StartListening();
     // The listener's thread: gives an accepted client to the first free
-    // server socket; false when all ten are in use.
-    bool HandOverClient(int fd);
+    // server socket that is not being stopped, without waiting; Later when
+    // the only free ones are being stopped, NoRoom when all ten are in use.
+    CNetSocket::HandOver HandOverClient(int fd);
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job, int cancelFd);
@@ -280,6 +286,9 @@ private:
     // Guards the log files and their paths while a text is appended.
     std::mutex m_oLogLock;
     mutable std::mutex m_oHttpLock;
+    // Held by the listener exclusively from an accept until its client has
+    // a server socket, and by SendToClients shared.
+    std::shared_mutex m_oHandOverGate;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
 };

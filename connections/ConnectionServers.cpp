@@ -3,6 +3,8 @@
 // sent to every client.
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <sys/socket.h>
 
 #include "Connection.h"
@@ -64,7 +66,7 @@ bool CConnection::StartListening()
     listener.Stop();
     listener.SetServer(true);
     listener.SetAddressHeader(false);
-    listener.SetHandOver([this](int fd) { return HandOverClient(fd); });
+    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, &m_oHandOverGate);
     listener.SetEventSlot([this] {
         CServerListenSocket::EventSlot named;
         named.slot = FirstFreeServerSocket();
@@ -84,13 +86,18 @@ bool CConnection::StartListening()
     return true;
 }
 
-bool CConnection::HandOverClient(int fd)
+CNetSocket::HandOver CConnection::HandOverClient(int fd)
 {
+    // A socket being stopped (joining the thread of a client that left) is
+    // passed over: the client is served now by the next free one.
+    bool stopping = false;
     for (CConnSocket& socket : m_aServerSockets) {
-        if (socket.AdoptClient(fd))
-            return true;
+        bool busy = false;
+        if (socket.AdoptClient(fd, &busy))
+            return CNetSocket::HandOver::Taken;
+        stopping = stopping || busy;
     }
-    return false;
+    return stopping ? CNetSocket::HandOver::Later : CNetSocket::HandOver::NoRoom;
 }
 
 int CConnection::FirstFreeServerSocket() const
@@ -167,6 +174,11 @@ void CConnection::SendToClients(const std::string& text,
         return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, CNetSocket::kDatagramWaitMs));
     };
     if (m_bServerMode) {
+        // No client is accepted while the text goes out: each one accepted
+        // before gets it.
+        std::shared_lock<std::shared_mutex> gate(m_oHandOverGate, std::defer_lock);
+        if (m_nType == CONN_TCP_SERVER)
+            gate.lock();
         for (CConnSocket& socket : m_aServerSockets) {
             if (socket.IsOpen())
                 socket.SendData(text.data(), text.size(), left());

@@ -42,6 +42,7 @@
 // to one socket are serialised. Stop wakes the receive thread and joins it;
 // it must not run concurrently with the destruction of the object.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -144,22 +145,32 @@ public:
     // open or the thread cannot be created.
     bool StartReceiver();
 
-    // What a stream server socket with a hand-over does with each client it
-    // accepts: true when the taker took the descriptor (and now owns it);
-    // a client nobody takes is reset at once.
-    using ClientTaker = std::function<bool(int fd)>;
+    // What the taker of a stream server socket's hand-over did with a
+    // client: took the descriptor (and now owns it), had no room for it (it
+    // is reset at once), or has room only once a stop under way has ended
+    // (it is offered again a moment later, for at most kSendBoundMs).
+    enum class HandOver { Taken, NoRoom, Later };
+    using ClientTaker = std::function<HandOver(int fd)>;
     // A stream server socket with a taker keeps listening for as long as it
     // is open and hands every client it accepts to the taker, on its receive
-    // thread; it never becomes a client's socket itself. Ignored while the
-    // receive thread exists.
-    void SetHandOver(ClientTaker taker);
+    // thread; it never becomes a client's socket itself. With a gate, the
+    // socket holds it exclusively from before each accept until the taker
+    // has taken the client: a sender that holds it shared reaches every
+    // client accepted before it began. Ignored while the receive thread
+    // exists.
+    void SetHandOver(ClientTaker taker, std::shared_mutex* gate = nullptr);
 
     // Takes the socket of a client that a listening socket accepted and
-    // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first.
-    // The object becomes a stream server socket in plain mode. False (and the
-    // descriptor left to the caller) when the object is open or its receive
-    // thread has not been stopped yet.
-    bool AdoptClient(int fd);
+    // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first;
+    // the client is served (QueueSend) from the moment this returns. The
+    // object becomes a stream server socket in plain mode. An adopted client
+    // whose receive thread has ended (it left) gives way at once: its socket
+    // is closed, and a stop of its life that comes later finds a newer
+    // generation. False (and the descriptor left to the caller) when the
+    // object serves a client or is open otherwise, its receive thread is
+    // still running, or a stop of it is under way: nothing is waited for
+    // (stopping, when given, tells of a stop or a thread still ending).
+    bool AdoptClient(int fd, bool* stopping = nullptr);
 
     // Whether the receive thread runs now (it ends by itself after a lost
     // peer in plain mode or a failed accept).
@@ -194,7 +205,7 @@ public:
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
     // Texts QueueSend dropped for want of room, and datagrams Write dropped
-    // for want of room in time, since the socket was opened.
+    // for want of room in time, since the object was made.
     std::uint64_t GetDroppedSends() const;
 
     // The connected peer's address; false when not open or not connected.
@@ -210,6 +221,10 @@ public:
     // Closes the socket, wakes the receive thread and waits for its end, and
     // empties the peer list. The object may be opened again afterwards.
     void Stop();
+    // Stop, unless the socket has begun another life since the given one
+    // (Generation): a stop meant for a client that has left never ends the
+    // client served since. True when it stopped.
+    bool StopLife(std::uint64_t generation);
 
 protected:
     // The address area in front of each buffer in address-header mode.
@@ -240,6 +255,8 @@ private:
     void Wake();
     void ClearWake();
     void CloseNow();
+    // Stop, under the stop lock.
+    void StopLocked();
     // Under the stop lock, before the socket is opened: makes the wake-ups
     // unless they exist; false (errno set) when they cannot be made.
     bool OpenWakes();
@@ -253,11 +270,18 @@ private:
     // closed: makes fd this client socket.
     void InstallConnected(int fd, int type);
 
-    // The receive thread and the hand-over (NetSocketReceiver.cpp).
+    // The receive thread and the hand-over (NetSocketReceiver.cpp). The
+    // queue is opened before the receiver is launched.
     bool LaunchReceiver();
     void RunReceiver();
-    int AcceptClient();
+    // Waits for a client and accepts it: its descriptor, or -1 (errno set).
+    // With a gate (a lock not yet held), the gate is taken for the accept
+    // and held on return while a client was accepted.
+    int AcceptClient(std::unique_lock<std::shared_mutex>& gate);
     void RunHandOver();
+    // Offers a client that the taker had room for only later again, every
+    // millisecond and under the gate, for at most kSendBoundMs.
+    HandOver OfferAgain(int client);
     // Receive thread of a stream socket: writes queued texts while it waits
     // for something to read, then receives.
     ssize_t ReceiveStream(char* buffer, std::size_t size);
@@ -278,7 +302,14 @@ private:
 
     std::atomic<int> m_hSocket{-1};
     std::atomic<std::uint64_t> m_nGeneration{0};
-    CWorkerThread m_oReceiver;
+    // The receive thread is m_aReceivers[m_nReceiver]. A server socket that
+    // takes its next client while the thread of the last one is still
+    // ending starts the new one beside it; the ended one is joined later
+    // (by Stop, or at the turn of the client after, long after its end).
+    // Under the stop lock.
+    std::array<CWorkerThread, 2> m_aReceivers;
+    std::size_t m_nReceiver = 0;
+    CWorkerThread& Receiver() { return m_aReceivers[m_nReceiver]; }
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bServer{false};
     std::atomic<bool> m_bAddressHeader{false};
@@ -288,6 +319,7 @@ private:
     std::atomic<bool> m_bAdopted{false};
     std::atomic<bool> m_bReceiving{false};
     ClientTaker m_fnTaker;
+    std::shared_mutex* m_pHandOverGate = nullptr;
     std::vector<CSockAddr> m_lPeers;
     mutable std::mutex m_oPeerLock;
     std::string m_sService;

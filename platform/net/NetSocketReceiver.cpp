@@ -1,6 +1,7 @@
 #include "NetSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -28,24 +29,28 @@ bool IsOutOfResources(int error)
 // again.
 constexpr int kAcceptRetryMs = 100;
 
+// How long a client that the taker has room for only later waits between
+// two offers.
+constexpr int kOfferAgainMs = 1;
+
 } // namespace
 
 bool CNetSocket::StartReceiver()
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (m_oReceiver.IsJoinable() || !IsOpen())
+    if (Receiver().IsJoinable() || !IsOpen())
         return false;
+    m_oQueue.Open();
     return LaunchReceiver();
 }
 
-// Under the stop lock, with the socket open and no receive thread.
+// Under the stop lock, with the socket open, its queue open and no receive
+// thread.
 bool CNetSocket::LaunchReceiver()
 {
-    m_oQueue.Open();
-    m_oQueue.ResetDropped();
     m_bStarted = true;
     m_bReceiving = true;
-    if (!m_oReceiver.Start([this](CWorkerThread&) { RunReceiver(); })) {
+    if (!Receiver().Start([this](CWorkerThread&) { RunReceiver(); })) {
         m_bStarted = false;
         m_bReceiving = false;
         m_oQueue.Reset();
@@ -62,19 +67,48 @@ void CNetSocket::RunReceiver()
     m_bReceiving = false;
 }
 
-void CNetSocket::SetHandOver(ClientTaker taker)
+void CNetSocket::SetHandOver(ClientTaker taker, std::shared_mutex* gate)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (!m_bStarted.load())
+    if (!m_bStarted.load()) {
         m_fnTaker = std::move(taker);
+        m_pHandOverGate = gate;
+    }
 }
 
-bool CNetSocket::AdoptClient(int fd)
+bool CNetSocket::AdoptClient(int fd, bool* stopping)
 {
+    if (stopping)
+        *stopping = false;
     if (fd < 0)
         return false;
-    std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || m_oReceiver.IsJoinable() || !OpenWakes())
+    // A stop under way (it may be joining the thread of the client that
+    // left) is not waited for: the client goes elsewhere.
+    std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
+    if (!stop.owns_lock()) {
+        if (stopping)
+            *stopping = true;
+        return false;
+    }
+    // A thread still at work (serving a client, or ending) keeps the socket.
+    if (m_bReceiving.load() || (IsOpen() && !m_bAdopted.load()))
+        return false;
+    if (Receiver().IsJoinable()) {
+        // The thread of the last client has left its work, and may still be
+        // ending: the new one starts beside it. The one before is joined
+        // now; it ended a whole client ago.
+        CWorkerThread& spare = m_aReceivers[1 - m_nReceiver];
+        if (spare.IsRunning()) {
+            if (stopping)
+                *stopping = true;
+            return false;
+        }
+        spare.Join();
+        // The last client left; its socket goes.
+        CloseNow();
+        m_nReceiver = 1 - m_nReceiver;
+    }
+    if (!OpenWakes())
         return false;
     ClearWake();
     m_bClosing = false;
@@ -83,6 +117,9 @@ bool CNetSocket::AdoptClient(int fd)
     m_bDatagram = false;
     m_bListening = false;
     m_bAdopted = true;
+    // Senders queue for the client, and write to it, from the moment it is
+    // this socket's.
+    m_oQueue.Open();
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
         m_nGeneration.fetch_add(1);
@@ -101,28 +138,58 @@ void CNetSocket::OnClientAdopted()
 {
 }
 
-int CNetSocket::AcceptClient()
+int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate)
 {
     for (;;) {
         std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
         const int fd = m_hSocket.load();
         if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
             return -1;
+        if (gate.mutex())
+            gate.lock();
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client >= 0) {
             SendWithoutDelay(client);
             return client;
         }
+        const int error = errno;
+        if (gate.owns_lock())
+            gate.unlock();
+        errno = error;
         if (IsTransient(errno) || errno == ECONNABORTED || errno == EPROTO)
             continue;
         return -1;
     }
 }
 
+CNetSocket::HandOver CNetSocket::OfferAgain(int client)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendBoundMs);
+    for (;;) {
+        pollfd wake{m_oWake.Fd(), POLLIN, 0};
+        ::poll(&wake, 1, kOfferAgainMs);
+        if (!StillOpen() || std::chrono::steady_clock::now() >= giveUp)
+            return HandOver::NoRoom;
+        std::unique_lock<std::shared_mutex> gate;
+        if (m_pHandOverGate)
+            gate = std::unique_lock<std::shared_mutex>(*m_pHandOverGate);
+        const HandOver handed = m_fnTaker(client);
+        if (handed != HandOver::Later)
+            return handed;
+    }
+}
+
 void CNetSocket::RunHandOver()
 {
     for (;;) {
-        const int client = AcceptClient();
+        // The gate is held from the accept until the taker has the client.
+        std::unique_lock<std::shared_mutex> gate;
+        if (m_pHandOverGate)
+            gate = std::unique_lock<std::shared_mutex>(*m_pHandOverGate, std::defer_lock);
+        const int client = AcceptClient(gate);
+        HandOver handed = client >= 0 ? m_fnTaker(client) : HandOver::NoRoom;
+        if (gate.owns_lock())
+            gate.unlock();
         if (client < 0 && StillOpen() && IsOutOfResources(errno)) {
             // Too many descriptors or too little memory for now: the server
             // goes on listening once some are free again.
@@ -135,7 +202,11 @@ void CNetSocket::RunHandOver()
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);
             return;
         }
-        if (m_fnTaker(client))
+        // A client that can be served once a stop has ended waits for it
+        // here, not under the gate.
+        if (handed == HandOver::Later)
+            handed = OfferAgain(client);
+        if (handed == HandOver::Taken)
             continue;
         // Nobody has room for it: reset it at once, as a refused connection
         // would be.
@@ -194,7 +265,8 @@ void CNetSocket::Run()
         return;
     } else if (server && !m_bDatagram.load()) {
         // A stream server serves exactly one client.
-        const int client = AcceptClient();
+        std::unique_lock<std::shared_mutex> noGate;
+        const int client = AcceptClient(noGate);
         if (client < 0) {
             if (StillOpen())
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);

@@ -1,13 +1,15 @@
 // A TCP server connection with real loopback clients: ten slots, the
-// hand-over of every accepted client to a free slot, fan-out, clients that
-// stop reading and clients that read slowly, stopping, and a server socket
-// that sends to its client from the moment it holds it.
+// hand-over of every accepted client to a free slot (never waiting for the
+// stop of another), fan-out, clients that stop reading and clients that read
+// slowly, stopping, and a server socket that sends to its client from the
+// moment it holds it.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -242,6 +244,34 @@ TEST_F(TcpServerTest, AFreedSocketServesTheNextClient)
         EXPECT_EQ(client.ReceiveBytes(kRmc.size()), kRmc);
 }
 
+// A client that leaves frees its socket at once: with all ten in use, the
+// next client is served by the socket of one that has left, before the main
+// frame has stopped that socket; the stop that comes later is of the life
+// that ended and leaves the new client alone.
+TEST_F(TcpServerTest, TheSocketOfAClientThatLeftServesTheNextBeforeItIsStopped)
+{
+    std::vector<Peer> clients = ConnectMany(10);
+    clients[3].Close();
+    CConnSocket& freed = m_connection.m_aServerSockets[3];
+    ASSERT_TRUE(WaitUntil([&] { return !freed.IsReceiving(); })) << "waited 10 s for the thread of the client that left";
+    ASSERT_EQ(m_driver.Handled(SOCKET_EVENT_ABANDONED), 0) << "not stopped yet";
+
+    Peer next = Peer::Tcp(m_port);
+    ASSERT_TRUE(next.IsOpen());
+    EXPECT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 11; }, 10000))
+        << "the next client was not served (waited 10 s)";
+    EXPECT_EQ(m_owner.Events().back().slot, 3);
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+
+    // The main frame handles the client that left, and the new one.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == 11; }));
+    EXPECT_EQ(m_driver.Handled(SOCKET_EVENT_ABANDONED), 1);
+    EXPECT_TRUE(freed.IsOpen()) << "the stop of the life that ended left the new client alone";
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+}
+
 TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 {
     std::vector<Peer> clients = ConnectMany(4);
@@ -364,6 +394,90 @@ TEST_F(TcpServerTest, AClientThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
         ASSERT_TRUE(m_driver.PumpUntil(
             [&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == abandonedBefore + 1; }));
     }
+}
+
+namespace {
+
+// An owner that holds the receive thread of a client that left slot 0 in
+// its report, until the test lets it go, as a thread that the system has not
+// let end yet: a stop of that socket waits for it meanwhile.
+class HoldingOwner : public RecordingOwner {
+public:
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override
+    {
+        if (event == SOCKET_EVENT_ABANDONED && slot == 0) {
+            std::unique_lock<std::mutex> lock(m_holdLock);
+            m_held = true;
+            m_changed.notify_all();
+            // Its own deadline, so that a test that fails never hangs here.
+            m_changed.wait_for(lock, 30s, [this] { return m_released; });
+        }
+        RecordingOwner::PostSocketEvent(text, event, socketName, slot, generation);
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_holdLock);
+        return m_changed.wait_for(lock, 10s, [this] { return m_held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_holdLock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+// A client the server accepts while the stop of another client's socket is
+// under way (it waits for that client's thread to end) is served at once,
+// by another socket: the hand-over never waits for a stop.
+TEST(ServerHandOver, AClientIsServedWhileTheStopOfAnotherIsUnderWay)
+{
+    const Peer reserved = Peer::Reserve();
+    HoldingOwner owner;
+    CConnection connection("Boat");
+    connection.m_nType = CONN_TCP_SERVER;
+    connection.m_bServerMode = true;
+    connection.SetPortText(loopback::PortText(reserved.LocalPort()));
+    connection.m_sCaption = MakeConnectionCaption(connection);
+    connection.SetServerSocketOwner(&owner);
+    connection.SetServerSocketNames(connection.GetCaption());
+    ASSERT_TRUE(connection.StartServer(true));
+    ServerDriver driver(connection, owner);
+
+    Peer leaving = Peer::Tcp(reserved.LocalPort());
+    ASSERT_TRUE(driver.PumpUntil([&] { return driver.Handled(SOCKET_EVENT_ESTABLISHED) == 1; }));
+    ASSERT_EQ(owner.Events().back().slot, 0);
+    leaving.Close();
+    ASSERT_TRUE(owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
+    // The main frame stops the socket of the client that left; the stop
+    // waits for its thread.
+    CConnSocket& first = connection.m_aServerSockets[0];
+    auto stopped = std::async(std::launch::async, [&] { first.Stop(); });
+    ASSERT_TRUE(WaitUntil([&] { return !first.IsOpen(); })) << "the stop began";
+
+    Peer next = Peer::Tcp(reserved.LocalPort());
+    ASSERT_TRUE(next.IsOpen());
+    const bool served = owner.WaitUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 2; }, 10000);
+    EXPECT_TRUE(served) << "the next client was not served while the stop went on (waited 10 s)";
+    if (served) {
+        EXPECT_EQ(owner.Events().back().slot, 1);
+        connection.SendToClients(kRmc);
+        EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+    }
+    owner.Release();
+    EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc) << "still served once the stop has ended";
+    connection.StopServers();
 }
 
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
