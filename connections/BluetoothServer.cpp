@@ -355,8 +355,8 @@ int CBluetoothServer::Send(const std::string& text)
 
 std::uint64_t CBluetoothServer::GetDroppedSends() const
 {
-    const auto thread = CurrentThread();
-    return thread ? thread->GetDroppedSends() : 0;
+    std::lock_guard<std::mutex> lock(m_oThreadLock);
+    return m_nDroppedBefore + (m_pThread ? m_pThread->GetDroppedSends() : 0);
 }
 
 void CBluetoothServer::Stop()
@@ -381,6 +381,7 @@ void CBluetoothServer::Stop()
         thread->Wake();
         thread->Join();
         std::lock_guard<std::mutex> lock(m_oThreadLock);
+        m_nDroppedBefore += thread->GetDroppedSends();
         m_pThread.reset();
     }
 

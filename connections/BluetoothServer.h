@@ -179,7 +179,7 @@ public:
     // Whether the accept thread still accepts or serves phones.
     bool IsAccepting() const;
     int GetLastError() const { return m_nLastError.load(); }
-    // Texts Send dropped for want of room since the server was started.
+    // Texts Send dropped for want of room since the server was made.
     std::uint64_t GetDroppedSends() const;
     int GetChannel() const { return m_nChannel; }
     bool IsFixedServiceClass() const { return m_bFixedServiceClass; }
@@ -205,4 +205,6 @@ private:
     std::shared_ptr<CBluetoothServerThread> CurrentThread() const;
     mutable std::mutex m_oThreadLock;
     std::shared_ptr<CBluetoothServerThread> m_pThread;
+    // Texts the accept threads stopped so far dropped.
+    std::uint64_t m_nDroppedBefore = 0;
 };
