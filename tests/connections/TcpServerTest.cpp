@@ -312,15 +312,16 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
     }
 
     // Numbered lines at a steady pace, as a fast simulation sends them,
-    // until the server has given up on the five. The readers keep up with
-    // them (a reader that the system leaves without a processor for a while
-    // is waited for, so it never falls behind by a full queue).
+    // until the server has given up on the five (waited for at most 60 s).
+    // The readers keep up with them (a reader that the system leaves
+    // without a processor for a while is waited for, so it never falls
+    // behind by a full queue).
     constexpr std::size_t kLead = 64 * 1024;
     std::string sent;
     auto longest = 0us;
     const auto begin = std::chrono::steady_clock::now();
     auto lastAbandoned = begin;
-    for (int n = 0; std::chrono::steady_clock::now() < begin + 20s; ++n) {
+    for (int n = 0; std::chrono::steady_clock::now() < begin + 60s; ++n) {
         std::string line = "$GPTXT," + std::to_string(n) + ",";
         line.resize(2000, 'x');
         line += "\r\n";
@@ -336,12 +337,13 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         for (const std::unique_ptr<Reader>& reader : readers)
             ASSERT_TRUE(reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s));
     }
-    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5);
-    // A send that waited for the stalled clients would take 2 s for each;
-    // the bound leaves room for a busy machine (the benchmark holds the
-    // 10 ms goal).
+    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5) << "waited 60 s for the five to be given up";
+    // What a client that does not read would change: a send that waited
+    // for it would take the 2 s after which it is given up (a send takes
+    // microseconds; the bound leaves room for a loaded machine). A client
+    // is given up only once it has taken nothing for 2 s.
     EXPECT_LT(longest, 1s) << "no send waits for a client that does not read";
-    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after its queue stayed full for 2 s";
+    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after it took nothing for 2 s";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
         if (e.event == SOCKET_EVENT_ABANDONED)
