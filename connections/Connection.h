@@ -122,12 +122,13 @@ public:
     // socket first when asked; true when the socket was created.
     //
     // A TCP server listens on one socket of its own (m_oServerListener) for
-    // as long as it is started; each client it accepts goes at once to the
-    // first free server socket that is not being stopped, which reports
-    // SOCKET_EVENT_ESTABLISHED, and a client that finds all ten in use is
-    // reset at once (one that finds only sockets being stopped gets the
-    // first of them once its stop has ended). m_pListenSocket names the free
-    // socket that the next client gets.
+    // as long as it is started; it accepts a client when a server socket
+    // can serve it at once, and the client goes to the first such socket,
+    // which reports SOCKET_EVENT_ESTABLISHED. A client that comes while the
+    // only sockets not in use are still being freed (a stop under way, a
+    // client that left whose thread is ending) is accepted once one is free;
+    // one that finds all ten in use is reset at once. m_pListenSocket names
+    // the free socket that the next client gets.
     //
     // The status text then announces the start when a socket is open, or,
     // when a chosen socket of a server that has none open could not be
@@ -275,10 +276,12 @@ private:
     std::string ServerLabel() const;
     // Makes m_oServerListener listen on m_sPort, unless it already does.
     bool StartListening();
-    // The listener's thread: gives an accepted client to the first free
-    // server socket that is not being stopped, without waiting; Later when
-    // the only free ones are being stopped, NoRoom when all ten are in use.
-    CNetSocket::HandOver HandOverClient(int fd);
+    // The listener's thread, before an accept: whether a server socket can
+    // serve the client now, once one is freed, or not (all ten in use).
+    CNetSocket::Room RoomForClient();
+    // The listener's thread: gives an accepted client to the first server
+    // socket that can serve it now, without waiting; false when none can.
+    bool HandOverClient(int fd);
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job, int cancelFd);

@@ -66,7 +66,8 @@ bool CConnection::StartListening()
     listener.Stop();
     listener.SetServer(true);
     listener.SetAddressHeader(false);
-    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, &m_oHandOverGate);
+    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, [this] { return RoomForClient(); },
+                         &m_oHandOverGate);
     listener.SetEventSlot([this] {
         CServerListenSocket::EventSlot named;
         named.slot = FirstFreeServerSocket();
@@ -86,18 +87,33 @@ bool CConnection::StartListening()
     return true;
 }
 
-CNetSocket::HandOver CConnection::HandOverClient(int fd)
+CNetSocket::Room CConnection::RoomForClient()
 {
-    // A socket being stopped (joining the thread of a client that left) is
-    // passed over: the client is served now by the next free one.
-    bool stopping = false;
+    CNetSocket::Room room = CNetSocket::Room::None;
     for (CConnSocket& socket : m_aServerSockets) {
-        bool busy = false;
-        if (socket.AdoptClient(fd, &busy))
-            return CNetSocket::HandOver::Taken;
-        stopping = stopping || busy;
+        switch (socket.RoomForClient()) {
+        case CNetSocket::Room::Now:
+            return CNetSocket::Room::Now;
+        case CNetSocket::Room::Later:
+            room = CNetSocket::Room::Later;
+            break;
+        case CNetSocket::Room::None:
+            break;
+        }
     }
-    return stopping ? CNetSocket::HandOver::Later : CNetSocket::HandOver::NoRoom;
+    return room;
+}
+
+bool CConnection::HandOverClient(int fd)
+{
+    // A socket being freed (a stop under way, a client that left whose
+    // thread is still ending) is passed over: the client is served now by
+    // the first socket that can.
+    for (CConnSocket& socket : m_aServerSockets) {
+        if (socket.AdoptClient(fd))
+            return true;
+    }
+    return false;
 }
 
 int CConnection::FirstFreeServerSocket() const

@@ -145,20 +145,33 @@ public:
     // open or the thread cannot be created.
     bool StartReceiver();
 
-    // What the taker of a stream server socket's hand-over did with a
-    // client: took the descriptor (and now owns it), had no room for it (it
-    // is reset at once), or has room only once a stop under way has ended
-    // (it is offered again a moment later, for at most kSendBoundMs).
-    enum class HandOver { Taken, NoRoom, Later };
-    using ClientTaker = std::function<HandOver(int fd)>;
+    // Whether a taker has room for the next client: now, only once a socket
+    // that is being freed is free (a stop under way, a client that left and
+    // whose thread is still ending), or none.
+    enum class Room { Now, Later, None };
+    using RoomCheck = std::function<Room()>;
+    // What a stream server socket with a hand-over does with each client it
+    // accepts: true when the taker took the descriptor (and now owns it);
+    // a client nobody takes is reset at once.
+    using ClientTaker = std::function<bool(int fd)>;
     // A stream server socket with a taker keeps listening for as long as it
     // is open and hands every client it accepts to the taker, on its receive
-    // thread; it never becomes a client's socket itself. With a gate, the
-    // socket holds it exclusively from before each accept until the taker
-    // has taken the client: a sender that holds it shared reaches every
-    // client accepted before it began. Ignored while the receive thread
-    // exists.
-    void SetHandOver(ClientTaker taker, std::shared_mutex* gate = nullptr);
+    // thread; it never becomes a client's socket itself. Before each accept
+    // it asks room (when given): a client is accepted when the taker has
+    // room for it now; while it has room only later, the client is left
+    // waiting to be accepted and room is asked again every millisecond (for
+    // at most kSendBoundMs); a client it has no room for is accepted and
+    // reset at once. So a client is accepted only when it can be served
+    // from its accept. With a gate, the socket holds it exclusively from
+    // before each accept until the taker has taken the client: a sender
+    // that holds it shared reaches every client accepted before it began.
+    // Ignored while the receive thread exists.
+    void SetHandOver(ClientTaker taker, RoomCheck room = nullptr, std::shared_mutex* gate = nullptr);
+    // Whether AdoptClient would take a client now (Room::Now), once a
+    // socket being freed is (Room::Later: a stop of it is under way, or its
+    // client has left and its thread is still ending), or not (Room::None:
+    // it serves a client, or is open otherwise). Never waits.
+    Room RoomForClient();
 
     // Takes the socket of a client that a listening socket accepted and
     // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first;
@@ -166,11 +179,9 @@ public:
     // object becomes a stream server socket in plain mode. An adopted client
     // whose receive thread has ended (it left) gives way at once: its socket
     // is closed, and a stop of its life that comes later finds a newer
-    // generation. False (and the descriptor left to the caller) when the
-    // object serves a client or is open otherwise, its receive thread is
-    // still running, or a stop of it is under way: nothing is waited for
-    // (stopping, when given, tells of a stop or a thread still ending).
-    bool AdoptClient(int fd, bool* stopping = nullptr);
+    // generation. False (and the descriptor left to the caller) unless
+    // RoomForClient says Room::Now: nothing is waited for.
+    bool AdoptClient(int fd);
 
     // Whether the receive thread runs now (it ends by itself after a lost
     // peer in plain mode or a failed accept).
@@ -274,14 +285,17 @@ private:
     // queue is opened before the receiver is launched.
     bool LaunchReceiver();
     void RunReceiver();
-    // Waits for a client and accepts it: its descriptor, or -1 (errno set).
-    // With a gate (a lock not yet held), the gate is taken for the accept
-    // and held on return while a client was accepted.
-    int AcceptClient(std::unique_lock<std::shared_mutex>& gate);
+    // Waits for a client and accepts it, once the room check (if any) says
+    // Room::Now or Room::None (`room` tells which): its descriptor, or -1
+    // (errno set). With a gate (a lock not yet held), the gate is taken for
+    // the accept and held on return while a client was accepted.
+    int AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& room);
     void RunHandOver();
-    // Offers a client that the taker had room for only later again, every
-    // millisecond and under the gate, for at most kSendBoundMs.
-    HandOver OfferAgain(int client);
+    // Under the stop lock: RoomForClient.
+    Room RoomLocked() const;
+    // Whether the peer of the open socket has hung up (what it sent may be
+    // still unread).
+    bool PeerHasLeft() const;
     // Receive thread of a stream socket: writes queued texts while it waits
     // for something to read, then receives.
     ssize_t ReceiveStream(char* buffer, std::size_t size);
@@ -319,6 +333,7 @@ private:
     std::atomic<bool> m_bAdopted{false};
     std::atomic<bool> m_bReceiving{false};
     ClientTaker m_fnTaker;
+    RoomCheck m_fnRoom;
     std::shared_mutex* m_pHandOverGate = nullptr;
     std::vector<CSockAddr> m_lPeers;
     mutable std::mutex m_oPeerLock;

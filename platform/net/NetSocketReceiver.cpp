@@ -29,9 +29,9 @@ bool IsOutOfResources(int error)
 // again.
 constexpr int kAcceptRetryMs = 100;
 
-// How long a client that the taker has room for only later waits between
-// two offers.
-constexpr int kOfferAgainMs = 1;
+// How long a client that the taker has room for only later waits, not
+// accepted, before room is asked again.
+constexpr int kRoomAgainMs = 1;
 
 } // namespace
 
@@ -67,43 +67,58 @@ void CNetSocket::RunReceiver()
     m_bReceiving = false;
 }
 
-void CNetSocket::SetHandOver(ClientTaker taker, std::shared_mutex* gate)
+void CNetSocket::SetHandOver(ClientTaker taker, RoomCheck room, std::shared_mutex* gate)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (!m_bStarted.load()) {
         m_fnTaker = std::move(taker);
+        m_fnRoom = std::move(room);
         m_pHandOverGate = gate;
     }
 }
 
-bool CNetSocket::AdoptClient(int fd, bool* stopping)
+bool CNetSocket::PeerHasLeft() const
 {
-    if (stopping)
-        *stopping = false;
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    pollfd peer{m_hSocket.load(), POLLRDHUP, 0};
+    return peer.fd >= 0 && ::poll(&peer, 1, 0) == 1 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+CNetSocket::Room CNetSocket::RoomLocked() const
+{
+    // A thread at work keeps the socket: it serves a client, or it is still
+    // ending after its client left.
+    if (m_bReceiving.load())
+        return m_bAdopted.load() && PeerHasLeft() ? Room::Later : Room::None;
+    if (IsOpen() && !m_bAdopted.load())
+        return Room::None;
+    // The thread of the client before the last ended only just now.
+    if (m_aReceivers[0].IsJoinable() && m_aReceivers[1].IsJoinable() &&
+        m_aReceivers[1 - m_nReceiver].IsRunning())
+        return Room::Later;
+    return Room::Now;
+}
+
+CNetSocket::Room CNetSocket::RoomForClient()
+{
+    // A stop under way (it may be joining the thread of a client that
+    // left) is not waited for.
+    std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
+    return stop.owns_lock() ? RoomLocked() : Room::Later;
+}
+
+bool CNetSocket::AdoptClient(int fd)
+{
     if (fd < 0)
         return false;
-    // A stop under way (it may be joining the thread of the client that
-    // left) is not waited for: the client goes elsewhere.
     std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
-    if (!stop.owns_lock()) {
-        if (stopping)
-            *stopping = true;
-        return false;
-    }
-    // A thread still at work (serving a client, or ending) keeps the socket.
-    if (m_bReceiving.load() || (IsOpen() && !m_bAdopted.load()))
+    if (!stop.owns_lock() || RoomLocked() != Room::Now)
         return false;
     if (Receiver().IsJoinable()) {
         // The thread of the last client has left its work, and may still be
         // ending: the new one starts beside it. The one before is joined
         // now; it ended a whole client ago.
-        CWorkerThread& spare = m_aReceivers[1 - m_nReceiver];
-        if (spare.IsRunning()) {
-            if (stopping)
-                *stopping = true;
-            return false;
-        }
-        spare.Join();
+        m_aReceivers[1 - m_nReceiver].Join();
         // The last client left; its socket goes.
         CloseNow();
         m_nReceiver = 1 - m_nReceiver;
@@ -138,13 +153,33 @@ void CNetSocket::OnClientAdopted()
 {
 }
 
-int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate)
+int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& room)
 {
+    // Since when the client waits for a socket to be freed, when it does.
+    bool waiting = false;
+    std::chrono::steady_clock::time_point waitingSince;
     for (;;) {
         std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
         const int fd = m_hSocket.load();
         if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
             return -1;
+        room = m_fnRoom ? m_fnRoom() : Room::Now;
+        if (room == Room::Later) {
+            // The client waits where it is until a socket can serve it from
+            // its accept; not for ever.
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting)
+                waitingSince = now;
+            waiting = true;
+            if (now - waitingSince < std::chrono::milliseconds(kSendBoundMs)) {
+                lock.unlock();
+                pollfd wake{m_oWake.Fd(), POLLIN, 0};
+                ::poll(&wake, 1, kRoomAgainMs);
+                continue;
+            }
+            room = Room::None;
+        }
+        waiting = false;
         if (gate.mutex())
             gate.lock();
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -162,23 +197,6 @@ int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate)
     }
 }
 
-CNetSocket::HandOver CNetSocket::OfferAgain(int client)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendBoundMs);
-    for (;;) {
-        pollfd wake{m_oWake.Fd(), POLLIN, 0};
-        ::poll(&wake, 1, kOfferAgainMs);
-        if (!StillOpen() || std::chrono::steady_clock::now() >= giveUp)
-            return HandOver::NoRoom;
-        std::unique_lock<std::shared_mutex> gate;
-        if (m_pHandOverGate)
-            gate = std::unique_lock<std::shared_mutex>(*m_pHandOverGate);
-        const HandOver handed = m_fnTaker(client);
-        if (handed != HandOver::Later)
-            return handed;
-    }
-}
-
 void CNetSocket::RunHandOver()
 {
     for (;;) {
@@ -186,8 +204,9 @@ void CNetSocket::RunHandOver()
         std::unique_lock<std::shared_mutex> gate;
         if (m_pHandOverGate)
             gate = std::unique_lock<std::shared_mutex>(*m_pHandOverGate, std::defer_lock);
-        const int client = AcceptClient(gate);
-        HandOver handed = client >= 0 ? m_fnTaker(client) : HandOver::NoRoom;
+        Room room = Room::Now;
+        const int client = AcceptClient(gate, room);
+        const bool taken = client >= 0 && room == Room::Now && m_fnTaker(client);
         if (gate.owns_lock())
             gate.unlock();
         if (client < 0 && StillOpen() && IsOutOfResources(errno)) {
@@ -202,11 +221,7 @@ void CNetSocket::RunHandOver()
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);
             return;
         }
-        // A client that can be served once a stop has ended waits for it
-        // here, not under the gate.
-        if (handed == HandOver::Later)
-            handed = OfferAgain(client);
-        if (handed == HandOver::Taken)
+        if (taken)
             continue;
         // Nobody has room for it: reset it at once, as a refused connection
         // would be.
@@ -266,7 +281,8 @@ void CNetSocket::Run()
     } else if (server && !m_bDatagram.load()) {
         // A stream server serves exactly one client.
         std::unique_lock<std::shared_mutex> noGate;
-        const int client = AcceptClient(noGate);
+        Room room = Room::Now;
+        const int client = AcceptClient(noGate, room);
         if (client < 0) {
             if (StillOpen())
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);

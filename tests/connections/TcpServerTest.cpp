@@ -438,48 +438,94 @@ private:
 
 } // namespace
 
+// A TCP server whose owner holds the thread of a client that left slot 0.
+class ServerHandOver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_connection.m_nType = CONN_TCP_SERVER;
+        m_connection.m_bServerMode = true;
+        m_connection.SetPortText(loopback::PortText(m_reserved.LocalPort()));
+        m_connection.m_sCaption = MakeConnectionCaption(m_connection);
+        m_connection.SetServerSocketOwner(&m_owner);
+        m_connection.SetServerSocketNames(m_connection.GetCaption());
+        ASSERT_TRUE(m_connection.StartServer(true));
+    }
+    void TearDown() override
+    {
+        m_owner.Release();
+        m_connection.StopServers();
+    }
+    // Connects a client and waits until the server has handled it.
+    Peer Connect()
+    {
+        const int before = m_driver.Handled(SOCKET_EVENT_ESTABLISHED);
+        Peer client = Peer::Tcp(m_reserved.LocalPort());
+        EXPECT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == before + 1; }));
+        return client;
+    }
+
+    const Peer m_reserved = Peer::Reserve();
+    HoldingOwner m_owner;
+    CConnection m_connection{"Boat"};
+    ServerDriver m_driver{m_connection, m_owner};
+};
+
 // A client the server accepts while the stop of another client's socket is
 // under way (it waits for that client's thread to end) is served at once,
 // by another socket: the hand-over never waits for a stop.
-TEST(ServerHandOver, AClientIsServedWhileTheStopOfAnotherIsUnderWay)
+TEST_F(ServerHandOver, AClientIsServedWhileTheStopOfAnotherIsUnderWay)
 {
-    const Peer reserved = Peer::Reserve();
-    HoldingOwner owner;
-    CConnection connection("Boat");
-    connection.m_nType = CONN_TCP_SERVER;
-    connection.m_bServerMode = true;
-    connection.SetPortText(loopback::PortText(reserved.LocalPort()));
-    connection.m_sCaption = MakeConnectionCaption(connection);
-    connection.SetServerSocketOwner(&owner);
-    connection.SetServerSocketNames(connection.GetCaption());
-    ASSERT_TRUE(connection.StartServer(true));
-    ServerDriver driver(connection, owner);
-
-    Peer leaving = Peer::Tcp(reserved.LocalPort());
-    ASSERT_TRUE(driver.PumpUntil([&] { return driver.Handled(SOCKET_EVENT_ESTABLISHED) == 1; }));
-    ASSERT_EQ(owner.Events().back().slot, 0);
+    Peer leaving = Connect();
+    ASSERT_EQ(m_owner.Events().back().slot, 0);
     leaving.Close();
-    ASSERT_TRUE(owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
+    ASSERT_TRUE(m_owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
     // The main frame stops the socket of the client that left; the stop
     // waits for its thread.
-    CConnSocket& first = connection.m_aServerSockets[0];
+    CConnSocket& first = m_connection.m_aServerSockets[0];
     auto stopped = std::async(std::launch::async, [&] { first.Stop(); });
     ASSERT_TRUE(WaitUntil([&] { return !first.IsOpen(); })) << "the stop began";
 
-    Peer next = Peer::Tcp(reserved.LocalPort());
+    Peer next = Peer::Tcp(m_reserved.LocalPort());
     ASSERT_TRUE(next.IsOpen());
-    const bool served = owner.WaitUntil([&] { return owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 2; }, 10000);
+    const bool served =
+        m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 2; }, 10000);
     EXPECT_TRUE(served) << "the next client was not served while the stop went on (waited 10 s)";
     if (served) {
-        EXPECT_EQ(owner.Events().back().slot, 1);
-        connection.SendToClients(kRmc);
+        EXPECT_EQ(m_owner.Events().back().slot, 1);
+        m_connection.SendToClients(kRmc);
         EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
     }
-    owner.Release();
+    m_owner.Release();
     EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
-    connection.SendToClients(kRmc);
+    m_connection.SendToClients(kRmc);
     EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc) << "still served once the stop has ended";
-    connection.StopServers();
+}
+
+// A client that finds the ten sockets in use, one of them by a client that
+// has left and whose thread is still ending, is not turned away: it is
+// accepted once that socket is free, and served from then on.
+TEST_F(ServerHandOver, AClientWaitsForTheSocketOfOneThatLeftWhenTheOthersAreInUse)
+{
+    std::vector<Peer> clients;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back(Connect());
+    clients[0].Close();
+    ASSERT_TRUE(m_owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
+
+    Peer next = Peer::Tcp(m_reserved.LocalPort());
+    ASSERT_TRUE(next.IsOpen());
+    bool closed = false;
+    EXPECT_EQ(next.Receive(500, &closed), "");
+    EXPECT_FALSE(closed) << "the client was turned away while a socket was being freed";
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED), 10);
+
+    m_owner.Release();
+    ASSERT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 11; }, 10000))
+        << "the client was not served once the socket was free (waited 10 s)";
+    EXPECT_EQ(m_owner.Events().back().slot, 0);
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
 }
 
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
