@@ -293,6 +293,7 @@ private:
 
     CTransportInbox<Report> m_oInbox{kReceiveLimitBytes, kReceiveLimitItems};
     std::atomic<std::uint64_t> m_nHandOvers{0};
+    std::atomic<std::uint64_t> m_nSerialReads{0};
     // Dropped texts by caption: counted, told, and when last told.
     struct DropCount {
         std::uint64_t counted = 0;
@@ -303,7 +304,6 @@ private:
     std::map<std::string, DropCount> m_aDrops;
     std::uint64_t m_nDroppedTexts = 0;
     Now m_fnNow = &Clock::now;
-    std::atomic<std::uint64_t> m_nSerialReads{0};
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.
     std::shared_ptr<std::atomic<bool>> m_pAlive;
