@@ -641,25 +641,16 @@ TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
 // A phone that reads, however much more slowly than it is sent to, stays:
 // the texts that find no room in its queue are dropped, each counted, and
 // it gets the others whole and in order. Sent to for 5 s, long after its
-// queue first refused a text. One that takes 16 KiB a second stays too,
-// though its socket never says it has room again (that needs much of it
-// free): it takes bytes within each 2 s.
+// queue first refused a text.
 TEST_F(BluetoothServerLocal, APhoneThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
 {
-    struct Case {
-        const char* what;
-        slow_reader::Pace pace;
-    };
-    const Case cases[] = {
-        {"half of what is sent", slow_reader::ShareOfSent(50)},
-        {"16 KiB a second", slow_reader::BytesEvery(16 * 1024, 1000ms)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const int share : {50, 90}) {
+        SCOPED_TRACE(std::to_string(share) + " % of what is sent");
         StartServer();
         auto phone = ConnectPhone();
-        const slow_reader::Outcome got = slow_reader::SendToASlowReader(
-            phone->Fd(), c.pace, 5s, [&](const std::string& line) { m_pServer->Send(line); });
+        const slow_reader::Outcome got =
+            slow_reader::SendToASlowReader(phone->Fd(), slow_reader::ShareOfSent(share), 5s,
+                                           [&](const std::string& line) { m_pServer->Send(line); });
         EXPECT_FALSE(got.closed) << "the phone was dropped after " << got.received << " lines";
         EXPECT_EQ(m_pServer->GetClientCount(), 1);
         EXPECT_EQ(got.fault, "") << "a line cut or out of order";

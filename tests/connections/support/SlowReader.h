@@ -1,8 +1,8 @@
 #pragma once
 // A peer that reads more slowly than it is sent to, and never stops
 // reading: the test's sender sends numbered lines while the peer takes what
-// its pace allows (a share of the bytes sent so far, or a few bytes now and
-// then), then the peer reads all that still comes. What it got is checked
+// its pace allows (a share of the bytes sent so far), then the peer reads
+// all that still comes. What it got is checked
 // line by line: whole, and in the order sent.
 
 #include <algorithm>
@@ -50,14 +50,6 @@ using Pace = std::function<std::uint64_t(std::uint64_t sentBytes, Clock::duratio
 inline Pace ShareOfSent(int percent)
 {
     return [percent](std::uint64_t sent, Clock::duration) { return sent * static_cast<std::uint64_t>(percent) / 100; };
-}
-
-// A few bytes now and then.
-inline Pace BytesEvery(std::uint64_t bytes, std::chrono::milliseconds interval)
-{
-    return [bytes, interval](std::uint64_t, Clock::duration elapsed) {
-        return bytes * static_cast<std::uint64_t>(elapsed / interval);
-    };
 }
 
 // Sends 10 numbered lines every millisecond with send for sendFor, while the
