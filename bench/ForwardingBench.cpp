@@ -26,10 +26,10 @@
 // inbox_dropped_bytes (received bytes the manager's inbox had no room for),
 // dropped_long_lines (lines the filter's line splitter gave up on as too
 // long), counted_texts (texts the connection manager counted as dropped,
-// from every queue) and p50_latency_ms. Goal: every expected line received, none
-// dropped, and a p99_latency_ms of at most 10 ms: a destination sends what
-// it forwards at once. Run them on a loaded machine too: a healthy reader
-// loses nothing there either.
+// from every queue) and p50_latency_ms. Goal: every expected line received,
+// none dropped, and a p99_latency_ms of at most 10 ms: a destination sends
+// what it forwards at once. Run them on a loaded machine too: a healthy
+// reader loses nothing there either.
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
@@ -487,7 +487,8 @@ void BM_Forwarding(benchmark::State& state)
             state.counters["lines_sent"] = static_cast<double>(feed.fedLines);
             state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
             state.counters["lines_received"] = static_cast<double>(reader.Lines());
-            state.counters["lines_lost"] = static_cast<double>(feed.expectedLines - std::min(feed.expectedLines, reader.Lines()));
+            state.counters["lines_lost"] =
+                static_cast<double>(feed.expectedLines - std::min(feed.expectedLines, reader.Lines()));
             state.counters["inbox_dropped_bytes"] = static_cast<double>(rig.InboxDroppedBytes());
             state.counters["counted_texts"] = static_cast<double>(rig.CountedTexts());
             state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
