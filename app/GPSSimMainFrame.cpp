@@ -566,6 +566,7 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
     CloseAllWorkspaces();
+    StopDropNotices();
     StopUpdateCheck();
     ReleaseSocketLibrary();
     DestroySplash();
