@@ -13,10 +13,11 @@
 // skips in one step what lies inside the full blocks around it. A line of
 // millions of fixes that jump across the plot soon passes through most of
 // the plot, and each further piece then costs a few such steps instead of
-// a pixel each. (On a plot small enough for the processor's cache, where a
-// pixel's step costs a nanosecond, every piece is walked.) The distances are looked at again as the walks go on (a
+// a pixel each. The distances are looked at again as the walks go on (a
 // look costs a pass over the blocks); until then they only err on the safe
-// side, since pixels are never uncovered.
+// side, since pixels are never uncovered. On a plot small enough for the
+// processor's cache, where a pixel's step costs a nanosecond, every piece
+// is walked.
 //
 // Threads: plain values; a coverage belongs to the thread that makes it.
 //

@@ -39,11 +39,14 @@ class CNewestRequestWorker {
 public:
     // What a job made, for the GUI thread; empty when it made nothing.
     using HandOver = std::function<void()>;
+
+private:
     struct Core;
+
+public:
     // What a job is given of its request.
     class Request {
     public:
-        Request(std::shared_ptr<Core> core, std::uint64_t number, IGuiDispatcher& dispatcher);
         // True once the request is superseded: the job should stop.
         bool StopRequested() const;
         // Hands over what the job made so far, if the request is still the
@@ -51,6 +54,9 @@ public:
         void HandOverMeanwhile(HandOver handOver) const;
 
     private:
+        friend class CNewestRequestWorker;
+        Request(std::shared_ptr<Core> core, std::uint64_t number, IGuiDispatcher& dispatcher);
+
         std::shared_ptr<Core> m_pCore;
         std::uint64_t m_nNumber;
         IGuiDispatcher& m_rDispatcher;

@@ -155,15 +155,16 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
     // A point costs about as much as eight steps of a piece.
     constexpr std::size_t kPointWork = 8;
     // The picture so far is given to meanwhile once the work passes that of
-    // two passes over the points, then each time it has doubled; false
-    // when a stop was asked for while it was made.
-    std::size_t nextMeanwhile = 2 * kPointWork * count;
+    // two passes over the points (and of a few over the plot area, which
+    // its making takes), then each time it has doubled.
+    std::size_t nextMeanwhile = 0;
     PlotLineDrawing drawing;
     std::unordered_set<std::uint64_t> drawn;
     const PixelRect area = AreaRect(transform);
     const std::size_t lengthLimit = kLinePixelsPerAreaPixel * static_cast<std::size_t>(area.right - area.left + 1) *
                                     static_cast<std::size_t>(area.bottom - area.top + 1);
     std::size_t length = 0; // of the pieces kept, inside the area
+    nextMeanwhile = 2 * kPointWork * count + lengthLimit;
     // Once the line is drawn as a picture.
     std::unique_ptr<CLineCoverage> coverage;
     bool havePrevious = false;
@@ -193,6 +194,7 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
         std::unordered_set<std::uint64_t>().swap(drawn);
         return true;
     };
+    // False when a stop was asked for while it was made.
     auto offerMeanwhile = [&] {
         if (!meanwhile || stop.Work() < nextMeanwhile)
             return true;
