@@ -4,15 +4,18 @@
 // (1900 x 1000) and of a whole 4K screen (3840 x 2160).
 //
 // BM_PlotLineAppears/width/height/kind: the time from the paint that asks
-// for the drawing until it is handed over on the GUI thread (the time of
-// the iteration, also appear_ms), for fixes of a kind: 0 neighbouring (one
-// receiver roaming over the plot, each fix less than a pixel from the one
-// before: NeighbouringPoints), 1 jumping (three receivers taking turns:
+// for the drawing until a drawing is handed over on the GUI thread (the
+// time of the iteration, also appear_ms: the line appears) and until the
+// whole drawing is (whole_ms; a long picture is handed over as it is drawn
+// so far before), for fixes of a kind: 0 neighbouring (one receiver
+// roaming over the plot, each fix less than a pixel from the one before:
+// NeighbouringPoints), 1 jumping (three receivers taking turns:
 // JumpingPoints' kind 2), 2 the real receiver logs again and again (each
-// log a few pixels, the track going from one to the next). extra_MB is the
-// growth of the resident high-water mark while the drawing is made (the
-// points made before). Goal: the jumping fixes appear within three times
-// the neighbouring ones.
+// log a few pixels, the track going from one to the next). first_share is
+// the share of the whole picture's pixels that the first one shows.
+// extra_MB is the growth of the resident high-water mark while the drawing
+// is made (the points made before). Goal: the jumping fixes appear within
+// three times the neighbouring ones.
 //
 // BM_PlotLineSupersede/width/height: ten million jumping fixes (as above).
 // At moments spread over the making of a drawing (fractions of its whole
@@ -75,14 +78,14 @@ CPlotTransform PlotView(const PlotBounds& bounds, int width, int height)
     return CPlotTransform::Fit(bounds, width, height, PlotMargins{30, 30, 50, 100});
 }
 
-// Asks the maker for the drawing of the view and waits until it is there;
-// the milliseconds that took, or a negative number when none came within
-// ten minutes.
-double MakeAndTake(CLineDrawingMaker& maker, CHeldTasks& tasks, const CPlotTransform& view)
+// Asks the maker for the drawing of the view and waits until one is there,
+// and until the whole one is (when whole); the milliseconds that took, or a
+// negative number when nothing came within ten minutes.
+double MakeAndTake(CLineDrawingMaker& maker, CHeldTasks& tasks, const CPlotTransform& view, bool whole)
 {
     const Clock::time_point begin = Clock::now();
     const PlotLineDrawing* drawing = maker.DrawingFor(view, &tasks, {});
-    while (!drawing) {
+    while (!drawing || (whole && maker.IsMaking())) {
         if (!tasks.WaitFor(1, std::chrono::minutes(10)))
             return -1.0;
         tasks.RunAll();
@@ -91,13 +94,18 @@ double MakeAndTake(CLineDrawingMaker& maker, CHeldTasks& tasks, const CPlotTrans
     return DrawingMsSince(begin);
 }
 
+std::size_t CoveredPixels(const PlotLineDrawing& drawing)
+{
+    return static_cast<std::size_t>(std::count(drawing.picture.covered.begin(), drawing.picture.covered.end(), 1));
+}
+
 void BM_PlotLineAppears(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const LinePoints line = PlotFixesOfKind(static_cast<int>(state.range(2)));
     const CPlotTransform view = PlotView(line.bounds, width, height);
-    double appearMs = 0.0, extra = 0.0;
+    double appearMs = 0.0, wholeMs = 0.0, extra = 0.0, firstShare = 1.0;
     std::size_t pixels = 0, picture = 0;
     for (auto _ : state) {
         ::malloc_trim(0); // what the heap holds free is given back, so that a new use shows
@@ -106,19 +114,27 @@ void BM_PlotLineAppears(benchmark::State& state)
         CHeldTasks tasks;
         CLineDrawingMaker maker;
         maker.SetPoints(line.xs, line.ys, 2);
-        appearMs = MakeAndTake(maker, tasks, view);
-        if (appearMs < 0.0) {
+        const Clock::time_point begin = Clock::now();
+        appearMs = MakeAndTake(maker, tasks, view, false);
+        const std::size_t first = appearMs < 0.0 ? 0 : CoveredPixels(*maker.DrawingFor(view, &tasks, {}));
+        const double rest = appearMs < 0.0 ? -1.0 : MakeAndTake(maker, tasks, view, true);
+        if (rest < 0.0) {
             state.SkipWithError("no drawing was made");
             return;
         }
+        wholeMs = DrawingMsSince(begin);
         state.SetIterationTime(appearMs / 1000.0);
         extra = std::max(extra, PeakMemory() - before);
         const PlotLineDrawing* drawing = maker.DrawingFor(view, &tasks, {});
         pixels = drawing->pixels.size();
         picture = drawing->picture.covered.size();
+        if (drawing->IsPicture())
+            firstShare = static_cast<double>(first) / static_cast<double>(std::max<std::size_t>(1, CoveredPixels(*drawing)));
     }
     state.counters["fixes"] = static_cast<double>(line.xs->size());
     state.counters["appear_ms"] = appearMs;
+    state.counters["whole_ms"] = wholeMs;
+    state.counters["first_share"] = firstShare;
     state.counters["extra_MB"] = extra / 1e6;
     state.counters["pixels"] = static_cast<double>(pixels);
     state.counters["picture"] = static_cast<double>(picture);
@@ -150,7 +166,7 @@ void BM_PlotLineSupersede(benchmark::State& state)
             CHeldTasks tasks;
             CLineDrawingMaker maker;
             maker.SetPoints(line.xs, line.ys, 2);
-            wholeMs = MakeAndTake(maker, tasks, view);
+            wholeMs = MakeAndTake(maker, tasks, view, true);
             if (wholeMs < 0.0) {
                 state.SkipWithError("no drawing was made");
                 return;

@@ -4,15 +4,18 @@
 // benchmarks under tests/common/with-virtual-display.sh; without one this
 // one is skipped.
 //
-// BM_PlotWindowResize/width/height: the window shows the line; then it is
-// resized by a pixel, and everything its GUI thread does until the line is
-// shown again is timed, one piece at a time, as the thread runs it: the
-// paint the resize asks for, the tasks the line's worker hands over, and
-// the paints after them, one every 10 ms for a second after the hand-over
-// (a paint draws the window into a picture of its size, as its paint
-// handler does). gui_longest_ms is the longest piece, paint_ms the longest
-// paint, handover_ms the longest run of handed-over tasks, shown_ms the
-// time from the resize to the hand-over. Goal: gui_longest_ms at most 20.
+// BM_PlotWindowResize/width/height: a shown plot window of the size (on a
+// screen at least as large) shows the line; then it is resized by a pixel,
+// and everything its GUI thread does until the line is shown again is
+// timed, one piece at a time, as the thread runs it: the resize with the
+// paint it asks for, the tasks the line's worker hands over, and the
+// paints after them, one every 10 ms, for a second after the whole line
+// was handed over. gui_longest_ms is the longest piece, paint_ms the
+// longest paint, handover_ms the longest run of handed-over tasks,
+// shown_ms the time from the resize to the whole line's hand-over, and
+// empty_paint_ms the longest paint of the same window without layers (what
+// any paint of a window that size costs here). Goal: gui_longest_ms at
+// most 20 beside what an empty paint costs.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,8 +24,6 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
@@ -62,31 +63,36 @@ void BM_PlotWindowResize(benchmark::State& state)
     const wxSize resized(size.GetWidth() - 1, size.GetHeight());
     TrackPlotPoints points = JumpingPoints(10000000, 2);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "plot");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "plot", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
     auto* plot = new CPlotWindow(frame, wxID_ANY, wxDefaultPosition, size, 0);
+    frame->SetClientSize(size);
+    frame->Show();
     plot->SetMargins(30, 30, 50, 100);
+    double longest = 0.0, paintLongest = 0.0, handoverLongest = 0.0, shownMs = 0.0, emptyLongest = 0.0;
+    // A paint of the window, as the event loop has it made, timed.
+    auto paint = [&](bool timed, double& longestOfKind) {
+        const Clock::time_point begin = Clock::now();
+        plot->Refresh(false);
+        plot->Update();
+        if (timed) {
+            const double ms = WindowMsSince(begin);
+            longestOfKind = std::max(longestOfKind, ms);
+            longest = std::max(longest, ms);
+        }
+    };
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        paint(true, emptyLongest);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    longest = 0.0;
     auto* line = static_cast<CPlotLineLayer*>(
         plot->AddLayer(std::make_unique<CPlotLineLayer>(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID))));
     line->SetData(std::move(points.xs), std::move(points.ys));
     plot->Fit();
-    wxBitmap screen(size);
-    double longest = 0.0, paintLongest = 0.0, handoverLongest = 0.0, shownMs = 0.0;
-    // A paint of the window at a size, timed.
-    auto paint = [&](const wxSize& at, bool timed) {
-        const Clock::time_point begin = Clock::now();
-        {
-            wxMemoryDC dc(screen);
-            plot->DrawAll(dc, at);
-        }
-        if (timed) {
-            const double ms = WindowMsSince(begin);
-            paintLongest = std::max(paintLongest, ms);
-            longest = std::max(longest, ms);
-        }
-    };
-    // Paints and runs handed-over tasks every 10 ms until the line was
-    // handed over and a second has passed since.
-    auto follow = [&](const wxSize& at, bool timed) {
+    // Paints and runs handed-over tasks every 10 ms until the whole line
+    // was handed over and a second has passed since.
+    auto follow = [&](bool timed) {
         bool handed = false;
         Clock::time_point handedOver;
         const Clock::time_point begin = Clock::now();
@@ -101,7 +107,7 @@ void BM_PlotWindowResize(benchmark::State& state)
                 handoverLongest = std::max(handoverLongest, ms);
                 longest = std::max(longest, ms);
             }
-            paint(at, timed);
+            paint(timed, paintLongest);
             if (!handed && !line->IsMakingDrawing()) {
                 handed = true;
                 handedOver = Clock::now();
@@ -111,14 +117,17 @@ void BM_PlotWindowResize(benchmark::State& state)
         }
         return true;
     };
-    paint(size, false);
-    bool followed = follow(size, false);
+    paint(false, paintLongest);
+    bool followed = follow(false);
     for (auto _ : state) {
         if (!followed)
             break;
         const Clock::time_point begin = Clock::now();
-        paint(resized, true);
-        followed = follow(resized, true);
+        frame->SetClientSize(resized);
+        plot->SetSize(resized);
+        paint(true, paintLongest);
+        longest = std::max(longest, WindowMsSince(begin));
+        followed = follow(true);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
     frame->Destroy();
@@ -131,6 +140,7 @@ void BM_PlotWindowResize(benchmark::State& state)
     state.counters["paint_ms"] = paintLongest;
     state.counters["handover_ms"] = handoverLongest;
     state.counters["shown_ms"] = shownMs;
+    state.counters["empty_paint_ms"] = emptyLongest;
     state.counters["goal_ms"] = 20.0;
 }
 BENCHMARK(BM_PlotWindowResize)
