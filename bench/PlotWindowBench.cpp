@@ -12,18 +12,22 @@
 // paints after them, one every 10 ms, for a second after the whole line
 // was handed over. gui_longest_ms is the longest piece, paint_ms the
 // longest paint, handover_ms the longest run of handed-over tasks,
-// shown_ms the time from the resize to the whole line's hand-over, and
-// empty_paint_ms the longest paint of the same window without layers (what
-// any paint of a window that size costs here). Goal: gui_longest_ms at
-// most 20 beside what an empty paint costs.
+// shown_ms the time from the resize to the whole line's hand-over,
+// draw_ms the longest the window's own drawing took in a paint (the rest
+// of a paint is the toolkit's and the display's), and empty_paint_ms and
+// empty_paint_median_ms the longest and the median paint of the same
+// window without layers (what any paint of a window that size costs
+// here). Goal: gui_longest_ms at most 20 beside what an empty paint costs.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
@@ -68,6 +72,22 @@ void BM_PlotWindowResize(benchmark::State& state)
     frame->SetClientSize(size);
     frame->Show();
     plot->SetMargins(30, 30, 50, 100);
+    // The window's paint, with the time the window's own drawing takes in
+    // it (the rest is the toolkit's and the display's).
+    double drawLongest = 0.0;
+    bool timingDraws = false;
+    plot->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+        wxAutoBufferedPaintDC dc(plot);
+        const Clock::time_point begin = Clock::now();
+        plot->DrawAll(dc, plot->GetClientSize());
+        if (timingDraws)
+            drawLongest = std::max(drawLongest, WindowMsSince(begin));
+    });
+    // Until the window is on the screen.
+    for (int i = 0; i < 50; ++i) {
+        wxTheApp->Yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     double longest = 0.0, paintLongest = 0.0, handoverLongest = 0.0, shownMs = 0.0, emptyLongest = 0.0;
     // A paint of the window, as the event loop has it made, timed.
     auto paint = [&](bool timed, double& longestOfKind) {
@@ -80,11 +100,18 @@ void BM_PlotWindowResize(benchmark::State& state)
             longest = std::max(longest, ms);
         }
     };
-    for (int i = 0; i < 20; ++i) {
+    std::vector<double> empty;
+    for (int i = 0; i < 40; ++i) {
         wxTheApp->ProcessPendingEvents();
-        paint(true, emptyLongest);
+        double ms = 0.0;
+        paint(true, ms);
+        if (i >= 20)
+            empty.push_back(ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    std::sort(empty.begin(), empty.end());
+    emptyLongest = empty.back();
+    const double emptyMedian = empty[empty.size() / 2];
     longest = 0.0;
     auto* line = static_cast<CPlotLineLayer*>(
         plot->AddLayer(std::make_unique<CPlotLineLayer>(wxPen(*wxBLUE, 2, wxPENSTYLE_SOLID))));
@@ -117,8 +144,20 @@ void BM_PlotWindowResize(benchmark::State& state)
         }
         return true;
     };
-    paint(false, paintLongest);
+    // Until the window paints the line (it starts the drawing).
+    for (int i = 0; i < 1000 && !line->IsMakingDrawing(); ++i) {
+        wxTheApp->Yield();
+        paint(false, paintLongest);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!line->IsMakingDrawing()) {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        state.SkipWithError("the window did not paint");
+        return;
+    }
     bool followed = follow(false);
+    timingDraws = true;
     for (auto _ : state) {
         if (!followed)
             break;
@@ -127,6 +166,10 @@ void BM_PlotWindowResize(benchmark::State& state)
         plot->SetSize(resized);
         paint(true, paintLongest);
         longest = std::max(longest, WindowMsSince(begin));
+        if (!line->IsMakingDrawing()) {
+            state.SkipWithError("the window did not paint after its resize");
+            break;
+        }
         followed = follow(true);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
@@ -141,6 +184,8 @@ void BM_PlotWindowResize(benchmark::State& state)
     state.counters["handover_ms"] = handoverLongest;
     state.counters["shown_ms"] = shownMs;
     state.counters["empty_paint_ms"] = emptyLongest;
+    state.counters["empty_paint_median_ms"] = emptyMedian;
+    state.counters["draw_ms"] = drawLongest;
     state.counters["goal_ms"] = 20.0;
 }
 BENCHMARK(BM_PlotWindowResize)
