@@ -76,13 +76,14 @@ void BM_PlotWindowResize(benchmark::State& state)
     // it (the rest is the toolkit's and the display's).
     double drawLongest = 0.0;
     bool timingDraws = false;
-    plot->Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
+    const auto paintHandler = [&](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(plot);
         const Clock::time_point begin = Clock::now();
         plot->DrawAll(dc, plot->GetClientSize());
         if (timingDraws)
             drawLongest = std::max(drawLongest, WindowMsSince(begin));
-    });
+    };
+    plot->Bind(wxEVT_PAINT, paintHandler);
     // Until the window is on the screen.
     for (int i = 0; i < 50; ++i) {
         wxTheApp->Yield();
@@ -151,8 +152,10 @@ void BM_PlotWindowResize(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!line->IsMakingDrawing()) {
+        plot->Unbind(wxEVT_PAINT, paintHandler);
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
         state.SkipWithError("the window did not paint");
         return;
     }
@@ -173,8 +176,10 @@ void BM_PlotWindowResize(benchmark::State& state)
         followed = follow(true);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
+    plot->Unbind(wxEVT_PAINT, paintHandler);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle(); // the window is deleted
     if (!followed) {
         state.SkipWithError("the line was never handed over");
         return;
