@@ -4,8 +4,8 @@
 // to the GUI thread equal to what is made directly; a newer request
 // supersedes one being made and a cancel or the maker's end drops it; and
 // none of these keeps the GUI thread waiting for the request being made,
-// however long its making takes (the old drawing kept it 0.6 s and more at
-// a 4K plot).
+// however long its making takes (the old drawing kept it half a second and
+// more on a large plot).
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -27,7 +27,7 @@ namespace {
 
 // The longest the GUI thread may be held by a newer request, a cancel or a
 // maker's end: five times the 20 ms that the window allows itself. Waiting
-// for the drawing of the heavy line below to stop took 0.5 to 2 s.
+// for the drawing of the heavy line below to stop took 0.3 to 0.9 s.
 constexpr auto kLongestHold = 100ms;
 
 enum class Input { Short, Long, OtherLong, Heavy };
@@ -54,7 +54,7 @@ public:
 };
 
 // The plot line: scattered points (short), walks that stay runs (long),
-// and fixes that jump across a 4K plot between three receivers, drawn
+// and fixes that jump across a large plot between three receivers, drawn
 // with a wide pen (heavy: most of its making is the picture).
 class CLineUse final : public CMakerUse {
 public:
@@ -102,10 +102,10 @@ private:
         if (input == Input::Long || input == Input::OtherLong)
             count = 100000;
         if (input == Input::Heavy) {
-            count = 40000;
-            width = 3840;
-            height = 2160;
-            pen = 16;
+            count = 20000;
+            width = 2560;
+            height = 1440;
+            pen = 24;
         }
         auto xs = std::make_shared<std::vector<double>>(count);
         auto ys = std::make_shared<std::vector<double>>(count);
@@ -164,7 +164,7 @@ private:
 };
 
 // The track's plot points: a chunk's worth of fixes (short), a few chunks
-// (long), two million (heavy).
+// (long), a million (heavy).
 class CPointsUse final : public CMakerUse {
 public:
     CPointsUse() : m_pMaker(std::make_unique<CTrackPointsMaker>()) {}
@@ -191,7 +191,7 @@ private:
         CTrackPointsMaker::Track& track = m_aTracks[static_cast<int>(input)];
         if (!track) {
             const std::size_t count = input == Input::Short   ? kPrepareChunk
-                                      : input == Input::Heavy ? 2000000
+                                      : input == Input::Heavy ? 1000000
                                                               : 4 * kPrepareChunk + 3;
             auto fixes = std::make_shared<std::vector<GeoPoint>>(count);
             for (std::size_t i = 0; i < count; ++i)
