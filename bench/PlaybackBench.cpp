@@ -419,8 +419,9 @@ BENCHMARK(BM_TrackUnitChange)->Iterations(3)->UseManualTime()->Unit(benchmark::k
 // window does it: at paint the drawing is asked for (gui_paint_ms, the GUI
 // thread's part, which starts the worker when the drawing is not quick),
 // then the drawing is made on the worker (worker_ms, until it is handed
-// over) and taken on the GUI thread (gui_take_ms); a new track given while
-// the drawing is made stops it (gui_supersede_ms, the longest of a few).
+// over whole) and taken on the GUI thread (gui_take_ms, the longest of the
+// hand-overs, pictures so far among them); a new track given while the
+// drawing is made supersedes it (gui_supersede_ms, the longest of a few).
 // The time is that of the whole making, until the drawing is there. Goal:
 // no GUI thread part over 250 ms, and extra_MB (the growth of the resident
 // high-water mark during the making, the points made before it) under 64.
@@ -450,7 +451,8 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         const PlotLineDrawing* drawing = maker.DrawingFor(transform, &dispatcher, [&] { ready = true; });
         const Clock::time_point asked = Clock::now();
         paintMs = std::max(paintMs, std::chrono::duration<double, std::milli>(asked - begin).count());
-        if (!drawing && dispatcher.WaitFor(1)) {
+        // Pictures so far come first; the whole drawing last.
+        while ((!drawing || maker.IsMaking()) && dispatcher.WaitFor(1)) {
             const Clock::time_point handed = Clock::now();
             workerMs = std::chrono::duration<double, std::milli>(handed - asked).count();
             dispatcher.RunAll();
@@ -465,8 +467,7 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         pixels = drawing->pixels.size();
         picture = drawing->picture.covered.size();
         extra = std::max(extra, PeakMemory() - before);
-        // A new track while the drawing is made: the GUI thread waits for
-        // the worker to give up.
+        // A new track while the drawing is made: the GUI thread's part.
         for (const int afterMs : {0, 5, 20, 50}) {
             maker.SetPoints(xs, ys, 2);
             maker.DrawingFor(transform, &dispatcher, {});
