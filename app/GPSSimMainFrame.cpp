@@ -307,6 +307,7 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
     TheContext().m_bClosing = true;
     m_oConnections.SetClosing(true);
     CloseAllWorkspaces();
+    StopDropNotices();
     StopUpdateCheck();
     ReleaseSocketLibrary();
     DestroySplash();

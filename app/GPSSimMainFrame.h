@@ -37,6 +37,7 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/splash.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "ConnectQueue.h"
@@ -403,6 +404,11 @@ private:
                        std::uint64_t generation) override;
     void OnStatusText(const std::string& text) override;
     void OnErrorText(const std::string& text, const std::string& caption) override;
+    void OnHistoryText(const std::string& text) override;
+    // Dropped texts are told once a second (as due), and all that are left
+    // when the window closes.
+    void OnDropTimer(wxTimerEvent& event);
+    void StopDropNotices();
 
     // Handlers of the window's own commands.
     void BindCommandEvents();
@@ -488,6 +494,7 @@ private:
     // The connections; destroyed before the members above it, after the
     // workspaces.
     CConnectionManager m_oConnections{m_oDispatcher, this};
+    wxTimer m_oDropTimer;
     // The connects that wait on the network; stopped before the window goes.
     // The wait cursor shows while they are under way.
     CBusyDisplay m_oBusy;

@@ -53,6 +53,25 @@ void CGPSSimMainFrame::BindConnectionEvents()
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuDeleteAllConnections, this, ID_MENU_DELETE_ALL_CONNECTIONS);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuOpenWorkspace, this, ID_MENU_OPEN_WORKSPACE);
     Bind(wxEVT_MENU, &CGPSSimMainFrame::OnMenuCloseWorkspace, this, ID_MENU_CLOSE_WORKSPACE);
+    m_oDropTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CGPSSimMainFrame::OnDropTimer, this, m_oDropTimer.GetId());
+    m_oDropTimer.Start(1000);
+}
+
+void CGPSSimMainFrame::OnDropTimer(wxTimerEvent&)
+{
+    m_oConnections.TellDrops();
+}
+
+void CGPSSimMainFrame::StopDropNotices()
+{
+    m_oDropTimer.Stop();
+    m_oConnections.TellDrops(true);
+}
+
+void CGPSSimMainFrame::OnHistoryText(const std::string& text)
+{
+    TheContext().AppendActivityHistory(text);
 }
 
 CConnection* CGPSSimMainFrame::SelectedConnection()
@@ -485,7 +504,11 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
         case SOCKET_EVENT_FAILED:
         case SOCKET_EVENT_ABANDONED: {
             const bool wasListening = connection->m_pListenSocket == &socket;
-            if (!isStale(&socket))
+            // Not when the socket serves another client since, were it taken
+            // only a moment ago.
+            if (generation)
+                socket.StopLife(*generation);
+            else
                 socket.Stop();
             // Something must listen again. A TCP server's listener reports
             // a failed accept as the failure of the first free slot,

@@ -18,14 +18,18 @@
 // growth with the stalled client.
 //
 // The paced runs feed at a realistic rate instead, 100 000 lines per second
-// (100 lines every millisecond), with "Any data" and with the RMC and GGA
-// filter, and report lines_sent (fed), lines_expected (those that pass the
-// filter), lines_received (by the reader, which keeps up), dropped_texts
-// (texts the destination's send queue had no room for) and
+// (100 lines every millisecond) for 10 s, a million lines, with "Any data"
+// and with the RMC and GGA filter, and report lines_sent (fed),
+// lines_expected (those that pass the filter), lines_received (by the
+// reader, which keeps up), lines_lost (expected and not received),
+// dropped_texts (texts the destination's send queue had no room for),
+// inbox_dropped_bytes (received bytes the manager's inbox had no room for),
 // dropped_long_lines (lines the filter's line splitter gave up on as too
-// long). Goal: every expected line received, none dropped, and a
-// p99_latency_ms of at most 10 ms: a destination sends what it forwards at
-// once.
+// long), counted_texts (texts the connection manager counted as dropped,
+// from every queue) and p50_latency_ms. Goal: every expected line received,
+// none dropped, and a p99_latency_ms of at most 10 ms: a destination sends
+// what it forwards at once. Run them on a loaded machine too: a healthy
+// reader loses nothing there either.
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
@@ -67,6 +71,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFeedTime = std::chrono::seconds(2);
+// The paced runs: a million lines at 100 000 a second, in blocks of one
+// millisecond.
+constexpr int kPacedTicks = 10000;
 
 double g_socatRate = 0.0;
 
@@ -217,11 +224,12 @@ struct FeedResult {
     std::vector<Mark> sends;
 };
 
-// Writes the receiver lines to fd in blocks for the feed time; every block
-// is marked with the lines the reader should have once it arrives. Only
-// whole blocks are written and counted. Unpaced, a block goes out as soon as
-// it holds 4096 bytes; paced, it holds linesPerTick lines and goes out at
-// the start of its millisecond.
+// Writes the receiver lines to fd in blocks; every block is marked with the
+// lines the reader should have once it arrives. Only whole blocks are
+// written and counted. Unpaced, a block goes out as soon as it holds 4096
+// bytes, for the feed time; paced, it holds linesPerTick lines and goes out
+// at the start of its millisecond, for kPacedTicks milliseconds (a feeder
+// that fell behind catches up at once).
 FeedResult Feed(int fd, bool twoKinds, std::size_t linesPerTick = 0)
 {
     const std::vector<std::string>& lines = AllReceiverLogLines();
@@ -232,7 +240,9 @@ FeedResult Feed(int fd, bool twoKinds, std::size_t linesPerTick = 0)
     const auto start = Clock::now();
     const auto end = start + kFeedTime;
     auto tick = start;
-    for (std::size_t i = 0; Clock::now() < end; i = (i + 1) % lines.size()) {
+    int ticks = 0;
+    const auto more = [&] { return linesPerTick > 0 ? ticks < kPacedTicks : Clock::now() < end; };
+    for (std::size_t i = 0; more(); i = (i + 1) % lines.size()) {
         block += lines[i];
         ++blockLines;
         if (!twoKinds || PassesTwoKinds(lines[i]))
@@ -242,6 +252,7 @@ FeedResult Feed(int fd, bool twoKinds, std::size_t linesPerTick = 0)
         if (linesPerTick > 0) {
             std::this_thread::sleep_until(tick);
             tick += std::chrono::milliseconds(1);
+            ++ticks;
         }
         const auto sent = Clock::now();
         std::size_t at = 0;
@@ -298,6 +309,7 @@ void Report(benchmark::State& state, const FeedResult& feed, const LineReader& r
         latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - send.time).count());
     }
     const double p99 = Percentile(latencies, 99);
+    state.counters["p50_latency_ms"] = Percentile(latencies, 50);
     const double rate = static_cast<double>(reader.Lines()) / seconds;
     state.counters["sentences_per_second"] = rate;
     state.counters["source_lines_per_second"] = static_cast<double>(feed.fedLines) / seconds;
@@ -431,6 +443,14 @@ public:
     std::uint64_t DroppedTexts() const { return m_server->m_aServerSockets[0].GetDroppedSends(); }
     // Lines the source's line splitter dropped as too long.
     std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
+    // Received bytes the manager's inbox dropped.
+    std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
+    // Texts the manager counted as dropped, from every queue.
+    std::uint64_t CountedTexts()
+    {
+        m_manager.TellDrops();
+        return m_manager.DroppedTexts();
+    }
 
 private:
     ThreadDispatcher m_dispatcher;
@@ -467,6 +487,10 @@ void BM_Forwarding(benchmark::State& state)
             state.counters["lines_sent"] = static_cast<double>(feed.fedLines);
             state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
             state.counters["lines_received"] = static_cast<double>(reader.Lines());
+            state.counters["lines_lost"] =
+                static_cast<double>(feed.expectedLines - std::min(feed.expectedLines, reader.Lines()));
+            state.counters["inbox_dropped_bytes"] = static_cast<double>(rig.InboxDroppedBytes());
+            state.counters["counted_texts"] = static_cast<double>(rig.CountedTexts());
             state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
             state.counters["dropped_long_lines"] = static_cast<double>(rig.DroppedLongLines());
         }

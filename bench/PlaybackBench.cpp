@@ -44,7 +44,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <string>
 #include <malloc.h>
@@ -63,6 +62,7 @@
 #include "LoopbackReader.h"
 #include "PlotScale.h"
 #include "TrackPlot.h"
+#include "TrackFixtures.h"
 #include "TrackPointsMaker.h"
 
 namespace {
@@ -73,11 +73,6 @@ constexpr std::uint64_t kLogBytes = 1000000000;
 double Seconds(Clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
-}
-
-std::string ReceiverLogs()
-{
-    return std::string(QUARN_TESTDATA_DIR) + "/nmea-logs";
 }
 
 // The real receiver logs one after the other, each ending with a line end.
@@ -139,22 +134,6 @@ long long RunWc(const std::string& path)
     if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return std::atoll(text.c_str());
-}
-
-// The resident high-water mark is reset to the present size.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The resident high-water mark, bytes.
-double PeakMemory()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0.0;
 }
 
 void BM_LoadLargeLog(benchmark::State& state)
@@ -290,24 +269,6 @@ void BM_PlaybackInterval(benchmark::State& state)
     state.counters["bytes_sent"] = static_cast<double>(reader.Received());
     socket.Stop();
 }
-// The fixes of the real receiver logs, again and again, count of them;
-// empty when the logs hold none.
-std::vector<GeoPoint> RealLogTrack(std::size_t count)
-{
-    std::vector<GeoPoint> fixes;
-    for (const auto& entry : std::filesystem::directory_iterator(ReceiverLogs())) {
-        const LogLoadResult loaded = LoadLogFile(entry.path().string());
-        fixes.insert(fixes.end(), loaded.track.begin(), loaded.track.end());
-    }
-    std::vector<GeoPoint> track;
-    if (fixes.empty())
-        return track;
-    track.reserve(count);
-    while (track.size() < count)
-        track.push_back(fixes[track.size() % fixes.size()]);
-    return track;
-}
-
 double MsSince(Clock::time_point begin)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -453,38 +414,14 @@ void BM_TrackUnitChange(benchmark::State& state)
 }
 BENCHMARK(BM_TrackUnitChange)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Fixes that jump across the plot, by kind. 0, scattered: over a square of
-// two degrees, each far from the one before it. 1, two receivers: one log
-// of two receivers 150 km apart, each fix scattered over 5 km around its
-// receiver, their fixes taking turns, so that every piece crosses the plot.
-// 2, three receivers: the same with three at the corners of a triangle,
-// each fix scattered over 20 km, so that the pieces never cover the whole
-// plot and seldom repeat (the most work per fix).
-TrackPlotPoints JumpingPoints(std::size_t count, int kind)
-{
-    std::mt19937_64 random(42);
-    std::uniform_real_distribution<double> offset(-1.0, 1.0);
-    const GeoPoint receivers[] = {{-37.0, 175.0}, {-37.0, 176.7}, {-36.0, 175.85}};
-    std::vector<GeoPoint> track(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (kind == 0) {
-            track[i] = {-37.0 + offset(random), 175.0 + offset(random)};
-            continue;
-        }
-        const GeoPoint& at = receivers[i % static_cast<std::size_t>(kind + 1)];
-        const double spread = kind == 1 ? 1.0 : 4.0;
-        track[i] = {at.latitude + spread * 0.025 * offset(random), at.longitude + spread * 0.03 * offset(random)};
-    }
-    return MakeTrackPlotPoints(track, PLOT_UNIT_KM);
-}
-
 // A repaint of the 483 x 239 track plot showing jumping fixes (the first
 // argument: how many; the second: their kind, JumpingPoints), as the plot
 // window does it: at paint the drawing is asked for (gui_paint_ms, the GUI
 // thread's part, which starts the worker when the drawing is not quick),
 // then the drawing is made on the worker (worker_ms, until it is handed
-// over) and taken on the GUI thread (gui_take_ms); a new track given while
-// the drawing is made stops it (gui_supersede_ms, the longest of a few).
+// over whole) and taken on the GUI thread (gui_take_ms, the longest of the
+// hand-overs, pictures so far among them); a new track given while the
+// drawing is made supersedes it (gui_supersede_ms, the longest of a few).
 // The time is that of the whole making, until the drawing is there. Goal:
 // no GUI thread part over 250 ms, and extra_MB (the growth of the resident
 // high-water mark during the making, the points made before it) under 64.
@@ -514,7 +451,8 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         const PlotLineDrawing* drawing = maker.DrawingFor(transform, &dispatcher, [&] { ready = true; });
         const Clock::time_point asked = Clock::now();
         paintMs = std::max(paintMs, std::chrono::duration<double, std::milli>(asked - begin).count());
-        if (!drawing && dispatcher.WaitFor(1)) {
+        // Pictures so far come first; the whole drawing last.
+        while ((!drawing || maker.IsMaking()) && dispatcher.WaitFor(1)) {
             const Clock::time_point handed = Clock::now();
             workerMs = std::chrono::duration<double, std::milli>(handed - asked).count();
             dispatcher.RunAll();
@@ -529,8 +467,7 @@ void BM_TrackRepaintJumping(benchmark::State& state)
         pixels = drawing->pixels.size();
         picture = drawing->picture.covered.size();
         extra = std::max(extra, PeakMemory() - before);
-        // A new track while the drawing is made: the GUI thread waits for
-        // the worker to give up.
+        // A new track while the drawing is made: the GUI thread's part.
         for (const int afterMs : {0, 5, 20, 50}) {
             maker.SetPoints(xs, ys, 2);
             maker.DrawingFor(transform, &dispatcher, {});

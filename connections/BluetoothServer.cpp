@@ -135,14 +135,15 @@ void CBluetoothServerThread::ServePhone(int phone)
     // for every read, so a phone may send as much as it likes. What senders
     // queued is written whenever the phone can take it.
     char buffer[kReadBufferSize];
+    const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(phone);
     for (;;) {
         if (ShouldStop())
             return;
-        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(ETIMEDOUT);
+        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(ETIMEDOUT, write);
         if (wait.dropPeer) {
-            // The phone took nothing while its queue stayed full: it is
-            // dropped, and the read below sees its end.
-            m_rSendError.store(ETIMEDOUT);
+            // The phone took nothing while its texts were refused, or its
+            // link failed: it is dropped, and the read below sees its end.
+            m_rSendError.store(wait.reason);
             shutdown(phone, SHUT_RDWR);
         }
         pollfd waits[3] = {{m_oWorker.WakeFd(), POLLIN, 0},
@@ -161,7 +162,7 @@ void CBluetoothServerThread::ServePhone(int phone)
             return;
         if (waits[2].revents != 0)
             m_oQueue.ClearWake();
-        if ((waits[1].revents & POLLOUT) != 0 && !m_oQueue.WriteTo(phone)) {
+        if ((waits[1].revents & POLLOUT) != 0 && !m_oQueue.WriteOut(write)) {
             // The link is broken: the read below sees the end.
             m_rSendError.store(errno);
             shutdown(phone, SHUT_RDWR);
@@ -354,8 +355,8 @@ int CBluetoothServer::Send(const std::string& text)
 
 std::uint64_t CBluetoothServer::GetDroppedSends() const
 {
-    const auto thread = CurrentThread();
-    return thread ? thread->GetDroppedSends() : 0;
+    std::lock_guard<std::mutex> lock(m_oThreadLock);
+    return m_nDroppedBefore + (m_pThread ? m_pThread->GetDroppedSends() : 0);
 }
 
 void CBluetoothServer::Stop()
@@ -380,6 +381,7 @@ void CBluetoothServer::Stop()
         thread->Wake();
         thread->Join();
         std::lock_guard<std::mutex> lock(m_oThreadLock);
+        m_nDroppedBefore += thread->GetDroppedSends();
         m_pThread.reset();
     }
 

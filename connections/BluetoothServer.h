@@ -62,7 +62,8 @@ constexpr const char* kBluetoothServiceComment = "GPS Simulation Service instanc
 class CBluetoothServerThread {
 public:
     static constexpr int kMaxPasses = 60;
-    // How long a phone's queue may stay full before the phone is dropped.
+    // How long a phone whose queue refused a text may take nothing before
+    // it is dropped.
     static constexpr int kSendBoundMs = 2000;
     // The bytes a phone's queue holds, as a socket's does; a text that does
     // not fit is dropped (a text of any length is queued whole into an empty
@@ -87,9 +88,11 @@ public:
     // when no phone is connected, -1013 when `started` is false, -1012 when
     // the text cannot be queued (`error` is ENOBUFS when the queue is full:
     // the text is dropped and counted; EPIPE when the phone's link has
-    // failed), tested in this order. A phone whose queue stays full for
-    // kSendBoundMs, or whose write fails, is dropped: the loop counts it
-    // out and accepts the next phone.
+    // failed), tested in this order. A phone that takes nothing for
+    // kSendBoundMs after a text was refused, or whose write fails, is
+    // dropped: the loop counts it out and accepts the next phone. One that
+    // takes bytes stays, however slowly it reads. The loop alone writes to
+    // the phone (it alone closes the phone's socket).
     int SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error);
 
     int GetClients() const { return m_nClients.load(); }
@@ -161,7 +164,8 @@ public:
     // queue is full, the text is dropped and counted, or its link failed),
     // tested in this order. A write that fails later, on the accept thread,
     // is not returned to any sender: its error is kept (GetLastError) and
-    // the phone is dropped, as one whose queue stays full for 2 s is.
+    // the phone is dropped, as one that takes nothing for 2 s after a text
+    // was refused is.
     int Send(const std::string& text);
     // Withdraws the service (without waiting for the system's Bluetooth
     // service), ends the accept thread and closes the sockets.
@@ -175,7 +179,7 @@ public:
     // Whether the accept thread still accepts or serves phones.
     bool IsAccepting() const;
     int GetLastError() const { return m_nLastError.load(); }
-    // Texts Send dropped for want of room since the server was started.
+    // Texts Send dropped for want of room since the server was made.
     std::uint64_t GetDroppedSends() const;
     int GetChannel() const { return m_nChannel; }
     bool IsFixedServiceClass() const { return m_bFixedServiceClass; }
@@ -201,4 +205,6 @@ private:
     std::shared_ptr<CBluetoothServerThread> CurrentThread() const;
     mutable std::mutex m_oThreadLock;
     std::shared_ptr<CBluetoothServerThread> m_pThread;
+    // Texts the accept threads stopped so far dropped.
+    std::uint64_t m_nDroppedBefore = 0;
 };

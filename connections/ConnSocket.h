@@ -8,7 +8,8 @@
 // socket) and the socket's generation, never with a pointer to the socket.
 //
 // Threads: as CNetSocket. SendData never waits for a TCP peer: the text is
-// queued for the socket's own thread (CNetSocket::QueueSend).
+// queued, and written at once as far as the peer takes it; the socket's own
+// thread writes the rest (CNetSocket::QueueSend).
 
 #include <atomic>
 #include <cstdint>

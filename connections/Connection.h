@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -122,10 +123,13 @@ public:
     // socket first when asked; true when the socket was created.
     //
     // A TCP server listens on one socket of its own (m_oServerListener) for
-    // as long as it is started; each client it accepts goes to the first
-    // free server socket, which reports SOCKET_EVENT_ESTABLISHED, and a
-    // client that finds all ten in use is reset at once. m_pListenSocket
-    // names the free socket that the next client gets.
+    // as long as it is started; it accepts a client when a server socket
+    // can serve it at once, and the client goes to the first such socket,
+    // which reports SOCKET_EVENT_ESTABLISHED. A client that comes while the
+    // only sockets not in use are still being freed (a stop under way, a
+    // client that left whose thread is ending) is accepted once one is free;
+    // one that finds all ten in use is reset at once. m_pListenSocket names
+    // the free socket that the next client gets.
     //
     // The status text then announces the start when a socket is open, or,
     // when a chosen socket of a server that has none open could not be
@@ -147,6 +151,8 @@ public:
     // text is queued for each; see CConnSocket::SendData); datagrams wait
     // for room at most CNetSocket::kDatagramWaitMs, and never beyond
     // deadline when one is given (a send to many connections shares one).
+    // A TCP server's client gets every text sent after its accept: an
+    // accept and its hand-over to a server socket happen between two sends.
     void SendToClients(const std::string& text,
                        std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
@@ -285,8 +291,11 @@ private:
     std::string ServerLabel() const;
     // Makes m_oServerListener listen on m_sPort, unless it already does.
     bool StartListening();
-    // The listener's thread: gives an accepted client to the first free
-    // server socket; false when all ten are in use.
+    // The listener's thread, before an accept: whether a server socket can
+    // serve the client now, once one is freed, or not (all ten in use).
+    CNetSocket::Room RoomForClient();
+    // The listener's thread: gives an accepted client to the first server
+    // socket that can serve it now, without waiting; false when none can.
     bool HandOverClient(int fd);
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
@@ -295,6 +304,9 @@ private:
     // Guards the log files and their paths while a text is appended.
     std::mutex m_oLogLock;
     mutable std::mutex m_oHttpLock;
+    // Held by the listener exclusively from an accept until its client has
+    // a server socket, and by SendToClients shared.
+    std::shared_mutex m_oHandOverGate;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
 };

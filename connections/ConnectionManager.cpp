@@ -49,6 +49,10 @@ struct CConnectionManager::Entry {
     ConnectionTransports transports;
     std::vector<IConnectionSender*> senders;
     std::shared_ptr<CHandleCount> handles = std::make_shared<CHandleCount>();
+    // Texts dropped by transports it had and no longer has, and what its
+    // transports had dropped when the drops were last collected.
+    std::uint64_t droppedBefore = 0;
+    std::uint64_t droppedCollected = 0;
 };
 
 ConnectionTransports::ConnectionTransports() = default;
@@ -234,6 +238,9 @@ bool CConnectionManager::Remove(CConnection* connection)
     m_oRouter.Withdraw(connection);
     (*it)->handles->WaitUntilFree();
     StopEntry(**it);
+    // What it dropped is counted before its transports go, and told when
+    // due.
+    CollectDrops();
     // 3. The record lets go of its views ...
     CConnection& record = *(*it)->record;
     record.m_pComPort = nullptr;
@@ -258,8 +265,10 @@ bool CConnectionManager::ReplaceBluetoothServer(CConnection* connection, std::un
     if (it == m_lEntries.end())
         return false;
     Entry& entry = **it;
-    if (entry.transports.bluetoothServer)
+    if (entry.transports.bluetoothServer) {
         entry.transports.bluetoothServer->Stop();
+        entry.droppedBefore += entry.transports.bluetoothServer->GetDroppedSends();
+    }
     entry.record->m_pBluetoothServer = server.get();
     entry.transports.bluetoothServer = std::move(server);
     return true;
@@ -301,6 +310,77 @@ std::uint64_t CConnectionManager::DroppedBytes(const std::string& caption) const
 std::uint64_t CConnectionManager::DroppedBytes() const
 {
     return m_oInbox.DroppedBytes();
+}
+
+std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
+{
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    const auto it = m_aDrops.find(caption);
+    return it == m_aDrops.end() ? 0 : it->second.counted;
+}
+
+std::uint64_t CConnectionManager::DroppedTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    return m_nDroppedTexts;
+}
+
+std::uint64_t CConnectionManager::TransportDrops(const Entry& entry)
+{
+    std::uint64_t dropped = entry.droppedBefore;
+    const ConnectionTransports& transports = entry.transports;
+    if (transports.socket)
+        dropped += transports.socket->GetDroppedSends();
+    if (transports.bluetoothServer)
+        dropped += transports.bluetoothServer->GetDroppedSends();
+    if (transports.comPort)
+        dropped += transports.comPort->GetDroppedWrites();
+    for (const CConnSocket& socket : entry.record->m_aServerSockets)
+        dropped += socket.GetDroppedSends();
+    return dropped + entry.record->GetHttpDroppedCount();
+}
+
+void CConnectionManager::CollectDrops()
+{
+    // The inbox and the router count by caption until their counts are
+    // taken; the transports count for as long as they live.
+    std::map<std::string, std::uint64_t> fresh = m_oInbox.TakeDroppedReports();
+    for (const auto& [caption, texts] : m_oRouter.TakeDroppedTexts())
+        fresh[caption] += texts;
+    for (const auto& entry : m_lEntries) {
+        const std::uint64_t dropped = TransportDrops(*entry);
+        if (dropped > entry->droppedCollected)
+            fresh[entry->record->GetCaption()] += dropped - entry->droppedCollected;
+        entry->droppedCollected = dropped;
+    }
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    for (const auto& [caption, texts] : fresh) {
+        m_aDrops[caption].counted += texts;
+        m_nDroppedTexts += texts;
+    }
+}
+
+void CConnectionManager::TellDrops(bool all)
+{
+    CollectDrops();
+    std::vector<std::string> notices;
+    {
+        std::lock_guard<std::mutex> lock(m_oDropLock);
+        const Clock::time_point now = m_fnNow();
+        for (auto& [caption, count] : m_aDrops) {
+            if (count.told == count.counted)
+                continue;
+            if (!all && count.toldAt && now - *count.toldAt < kDropNoticeInterval)
+                continue;
+            notices.push_back("Texts dropped for " + caption + ": " + std::to_string(count.counted - count.told) +
+                              " (a queue on their way was full)");
+            count.told = count.counted;
+            count.toldAt = now;
+        }
+    }
+    if (m_pEvents)
+        for (const std::string& notice : notices)
+            m_pEvents->OnHistoryText(notice);
 }
 
 std::size_t CConnectionManager::PendingBytes() const

@@ -40,17 +40,33 @@
 // newest, an event repeated in one life of the socket once, at its last
 // place; the last status line; each error text once).
 //
+// Drops. Every text that a queue on the way to or from a connection drops
+// is counted: its send queues (a socket's, each server socket's, a phone's,
+// a COM port's, HTTP forwarding's), its datagrams that found no room in
+// time, its received data the inbox had no room for, the lines too long for
+// the router's splitter and the forwarded texts there was no room to show.
+// TellDrops, about once a second on the GUI thread, collects the counts and
+// tells the user of each connection that dropped texts, in the activity
+// history (IConnectionEvents::OnHistoryText): which connection and how many
+// texts, at once, and then at most once a minute (kDropNoticeInterval) with
+// the texts dropped since. Drops of a connection removed meanwhile are told
+// all the same.
+//
 // Threads: the list operations and the senders' registry belong to the GUI
 // thread (the thread that drains the dispatcher). The ITransportOwner entries
 // may be called from any thread and never block on the GUI thread. The
 // counters may be read from any thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +111,8 @@ public:
     // A line for the status bar; an error for a box with its caption.
     virtual void OnStatusText(const std::string& text) = 0;
     virtual void OnErrorText(const std::string& text, const std::string& caption) = 0;
+    // A line for the activity history (texts dropped; see TellDrops).
+    virtual void OnHistoryText(const std::string& text) = 0;
 };
 
 // The transport objects of one connection, handed to the manager with it.
@@ -120,6 +138,11 @@ public:
     static constexpr std::size_t kReceiveLimitItems = kTransportInboxReports;
     // Events of one socket that may wait for the GUI thread.
     static constexpr std::size_t kSocketEventsKept = 8;
+    // The least time between two notices of dropped texts of one connection.
+    static constexpr std::chrono::seconds kDropNoticeInterval{60};
+
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
 
     // events may be null (reports are then dropped) and set later.
     explicit CConnectionManager(IGuiDispatcher& dispatcher, IConnectionEvents* events = nullptr);
@@ -197,6 +220,17 @@ public:
     // one caption and in all. Any thread.
     std::uint64_t DroppedBytes(const std::string& caption) const;
     std::uint64_t DroppedBytes() const;
+    // Texts dropped by any queue (see Drops above), for one caption and in
+    // all, as counted when TellDrops last ran. Any thread.
+    std::uint64_t DroppedTexts(const std::string& caption) const;
+    std::uint64_t DroppedTexts() const;
+    // Counts what was dropped since the last call and tells the connections
+    // whose drops are due: not told yet, or told at least
+    // kDropNoticeInterval ago; every one with untold drops when all is
+    // set (as the program ends). GUI thread.
+    void TellDrops(bool all = false);
+    // The clock of the notices; the steady clock unless a test steps one.
+    void SetClock(Now now) { m_fnNow = std::move(now); }
     // Hand-overs to the GUI thread and COM port reads received so far. Any
     // thread.
     std::uint64_t HandOvers() const { return m_nHandOvers.load(); }
@@ -241,6 +275,11 @@ private:
 
     // Publishes the snapshot of the settings given last.
     void PublishRouting();
+    // Adds what every queue dropped since the last call to the counts.
+    void CollectDrops();
+    // What the transports of the entry dropped since they were made, and
+    // before them the transports it no longer has.
+    static std::uint64_t TransportDrops(const Entry& entry);
 
     IGuiDispatcher& m_rDispatcher;
     IConnectionEvents* m_pEvents;
@@ -255,6 +294,16 @@ private:
     CTransportInbox<Report> m_oInbox{kReceiveLimitBytes, kReceiveLimitItems};
     std::atomic<std::uint64_t> m_nHandOvers{0};
     std::atomic<std::uint64_t> m_nSerialReads{0};
+    // Dropped texts by caption: counted, told, and when last told.
+    struct DropCount {
+        std::uint64_t counted = 0;
+        std::uint64_t told = 0;
+        std::optional<Clock::time_point> toldAt;
+    };
+    mutable std::mutex m_oDropLock;
+    std::map<std::string, DropCount> m_aDrops;
+    std::uint64_t m_nDroppedTexts = 0;
+    Now m_fnNow = &Clock::now;
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.
     std::shared_ptr<std::atomic<bool>> m_pAlive;

@@ -3,6 +3,8 @@
 // sent to every client.
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 #include <sys/socket.h>
 
 #include "Connection.h"
@@ -64,7 +66,8 @@ bool CConnection::StartListening()
     listener.Stop();
     listener.SetServer(true);
     listener.SetAddressHeader(false);
-    listener.SetHandOver([this](int fd) { return HandOverClient(fd); });
+    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, [this] { return RoomForClient(); },
+                         &m_oHandOverGate);
     listener.SetEventSlot([this] {
         CServerListenSocket::EventSlot named;
         named.slot = FirstFreeServerSocket();
@@ -84,8 +87,28 @@ bool CConnection::StartListening()
     return true;
 }
 
+CNetSocket::Room CConnection::RoomForClient()
+{
+    CNetSocket::Room room = CNetSocket::Room::None;
+    for (CConnSocket& socket : m_aServerSockets) {
+        switch (socket.RoomForClient()) {
+        case CNetSocket::Room::Now:
+            return CNetSocket::Room::Now;
+        case CNetSocket::Room::Later:
+            room = CNetSocket::Room::Later;
+            break;
+        case CNetSocket::Room::None:
+            break;
+        }
+    }
+    return room;
+}
+
 bool CConnection::HandOverClient(int fd)
 {
+    // A socket being freed (a stop under way, a client that left whose
+    // thread is still ending) is passed over: the client is served now by
+    // the first socket that can.
     for (CConnSocket& socket : m_aServerSockets) {
         if (socket.AdoptClient(fd))
             return true;
@@ -167,6 +190,11 @@ void CConnection::SendToClients(const std::string& text,
         return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, CNetSocket::kDatagramWaitMs));
     };
     if (m_bServerMode) {
+        // No client is accepted while the text goes out: each one accepted
+        // before gets it.
+        std::shared_lock<std::shared_mutex> gate(m_oHandOverGate, std::defer_lock);
+        if (m_nType == CONN_TCP_SERVER)
+            gate.lock();
         for (CConnSocket& socket : m_aServerSockets) {
             if (socket.IsOpen())
                 socket.SendData(text.data(), text.size(), left());

@@ -331,10 +331,15 @@ void CDataRouter::OnSocketData(const std::string& text, const std::string& capti
         return;
     }
     std::vector<std::string> lines;
+    std::uint64_t tooLong = 0;
     {
         std::lock_guard<std::mutex> lock(m_oSourceLock);
+        const std::uint64_t before = m_oSplitter.DroppedLines();
         m_oSplitter.Feed(text, lines);
+        tooLong = m_oSplitter.DroppedLines() - before;
     }
+    if (tooLong > 0)
+        CountDropped(caption, tooLong);
     ForwardTexts(*snapshot, lines);
 }
 
@@ -417,15 +422,31 @@ std::uint64_t CDataRouter::DroppedLongLines() const
     return m_oSplitter.DroppedLines();
 }
 
+std::map<std::string, std::uint64_t> CDataRouter::TakeDroppedTexts()
+{
+    std::map<std::string, std::uint64_t> taken;
+    std::lock_guard<std::mutex> lock(m_oDroppedLock);
+    taken.swap(m_aDropped);
+    return taken;
+}
+
+void CDataRouter::CountDropped(const std::string& caption, std::uint64_t texts)
+{
+    std::lock_guard<std::mutex> lock(m_oDroppedLock);
+    m_aDropped[caption] += texts;
+}
+
 void CDataRouter::QueueDisplay(const std::string& caption, const std::string& text)
 {
     bool post = false;
     {
-        std::lock_guard<std::mutex> lock(m_oDisplayLock);
+        std::unique_lock<std::mutex> lock(m_oDisplayLock);
         if (!m_fnDisplay)
             return;
         if (m_aDisplay.size() >= kDisplayLimitItems) {
             ++m_nDisplayDropped;
+            lock.unlock();
+            CountDropped(caption, 1);
             return;
         }
         m_aDisplay.emplace_back(caption, text);

@@ -17,7 +17,9 @@
 // bounded, thread-safe sends, so a slow destination never holds up the GUI
 // thread. What is shown in windows ("Forwarded data: ...") goes to the GUI
 // thread by value through a bounded queue; what does not fit is dropped and
-// counted.
+// counted. Every text the router drops (a line too long for the splitter, a
+// display that found no room) is also counted by the caption of its
+// connection until the owner takes the counts (TakeDroppedTexts).
 //
 // Threads: Publish, SetDisplay and DeliverMultiplexed belong to the GUI
 // thread. OnSerialData, OnSocketData, OnSocketEvent and ForwardSentence may
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -220,12 +223,17 @@ public:
     std::uint64_t ForwardedTexts() const { return m_nForwarded.load(); }
     std::uint64_t DroppedLongLines() const;
     std::uint64_t DroppedDisplayTexts() const { return m_nDisplayDropped.load(); }
+    // Texts dropped since the counts were last taken, by the caption of the
+    // connection they came from (too long a line) or were shown for (no room
+    // to show them); the counts start again from 0. Any thread.
+    std::map<std::string, std::uint64_t> TakeDroppedTexts();
 
 private:
     // Forwards the texts that pass the filter, in order.
     void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts);
     void QueueDisplay(const std::string& caption, const std::string& text);
     void DrainDisplay();
+    void CountDropped(const std::string& caption, std::uint64_t texts);
 
     IGuiDispatcher& m_rDispatcher;
     mutable std::mutex m_oSnapshotLock;
@@ -244,6 +252,8 @@ private:
     std::deque<std::pair<std::string, std::string>> m_aDisplay;
     bool m_bDisplayPosted = false;
     std::atomic<std::uint64_t> m_nDisplayDropped{0};
+    std::mutex m_oDroppedLock;
+    std::map<std::string, std::uint64_t> m_aDropped;
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.
     std::shared_ptr<std::atomic<bool>> m_pAlive;

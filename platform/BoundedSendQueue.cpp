@@ -21,19 +21,19 @@ std::string CBoundedSendQueue::EnterLocked(State state, int reason, std::string 
     m_nState = state;
     m_nClosedBy = reason;
     m_nWriting = 0;
-    m_tFullSince.reset();
+    m_tStallSince.reset();
     m_sPending.swap(pending);
     return pending;
 }
 
-void CBoundedSendQueue::Leave(State state, int reason)
+void CBoundedSendQueue::LeaveHeld(State state, int reason)
 {
     std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         dropped = EnterLocked(state, reason, std::string());
     }
-    // What the writer had taken for the peer goes with it.
+    // What was taken for the peer goes with it.
     std::string().swap(m_sSending);
     m_nSent = 0;
 }
@@ -46,6 +46,7 @@ void CBoundedSendQueue::Open()
     pending.reserve(m_nBound);
     std::string sending;
     sending.reserve(m_nBound);
+    std::lock_guard<std::mutex> role(m_oRole);
     m_sSending.swap(sending);
     m_nSent = 0;
     // Cleared before senders can queue: a signal they send is kept.
@@ -56,37 +57,67 @@ void CBoundedSendQueue::Open()
 
 void CBoundedSendQueue::Close(int reason)
 {
-    Leave(State::Closed, reason);
+    std::lock_guard<std::mutex> role(m_oRole);
+    LeaveHeld(State::Closed, reason);
 }
 
 void CBoundedSendQueue::Reset()
 {
-    Leave(State::Idle, 0);
+    std::lock_guard<std::mutex> role(m_oRole);
+    LeaveHeld(State::Idle, 0);
 }
 
-CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text)
+CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const Writer* write)
 {
-    std::unique_lock<std::mutex> lock(m_oLock);
-    if (m_nState == State::Idle)
-        return {PushResult::NoPeer};
-    if (m_nState == State::Closed)
-        return {PushResult::Closed, m_nClosedBy};
-    const std::size_t pending = PendingLocked();
-    if (pending > 0 && (pending > m_nBound || text.size() > m_nBound - pending)) {
-        // No room: the text is dropped whole. From the first refusal on the
-        // writer watches how long the peer takes nothing.
-        ++m_nDropped;
-        if (!m_tFullSince) {
-            m_tFullSince = m_fnNow();
-            lock.unlock();
-            m_oWake.Signal();
+    std::size_t before = 0;
+    {
+        std::unique_lock<std::mutex> lock(m_oLock);
+        if (m_nState == State::Idle)
+            return {PushResult::NoPeer};
+        if (m_nState == State::Closed)
+            return {PushResult::Closed, m_nClosedBy};
+        before = PendingLocked();
+        if (before > 0 && (before > m_nBound || text.size() > m_nBound - before)) {
+            // No room: the text is dropped whole. From the first refusal on
+            // the peer is watched until it takes something.
+            ++m_nDropped;
+            if (!m_tStallSince) {
+                m_tStallSince = m_fnNow();
+                lock.unlock();
+                m_oWake.Signal();
+            }
+            return {PushResult::Full};
         }
-        return {PushResult::Full};
+        m_sPending.append(text);
     }
-    m_sPending.append(text);
-    lock.unlock();
-    // A queue that held something is being written out already.
-    if (pending == 0 && !text.empty())
+    if (text.empty())
+        return {PushResult::Queued};
+    if (write) {
+        std::unique_lock<std::mutex> role(m_oRole, std::try_to_lock);
+        if (role.owns_lock()) {
+            // Nobody else writes out: the sender does, at once.
+            if (!WriteOutHeld(*write)) {
+                const int error = errno;
+                role.unlock();
+                m_oWake.Signal();
+                return {PushResult::Closed, error};
+            }
+            bool left = false;
+            {
+                std::lock_guard<std::mutex> lock(m_oLock);
+                left = PendingLocked() > 0;
+            }
+            role.unlock();
+            // What the peer did not take now is the writer's.
+            if (left)
+                m_oWake.Signal();
+            return {PushResult::Queued};
+        }
+    }
+    // A queue that held something is being written out already; so is the
+    // text of a sender that finds another writing out, unless that one
+    // had found the queue empty before this text came (before == 0).
+    if (before == 0)
         m_oWake.Signal();
     return {PushResult::Queued};
 }
@@ -115,31 +146,59 @@ void CBoundedSendQueue::ResetDropped()
     m_nDropped = 0;
 }
 
-CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason)
+std::optional<CBoundedSendQueue::WriterWait> CBoundedSendQueue::WaitLocked(Clock::time_point now) const
 {
     WriterWait wait;
+    wait.unsent = PendingLocked() > 0;
+    if (!m_tStallSince)
+        return wait;
+    const Clock::time_point dropAt = *m_tStallSince + m_tStallBound;
+    if (now >= dropAt)
+        return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(dropAt - now).count();
+    wait.timeoutMs = static_cast<int>(std::min<long long>(left, INT_MAX));
+    return wait;
+}
+
+CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const Writer& probe)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        if (!m_tStallSince)
+            return *WaitLocked(Clock::time_point());
+        if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
+            return *wait;
+    }
+    // The watch has lasted the stall bound. The peer is tried once more (it
+    // may have taken bytes that nobody has tried to follow since): any
+    // byte it takes keeps it.
+    std::lock_guard<std::mutex> role(m_oRole);
+    if (!WriteOutHeld(probe))
+        return {true, errno, false, -1};
     std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
-        wait.unsent = PendingLocked() > 0;
-        if (!m_tFullSince)
-            return wait;
-        const Clock::time_point dropAt = *m_tFullSince + m_tStallBound;
-        const Clock::time_point now = m_fnNow();
-        if (now < dropAt) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(dropAt - now).count();
-            wait.timeoutMs = static_cast<int>(std::min<long long>(left, INT_MAX));
-            return wait;
-        }
-        // The peer took nothing while its queue stayed full.
+        if (m_nState != State::Open)
+            return {};
+        if (!m_tStallSince)
+            return *WaitLocked(Clock::time_point());
+        if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
+            return *wait;
+        // The peer took nothing for the stall bound.
         dropped = EnterLocked(State::Closed, stallReason, std::string());
     }
     std::string().swap(m_sSending);
     m_nSent = 0;
-    return {true, false, -1};
+    return {true, stallReason, false, -1};
 }
 
 bool CBoundedSendQueue::WriteOut(const Writer& write)
+{
+    std::lock_guard<std::mutex> role(m_oRole);
+    return WriteOutHeld(write);
+}
+
+bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
 {
     for (;;) {
         if (m_nSent == m_sSending.size()) {
@@ -155,36 +214,35 @@ bool CBoundedSendQueue::WriteOut(const Writer& write)
             // Take over what senders queued meanwhile; they get the emptied
             // buffer.
             std::lock_guard<std::mutex> lock(m_oLock);
+            if (m_nState != State::Open)
+                return true;
             m_sSending.swap(m_sPending);
             m_nWriting = m_sSending.size();
-            if (m_sSending.empty()) {
-                m_tFullSince.reset();
+            if (m_sSending.empty())
                 return true;
-            }
         }
         const ssize_t count = write(m_sSending.data() + m_nSent, m_sSending.size() - m_nSent);
         if (count > 0) {
             m_nSent += static_cast<std::size_t>(count);
             std::lock_guard<std::mutex> lock(m_oLock);
             m_nWriting = m_sSending.size() - m_nSent;
-            // A peer that takes a trickle keeps its queue full; only one that
-            // has worked it down to half has room again.
-            if (PendingLocked() <= m_nBound / 2)
-                m_tFullSince.reset();
+            // The peer takes bytes: it is not stalled, however full its
+            // queue stays.
+            m_tStallSince.reset();
             continue;
         }
         if (count == 0)
             return true;
         const int error = errno;
-        Leave(State::Closed, error);
+        LeaveHeld(State::Closed, error);
         errno = error;
         return false;
     }
 }
 
-bool CBoundedSendQueue::WriteTo(int fd)
+CBoundedSendQueue::Writer CBoundedSendQueue::StreamWriter(int fd)
 {
-    return WriteOut([fd](const char* data, std::size_t length) -> ssize_t {
+    return [fd](const char* data, std::size_t length) -> ssize_t {
         for (;;) {
             const ssize_t count = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (count >= 0)
@@ -193,5 +251,10 @@ bool CBoundedSendQueue::WriteTo(int fd)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
         }
-    });
+    };
+}
+
+bool CBoundedSendQueue::WriteTo(int fd)
+{
+    return WriteOut(StreamWriter(fd));
 }

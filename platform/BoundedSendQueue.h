@@ -1,32 +1,45 @@
 #pragma once
 // The outgoing queue of one stream peer (a TCP client, a phone on RFCOMM):
-// senders hand it whole texts and never wait for the peer; one writer thread
-// writes it out as the peer takes it.
+// senders hand it whole texts and never wait for the peer; what the peer
+// does not take at once waits here until it can.
 //
 // The queue holds at most its byte bound. A text that does not fit is
 // dropped whole and counted; a text of any length is taken whole into an
-// empty queue. Bytes the writer has taken and not yet written count against
+// empty queue. Bytes taken for writing and not yet written count against
 // the bound until they are written.
 //
-// Senders append to a pending buffer; the writer swaps that buffer for its
-// own emptied one and writes from it without the lock. Both buffers hold the
-// bound from Open on, so a send costs the same whatever is queued: it never
-// copies the queue, and a text that fits never makes it grow.
+// Senders append to a pending buffer; whoever writes out swaps that buffer
+// for an emptied one of its own and writes from it without the lock. Both
+// buffers hold the bound from Open on, so a send costs the same whatever is
+// queued: it never copies the queue, and a text that fits never makes it
+// grow.
 //
-// A peer that takes nothing is watched from the first text the queue
-// refuses. The queue stays full until the peer has worked it down to half;
-// once it has stayed full for the stall bound, the writer is told to drop
-// the peer (NextWait) and the queue is closed. The queue reads its clock only
-// then (never for a text that fits); tests give it one they step.
+// Writing out is one role, held by one thread at a time: the writer's thread
+// when the peer can take more (WriteOut), or a sender whose Push comes with
+// a Writer and finds the role free. Such a sender writes out at once, on its
+// own thread and without waiting (what the peer takes now), so a peer that
+// keeps up gets each text as it is sent, however late the writer's thread
+// gets to run; the writer's thread is woken only for what is left.
+//
+// A peer is dropped only when it takes nothing. It is watched from the
+// first text the queue refuses until it takes a byte; one that takes bytes,
+// however slowly, loses whole texts, counted, and stays. Once the watch has
+// lasted the stall bound, NextWait tries the peer once more and, when it
+// still takes nothing, tells the writer to drop it and closes the queue.
+// The queue reads its clock only on a refusal and while a peer is watched
+// (never for a text that fits); tests give it one they step.
 //
 // A queue is idle (no peer: Open was never called, or Reset since), open,
 // or closed (its peer was dropped or its write failed, with the reason).
 // Only an open queue takes texts; Close and Reset forget what it held.
 //
 // Threads: Push, HasPeer, the drop counters and WakeFd from any thread, also
-// from several at once. NextWait, WriteOut, WriteTo and ClearWake belong to
-// the writer's thread; Open, Close, Reset and OpenWake to the writer's thread
-// or to the owner while no writer runs.
+// from several at once; a Writer given to Push is called on the sender's
+// thread while the queue is open, so it must reach the peer being served.
+// NextWait, WriteOut, WriteTo and ClearWake belong to the writer's thread;
+// Open, Close, Reset and OpenWake to the writer's thread or to the owner
+// while no writer thread runs. Whatever writes out waits for a sender that
+// is writing (a write that does not wait), never for a peer.
 
 #include <chrono>
 #include <cstddef>
@@ -61,9 +74,11 @@ public:
 
     // What the writer does before its next wait.
     struct WriterWait {
-        // The peer took nothing for the stall bound: the queue is closed now
-        // and the writer drops the peer.
+        // The peer took nothing for the stall bound, or its write failed:
+        // the queue is closed now, with `reason`, and the writer drops the
+        // peer.
         bool dropPeer = false;
+        int reason = 0;
         // Bytes wait for the peer: the writer waits for room to write too.
         bool unsent = false;
         // How long the wait may last before NextWait is due again, for
@@ -85,7 +100,8 @@ public:
     // it cannot be made. Until then the writer is never woken.
     bool OpenWake();
     // Readable (POLLIN) when the writer has something new to look at: the
-    // first text of an empty queue, the first refusal of a full one.
+    // first text of an empty queue (unless its sender wrote it all), what a
+    // sender's write-out left, the first refusal of a full queue.
     int WakeFd() const { return m_oWake.Fd(); }
     void ClearWake() { m_oWake.Reset(); }
 
@@ -99,24 +115,32 @@ public:
 
     // Queues the whole text, or drops it whole when it does not fit (the
     // first refusal starts the watch of a stalled peer). An empty text is
-    // queued as nothing.
-    Pushed Push(std::string_view text);
+    // queued as nothing. With write, and nobody else writing out, the
+    // sender then writes out what the peer takes now; Closed when that write
+    // failed (the queue is closed with its errno).
+    Pushed Push(std::string_view text, const Writer* write = nullptr);
     bool HasPeer() const;
 
-    // Texts dropped for want of room since the counter was reset, and drops
-    // the owner counts into the same counter (a datagram that found no room).
+    // Texts dropped for want of room since the queue was made (or the
+    // counter reset), and drops the owner counts into the same counter (a
+    // datagram that found no room).
     std::uint64_t Dropped() const;
     void CountDrop();
     void ResetDropped();
 
-    // Drops a peer whose queue has stayed full for the stall bound (closing
-    // the queue with `stallReason`), or says what to wait for.
-    WriterWait NextWait(int stallReason);
+    // Says what to wait for, or drops a peer that has taken nothing for the
+    // stall bound since a text was refused: it is tried once more with
+    // `probe` first, and kept when it takes anything. A dropped peer's queue
+    // is closed with `stallReason` (or with the probe's errno when that
+    // write failed).
+    WriterWait NextWait(int stallReason, const Writer& probe);
     // Writes what the peer takes now; false when the write failed (the queue
     // is closed then, with errno as its reason).
     bool WriteOut(const Writer& write);
     // WriteOut to a stream socket, without waiting and without SIGPIPE.
     bool WriteTo(int fd);
+    // The writer WriteTo uses.
+    static Writer StreamWriter(int fd);
 
 private:
     enum class State { Idle, Open, Closed };
@@ -126,12 +150,20 @@ private:
     // Under the lock: enters the state with nothing queued. What was pending
     // is handed back, to be freed once the lock is let go.
     [[nodiscard]] std::string EnterLocked(State state, int reason, std::string pending);
-    // The writer's: leaves the state, freeing what was queued.
-    void Leave(State state, int reason);
+    // Holding the role: leaves the state, freeing what was queued.
+    void LeaveHeld(State state, int reason);
+    // Holding the role: WriteOut.
+    bool WriteOutHeld(const Writer& write);
+    // Under the lock: the wait of NextWait at `now`, unless the watched peer
+    // is due to be dropped (none then).
+    std::optional<WriterWait> WaitLocked(Clock::time_point now) const;
 
     const std::size_t m_nBound;
     const std::chrono::milliseconds m_tStallBound;
     const Now m_fnNow;
+
+    // Held by whoever writes out; taken before m_oLock.
+    std::mutex m_oRole;
 
     mutable std::mutex m_oLock;
     State m_nState = State::Idle;
@@ -140,11 +172,12 @@ private:
     std::string m_sPending;
     // Bytes the writer has taken and not yet written.
     std::size_t m_nWriting = 0;
-    // Since when texts have found no room; none while there is room.
-    std::optional<Clock::time_point> m_tFullSince;
+    // Since when a peer that had a text refused has taken nothing; none
+    // while it is not watched.
+    std::optional<Clock::time_point> m_tStallSince;
     std::uint64_t m_nDropped = 0;
 
-    // The writer's own: what it took from the pending buffer, written up to
+    // The role's: what was taken from the pending buffer, written up to
     // m_nSent.
     std::string m_sSending;
     std::size_t m_nSent = 0;

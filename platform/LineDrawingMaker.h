@@ -2,19 +2,19 @@
 // Makes the drawing of a plot's line (MakeLineDrawing, PlotScale.h) for the
 // view a window paints, and keeps it while the points and the view stay the
 // same. A drawing that LineDrawingIsQuick says is quick is made at once; any
-// other is made on a worker, so that a paint never waits for a pass over
-// millions of points: meanwhile the window paints no line, and once the
-// drawing is ready it is handed to the GUI thread by value and the window
-// is told to paint again. New points or another view (a new track, a
-// resize) supersede a drawing being made: its worker is asked to stop,
-// which it sees within kLineDrawingChunk points, and what it made is never
-// used.
+// other is made on a worker (CNewestRequestWorker), so that a paint never
+// waits for a pass over millions of points: meanwhile the window paints no
+// line, and once the drawing is ready it is handed to the GUI thread by
+// value and the window is told to paint again. A long line that becomes a
+// picture is handed over as it is drawn so far, now and then, and kept for
+// its view until the whole drawing comes. New points or another view
+// (a new track, a resize) supersede a drawing being made, and so does the
+// maker's end: nothing waits for it, it stops at its next check (the
+// drawing asks by the work it has done), and what it made is never used.
 //
 // Threads: everything belongs to the GUI thread (the thread that runs the
 // dispatcher's tasks) but the worker's making of the drawing, which reads
-// only the points it was handed (shared, never changed) and the view. The
-// destructor stops and joins the worker; tasks the dispatcher still holds
-// then do nothing.
+// only the points it was handed (shared, never changed) and the view.
 //
 // This code needs no window toolkit.
 
@@ -24,15 +24,14 @@
 #include <vector>
 
 #include "GuiDispatcher.h"
+#include "NewestRequestWorker.h"
 #include "PlotScale.h"
-#include "WorkerThread.h"
 
 class CLineDrawingMaker {
 public:
     using Points = std::shared_ptr<const std::vector<double>>;
 
     CLineDrawingMaker() = default;
-    ~CLineDrawingMaker();
     CLineDrawingMaker(const CLineDrawingMaker&) = delete;
     CLineDrawingMaker& operator=(const CLineDrawingMaker&) = delete;
 
@@ -40,24 +39,22 @@ public:
     // drawing of earlier points is dropped.
     void SetPoints(Points xs, Points ys, int penWidth);
 
-    // The drawing for the view, or null while it is being made. When none
-    // was made for the view: made now when that is quick or no dispatcher
-    // is given; otherwise started on the worker, whose drawing comes
-    // through the dispatcher, after which ready() is called. The
-    // dispatcher must outlive the maker.
+    // The drawing for the view, or null while it is being made (or the
+    // picture so far). When none was made for the view: made now when that
+    // is quick or no dispatcher is given; otherwise started on the worker,
+    // whose drawing comes through the dispatcher, after which ready() is
+    // called (also for each picture so far). The dispatcher must outlive
+    // the maker.
     const PlotLineDrawing* DrawingFor(const CPlotTransform& view, IGuiDispatcher* dispatcher,
                                       std::function<void()> ready);
 
-    // A drawing is being made on the worker.
-    bool IsMaking() const { return m_bMaking; }
-    // Grows by one with every drawing kept, so that what is made of one
-    // (a picture for the screen) can be kept as long as it is.
+    // A drawing is being made on the worker (the whole of it: a picture so
+    // far may be kept meanwhile).
+    bool IsMaking() const { return m_oWorker.IsMaking(); }
+    // Grows by one with every drawing kept (a picture so far included).
     std::uint64_t KeptNumber() const { return m_nKept; }
 
 private:
-    // Stops the worker; what it made is never used.
-    void Supersede();
-
     Points m_pXs = std::make_shared<std::vector<double>>();
     Points m_pYs = std::make_shared<std::vector<double>>();
     int m_nPenWidth = 1;
@@ -66,12 +63,7 @@ private:
     std::uint64_t m_nKept = 0;
     CPlotTransform m_oKeptView;
     PlotLineDrawing m_oDrawing;
-    // The drawing being made: its number and view.
-    bool m_bMaking = false;
-    std::uint64_t m_nJob = 0;
+    // The view of the drawing being made.
     CPlotTransform m_oMakingView;
-    CWorkerThread m_oWorker;
-    // Gone with the maker: tasks the dispatcher still holds, which watch it,
-    // then do nothing.
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    CNewestRequestWorker m_oWorker{"plot line"};
 };

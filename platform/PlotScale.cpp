@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "LineCoverage.h"
 #include "TextFormat.h"
 
 namespace {
@@ -135,70 +136,6 @@ PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y)
 
 namespace {
 
-// The key of the piece of line between two pixels, whichever way it goes;
-// 0 when a pixel lies too far off the plot to have one (such pieces are
-// always drawn).
-std::uint64_t PieceKey(PlotPixel a, PlotPixel b)
-{
-    constexpr int kReach = 1 << 15;
-    for (const PlotPixel& p : {a, b})
-        if (p.x < -kReach || p.x >= kReach || p.y < -kReach || p.y >= kReach)
-            return 0;
-    if (b.x < a.x || (b.x == a.x && b.y < a.y))
-        std::swap(a, b);
-    auto part = [](int value) { return static_cast<std::uint64_t>(value + kReach); };
-    return (part(a.x) << 48) | (part(a.y) << 32) | (part(b.x) << 16) | part(b.y);
-}
-
-// A rectangle of pixels, columns left to right and rows top to bottom
-// included.
-struct PixelRect {
-    int left, top, right, bottom;
-
-    bool Holds(PlotPixel p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
-};
-
-PixelRect AreaRect(const CPlotTransform& transform)
-{
-    return {transform.AreaLeft(), transform.AreaTop(), std::max(transform.AreaLeft(), transform.AreaRight() - 1),
-            std::max(transform.AreaTop(), transform.AreaBottom() - 1)};
-}
-
-// The part of the piece from a to b inside the rectangle (Liang and
-// Barsky's clipping); false when none of it is.
-bool ClipPiece(PlotPixel& a, PlotPixel& b, const PixelRect& rect)
-{
-    if (rect.Holds(a) && rect.Holds(b))
-        return true;
-    const double x0 = a.x, y0 = a.y;
-    const double dx = static_cast<double>(b.x) - x0, dy = static_cast<double>(b.y) - y0;
-    double enter = 0.0, leave = 1.0;
-    const double sides[4][2] = {
-        {-dx, x0 - rect.left}, {dx, rect.right - x0}, {-dy, y0 - rect.top}, {dy, rect.bottom - y0}};
-    for (const auto& [p, q] : sides) {
-        if (p == 0.0) {
-            if (q < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q / p;
-        if (p < 0.0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        if (enter > leave)
-            return false;
-    }
-    auto at = [&](double t) {
-        return PlotPixel{std::clamp(static_cast<int>(std::lround(x0 + t * dx)), rect.left, rect.right),
-                         std::clamp(static_cast<int>(std::lround(y0 + t * dy)), rect.top, rect.bottom)};
-    };
-    const PlotPixel from = at(enter), to = at(leave);
-    a = from;
-    b = to;
-    return true;
-}
-
 // How many pixels a piece crosses inside the rectangle, its first not
 // counted.
 std::size_t PieceLength(PlotPixel a, PlotPixel b, const PixelRect& rect)
@@ -208,133 +145,26 @@ std::size_t PieceLength(PlotPixel a, PlotPixel b, const PixelRect& rect)
     return static_cast<std::size_t>(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)));
 }
 
-// The pixels that pieces of line pass through, on the plot area and a rim
-// around it as wide as the pen (a pen's width reaches into the area from
-// there).
-class CLineCoverage {
-public:
-    CLineCoverage(const CPlotTransform& transform, int penWidth)
-        : m_oArea(AreaRect(transform)), m_nPenWidth(std::max(1, penWidth)),
-          m_oRaster{m_oArea.left - m_nPenWidth, m_oArea.top - m_nPenWidth, m_oArea.right + m_nPenWidth,
-                    m_oArea.bottom + m_nPenWidth},
-          m_nWidth(m_oRaster.right - m_oRaster.left + 1),
-          m_aCovered(static_cast<std::size_t>(m_nWidth) *
-                     static_cast<std::size_t>(m_oRaster.bottom - m_oRaster.top + 1)),
-          m_nAreaPixels(static_cast<std::size_t>(m_oArea.right - m_oArea.left + 1) *
-                        static_cast<std::size_t>(m_oArea.bottom - m_oArea.top + 1))
-    {
-        for (int y = m_oRaster.top; y <= m_oRaster.bottom; ++y)
-            for (int x = m_oRaster.left; x <= m_oRaster.right; ++x)
-                if (!m_oArea.Holds({x, y}))
-                    m_aCovered[Index(x, y)] = kRim;
-    }
-
-    // Marks the pixels of the straight piece from a to b, ends included.
-    void Piece(PlotPixel a, PlotPixel b)
-    {
-        // A piece marked lately (the line going back and forth between the
-        // same places) is not walked again.
-        const std::uint64_t key = PieceKey(a, b);
-        if (key != 0) {
-            std::uint64_t& recent = m_aRecent[(key * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
-            if (recent == key)
-                return;
-            recent = key;
-        }
-        if (!ClipPiece(a, b, m_oRaster))
-            return;
-        // Bresenham's walk along the longer axis, one cell a step.
-        int major = std::abs(b.x - a.x), minor = std::abs(b.y - a.y);
-        std::ptrdiff_t majorStep = a.x < b.x ? 1 : -1;
-        std::ptrdiff_t minorStep = (a.y < b.y ? 1 : -1) * static_cast<std::ptrdiff_t>(m_nWidth);
-        if (minor > major) {
-            std::swap(major, minor);
-            std::swap(majorStep, minorStep);
-        }
-        std::ptrdiff_t cell = static_cast<std::ptrdiff_t>(Index(a.x, a.y));
-        int error = 2 * minor - major;
-        for (int step = 0;; ++step) {
-            Mark(static_cast<std::size_t>(cell));
-            if (step == major)
-                break;
-            if (error > 0) {
-                cell += minorStep;
-                error -= 2 * major;
-            }
-            error += 2 * minor;
-            cell += majorStep;
-        }
-    }
-
-    // Every pixel of the plot area is passed through: nothing more can
-    // change the picture.
-    bool Full() const { return m_nAreaCovered == m_nAreaPixels; }
-
-    // The plot area as the pen draws the pieces: each pixel passed through
-    // inks a square of the pen's width around it.
-    PlotLinePicture Picture() const
-    {
-        PlotLinePicture picture;
-        picture.left = m_oArea.left;
-        picture.top = m_oArea.top;
-        picture.width = m_oArea.right - m_oArea.left + 1;
-        picture.height = m_oArea.bottom - m_oArea.top + 1;
-        picture.covered.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0);
-        // A pen of width w covers the pixels from w / 2 before the line to
-        // (w - 1) / 2 after it.
-        const int before = m_nPenWidth / 2, after = (m_nPenWidth - 1) / 2;
-        for (int y = m_oArea.top; y <= m_oArea.bottom; ++y)
-            for (int x = m_oArea.left; x <= m_oArea.right; ++x) {
-                bool inked = false;
-                for (int ny = y - after; ny <= y + before && !inked; ++ny)
-                    for (int nx = x - after; nx <= x + before && !inked; ++nx)
-                        inked = (m_aCovered[Index(nx, ny)] & kCovered) != 0;
-                picture.covered[static_cast<std::size_t>(y - picture.top) * static_cast<std::size_t>(picture.width) +
-                                static_cast<std::size_t>(x - picture.left)] = inked ? 1 : 0;
-            }
-        return picture;
-    }
-
-private:
-    std::size_t Index(int x, int y) const
-    {
-        return static_cast<std::size_t>(y - m_oRaster.top) * static_cast<std::size_t>(m_nWidth) +
-               static_cast<std::size_t>(x - m_oRaster.left);
-    }
-    // A cell is kUncovered or kCovered, kRim added on the rim.
-    static constexpr std::uint8_t kUncovered = 0, kCovered = 1, kRim = 2;
-
-    void Mark(std::size_t index)
-    {
-        std::uint8_t& cell = m_aCovered[index];
-        if (cell == kUncovered)
-            ++m_nAreaCovered;
-        cell |= kCovered;
-    }
-
-    static constexpr int kRecentBits = 16;
-
-    PixelRect m_oArea;
-    int m_nPenWidth;
-    std::vector<std::uint64_t> m_aRecent = std::vector<std::uint64_t>(std::size_t(1) << kRecentBits);
-    PixelRect m_oRaster;
-    int m_nWidth;
-    std::vector<std::uint8_t> m_aCovered;
-    std::size_t m_nAreaPixels;
-    std::size_t m_nAreaCovered = 0;
-};
-
 } // namespace
 
 bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, const CPlotTransform& transform,
-                     int penWidth, PlotLineDrawing& result, const std::function<bool()>& stopRequested)
+                     int penWidth, PlotLineDrawing& result, const std::function<bool()>& stopRequested,
+                     const std::function<void(PlotLineDrawing)>& meanwhile)
 {
+    CStopByWork stop(stopRequested);
+    // A point costs about as much as eight steps of a piece.
+    constexpr std::size_t kPointWork = 8;
+    // The picture so far is given to meanwhile once the work passes that of
+    // two passes over the points (and of a few over the plot area, which
+    // its making takes), then each time it has doubled.
+    std::size_t nextMeanwhile = 0;
     PlotLineDrawing drawing;
     std::unordered_set<std::uint64_t> drawn;
     const PixelRect area = AreaRect(transform);
     const std::size_t lengthLimit = kLinePixelsPerAreaPixel * static_cast<std::size_t>(area.right - area.left + 1) *
                                     static_cast<std::size_t>(area.bottom - area.top + 1);
     std::size_t length = 0; // of the pieces kept, inside the area
+    nextMeanwhile = 2 * kPointWork * count + lengthLimit;
     // Once the line is drawn as a picture.
     std::unique_ptr<CLineCoverage> coverage;
     bool havePrevious = false;
@@ -347,22 +177,36 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
             drawing.runEnds.push_back(drawing.pixels.size());
         runStart = drawing.pixels.size();
     };
-    // The pieces kept so far go into a picture, and the runs are let go.
+    // The pieces kept so far go into a picture, and the runs are let go;
+    // false when a stop was asked for meanwhile.
     auto becomePicture = [&] {
         coverage = std::make_unique<CLineCoverage>(transform, penWidth);
         std::size_t begin = 0;
         closeRun();
         for (const std::size_t end : drawing.runEnds) {
             for (std::size_t i = begin + 1; i < end; ++i)
-                coverage->Piece(drawing.pixels[i - 1], drawing.pixels[i]);
+                if (stop.Add(coverage->Piece(drawing.pixels[i - 1], drawing.pixels[i])))
+                    return false;
             begin = end;
         }
         std::vector<PlotPixel>().swap(drawing.pixels);
         std::vector<std::size_t>().swap(drawing.runEnds);
         std::unordered_set<std::uint64_t>().swap(drawn);
+        return true;
+    };
+    // False when a stop was asked for while it was made.
+    auto offerMeanwhile = [&] {
+        if (!meanwhile || stop.Work() < nextMeanwhile)
+            return true;
+        PlotLineDrawing sofar;
+        if (!coverage->MakePicture(sofar.picture, stop))
+            return false;
+        meanwhile(std::move(sofar));
+        nextMeanwhile = 2 * stop.Work();
+        return true;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if (stopRequested && i % kLineDrawingChunk == 0 && stopRequested())
+        if (stop.Add(kPointWork))
             return false;
         const double px = transform.ToPixelX(xs[i]);
         const double py = transform.ToPixelY(ys[i]);
@@ -380,7 +224,8 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
             continue;
         }
         if (coverage) {
-            coverage->Piece(previous, pixel);
+            if (stop.Add(coverage->Piece(previous, pixel)) || !offerMeanwhile())
+                return false;
             if (coverage->Full())
                 break;
             previous = pixel;
@@ -395,7 +240,8 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
             drawing.pixels.push_back(pixel);
             length += PieceLength(previous, pixel, area);
             if (length > lengthLimit) {
-                becomePicture();
+                if (!becomePicture())
+                    return false;
                 if (coverage->Full())
                     break;
                 previous = pixel;
@@ -409,7 +255,8 @@ bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, cons
         previous = pixel;
     }
     if (coverage) {
-        drawing.picture = coverage->Picture();
+        if (!coverage->MakePicture(drawing.picture, stop))
+            return false;
     } else {
         closeRun();
         if (havePrevious && drawing.pixels.empty()) {

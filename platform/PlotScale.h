@@ -23,9 +23,11 @@
 // in length, the drawing becomes a picture of the plot area instead: the
 // pixels the line covers, each piece drawn into it as it comes. So the
 // memory of a drawing, and the work of painting it, are bounded by the plot
-// area, however many points the line has; making it still takes a pass over
+// area, however many points the line has. Making it still takes a pass over
 // the points, which LineDrawingIsQuick tells apart from what a window's
-// paint can wait for.
+// paint can wait for; a piece that only crosses pixels the line passed
+// through already costs a few steps rather than a pixel each (the
+// picture's blocks, LineCoverage.h).
 //
 // Threads: plain values and functions.
 //
@@ -116,13 +118,25 @@ struct PlotPixel {
 PlotPixel ToPlotPixel(const CPlotTransform& transform, double x, double y);
 
 // The pixels of the plot area that a line covers, row by row from its top
-// left corner: 1 for a covered pixel, 0 for one left blank.
+// left corner: 1 for a covered pixel, 0 for one left blank. The same as
+// spans, each row's covered pixels that stand side by side, as a window
+// fills them: a line that crosses the plot that often covers most of it,
+// and its rows hold few spans.
+struct PlotLineSpan {
+    int left;  // the first pixel's column
+    int right; // one past the last pixel's column
+    bool operator==(const PlotLineSpan&) const = default;
+};
 struct PlotLinePicture {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> covered;
+    // The spans of the rows in order, left to right; those of row y (from
+    // top) run from rowSpans[y] to rowSpans[y + 1].
+    std::vector<PlotLineSpan> spans;
+    std::vector<std::size_t> rowSpans;
 
     bool Covered(int x, int y) const
     {
@@ -159,11 +173,16 @@ inline constexpr std::size_t kLinePixelsPerAreaPixel = 4;
 // A picture shows the line as a pen of penWidth pixels draws it.
 PlotLineDrawing MakeLineDrawing(const double* xs, const double* ys, std::size_t count,
                                 const CPlotTransform& transform, int penWidth = 1);
-// The same, asking stopRequested before every kLineDrawingChunk points;
-// false, with drawing unchanged, when a stop was asked for.
-inline constexpr std::size_t kLineDrawingChunk = 1 << 14;
+// The same, asking stopRequested as the work goes on, every hundred
+// microseconds or so of it (the making of the picture included); false,
+// with drawing unchanged, when a stop was asked for. A line that becomes a
+// picture is also given to meanwhile (when given) as it is drawn so far:
+// first once the work has passed that of two passes over the points (a
+// line of fixes that jump across the plot shows most of its picture by
+// then), then each time the work has doubled.
 bool MakeLineDrawing(const double* xs, const double* ys, std::size_t count, const CPlotTransform& transform,
-                     int penWidth, PlotLineDrawing& drawing, const std::function<bool()>& stopRequested);
+                     int penWidth, PlotLineDrawing& drawing, const std::function<bool()>& stopRequested,
+                     const std::function<void(PlotLineDrawing)>& meanwhile = {});
 
 // Whether the drawing of a line of count points in the view is made in
 // well under a window's 250 ms on any machine (whatever the points).

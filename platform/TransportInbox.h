@@ -15,7 +15,8 @@
 //    is busy is dropped and counted, from the first report that does not fit
 //    until the window has taken what waits, so memory stays flat whatever
 //    the peer sends and what arrives has at most one gap. Data is the only
-//    thing ever dropped.
+//    thing ever dropped; the reports dropped are also counted by key until
+//    the owner takes the counts (TakeDroppedReports).
 //  - Notices (PutNotice): a change of state, an error, a status line. A
 //    notice is never dropped for want of room. Instead the notices of one
 //    fold key (one socket, one text) are folded: a notice that the new one
@@ -72,6 +73,7 @@ public:
             count.full = true;
             count.dropped += bytes;
             m_nDroppedTotal += bytes;
+            ++m_aDroppedReports[key];
             return false;
         }
         count.bytes += bytes;
@@ -154,6 +156,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         return m_nDroppedTotal;
+    }
+    // Received-data reports dropped since the counts were last taken, by
+    // key; the counts start again from 0. Any thread.
+    std::map<std::string, std::uint64_t> TakeDroppedReports()
+    {
+        std::map<std::string, std::uint64_t> taken;
+        std::lock_guard<std::mutex> lock(m_oLock);
+        taken.swap(m_aDroppedReports);
+        return taken;
     }
     // Notices folded away so far. Any thread.
     std::uint64_t FoldedNotices() const
@@ -243,6 +254,7 @@ private:
     // The sequence numbers of the notices waiting, by fold key, oldest first.
     std::map<std::string, std::deque<std::uint64_t>> m_aNotices;
     std::map<std::string, Count> m_aCounts;
+    std::map<std::string, std::uint64_t> m_aDroppedReports;
     bool m_bNotified = false;
     std::uint64_t m_nDroppedTotal = 0;
     std::uint64_t m_nFoldedTotal = 0;

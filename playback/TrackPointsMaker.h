@@ -2,30 +2,28 @@
 // Makes the track plot's points of a loaded track in a unit, for the
 // playback panel's rebuild of its plot (a change of unit, or a load whose
 // points were made in another unit). A track that TrackPointsAreQuick says
-// is short is made at once; any other is made on a worker, so that no
-// window event waits for a pass over millions of fixes, and its points are
-// handed to the GUI thread by value. A newer request (another unit, another
-// track) supersedes the one being made, and Cancel stops it (an unload, a
-// load, the panel closing): its worker is asked to stop, which it sees
-// within kPrepareChunk fixes, and what it made is never handed over.
+// is short is made at once; any other is made on a worker
+// (CNewestRequestWorker), so that no window event waits for a pass over
+// millions of fixes, and its points are handed to the GUI thread by value.
+// A newer request (another unit, another track) supersedes the one being
+// made, and so do Cancel (an unload, a load) and the maker's end (the
+// panel closing): nothing waits for it, it stops within kPrepareChunk
+// fixes, and what it made is never handed over.
 //
 // Threads: everything belongs to the GUI thread (the thread that runs the
 // dispatcher's tasks) but the worker's making of the points, which reads
-// only the track it was handed (shared, never changed). The destructor
-// stops and joins the worker; tasks the dispatcher still holds then do
-// nothing.
+// only the track it was handed (shared, never changed).
 //
 // This code needs no window toolkit.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "GreatCircle.h"
 #include "GuiDispatcher.h"
+#include "NewestRequestWorker.h"
 #include "TrackPlot.h"
-#include "WorkerThread.h"
 
 // Whether the plot points of a track of this many fixes are made in well
 // under a window's 250 ms on any machine: a chunk's worth.
@@ -41,7 +39,6 @@ public:
     using Done = std::function<void(TrackPlotPoints points)>;
 
     CTrackPointsMaker() = default;
-    ~CTrackPointsMaker();
     CTrackPointsMaker(const CTrackPointsMaker&) = delete;
     CTrackPointsMaker& operator=(const CTrackPointsMaker&) = delete;
 
@@ -55,19 +52,8 @@ public:
     // is made.
     void Cancel();
     // Points are being made on the worker (until they are handed over).
-    bool IsMaking() const { return m_bMaking; }
+    bool IsMaking() const { return m_oWorker.IsMaking(); }
 
 private:
-    // The points made on the worker for a request: handed to its done when
-    // the request is still the latest.
-    void HandOver(std::uint64_t job, TrackPlotPoints& points);
-
-    bool m_bMaking = false;
-    // Counts requests: a hand-over of an earlier one is dropped.
-    std::uint64_t m_nJob = 0;
-    Done m_fDone;
-    CWorkerThread m_oWorker;
-    // Gone with the maker: tasks the dispatcher still holds, which watch it,
-    // then do nothing.
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    CNewestRequestWorker m_oWorker{"plot points"};
 };

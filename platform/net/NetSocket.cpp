@@ -230,15 +230,31 @@ void CNetSocket::ShutdownSocket()
 void CNetSocket::Stop()
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    const bool onReceiveThread = m_oReceiver.IsCurrentThread();
+    StopLocked();
+}
+
+bool CNetSocket::StopLife(std::uint64_t generation)
+{
+    std::lock_guard<std::mutex> stop(m_oStopLock);
+    if (m_nGeneration.load() != generation)
+        return false;
+    StopLocked();
+    return true;
+}
+
+void CNetSocket::StopLocked()
+{
+    const bool onReceiveThread = m_aReceivers[0].IsCurrentThread() || m_aReceivers[1].IsCurrentThread();
+    const bool started = m_aReceivers[0].IsJoinable() || m_aReceivers[1].IsJoinable();
     if (IsOpen()) {
         CloseNow();
-    } else if (m_oReceiver.IsJoinable()) {
+    } else if (started) {
         m_bClosing = true;
         Wake();
     }
-    if (m_oReceiver.IsJoinable() && !onReceiveThread) {
-        m_oReceiver.Join();
+    if (started && !onReceiveThread) {
+        for (CWorkerThread& receiver : m_aReceivers)
+            receiver.Join();
         m_bStarted = false;
         m_bAdopted = false;
         m_oQueue.Reset();

@@ -21,9 +21,10 @@
 // OnEvent.
 //
 // A connected stream socket whose receive thread runs has an outgoing queue
-// (QueueSend): senders only append whole texts to it, and the receive thread
-// writes it out as the peer takes it, so no sender ever waits for a slow or
-// stalled peer.
+// (QueueSend): a sender appends its whole text and writes out what the peer
+// takes at once, without waiting; the receive thread writes out the rest as
+// the peer takes it, so no sender ever waits for a slow or stalled peer, and
+// a peer that keeps up gets each text when it is sent.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
@@ -41,11 +42,12 @@
 // (TakeConnected).
 //
 // Threads: the receive thread runs Run, Read, the queued writes and both
-// callbacks (the hand-over too). Write and QueueSend may be called from any
-// thread at the same time; writes to one socket are serialised. Stop wakes
-// the receive thread and joins it; it must not run concurrently with the
-// destruction of the object.
+// callbacks (the hand-over too); a sender writes out the queue as well.
+// Write and QueueSend may be called from any thread at the same time; writes
+// to one socket are serialised. Stop wakes the receive thread and joins it;
+// it must not run concurrently with the destruction of the object.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -88,7 +90,8 @@ public:
     // A time-out that waits for ever.
     static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
     // How long a send may wait for a peer that does not take the data, and
-    // how long a peer's outgoing queue may stay full before it is abandoned.
+    // how long a peer whose queue has refused a text may take nothing
+    // before it is abandoned.
     static constexpr int kSendBoundMs = 2000;
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
@@ -165,21 +168,42 @@ public:
     // open or the thread cannot be created.
     bool StartReceiver();
 
+    // Whether a taker has room for the next client: now, only once a socket
+    // that is being freed is free (a stop under way, a client that left and
+    // whose thread is still ending), or none.
+    enum class Room { Now, Later, None };
+    using RoomCheck = std::function<Room()>;
     // What a stream server socket with a hand-over does with each client it
     // accepts: true when the taker took the descriptor (and now owns it);
     // a client nobody takes is reset at once.
     using ClientTaker = std::function<bool(int fd)>;
     // A stream server socket with a taker keeps listening for as long as it
     // is open and hands every client it accepts to the taker, on its receive
-    // thread; it never becomes a client's socket itself. Ignored while the
-    // receive thread exists.
-    void SetHandOver(ClientTaker taker);
+    // thread; it never becomes a client's socket itself. Before each accept
+    // it asks room (when given): a client is accepted when the taker has
+    // room for it now; while it has room only later, the client is left
+    // waiting to be accepted and room is asked again every millisecond (for
+    // at most kSendBoundMs); a client it has no room for is accepted and
+    // reset at once. So a client is accepted only when it can be served
+    // from its accept. With a gate, the socket holds it exclusively from
+    // before each accept until the taker has taken the client: a sender
+    // that holds it shared reaches every client accepted before it began.
+    // Ignored while the receive thread exists.
+    void SetHandOver(ClientTaker taker, RoomCheck room = nullptr, std::shared_mutex* gate = nullptr);
+    // Whether AdoptClient would take a client now (Room::Now), once a
+    // socket being freed is (Room::Later: a stop of it is under way, or its
+    // client has left and its thread is still ending), or not (Room::None:
+    // it serves a client, or is open otherwise). Never waits.
+    Room RoomForClient();
 
     // Takes the socket of a client that a listening socket accepted and
-    // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first.
-    // The object becomes a stream server socket in plain mode. False (and the
-    // descriptor left to the caller) when the object is open or its receive
-    // thread has not been stopped yet.
+    // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first;
+    // the client is served (QueueSend) from the moment this returns. The
+    // object becomes a stream server socket in plain mode. An adopted client
+    // whose receive thread has ended (it left) gives way at once: its socket
+    // is closed, and a stop of its life that comes later finds a newer
+    // generation. False (and the descriptor left to the caller) unless
+    // RoomForClient says Room::Now: nothing is waited for.
     bool AdoptClient(int fd);
 
     // Whether the receive thread runs now (it ends by itself after a lost
@@ -202,19 +226,20 @@ public:
     // all.
     ssize_t Write(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
 
-    // Queues a whole text for the receive thread to write out; never waits
-    // for the peer. Returns length when queued; 0 when the socket is not
-    // open, still listens for its client, or the queue has no room for the
-    // text (the text is dropped and counted); -1 once the peer is lost. A
-    // queue stays full from the first text it has no room for until the peer
-    // has worked it down to half; one that stays full for kSendBoundMs
-    // abandons its peer: the socket is shut down and the receive thread
-    // reports SOCKET_EVENT_ABANDONED.
+    // Queues a whole text and writes out what the peer takes now, unless
+    // another thread is writing to the socket; the receive thread writes out
+    // the rest. Never waits for the peer. Returns length when queued; 0 when
+    // the socket is not open, still listens for its client, or the queue has
+    // no room for the text (the text is dropped and counted); -1 once the
+    // peer is lost. A peer that takes nothing for kSendBoundMs after a text
+    // was refused is abandoned: the socket is shut down and the receive
+    // thread reports SOCKET_EVENT_ABANDONED. One that takes bytes stays,
+    // however slowly it reads.
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
     // Texts QueueSend dropped for want of room, and datagrams Write dropped
-    // for want of room in time, since the socket was opened.
+    // for want of room in time, since the object was made.
     std::uint64_t GetDroppedSends() const;
 
     // The connected peer's address; false when not open or not connected.
@@ -230,6 +255,10 @@ public:
     // Closes the socket, wakes the receive thread and waits for its end, and
     // empties the peer list. The object may be opened again afterwards.
     void Stop();
+    // Stop, unless the socket has begun another life since the given one
+    // (Generation): a stop meant for a client that has left never ends the
+    // client served since. True when it stopped.
+    bool StopLife(std::uint64_t generation);
 
 protected:
     // The address area in front of each buffer in address-header mode.
@@ -260,6 +289,8 @@ private:
     void Wake();
     void ClearWake();
     void CloseNow();
+    // Stop, under the stop lock.
+    void StopLocked();
     // Under the stop lock, before the socket is opened: makes the wake-ups
     // unless they exist; false (errno set) when they cannot be made.
     bool OpenWakes();
@@ -273,11 +304,21 @@ private:
     // closed: makes fd this client socket.
     void InstallConnected(int fd, int type);
 
-    // The receive thread and the hand-over (NetSocketReceiver.cpp).
+    // The receive thread and the hand-over (NetSocketReceiver.cpp). The
+    // queue is opened before the receiver is launched.
     bool LaunchReceiver();
     void RunReceiver();
-    int AcceptClient();
+    // Waits for a client and accepts it, once the room check (if any) says
+    // Room::Now or Room::None (`room` tells which): its descriptor, or -1
+    // (errno set). With a gate (a lock not yet held), the gate is taken for
+    // the accept and held on return while a client was accepted.
+    int AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& room);
     void RunHandOver();
+    // Under the stop lock: RoomForClient.
+    Room RoomLocked() const;
+    // Whether the peer of the open socket has hung up (what it sent may be
+    // still unread).
+    bool PeerHasLeft() const;
     // Receive thread of a stream socket: writes queued texts while it waits
     // for something to read, then receives.
     ssize_t ReceiveStream(char* buffer, std::size_t size);
@@ -298,7 +339,14 @@ private:
 
     std::atomic<int> m_hSocket{-1};
     std::atomic<std::uint64_t> m_nGeneration{0};
-    CWorkerThread m_oReceiver;
+    // The receive thread is m_aReceivers[m_nReceiver]. A server socket that
+    // takes its next client while the thread of the last one is still
+    // ending starts the new one beside it; the ended one is joined later
+    // (by Stop, or at the turn of the client after, long after its end).
+    // Under the stop lock.
+    std::array<CWorkerThread, 2> m_aReceivers;
+    std::size_t m_nReceiver = 0;
+    CWorkerThread& Receiver() { return m_aReceivers[m_nReceiver]; }
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bServer{false};
     std::atomic<bool> m_bAddressHeader{false};
@@ -308,6 +356,8 @@ private:
     std::atomic<bool> m_bAdopted{false};
     std::atomic<bool> m_bReceiving{false};
     ClientTaker m_fnTaker;
+    RoomCheck m_fnRoom;
+    std::shared_mutex* m_pHandOverGate = nullptr;
     std::vector<CSockAddr> m_lPeers;
     mutable std::mutex m_oPeerLock;
     std::string m_sService;

@@ -1,6 +1,7 @@
 #include "NetSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -28,24 +29,28 @@ bool IsOutOfResources(int error)
 // again.
 constexpr int kAcceptRetryMs = 100;
 
+// How long a client that the taker has room for only later waits, not
+// accepted, before room is asked again.
+constexpr int kRoomAgainMs = 1;
+
 } // namespace
 
 bool CNetSocket::StartReceiver()
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (m_oReceiver.IsJoinable() || !IsOpen())
+    if (Receiver().IsJoinable() || !IsOpen())
         return false;
+    m_oQueue.Open();
     return LaunchReceiver();
 }
 
-// Under the stop lock, with the socket open and no receive thread.
+// Under the stop lock, with the socket open, its queue open and no receive
+// thread.
 bool CNetSocket::LaunchReceiver()
 {
-    m_oQueue.Open();
-    m_oQueue.ResetDropped();
     m_bStarted = true;
     m_bReceiving = true;
-    if (!m_oReceiver.Start([this](CWorkerThread&) { RunReceiver(); })) {
+    if (!Receiver().Start([this](CWorkerThread&) { RunReceiver(); })) {
         m_bStarted = false;
         m_bReceiving = false;
         m_oQueue.Reset();
@@ -62,19 +67,63 @@ void CNetSocket::RunReceiver()
     m_bReceiving = false;
 }
 
-void CNetSocket::SetHandOver(ClientTaker taker)
+void CNetSocket::SetHandOver(ClientTaker taker, RoomCheck room, std::shared_mutex* gate)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (!m_bStarted.load())
+    if (!m_bStarted.load()) {
         m_fnTaker = std::move(taker);
+        m_fnRoom = std::move(room);
+        m_pHandOverGate = gate;
+    }
+}
+
+bool CNetSocket::PeerHasLeft() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    pollfd peer{m_hSocket.load(), POLLRDHUP, 0};
+    return peer.fd >= 0 && ::poll(&peer, 1, 0) == 1 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+CNetSocket::Room CNetSocket::RoomLocked() const
+{
+    // A thread at work keeps the socket: it serves a client, or it is still
+    // ending after its client left.
+    if (m_bReceiving.load())
+        return m_bAdopted.load() && PeerHasLeft() ? Room::Later : Room::None;
+    if (IsOpen() && !m_bAdopted.load())
+        return Room::None;
+    // The thread of the client before the last ended only just now.
+    if (m_aReceivers[0].IsJoinable() && m_aReceivers[1].IsJoinable() &&
+        m_aReceivers[1 - m_nReceiver].IsRunning())
+        return Room::Later;
+    return Room::Now;
+}
+
+CNetSocket::Room CNetSocket::RoomForClient()
+{
+    // A stop under way (it may be joining the thread of a client that
+    // left) is not waited for.
+    std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
+    return stop.owns_lock() ? RoomLocked() : Room::Later;
 }
 
 bool CNetSocket::AdoptClient(int fd)
 {
     if (fd < 0)
         return false;
-    std::lock_guard<std::mutex> stop(m_oStopLock);
-    if (IsOpen() || m_oReceiver.IsJoinable() || !OpenWakes())
+    std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
+    if (!stop.owns_lock() || RoomLocked() != Room::Now)
+        return false;
+    if (Receiver().IsJoinable()) {
+        // The thread of the last client has left its work, and may still be
+        // ending: the new one starts beside it. The one before is joined
+        // now; it ended a whole client ago.
+        m_aReceivers[1 - m_nReceiver].Join();
+        // The last client left; its socket goes.
+        CloseNow();
+        m_nReceiver = 1 - m_nReceiver;
+    }
+    if (!OpenWakes())
         return false;
     ClearWake();
     m_bClosing = false;
@@ -83,6 +132,9 @@ bool CNetSocket::AdoptClient(int fd)
     m_bDatagram = false;
     m_bListening = false;
     m_bAdopted = true;
+    // Senders queue for the client, and write to it, from the moment it is
+    // this socket's.
+    m_oQueue.Open();
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
         m_nGeneration.fetch_add(1);
@@ -101,18 +153,44 @@ void CNetSocket::OnClientAdopted()
 {
 }
 
-int CNetSocket::AcceptClient()
+int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& room)
 {
+    // Since when the client waits for a socket to be freed, when it does.
+    bool waiting = false;
+    std::chrono::steady_clock::time_point waitingSince;
     for (;;) {
         std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
         const int fd = m_hSocket.load();
         if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
             return -1;
+        room = m_fnRoom ? m_fnRoom() : Room::Now;
+        if (room == Room::Later) {
+            // The client waits where it is until a socket can serve it from
+            // its accept; not for ever.
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting)
+                waitingSince = now;
+            waiting = true;
+            if (now - waitingSince < std::chrono::milliseconds(kSendBoundMs)) {
+                lock.unlock();
+                pollfd wake{m_oWake.Fd(), POLLIN, 0};
+                ::poll(&wake, 1, kRoomAgainMs);
+                continue;
+            }
+            room = Room::None;
+        }
+        waiting = false;
+        if (gate.mutex())
+            gate.lock();
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client >= 0) {
             SendWithoutDelay(client);
             return client;
         }
+        const int error = errno;
+        if (gate.owns_lock())
+            gate.unlock();
+        errno = error;
         if (IsTransient(errno) || errno == ECONNABORTED || errno == EPROTO)
             continue;
         return -1;
@@ -122,7 +200,15 @@ int CNetSocket::AcceptClient()
 void CNetSocket::RunHandOver()
 {
     for (;;) {
-        const int client = AcceptClient();
+        // The gate is held from the accept until the taker has the client.
+        std::unique_lock<std::shared_mutex> gate;
+        if (m_pHandOverGate)
+            gate = std::unique_lock<std::shared_mutex>(*m_pHandOverGate, std::defer_lock);
+        Room room = Room::Now;
+        const int client = AcceptClient(gate, room);
+        const bool taken = client >= 0 && room == Room::Now && m_fnTaker(client);
+        if (gate.owns_lock())
+            gate.unlock();
         if (client < 0 && StillOpen() && IsOutOfResources(errno)) {
             // Too many descriptors or too little memory for now: the server
             // goes on listening once some are free again.
@@ -135,7 +221,7 @@ void CNetSocket::RunHandOver()
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);
             return;
         }
-        if (m_fnTaker(client))
+        if (taken)
             continue;
         // Nobody has room for it: reset it at once, as a refused connection
         // would be.
@@ -194,7 +280,9 @@ void CNetSocket::Run()
         return;
     } else if (server && !m_bDatagram.load()) {
         // A stream server serves exactly one client.
-        const int client = AcceptClient();
+        std::unique_lock<std::shared_mutex> noGate;
+        Room room = Room::Now;
+        const int client = AcceptClient(noGate, room);
         if (client < 0) {
             if (StillOpen())
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);

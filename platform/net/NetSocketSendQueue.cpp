@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <mutex>
 #include <poll.h>
+#include <shared_mutex>
 #include <sys/socket.h>
 
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
@@ -11,7 +12,21 @@ ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint3
         return 0;
     if (m_bDatagram.load() || m_bListening.load())
         return Write(buffer, length, timeoutMs);
-    switch (m_oQueue.Push(std::string_view(buffer, length)).result) {
+    CBoundedSendQueue::Pushed pushed;
+    {
+        // The sender writes out what the peer takes now, unless another
+        // thread writes to the socket (then that one, or the receive thread,
+        // writes the text out). The socket stays open meanwhile.
+        std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+        const int fd = m_hSocket.load();
+        std::unique_lock<std::mutex> writing(m_oWriteLock, std::try_to_lock);
+        const bool writes = fd >= 0 && writing.owns_lock() && !m_bClosing.load();
+        const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
+        pushed = m_oQueue.Push(std::string_view(buffer, length), writes ? &write : nullptr);
+        if (pushed.result == CBoundedSendQueue::PushResult::Closed && writes)
+            ::shutdown(fd, SHUT_RDWR); // the receive thread sees the end
+    }
+    switch (pushed.result) {
     case CBoundedSendQueue::PushResult::Queued:
         return static_cast<ssize_t>(length);
     case CBoundedSendQueue::PushResult::Full:
@@ -34,13 +49,19 @@ std::uint64_t CNetSocket::GetDroppedSends() const
 // On the receive thread, holding the socket lock shared.
 CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
 {
+    const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
     for (;;) {
         if (m_bClosing.load())
             return WAIT_WOKEN;
-        const CBoundedSendQueue::WriterWait wait = m_oQueue.NextWait(EPIPE);
+        CBoundedSendQueue::WriterWait wait;
+        {
+            std::lock_guard<std::mutex> writing(m_oWriteLock);
+            wait = m_oQueue.NextWait(EPIPE, write);
+        }
         if (wait.dropPeer) {
-            // The peer took nothing while its queue stayed full: abandon it.
-            // Senders are refused from now on; the receive below sees the end.
+            // The peer took nothing while its texts were refused, or its
+            // link failed: abandon it. Senders are refused from now on; the
+            // receive below sees the end.
             ::shutdown(fd, SHUT_RDWR);
             return WAIT_READY;
         }
@@ -59,7 +80,7 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             m_oQueue.ClearWake();
         if (fds[0].revents & POLLOUT) {
             std::lock_guard<std::mutex> writing(m_oWriteLock);
-            if (!m_oQueue.WriteTo(fd)) {
+            if (!m_oQueue.WriteOut(write)) {
                 // The connection is broken: the receive below reports the
                 // lost peer.
                 ::shutdown(fd, SHUT_RDWR);

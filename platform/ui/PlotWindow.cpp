@@ -6,7 +6,6 @@
 #include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
-#include <wx/image.h>
 
 #include "TextFormat.h"
 
@@ -183,7 +182,6 @@ void CPlotLineLayer::SetData(Points xs, Points ys, const PlotBounds& bounds)
     m_pYs = ys ? std::move(ys) : std::make_shared<const std::vector<double>>();
     m_oBounds = bounds;
     m_oMaker.SetPoints(m_pXs, m_pYs, m_oPen.GetWidth());
-    m_oPicture = wxBitmap();
 }
 
 void CPlotLineLayer::Draw(const PlotCanvas& canvas)
@@ -196,21 +194,20 @@ void CPlotLineLayer::Draw(const PlotCanvas& canvas)
     wxDC& dc = canvas.dc;
     wxDCClipper clip(dc, PlotArea(canvas.transform));
     if (drawing->IsPicture()) {
-        if (m_nPictured != m_oMaker.KeptNumber() || !m_oPicture.IsOk()) {
-            // The pen's colour where the line goes, transparent elsewhere.
-            const PlotLinePicture& picture = drawing->picture;
-            wxImage image(picture.width, picture.height);
-            image.InitAlpha();
-            const wxColour colour = m_oPen.GetColour();
-            for (int y = 0; y < picture.height; ++y)
-                for (int x = 0; x < picture.width; ++x) {
-                    image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
-                    image.SetAlpha(x, y, picture.Covered(picture.left + x, picture.top + y) ? 255 : 0);
-                }
-            m_oPicture = wxBitmap(image);
-            m_nPictured = m_oMaker.KeptNumber();
-        }
-        dc.DrawBitmap(m_oPicture, drawing->picture.left, drawing->picture.top, true);
+        // Each span in the pen's colour, in the rows this paint may change.
+        const PlotLinePicture& picture = drawing->picture;
+        wxCoord clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+        dc.GetClippingBox(&clipX, &clipY, &clipWidth, &clipHeight);
+        const int firstRow = std::max(0, clipY - picture.top);
+        const int endRow = std::min(picture.height, clipY + clipHeight - picture.top);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(m_oPen.GetColour()));
+        for (int row = firstRow; row < endRow; ++row)
+            for (std::size_t i = picture.rowSpans[static_cast<std::size_t>(row)];
+                 i < picture.rowSpans[static_cast<std::size_t>(row) + 1]; ++i) {
+                const PlotLineSpan& span = picture.spans[i];
+                dc.DrawRectangle(span.left, picture.top + row, span.right - span.left, 1);
+            }
         return;
     }
     dc.SetPen(m_oPen);

@@ -10,9 +10,11 @@
 // makes the world rectangle the smallest one holding every layer that has
 // bounds (the line); the arithmetic is CPlotTransform's
 // (PlotScale.h), and a line is drawn through the pixels of its points as
-// described there. Painting is double buffered. A line too long to be
-// reduced to its pixels while the window paints is reduced on a worker
-// (LineDrawingMaker.h); the window paints it once it is ready.
+// described there; a line drawn as a picture is painted as the spans of
+// its rows. Painting is double buffered. A line too long to be reduced to
+// its pixels while the window paints is reduced on a worker
+// (LineDrawingMaker.h); the window paints it once it is ready, and a
+// picture also as it is drawn so far.
 //
 // Threads: GUI thread only (a line layer's worker touches no window).
 
@@ -20,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/pen.h>
 #include <wx/window.h>
@@ -141,10 +142,6 @@ private:
     std::shared_ptr<const std::vector<double>> m_pXs, m_pYs;
     PlotBounds m_oBounds;
     CLineDrawingMaker m_oMaker;
-    // The picture of a drawing that is one (the maker's kept number), as
-    // the pen draws it.
-    std::uint64_t m_nPictured = 0;
-    wxBitmap m_oPicture;
 };
 
 // A closed polygon of a fixed size in pixels around a reference point given

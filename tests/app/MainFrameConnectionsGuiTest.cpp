@@ -614,6 +614,31 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
     EXPECT_FALSE(refused->m_pSocket->IsOpen());
 }
 
+// Texts that a peer's queue had no room for are counted and told in the
+// activity history: which connection, and how many.
+TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
+{
+    Peer listener = Peer::Listen();
+    WriteConfig({Client("Chart", "TCPIPClient", listener.LocalPort())});
+    Start();
+    CConnection* chart = Find("Chart");
+    ASSERT_TRUE(chart);
+    Toggle(*chart);
+    Peer server = listener.Accept(); // never reads
+    ASSERT_TRUE(server.IsOpen());
+
+    const std::string text(16 * 1024, 'x');
+    std::uint64_t refused = 0;
+    for (int i = 0; i < 1000; ++i)
+        refused += chart->m_pSocket->SendData(text.data(), text.size(), 0) == 0 ? 1 : 0;
+    ASSERT_GT(refused, 0u) << "the peer's queue refused texts";
+    const std::string told = "Texts dropped for " + chart->GetCaption() + ": " + std::to_string(refused) +
+                             " (a queue on their way was full)";
+    EXPECT_TRUE(PumpUntil([&] { return History().find(told) != std::string::npos; }, 10000ms))
+        << "waited 10 s for \"" << told << "\" in\n" << History();
+    EXPECT_EQ(CountOccurrences(History(), "Texts dropped for"), 1u);
+}
+
 TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
 {
     REQUIRE_PEER(ProgramInstalled("socat"), "socat");

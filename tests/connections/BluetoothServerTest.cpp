@@ -33,6 +33,7 @@
 #include "TempDir.h"
 #include "WaitUntil.h"
 #include "support/ManagerTestSupport.h"
+#include "support/SlowReader.h"
 
 namespace {
 
@@ -635,6 +636,30 @@ TEST_F(BluetoothServerLocal, APhoneThatStopsReadingIsDroppedAndTheNextOneServed)
     EXPECT_EQ(next->Read(13), "$GPRMC,next\r\n") << "the next phone is served";
     EXPECT_TRUE(m_pServer->IsAccepting());
     connection.StopBluetooth();
+}
+
+// A phone that reads, however much more slowly than it is sent to, stays:
+// the texts that find no room in its queue are dropped, each counted, and
+// it gets the others whole and in order. Sent to for 5 s, long after its
+// queue first refused a text.
+TEST_F(BluetoothServerLocal, APhoneThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
+{
+    for (const int share : {50, 90}) {
+        SCOPED_TRACE(std::to_string(share) + " % of what is sent");
+        StartServer();
+        auto phone = ConnectPhone();
+        const slow_reader::Outcome got =
+            slow_reader::SendToASlowReader(phone->Fd(), slow_reader::ShareOfSent(share), 5s,
+                                           [&](const std::string& line) { m_pServer->Send(line); });
+        EXPECT_FALSE(got.closed) << "the phone was dropped after " << got.received << " lines";
+        EXPECT_EQ(m_pServer->GetClientCount(), 1);
+        EXPECT_EQ(got.fault, "") << "a line cut or out of order";
+        EXPECT_GT(m_pServer->GetDroppedSends(), 0u) << "its queue refused texts: it read more slowly than they came";
+        EXPECT_EQ(got.received + m_pServer->GetDroppedSends(), got.sent)
+            << "every text the phone did not get was counted";
+        m_pServer->Stop();
+        m_pServer = MakeServer(false, "{0F2E6B3A-1C4D-4E5F-8A9B-0C1D2E3F4A5B}");
+    }
 }
 
 TEST_F(BluetoothServerLocal, TheOwnerClosingEndsTheAcceptLoop)

@@ -81,6 +81,7 @@ public:
     {
         errors.push_back(caption + ": " + text);
     }
+    void OnHistoryText(const std::string& text) override { history.push_back(text); }
 
     struct Event {
         std::string caption;
@@ -93,6 +94,7 @@ public:
     std::vector<Event> events;
     std::vector<std::string> status;
     std::vector<std::string> errors;
+    std::vector<std::string> history;
     std::size_t deliveries = 0;
 };
 

@@ -552,14 +552,14 @@ TEST(DataRouting, SendToAllWritesEveryConnectedConnectionOnce)
 }
 
 // Datagram links that take nothing more (a slow network; here local
-// datagram pairs whose readers do not read) share one short wait: a send to
-// all over eight of them returns well within a second, where a wait of its
-// own for each took 1.6 s on the GUI thread. Each full link drops the line
-// and counts it; a link with room, last in the list, still gets it.
+// datagram pairs whose readers do not read) share one short wait of 0.2 s:
+// a send to all over 25 of them returns within 2 s, where a wait of its own
+// for each would hold the GUI thread 5 s. Each full link drops the line and
+// counts it; a link with room, last in the list, still gets it.
 TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
 {
     RoutingBench bench;
-    constexpr int kFullLinks = 8;
+    constexpr int kFullLinks = 25;
     std::vector<CUniqueFd> readers; // never read
     std::vector<CConnection*> full;
     for (int i = 0; i < kFullLinks; ++i) {
@@ -584,7 +584,7 @@ TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
     const auto start = std::chrono::steady_clock::now();
     const std::vector<CConnection*> written = SendToAllConnections(bench.manager.Connections(), "$GPTXT,all*00\r\n");
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 1000ms) << "each full link waited on its own";
+    EXPECT_LT(took, 2000ms) << "each full link waited on its own";
     EXPECT_EQ(written.size(), static_cast<std::size_t>(kFullLinks + 1));
     for (CConnection* link : full)
         EXPECT_EQ(link->m_pSocket->GetDroppedSends(), 1u) << link->GetCaption();

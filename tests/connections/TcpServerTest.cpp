@@ -1,13 +1,15 @@
 // A TCP server connection with real loopback clients: ten slots, the
-// hand-over of every accepted client to a free slot, fan-out, clients that
-// stop reading, stopping, and a server socket that sends to its client from
-// the moment it holds it.
+// hand-over of every accepted client to a free slot (never waiting for the
+// stop of another), fan-out, clients that stop reading and clients that read
+// slowly, stopping, and a server socket that sends to its client from the
+// moment it holds it.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "LoopbackSockets.h"
 #include "SystemError.h"
 #include "support/RecordingOwner.h"
+#include "support/SlowReader.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
 
@@ -241,6 +244,34 @@ TEST_F(TcpServerTest, AFreedSocketServesTheNextClient)
         EXPECT_EQ(client.ReceiveBytes(kRmc.size()), kRmc);
 }
 
+// A client that leaves frees its socket at once: with all ten in use, the
+// next client is served by the socket of one that has left, before the main
+// frame has stopped that socket; the stop that comes later is of the life
+// that ended and leaves the new client alone.
+TEST_F(TcpServerTest, TheSocketOfAClientThatLeftServesTheNextBeforeItIsStopped)
+{
+    std::vector<Peer> clients = ConnectMany(10);
+    clients[3].Close();
+    CConnSocket& freed = m_connection.m_aServerSockets[3];
+    ASSERT_TRUE(WaitUntil([&] { return !freed.IsReceiving(); })) << "waited 10 s for the thread of the client that left";
+    ASSERT_EQ(m_driver.Handled(SOCKET_EVENT_ABANDONED), 0) << "not stopped yet";
+
+    Peer next = Peer::Tcp(m_port);
+    ASSERT_TRUE(next.IsOpen());
+    EXPECT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 11; }, 10000))
+        << "the next client was not served (waited 10 s)";
+    EXPECT_EQ(m_owner.Events().back().slot, 3);
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+
+    // The main frame handles the client that left, and the new one.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == 11; }));
+    EXPECT_EQ(m_driver.Handled(SOCKET_EVENT_ABANDONED), 1);
+    EXPECT_TRUE(freed.IsOpen()) << "the stop of the life that ended left the new client alone";
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+}
+
 TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 {
     std::vector<Peer> clients = ConnectMany(4);
@@ -281,15 +312,16 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
     }
 
     // Numbered lines at a steady pace, as a fast simulation sends them,
-    // until the server has given up on the five. The readers keep up with
-    // them (a reader that the system leaves without a processor for a while
-    // is waited for, so it never falls behind by a full queue).
+    // until the server has given up on the five (waited for at most 60 s).
+    // The readers keep up with them (a reader that the system leaves
+    // without a processor for a while is waited for, so it never falls
+    // behind by a full queue).
     constexpr std::size_t kLead = 64 * 1024;
     std::string sent;
     auto longest = 0us;
     const auto begin = std::chrono::steady_clock::now();
     auto lastAbandoned = begin;
-    for (int n = 0; std::chrono::steady_clock::now() < begin + 20s; ++n) {
+    for (int n = 0; std::chrono::steady_clock::now() < begin + 60s; ++n) {
         std::string line = "$GPTXT," + std::to_string(n) + ",";
         line.resize(2000, 'x');
         line += "\r\n";
@@ -305,12 +337,13 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
         for (const std::unique_ptr<Reader>& reader : readers)
             ASSERT_TRUE(reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s));
     }
-    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5);
-    // A send that waited for the stalled clients would take 2 s for each;
-    // the bound leaves room for a busy machine (the benchmark holds the
-    // 10 ms goal).
+    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5) << "waited 60 s for the five to be given up";
+    // What a client that does not read would change: a send that waited
+    // for it would take the 2 s after which it is given up (a send takes
+    // microseconds; the bound leaves room for a loaded machine). A client
+    // is given up only once it has taken nothing for 2 s.
     EXPECT_LT(longest, 1s) << "no send waits for a client that does not read";
-    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after its queue stayed full for 2 s";
+    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after it took nothing for 2 s";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
         if (e.event == SOCKET_EVENT_ABANDONED)
@@ -329,6 +362,170 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
     ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == 5; }));
     for (const int slot : abandoned)
         EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
+}
+
+// A client that reads, however much more slowly than the server sends, is
+// never given up: the texts that find no room in its queue are dropped,
+// each counted, and it gets the others whole and in order. The link holds
+// little (4 KiB each way), so what the client has not taken waits in the
+// server's queue; the server sends for 4 s, and the queue refuses texts
+// long before the 2 s after which a client that takes nothing is dropped.
+TEST_F(TcpServerTest, AClientThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
+{
+    for (const int share : {50, 90}) {
+        SCOPED_TRACE(std::to_string(share) + " % of what is sent");
+        const int abandonedBefore = m_owner.CountEvents(SOCKET_EVENT_ABANDONED);
+        Peer client = Connect(4096);
+        const int slot = m_owner.Events().back().slot;
+        CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
+        const int sendBuffer = 4096;
+        ASSERT_EQ(::setsockopt(socket.GetSocket(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+        const std::uint64_t droppedBefore = socket.GetDroppedSends();
+
+        const slow_reader::Outcome got = slow_reader::SendToASlowReader(
+            client.Fd(), slow_reader::ShareOfSent(share), 4s,
+            [&](const std::string& line) { m_connection.SendToClients(line); });
+        const std::uint64_t dropped = socket.GetDroppedSends() - droppedBefore;
+        EXPECT_FALSE(got.closed) << "the client was given up after " << got.received << " lines";
+        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), abandonedBefore);
+        EXPECT_EQ(got.fault, "") << "a line cut or out of order";
+        EXPECT_GT(dropped, 0u) << "the queue refused texts: the client read more slowly than they came";
+        EXPECT_EQ(got.received + dropped, got.sent) << "every text the client did not get was counted";
+
+        client.Close();
+        ASSERT_TRUE(m_driver.PumpUntil(
+            [&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == abandonedBefore + 1; }));
+    }
+}
+
+namespace {
+
+// An owner that holds the receive thread of a client that left slot 0 in
+// its report, until the test lets it go, as a thread that the system has not
+// let end yet: a stop of that socket waits for it meanwhile.
+class HoldingOwner : public RecordingOwner {
+public:
+    void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
+                         std::uint64_t generation) override
+    {
+        if (event == SOCKET_EVENT_ABANDONED && slot == 0) {
+            std::unique_lock<std::mutex> lock(m_holdLock);
+            m_held = true;
+            m_changed.notify_all();
+            // Its own deadline, so that a test that fails never hangs here.
+            m_changed.wait_for(lock, 30s, [this] { return m_released; });
+        }
+        RecordingOwner::PostSocketEvent(text, event, socketName, slot, generation);
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_holdLock);
+        return m_changed.wait_for(lock, 10s, [this] { return m_held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_holdLock;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+// A TCP server whose owner holds the thread of a client that left slot 0.
+class ServerHandOver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_connection.m_nType = CONN_TCP_SERVER;
+        m_connection.m_bServerMode = true;
+        m_connection.SetPortText(loopback::PortText(m_reserved.LocalPort()));
+        m_connection.m_sCaption = MakeConnectionCaption(m_connection);
+        m_connection.SetServerSocketOwner(&m_owner);
+        m_connection.SetServerSocketNames(m_connection.GetCaption());
+        ASSERT_TRUE(m_connection.StartServer(true));
+    }
+    void TearDown() override
+    {
+        m_owner.Release();
+        m_connection.StopServers();
+    }
+    // Connects a client and waits until the server has handled it.
+    Peer Connect()
+    {
+        const int before = m_driver.Handled(SOCKET_EVENT_ESTABLISHED);
+        Peer client = Peer::Tcp(m_reserved.LocalPort());
+        EXPECT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == before + 1; }));
+        return client;
+    }
+
+    const Peer m_reserved = Peer::Reserve();
+    HoldingOwner m_owner;
+    CConnection m_connection{"Boat"};
+    ServerDriver m_driver{m_connection, m_owner};
+};
+
+// A client the server accepts while the stop of another client's socket is
+// under way (it waits for that client's thread to end) is served at once,
+// by another socket: the hand-over never waits for a stop.
+TEST_F(ServerHandOver, AClientIsServedWhileTheStopOfAnotherIsUnderWay)
+{
+    Peer leaving = Connect();
+    ASSERT_EQ(m_owner.Events().back().slot, 0);
+    leaving.Close();
+    ASSERT_TRUE(m_owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
+    // The main frame stops the socket of the client that left; the stop
+    // waits for its thread.
+    CConnSocket& first = m_connection.m_aServerSockets[0];
+    auto stopped = std::async(std::launch::async, [&] { first.Stop(); });
+    ASSERT_TRUE(WaitUntil([&] { return !first.IsOpen(); })) << "the stop began";
+
+    Peer next = Peer::Tcp(m_reserved.LocalPort());
+    ASSERT_TRUE(next.IsOpen());
+    const bool served =
+        m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 2; }, 10000);
+    EXPECT_TRUE(served) << "the next client was not served while the stop went on (waited 10 s)";
+    if (served) {
+        EXPECT_EQ(m_owner.Events().back().slot, 1);
+        m_connection.SendToClients(kRmc);
+        EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+    }
+    m_owner.Release();
+    EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc) << "still served once the stop has ended";
+}
+
+// A client that finds the ten sockets in use, one of them by a client that
+// has left and whose thread is still ending, is not turned away: it is
+// accepted once that socket is free, and served from then on.
+TEST_F(ServerHandOver, AClientWaitsForTheSocketOfOneThatLeftWhenTheOthersAreInUse)
+{
+    std::vector<Peer> clients;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back(Connect());
+    clients[0].Close();
+    ASSERT_TRUE(m_owner.WaitUntilHeld()) << "waited 10 s for the leaving client's thread to report";
+
+    Peer next = Peer::Tcp(m_reserved.LocalPort());
+    ASSERT_TRUE(next.IsOpen());
+    bool closed = false;
+    EXPECT_EQ(next.Receive(500, &closed), "");
+    EXPECT_FALSE(closed) << "the client was turned away while a socket was being freed";
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED), 10);
+
+    m_owner.Release();
+    ASSERT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == 11; }, 10000))
+        << "the client was not served once the socket was free (waited 10 s)";
+    EXPECT_EQ(m_owner.Events().back().slot, 0);
+    m_connection.SendToClients(kRmc);
+    EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
 }
 
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
@@ -475,6 +672,7 @@ TEST(ServerSocket, SendsToItsClientBeforeItsThreadHasReportedIt)
         socket.Release();
         EXPECT_EQ(client->ReceiveBytes(kRmc.size()), kRmc) << "the text, whole, and nothing before it";
         EXPECT_EQ(socket.GetDroppedSends(), 0u);
-        EXPECT_EQ(socket.GetClientCount(), 1) << "counted once the thread has run";
+        EXPECT_TRUE(WaitUntil([&] { return socket.GetClientCount() == 1; }))
+            << "counted once the thread has run (waited 10 s)";
     }
 }

@@ -462,6 +462,7 @@ public:
     void OnSocketEvent(CConnection&, const std::string&, int, int, std::uint64_t) override {}
     void OnStatusText(const std::string&) override {}
     void OnErrorText(const std::string&, const std::string&) override {}
+    void OnHistoryText(const std::string&) override {}
 
     std::map<std::string, std::string> texts;
 };

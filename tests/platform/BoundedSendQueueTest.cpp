@@ -1,6 +1,7 @@
 // The bounded send queue of a stream peer: whole texts up to the bound, what
-// does not fit dropped whole and counted, the writer's hand-over, the drop of
-// a peer that takes nothing, a send's cost, and senders on many threads.
+// does not fit dropped whole and counted, the writer's hand-over, senders
+// that write out at once, the drop of a peer that takes nothing (and only
+// of one that takes nothing), a send's cost, and senders on many threads.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -71,16 +72,27 @@ protected:
         ASSERT_EQ(m_queue.Push("c").result, Result::Full);
     }
 
-    // The writer's next wait at the given time.
-    CBoundedSendQueue::WriterWait WaitAt(Clock::time_point now)
+    // The writer's next wait at the given time; the peer takes at most
+    // `most` bytes if it is tried once more.
+    CBoundedSendQueue::WriterWait WaitAt(Clock::time_point now, std::size_t most = 0)
     {
         m_now = now;
-        return m_queue.NextWait(ETIMEDOUT);
+        return m_queue.NextWait(ETIMEDOUT, [&](const char* data, std::size_t length) -> ssize_t {
+            const std::size_t taken = std::min(length, most);
+            m_tried.append(data, taken);
+            most -= taken;
+            return static_cast<ssize_t>(taken);
+        });
     }
 
     Clock::time_point m_now = kT0;
     CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }};
+    // What the peer took when it was tried once more.
+    std::string m_tried;
 };
+
+// A peer that takes nothing.
+const CBoundedSendQueue::Writer kTakesNothing = [](const char*, std::size_t) -> ssize_t { return 0; };
 
 TEST_F(BoundedSendQueueTest, TakesWholeTextsUpToItsBoundAndDropsTheRestWhole)
 {
@@ -162,6 +174,7 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
 
     wait = WaitAt(refused + 1500ms);
     EXPECT_TRUE(wait.dropPeer);
+    EXPECT_EQ(wait.reason, ETIMEDOUT);
     const CBoundedSendQueue::Pushed after = m_queue.Push("e");
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, ETIMEDOUT);
@@ -174,29 +187,159 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
     EXPECT_EQ(Take(), "");
 }
 
-TEST_F(BoundedSendQueueTest, OnlyAPeerThatWorksItsQueueDownToHalfIsNoLongerWatched)
+// A peer is dropped only when it takes nothing: one that takes bytes, however
+// few and however full its queue stays, loses the texts that find no room
+// (counted) and stays. Each second the senders offer a text of 33 bytes and
+// the peer takes its share; the queue is refused texts all along.
+TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
 {
     struct Case {
-        std::size_t taken;
-        bool dropped;
+        const char* what;
+        std::size_t takenEachSecond;
+        // The second at whose end the peer is dropped; 0: never in 20 s.
+        int droppedAt;
     };
-    for (const Case c : {Case{31, true}, Case{32, false}}) {
-        SCOPED_TRACE(c.taken);
+    const Case cases[] = {
+        {"half of what comes", 16, 0},
+        {"nine tenths of what comes", 30, 0},
+        {"a byte a second", 1, 0},
+        {"nothing", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         m_queue.Open();
+        m_queue.ResetDropped();
         m_now = kT0;
         FillAndRefuse();
-        EXPECT_EQ(Take(c.taken).size(), c.taken);
-        const CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1500ms);
-        EXPECT_EQ(wait.dropPeer, c.dropped);
-        if (!c.dropped) {
-            EXPECT_EQ(wait.timeoutMs, -1);
-            // A new refusal starts a new watch.
-            m_now = kT0 + 1h;
-            EXPECT_EQ(m_queue.Push(Text(33, 'x')).result, Result::Full);
-            EXPECT_FALSE(WaitAt(kT0 + 1h + 1499ms).dropPeer);
-            EXPECT_TRUE(WaitAt(kT0 + 1h + 1500ms).dropPeer);
+        std::uint64_t refused = 1;
+        std::string written;
+        int droppedAt = 0;
+        for (int second = 1; second <= 20 && droppedAt == 0; ++second) {
+            m_now = kT0 + std::chrono::seconds(second);
+            written += Take(c.takenEachSecond);
+            if (WaitAt(m_now).dropPeer) {
+                droppedAt = second;
+                break;
+            }
+            if (m_queue.Push(Text(33, 'x')).result == Result::Full)
+                ++refused;
         }
+        EXPECT_EQ(droppedAt, c.droppedAt);
+        EXPECT_EQ(m_queue.Dropped(), refused) << "every refused text is counted";
+        EXPECT_EQ(written.size(), c.takenEachSecond * static_cast<std::size_t>(droppedAt ? droppedAt - 1 : 20));
     }
+}
+
+// When the watch has lasted the stall bound, the peer is tried once more:
+// the writer may not have tried it since it last took bytes (a socket says
+// it has room only once much of it is free).
+TEST_F(BoundedSendQueueTest, AWatchedPeerIsTriedOnceMoreBeforeItIsDropped)
+{
+    FillAndRefuse();
+    // It takes 10 bytes when tried: kept, and watched afresh from the next
+    // refusal.
+    CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1500ms, 10);
+    EXPECT_FALSE(wait.dropPeer);
+    EXPECT_EQ(m_tried, Text(10, 'a'));
+    EXPECT_TRUE(wait.unsent);
+    EXPECT_EQ(wait.timeoutMs, -1) << "no refusal since it took bytes";
+    m_now = kT0 + 1h;
+    ASSERT_EQ(m_queue.Push(Text(40, 'c')).result, Result::Full);
+    EXPECT_FALSE(WaitAt(kT0 + 1h + 1499ms).dropPeer);
+    // It takes nothing when tried: dropped.
+    wait = WaitAt(kT0 + 1h + 1500ms);
+    EXPECT_TRUE(wait.dropPeer);
+    EXPECT_EQ(m_tried, Text(10, 'a'));
+
+    // Its link fails when tried: dropped, with the link's error.
+    m_queue.Open();
+    m_now = kT0;
+    FillAndRefuse();
+    m_now = kT0 + 1500ms;
+    wait = m_queue.NextWait(ETIMEDOUT, [](const char*, std::size_t) -> ssize_t {
+        errno = ECONNRESET;
+        return -1;
+    });
+    EXPECT_TRUE(wait.dropPeer);
+    EXPECT_EQ(wait.reason, ECONNRESET);
+    EXPECT_EQ(m_queue.Push("d").closedBy, ECONNRESET);
+}
+
+// A sender that finds nobody writing out writes out itself, at once: the
+// peer has the text when Push returns, and the writer's thread is woken
+// only for what the peer did not take. One that finds another writing
+// leaves its text to that one.
+TEST_F(BoundedSendQueueTest, ASenderWritesOutAtOnceUnlessAnotherIsWriting)
+{
+    ASSERT_TRUE(m_queue.OpenWake());
+    m_queue.Open();
+    std::string peer;
+    std::size_t room = 1000;
+    const CBoundedSendQueue::Writer write = [&](const char* data, std::size_t length) -> ssize_t {
+        const std::size_t taken = std::min(length, room);
+        peer.append(data, taken);
+        room -= taken;
+        return static_cast<ssize_t>(taken);
+    };
+    ASSERT_EQ(m_queue.Push("first", &write).result, Result::Queued);
+    EXPECT_EQ(peer, "first");
+    EXPECT_FALSE(Readable(m_queue.WakeFd())) << "nothing left for the writer";
+
+    // The peer takes 3 bytes of the next text: the rest waits, and the
+    // writer is woken for it.
+    room = 3;
+    ASSERT_EQ(m_queue.Push("second", &write).result, Result::Queued);
+    EXPECT_EQ(peer, "firstsec");
+    EXPECT_TRUE(Readable(m_queue.WakeFd()));
+    m_queue.ClearWake();
+    // The next sender writes what waits first, then its own text.
+    room = 1000;
+    ASSERT_EQ(m_queue.Push("third", &write).result, Result::Queued);
+    EXPECT_EQ(peer, "firstsecondthird");
+
+    // While the writer's thread writes out (its peer is slow to answer), a
+    // sender leaves its text to it.
+    std::atomic<bool> writing{false};
+    std::atomic<bool> release{false};
+    ASSERT_EQ(m_queue.Push("fourth").result, Result::Queued);
+    std::thread writer([&] {
+        EXPECT_TRUE(m_queue.WriteOut([&](const char* data, std::size_t length) -> ssize_t {
+            writing = true;
+            const auto giveUp = Clock::now() + 30s; // its own deadline
+            while (!release && Clock::now() < giveUp)
+                std::this_thread::sleep_for(1ms);
+            peer.append(data, length);
+            return static_cast<ssize_t>(length);
+        }));
+    });
+    const auto giveUp = Clock::now() + 30s;
+    while (!writing && Clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    if (!writing) {
+        release = true;
+        writer.join();
+        FAIL() << "waited 30 s for the writer's thread to write out";
+    }
+    bool called = false;
+    const CBoundedSendQueue::Writer mine = [&](const char*, std::size_t) -> ssize_t {
+        called = true;
+        return 0;
+    };
+    ASSERT_EQ(m_queue.Push("fifth", &mine).result, Result::Queued);
+    EXPECT_FALSE(called) << "one thread writes out at a time";
+    release = true;
+    writer.join();
+    EXPECT_EQ(peer, "firstsecondthirdfourthfifth") << "the writer took the text in its turn";
+
+    // A sender whose write fails finds the queue closed with its error.
+    const CBoundedSendQueue::Writer broken = [](const char*, std::size_t) -> ssize_t {
+        errno = EPIPE;
+        return -1;
+    };
+    const CBoundedSendQueue::Pushed failed = m_queue.Push("sixth", &broken);
+    EXPECT_EQ(failed.result, Result::Closed);
+    EXPECT_EQ(failed.closedBy, EPIPE);
+    EXPECT_EQ(m_queue.Push("seventh", &write).result, Result::Closed);
 }
 
 TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatItHeld)
@@ -214,7 +357,7 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     const CBoundedSendQueue::Pushed closed = queue.Push("c");
     EXPECT_EQ(closed.result, Result::Closed);
     EXPECT_EQ(closed.closedBy, EPIPE);
-    EXPECT_FALSE(queue.NextWait(ETIMEDOUT).dropPeer) << "a closed queue watches no peer";
+    EXPECT_FALSE(queue.NextWait(ETIMEDOUT, kTakesNothing).dropPeer) << "a closed queue watches no peer";
 
     // The next peer gets none of the last one's texts; the counter goes on
     // until it is reset, and takes drops counted by the owner.
@@ -235,7 +378,7 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     queue.Reset();
     EXPECT_FALSE(queue.HasPeer());
     EXPECT_EQ(queue.Push("f").result, Result::NoPeer);
-    EXPECT_FALSE(queue.NextWait(ETIMEDOUT).unsent);
+    EXPECT_FALSE(queue.NextWait(ETIMEDOUT, kTakesNothing).unsent);
 }
 
 TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
@@ -312,9 +455,14 @@ TEST(BoundedSendQueue, NeitherASendNorTheHandOverCopiesTheQueue)
     const std::string text = Text(1000, 't');
     std::size_t heaviest = 0;
     std::size_t heaviestHandOver = 0;
+    // Every other sender writes out itself, to a peer that takes nothing.
+    bool writes = false;
     const auto push = [&] {
         Result result = Result::NoPeer;
-        heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] { result = queue.Push(text).result; }));
+        writes = !writes;
+        heaviest = std::max(heaviest, heap_count::ThreadHeapBytes([&] {
+                                result = queue.Push(text, writes ? &kTakesNothing : nullptr).result;
+                            }));
         return result;
     };
     // Filled to the bound, with the writer taking part of it at times so
@@ -341,8 +489,9 @@ TEST(BoundedSendQueue, NeitherASendNorTheHandOverCopiesTheQueue)
     EXPECT_EQ(heaviestHandOver, 0u) << "bytes the writer asked the heap for";
 }
 
-// Senders on several threads and one writer that polls the wake-up: every
-// text arrives whole and in its sender's order, or is dropped and counted.
+// Senders on several threads, half of them writing out themselves, and one
+// writer that polls the wake-up: every text arrives whole and in its
+// sender's order, or is dropped and counted.
 TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
 {
     constexpr int kSenders = 4;
@@ -351,6 +500,14 @@ TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
     ASSERT_TRUE(queue.OpenWake());
     queue.Open();
 
+    // A slow peer: at most 7 bytes a call. One thread writes out at a time,
+    // so the peer's bytes need no lock of their own.
+    std::string received;
+    const CBoundedSendQueue::Writer slowPeer = [&](const char* data, std::size_t length) -> ssize_t {
+        const std::size_t taken = std::min<std::size_t>(length, 7);
+        received.append(data, taken);
+        return static_cast<ssize_t>(taken);
+    };
     std::atomic<int> sendersLeft{kSenders};
     std::atomic<std::uint64_t> refused{0};
     std::vector<std::thread> senders;
@@ -358,18 +515,17 @@ TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
         senders.emplace_back([&, s] {
             for (int n = 0; n < kTexts; ++n) {
                 const std::string text = std::to_string(s) + ":" + std::to_string(n) + "\n";
-                if (queue.Push(text).result == Result::Full)
+                if (queue.Push(text, s % 2 == 0 ? &slowPeer : nullptr).result == Result::Full)
                     ++refused;
             }
             --sendersLeft;
         });
     }
-    std::string received;
     const auto deadline = Clock::now() + 30s;
     bool timedOut = false;
     for (;;) {
         const bool sent = sendersLeft.load() == 0;
-        const CBoundedSendQueue::WriterWait wait = queue.NextWait(ETIMEDOUT);
+        const CBoundedSendQueue::WriterWait wait = queue.NextWait(ETIMEDOUT, kTakesNothing);
         ASSERT_FALSE(wait.dropPeer);
         if (sent && !wait.unsent)
             break;
@@ -381,12 +537,7 @@ TEST(BoundedSendQueue, SendersOnManyThreadsLoseOnlyWholeCountedTexts)
         if (!wait.unsent)
             ::poll(&woken, 1, 10);
         queue.ClearWake();
-        // A slow peer: at most 7 bytes a call.
-        ASSERT_TRUE(queue.WriteOut([&](const char* data, std::size_t length) -> ssize_t {
-            const std::size_t taken = std::min<std::size_t>(length, 7);
-            received.append(data, taken);
-            return static_cast<ssize_t>(taken);
-        }));
+        ASSERT_TRUE(queue.WriteOut(slowPeer));
     }
     for (std::thread& sender : senders)
         sender.join();

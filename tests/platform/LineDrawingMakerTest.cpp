@@ -1,7 +1,6 @@
-// The drawing of a plot's line for a window's view: made at once when it is
-// quick, otherwise on a worker and handed over to the GUI thread; kept while
-// the points and the view stay; superseded by new points or another view.
-#include <chrono>
+// The drawing of a plot's line for a window's view, beside the steps every
+// user of the worker takes (NewestRequestMakersTest.cpp): kept while the
+// points and the view stay, and a long picture shown as it is drawn so far.
 #include <memory>
 #include <random>
 #include <utility>
@@ -11,8 +10,6 @@
 
 #include "HeldTasks.h"
 #include "LineDrawingMaker.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,9 +42,6 @@ bool SameDrawing(const PlotLineDrawing& a, const PlotLineDrawing& b)
     return a.pixels == b.pixels && a.runEnds == b.runEnds && a.picture.covered == b.picture.covered;
 }
 
-// Far more fixes than a paint may reduce.
-constexpr std::size_t kLong = 100000;
-
 } // namespace
 
 TEST(LineDrawingMaker, AShortLineIsDrawnAtOnceAndKeptForItsView)
@@ -73,99 +67,52 @@ TEST(LineDrawingMaker, AShortLineIsDrawnAtOnceAndKeptForItsView)
     EXPECT_FALSE(maker.IsMaking());
 }
 
-TEST(LineDrawingMaker, ALongLineIsDrawnOnTheWorkerAndHandedOver)
+TEST(LineDrawingMaker, ALongPictureIsShownAsItIsDrawnSoFar)
 {
+    // Fixes that jump between three receivers: a picture, and far more work
+    // than two passes over the points.
+    std::mt19937 random(8);
+    std::uniform_real_distribution<double> offset(-20.0, 20.0);
+    const double corners[3][2] = {{40.0, 30.0}, {310.0, 30.0}, {176.0, 130.0}};
+    auto xs = std::make_shared<std::vector<double>>(300000);
+    auto ys = std::make_shared<std::vector<double>>(xs->size());
+    for (std::size_t i = 0; i < xs->size(); ++i) {
+        (*xs)[i] = corners[i % 3][0] + offset(random);
+        (*ys)[i] = corners[i % 3][1] + offset(random);
+    }
     CHeldTasks tasks;
     CLineDrawingMaker maker;
-    const auto [xs, ys] = Scattered(kLong, 2);
     maker.SetPoints(xs, ys, 2);
-    int ready = 0;
-    const auto number = maker.KeptNumber();
-    EXPECT_EQ(maker.DrawingFor(View(), &tasks, [&] { ++ready; }), nullptr);
-    EXPECT_TRUE(maker.IsMaking());
-    ASSERT_TRUE(tasks.WaitFor(1)) << "the worker handed no drawing over";
-    // Until the GUI thread takes it, paints find none and start no other.
-    EXPECT_EQ(maker.DrawingFor(View(), &tasks, [&] { ++ready; }), nullptr);
-    tasks.RunAll();
-    EXPECT_EQ(ready, 1);
-    EXPECT_FALSE(maker.IsMaking());
-    EXPECT_GT(maker.KeptNumber(), number);
-    const PlotLineDrawing* drawing = maker.DrawingFor(View(), &tasks, [&] { ++ready; });
-    ASSERT_NE(drawing, nullptr);
-    EXPECT_TRUE(drawing->IsPicture());
-    EXPECT_TRUE(SameDrawing(*drawing, MakeLineDrawing(xs->data(), ys->data(), xs->size(), View(), 2)));
-    EXPECT_EQ(tasks.Count(), 0u);
-
-    // Without a GUI thread to hand over to, it is drawn at once.
-    CLineDrawingMaker alone;
-    alone.SetPoints(xs, ys, 2);
-    const PlotLineDrawing* direct = alone.DrawingFor(View(), nullptr, {});
-    ASSERT_NE(direct, nullptr);
-    EXPECT_TRUE(SameDrawing(*direct, *drawing));
-}
-
-TEST(LineDrawingMaker, NewPointsOrAnotherViewSupersedeADrawingBeingMade)
-{
-    const auto [first, firstYs] = Scattered(kLong, 3);
-    const auto [second, secondYs] = Scattered(kLong, 4);
-    const struct {
-        const char* what;
-        bool newPoints;
-        CPlotTransform view;
-    } cases[] = {
-        {"new points", true, View()},
-        {"a resized window", false, View(600, 300)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CHeldTasks tasks;
-        CLineDrawingMaker maker;
-        maker.SetPoints(first, firstYs, 2);
-        int ready = 0;
-        EXPECT_EQ(maker.DrawingFor(View(), &tasks, [&] { ++ready; }), nullptr);
-        // The first drawing is handed over only after the second was asked
-        // for: it is dropped.
-        ASSERT_TRUE(tasks.WaitFor(1));
-        if (c.newPoints)
-            maker.SetPoints(second, secondYs, 2);
-        EXPECT_EQ(maker.DrawingFor(c.view, &tasks, [&] { ++ready; }), nullptr);
-        tasks.RunAll();
-        EXPECT_EQ(ready, 0);
-        EXPECT_TRUE(maker.IsMaking());
-        ASSERT_TRUE(tasks.WaitFor(1));
-        tasks.RunAll();
-        EXPECT_EQ(ready, 1);
-        const PlotLineDrawing* drawing = maker.DrawingFor(c.view, &tasks, {});
+    std::vector<PlotLineDrawing> shown;
+    bool madeWhenShown = true;
+    auto ready = [&] {
+        const PlotLineDrawing* drawing = maker.DrawingFor(View(), &tasks, {});
         ASSERT_NE(drawing, nullptr);
-        const Points& xs = c.newPoints ? second : first;
-        const Points& ys = c.newPoints ? secondYs : firstYs;
-        EXPECT_TRUE(SameDrawing(*drawing, MakeLineDrawing(xs->data(), ys->data(), xs->size(), c.view, 2)));
+        shown.push_back(*drawing);
+        madeWhenShown = maker.IsMaking();
+    };
+    EXPECT_EQ(maker.DrawingFor(View(), &tasks, ready), nullptr);
+    while (maker.IsMaking()) {
+        ASSERT_TRUE(tasks.WaitFor(1)) << "the worker handed nothing over";
+        tasks.RunAll();
+        // A picture so far is kept for the view while the rest is made.
+        if (maker.IsMaking() && !shown.empty()) {
+            EXPECT_NE(maker.DrawingFor(View(), &tasks, ready), nullptr);
+        }
     }
-}
-
-TEST(LineDrawingMaker, ADrawingHandedOverAfterTheMakerIsGoneIsDropped)
-{
-    CHeldTasks tasks;
-    int ready = 0;
-    {
-        CLineDrawingMaker maker;
-        const auto [xs, ys] = Scattered(kLong, 5);
-        maker.SetPoints(xs, ys, 2);
-        EXPECT_EQ(maker.DrawingFor(View(), &tasks, [&] { ++ready; }), nullptr);
-        ASSERT_TRUE(tasks.WaitFor(1));
+    EXPECT_FALSE(madeWhenShown) << "the last drawing shown is the whole one";
+    ASSERT_GE(shown.size(), 2u) << "no picture was shown before the whole drawing";
+    const PlotLineDrawing whole = MakeLineDrawing(xs->data(), ys->data(), xs->size(), View(), 2);
+    EXPECT_TRUE(SameDrawing(shown.back(), whole));
+    // Each picture shows part of the next: nothing appears that goes away.
+    for (std::size_t k = 0; k + 1 < shown.size(); ++k) {
+        ASSERT_TRUE(shown[k].IsPicture()) << k;
+        std::size_t covered = 0, kept = 0;
+        for (std::size_t i = 0; i < shown[k].picture.covered.size(); ++i) {
+            covered += shown[k].picture.covered[i];
+            kept += shown[k].picture.covered[i] && shown[k + 1].picture.covered[i];
+        }
+        EXPECT_GT(covered, 0u) << k;
+        EXPECT_EQ(kept, covered) << k;
     }
-    tasks.RunAll();
-    EXPECT_EQ(ready, 0);
-
-    // A maker destroyed while its worker draws stops it and waits for it.
-    const auto [xs, ys] = Scattered(1000000, 6);
-    const auto before = std::chrono::steady_clock::now();
-    {
-        CLineDrawingMaker maker;
-        maker.SetPoints(xs, ys, 2);
-        EXPECT_EQ(maker.DrawingFor(View(), &tasks, [&] { ++ready; }), nullptr);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
-    tasks.RunAll();
-    EXPECT_EQ(ready, 0);
 }

@@ -3,6 +3,8 @@
 // of a line through few and through very many points.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
@@ -314,27 +316,115 @@ TEST(PlotLineDrawing, APictureShowsWhereTheJumpingLineGoesWithThePensWidth)
     }
 }
 
-TEST(PlotLineDrawing, AStopIsAskedForThroughoutAndLeavesTheDrawingAlone)
+TEST(PlotLineDrawing, AStopAtAnyMomentLeavesTheDrawingAlone)
 {
+    // Fixes that jump across the area: runs first, then a picture, then
+    // the picture as the pen draws it.
     const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 352, 158), 483, 239, kTrackMargins);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> x(0.0, 352.0), y(0.0, 158.0);
     std::vector<double> xs, ys;
-    for (int i = 0; i < 100000; ++i) {
-        xs.push_back(i % 353);
-        ys.push_back((i / 353) % 159);
+    for (int i = 0; i < 20000; ++i) {
+        xs.push_back(x(random));
+        ys.push_back(y(random));
     }
-    // Asked at least once every 16 384 points.
-    int asked = 0;
-    PlotLineDrawing drawing;
-    ASSERT_TRUE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 2, drawing, [&] { return ++asked < 0; }));
-    EXPECT_GE(asked, 100000 / 16384);
-    EXPECT_EQ(drawing.pixels, MakeLineDrawing(xs.data(), ys.data(), xs.size(), t).pixels);
+    int asks = 0;
+    PlotLineDrawing whole;
+    ASSERT_TRUE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 3, whole, [&] { return ++asks < 0; }));
+    ASSERT_TRUE(whole.IsPicture());
+    EXPECT_TRUE(whole.picture.covered == MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 3).picture.covered);
+    // Stopped at the first of the stop's questions, at the last, and
+    // between.
+    for (const int stopAt : {1, asks / 4, asks / 2, 3 * asks / 4, asks}) {
+        int asked = 0;
+        PlotLineDrawing stopped;
+        stopped.pixels = {{1, 2}};
+        EXPECT_FALSE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 3, stopped,
+                                     [&] { return ++asked >= stopAt; }))
+            << stopAt << " of " << asks;
+        EXPECT_EQ(stopped.pixels, (std::vector<PlotPixel>{{1, 2}}));
+        EXPECT_TRUE(stopped.picture.covered.empty());
+    }
+}
 
-    asked = 0;
-    PlotLineDrawing stopped;
-    stopped.pixels = {{1, 2}};
-    EXPECT_FALSE(MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, 2, stopped, [&] { return ++asked == 3; }));
-    EXPECT_EQ(asked, 3);
-    EXPECT_EQ(stopped.pixels, (std::vector<PlotPixel>{{1, 2}}));
+TEST(PlotLineDrawing, APictureOfAPlotLargerThanTheCacheIsWhatAWalkOfEveryPixelGives)
+{
+    // On a plot this large the pieces skip pixels passed through already:
+    // what they leave out must be covered. First fixes that jump about a
+    // square in the middle until every pixel of it is passed through, then
+    // fixes that go from its middle to a circle around it and back: where
+    // they leave the square, the pixels right beyond a skip must be
+    // inked. The oracle walks each piece from one pixel to the next (the
+    // longer axis a pixel a step, the shorter one when past half a pixel)
+    // and inks around each with the pen.
+    const CPlotTransform t = CPlotTransform::Fit(BoundsOf(0, 0, 1, 1), 1800, 1000, kTrackMargins);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> inside(0.3, 0.7);
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 40000; ++i) {
+        xs.push_back(inside(random));
+        ys.push_back(inside(random));
+    }
+    // (No piece goes back the way it came: a piece drawn lately is not
+    // drawn again, and the other way round its pixels may differ by one.)
+    for (int i = 0; i < 2000; ++i) {
+        const double angle = 0.022 * i + (i % 2 == 0 ? 1.0 : 0.0);
+        const double radius = i % 2 == 0 ? 0.05 : 0.48;
+        xs.push_back(0.5 + radius * std::cos(angle));
+        ys.push_back(0.5 + radius * std::sin(angle));
+    }
+    const int left = t.AreaLeft(), top = t.AreaTop();
+    const int width = t.AreaRight() - left, height = t.AreaBottom() - top;
+    std::vector<std::uint8_t> passed(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        const PlotPixel a = ToPlotPixel(t, xs[i - 1], ys[i - 1]), b = ToPlotPixel(t, xs[i], ys[i]);
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        const int sx = b.x < a.x ? -1 : 1, sy = b.y < a.y ? -1 : 1;
+        const bool alongX = dx >= dy;
+        const int major = alongX ? dx : dy, minor = alongX ? dy : dx;
+        int px = a.x, py = a.y, error = 2 * minor - major;
+        for (int step = 0; step <= major; ++step) {
+            passed[static_cast<std::size_t>(py - top) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(px - left)] = 1;
+            if (error > 0) {
+                (alongX ? py : px) += alongX ? sy : sx;
+                error -= 2 * major;
+            }
+            error += 2 * minor;
+            (alongX ? px : py) += alongX ? sx : sy;
+        }
+    }
+    for (const int pen : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "a pen of " << pen);
+        const PlotLineDrawing drawing = MakeLineDrawing(xs.data(), ys.data(), xs.size(), t, pen);
+        ASSERT_TRUE(drawing.IsPicture());
+        int differ = 0, inked = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // A pen of width w inks from w / 2 before the line to
+                // (w - 1) / 2 after it.
+                bool ink = false;
+                for (int ny = y - (pen - 1) / 2; ny <= y + pen / 2; ++ny)
+                    for (int nx = x - (pen - 1) / 2; nx <= x + pen / 2; ++nx)
+                        ink = ink || (nx >= 0 && ny >= 0 && nx < width && ny < height &&
+                                      passed[static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) +
+                                             static_cast<std::size_t>(nx)]);
+                inked += ink;
+                differ += ink != drawing.picture.Covered(left + x, top + y);
+            }
+        EXPECT_GT(inked, width * height / 8);
+        EXPECT_EQ(differ, 0) << "of " << inked << " inked pixels";
+        // The spans of each row are its covered pixels.
+        std::vector<std::uint8_t> spanned(drawing.picture.covered.size());
+        ASSERT_EQ(drawing.picture.rowSpans.size(), static_cast<std::size_t>(height) + 1);
+        for (int y = 0; y < height; ++y)
+            for (std::size_t i = drawing.picture.rowSpans[static_cast<std::size_t>(y)];
+                 i < drawing.picture.rowSpans[static_cast<std::size_t>(y) + 1]; ++i)
+                for (int x = drawing.picture.spans[i].left; x < drawing.picture.spans[i].right; ++x)
+                    spanned[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x - left)] = 1;
+        EXPECT_TRUE(spanned == drawing.picture.covered);
+    }
 }
 
 TEST(PlotLineDrawing, OnlyShortLinesOnSmallPlotsAreQuick)

@@ -1,8 +1,10 @@
 // The track plot's units: captions, factors, the metres per degree, the
-// local metres of a position, and where a position is plotted in each unit.
+// local metres of a position, and where a position is plotted in each unit;
+// the points and the drawing of a whole track made a chunk at a time.
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,29 @@ TEST(TrackPlotPrepare, AStopTakesHoldWithinAChunkAndLeavesNothing)
     EXPECT_TRUE(PrepareTrack(track, PLOT_UNIT_M, prepared, [&] { return ++asked > 5; }));
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(prepared.points.xs.size(), track.size());
+}
+
+TEST(TrackPlotPrepare, PointsStoppedWithinAChunkAreNone)
+{
+    std::vector<GeoPoint> track(5 * kPrepareChunk);
+    for (std::size_t i = 0; i < track.size(); ++i)
+        track[i] = {151.2 + static_cast<double>(i % 5000) * 1e-5, -33.86 + static_cast<double>(i) * 1e-7};
+    for (const int stopAt : {1, 3, 5}) {
+        int asked = 0;
+        TrackPlotPoints points;
+        points.xs.assign(3, 1.0);
+        EXPECT_FALSE(MakeTrackPlotPoints(track, PLOT_UNIT_KM, points, [&] { return ++asked >= stopAt; })) << stopAt;
+        EXPECT_EQ(asked, stopAt) << "asked before every chunk, and not again after the stop";
+        EXPECT_TRUE(points.xs.empty());
+        EXPECT_TRUE(points.ys.empty());
+    }
+    int asked = 0;
+    TrackPlotPoints points;
+    EXPECT_TRUE(MakeTrackPlotPoints(track, PLOT_UNIT_KM, points, [&] { return ++asked > 5; }));
+    EXPECT_EQ(asked, 5);
+    const TrackPlotPoints direct = MakeTrackPlotPoints(track, PLOT_UNIT_KM);
+    EXPECT_EQ(points.xs, direct.xs);
+    EXPECT_EQ(points.ys, direct.ys);
 }
 
 TEST(TrackPlotPrepare, TheBoundsOfTheFixesGiveTheBoundsOfThePointsInEveryUnit)

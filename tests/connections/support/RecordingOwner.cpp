@@ -8,11 +8,11 @@ void RecordingOwner::OnSocketData(const std::string& text, bool server, const st
 }
 
 void RecordingOwner::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
-                                     std::uint64_t)
+                                     std::uint64_t generation)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_events.push_back({text, event, socketName, slot});
-    m_pending.push_back({text, event, socketName, slot});
+    m_events.push_back({text, event, socketName, slot, generation});
+    m_pending.push_back({text, event, socketName, slot, generation});
     m_changed.notify_all();
 }
 
@@ -118,7 +118,9 @@ void ServerDriver::Handle(const PostedEvent& event)
         break;
     case SOCKET_EVENT_FAILED:
     case SOCKET_EVENT_ABANDONED:
-        socket.Stop();
+        // An event of the socket's earlier life (it serves another client
+        // since) stops nothing.
+        socket.StopLife(event.generation);
         if (!m_connection.m_pListenSocket)
             m_connection.StartServer(true);
         break;

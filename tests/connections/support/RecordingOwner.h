@@ -25,6 +25,7 @@ struct PostedEvent {
     int event = -1;
     std::string name;
     int slot = -2;
+    std::uint64_t generation = 0;
 };
 
 class RecordingOwner : public ITransportOwner {
@@ -59,7 +60,8 @@ private:
 
 // Handles a server connection's socket events as the main frame does: after
 // an accepted client the next free socket listens; a failed or abandoned
-// socket is stopped, and when nothing listens any more a free socket listens.
+// socket is stopped (unless it serves another client since), and when
+// nothing listens any more a free socket listens.
 // Used on the test's own thread only.
 class ServerDriver {
 public:
