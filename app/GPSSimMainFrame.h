@@ -17,7 +17,7 @@
 // file), MainFrameRouting.cpp (forwarding and multiplexing),
 // MainFrameCommands.cpp (its other commands, the update check and the
 // status texts) and MainFrameTransports.cpp (the transports' entries and
-// reports).
+// reports, and the dropped texts told in the activity history).
 //
 // Threads: everything runs on the GUI thread except the transport entries
 // of ITransportOwner, which hand what they get to the GUI thread by value.

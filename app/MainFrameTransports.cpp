@@ -2,7 +2,12 @@
 // on the transports' threads, hand what they report to the connection
 // manager; on the GUI thread its reports (IConnectionEvents) reach the
 // connection's open workspace, or come back to the window as command
-// events and error boxes.
+// events, error boxes and entries of the activity history, where the texts
+// the connections dropped are told once a second and at the close.
+//
+// Threads: the ITransportOwner entries run on the transports' threads and
+// only hand their report to the connection manager (or read its closing
+// flag); everything else runs on the GUI thread.
 
 #include "GPSSimMainFrame.h"
 
@@ -15,6 +20,7 @@
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
 #include "ConnectionEvent.h"
+#include "GPSSimContext.h"
 #include "MessageLayer.h"
 #include "ui/DisplayText.h"
 
@@ -90,6 +96,22 @@ void CGPSSimMainFrame::OnStatusText(const std::string& text)
 void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& caption)
 {
     ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
+}
+
+void CGPSSimMainFrame::OnHistoryText(const std::string& text)
+{
+    TheContext().AppendActivityHistory(text);
+}
+
+void CGPSSimMainFrame::OnDropTimer(wxTimerEvent&)
+{
+    m_oConnections.TellDrops();
+}
+
+void CGPSSimMainFrame::StopDropNotices()
+{
+    m_oDropTimer.Stop();
+    m_oConnections.TellDrops(true);
 }
 
 void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
