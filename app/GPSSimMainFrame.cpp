@@ -1,6 +1,8 @@
 // The main window's life: its construction and the start-up steps in their
 // order, its close and its ending; and the list of its connections with
 // their workspace windows. (Its other jobs: see GPSSimMainFrame.h.)
+//
+// Threads: the GUI thread only.
 
 #include "GPSSimMainFrame.h"
 

@@ -2,6 +2,8 @@
 // with the connection tree (made on first use) and the "Simulation Mode"
 // pane with the information panel, each shown and hidden from the Window
 // menu, and the close buttons of the panes, which hide them instead.
+//
+// Threads: the GUI thread only.
 
 #include "GPSSimMainFrame.h"
 

@@ -2,6 +2,9 @@
 // and ended before it, the button that starts and stops a run, and the
 // engine's output shown on the GUI thread. (Its other jobs: see
 // GPSSimulationPanel.h.)
+//
+// Threads: PostSimulationOutput runs on the engine's thread and only posts
+// the outbox to the GUI thread (CallAfter); everything else runs there.
 
 #include "GPSSimulationPanel.h"
 

@@ -1,6 +1,8 @@
 // The simulation panel's controls and their layout: the settings side in
 // two columns of groups, and the map side with its picture choice, the
 // world map and the current position.
+//
+// Threads: the GUI thread only.
 
 #include "GPSSimulationPanel.h"
 

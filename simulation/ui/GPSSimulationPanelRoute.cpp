@@ -1,6 +1,9 @@
 // The simulation panel's route: its start and end as the simulation reads
 // them, taken from the world map's markers or typed in the "Set Positions"
 // dialogs; and the map's picture and the point picked on it.
+//
+// Threads: the GUI thread only; the engine reads the route from the
+// simulation's inputs, never from the controls.
 
 #include "GPSSimulationPanel.h"
 

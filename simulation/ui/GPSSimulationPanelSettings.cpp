@@ -3,6 +3,9 @@
 // manual speed), the altitude and geoid height, the period, the fix
 // quality, whether the lines go to the connection, the satellites with
 // "$GPGSV" and "$GPGSA", and "Tracking Mode".
+//
+// Threads: the GUI thread only; the engine reads the settings from the
+// simulation's inputs, never from the controls.
 
 #include "GPSSimulationPanel.h"
 
