@@ -26,6 +26,14 @@
 // fitted to the track, and the line comes once its points are handed over.
 // A newer unit, an unload, a load's end or the panel closing stops them.
 //
+// The panel's files, one job each: LogPlaybackPanel.cpp (construction,
+// ending, events), LogPlaybackPanelControls.cpp (the controls, their layout
+// and the switch between the plot and the world map),
+// LogPlaybackPanelFile.cpp (the file's choice, load, unload and
+// statistics), LogPlaybackPanelPlay.cpp (the playback's settings, start and
+// stop, and its output) and LogPlaybackPanelPlot.cpp (the track plot, its
+// unit and the position marker).
+//
 // Threads: the window belongs to the GUI thread. The loader's and the
 // playback's threads call the sink entries only, which return at once (the
 // reports go to the GUI thread with CallAfter), and the plot points' worker
@@ -169,20 +177,30 @@ public:
     wxStaticText* m_oLongitudeValue = nullptr;
 
 private:
-    // ILogLoadSink and IPlaybackSink, on the workers' threads.
-    void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
-    void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
-    void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
+    // The gauges show thousandths (ProgressPerMille).
+    static constexpr int kGaugeRange = 1000;
 
+    // Construction and events (LogPlaybackPanel.cpp).
+    void BindEvents();
+
+    // The controls and the switch between the plot and the world map
+    // (LogPlaybackPanelControls.cpp).
     void BuildControls();
     wxWindow* BuildControlsSide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
+    void ShowMapOrPlot(bool showMap);
+    void OnShowPlot(wxCommandEvent& event);
+    void OnShowWorldMap(wxCommandEvent& event);
+    void OnMapPick(wxCommandEvent& event);
+
+    // The file (LogPlaybackPanelFile.cpp). ILogLoadSink, on the loader's
+    // thread:
+    void PostLoadProgress(std::uint64_t bytesRead, std::uint64_t fileSize) override;
+    void PostLoadFinished(std::shared_ptr<LogLoadResult> result) override;
     // Takes the result's track and the drawing prepared from it on the
     // loading thread (so that a long track does not hold up the window when
     // the load ends).
     void ApplyLoadResult(LogLoadResult& result, PreparedTrack& prepared);
-    void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
-    void OnPlaybackEnded();
     // Enables "..." as CanChooseFile says; after every change of the load
     // or the playback.
     void UpdateChooseButton();
@@ -191,10 +209,29 @@ private:
     // The load becomes load; the load button shows it with label.
     void SetFileLoad(FileLoad load, const char* label);
     void UnloadFile();
-    void ShowMapOrPlot(bool showMap);
-    PlotUnit SelectedUnit() const;
+    void OnChooseFile(wxCommandEvent& event);
+    void OnLoadFile(wxCommandEvent& event);
+    void OnFileStatistics(wxCommandEvent& event);
 
-    // The track plot.
+    // The playback (LogPlaybackPanelPlay.cpp). IPlaybackSink, on the
+    // playback's thread:
+    void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override;
+    void TakeOutput(const std::shared_ptr<CPlaybackOutbox>& outbox);
+    void OnPlaybackEnded();
+    // The playback's inputs take a change of a control (or of the file).
+    template <typename Change>
+    void ChangeInputs(Change change)
+    {
+        m_pInputs->Update(change);
+    }
+    void OnRealTime(wxCommandEvent& event);
+    void OnSentenceBox(wxCommandEvent& event);
+    void OnRateSlider(wxScrollEvent& event);
+    void OnLoopMode(wxCommandEvent& event);
+    void OnStartPlayback(wxCommandEvent& event);
+
+    // The track plot (LogPlaybackPanelPlot.cpp).
+    PlotUnit SelectedUnit() const;
     void ClearTrackPlot(bool noNotice);
     // A loaded file without a fix: the plot shows kNoTrackText and no track
     // (it is not built, so no marker is made and a unit change keeps it).
@@ -207,25 +244,7 @@ private:
     void ShowTrackPoints(TrackPlotPoints points);
     void CreatePositionMarker();
     void MovePositionMarker(double latitude, double longitude);
-
-    template <typename Change>
-    void ChangeInputs(Change change)
-    {
-        m_pInputs->Update(change);
-    }
-
-    void OnChooseFile(wxCommandEvent& event);
-    void OnLoadFile(wxCommandEvent& event);
     void OnPlotUnit(wxCommandEvent& event);
-    void OnFileStatistics(wxCommandEvent& event);
-    void OnRealTime(wxCommandEvent& event);
-    void OnSentenceBox(wxCommandEvent& event);
-    void OnRateSlider(wxScrollEvent& event);
-    void OnLoopMode(wxCommandEvent& event);
-    void OnStartPlayback(wxCommandEvent& event);
-    void OnShowPlot(wxCommandEvent& event);
-    void OnShowWorldMap(wxCommandEvent& event);
-    void OnMapPick(wxCommandEvent& event);
 
     CConnection& m_rConnection;
     ISourcePanelHost* m_pHost;

@@ -30,6 +30,19 @@ namespace {
 // for the drawing of the heavy line below to stop took 0.3 to 0.9 s.
 constexpr auto kLongestHold = 100ms;
 
+// The heavy request's size. A sanitizer build makes the same work many
+// times slower (ThreadSanitizer: the line 15 times, the points 5 times), and
+// the test waits for moments up to three quarters of it fifteen times: there
+// the heavy input is smaller, so that its making takes about what it takes in
+// a plain build, still well above the hold allowed.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kHeavyWidth = 1280, kHeavyHeight = 720, kHeavyPen = 12;
+constexpr std::size_t kHeavyFixes = 250000;
+#else
+constexpr int kHeavyWidth = 2560, kHeavyHeight = 1440, kHeavyPen = 24;
+constexpr std::size_t kHeavyFixes = 1000000;
+#endif
+
 enum class Input { Short, Long, OtherLong, Heavy };
 
 // A maker seen through the steps: it is asked for the result of an input,
@@ -103,9 +116,9 @@ private:
             count = 100000;
         if (input == Input::Heavy) {
             count = 20000;
-            width = 2560;
-            height = 1440;
-            pen = 24;
+            width = kHeavyWidth;
+            height = kHeavyHeight;
+            pen = kHeavyPen;
         }
         auto xs = std::make_shared<std::vector<double>>(count);
         auto ys = std::make_shared<std::vector<double>>(count);
@@ -164,7 +177,7 @@ private:
 };
 
 // The track's plot points: a chunk's worth of fixes (short), a few chunks
-// (long), a million (heavy).
+// (long), a million (heavy; fewer in a sanitizer build).
 class CPointsUse final : public CMakerUse {
 public:
     CPointsUse() : m_pMaker(std::make_unique<CTrackPointsMaker>()) {}
@@ -191,7 +204,7 @@ private:
         CTrackPointsMaker::Track& track = m_aTracks[static_cast<int>(input)];
         if (!track) {
             const std::size_t count = input == Input::Short   ? kPrepareChunk
-                                      : input == Input::Heavy ? 1000000
+                                      : input == Input::Heavy ? kHeavyFixes
                                                               : 4 * kPrepareChunk + 3;
             auto fixes = std::make_shared<std::vector<GeoPoint>>(count);
             for (std::size_t i = 0; i < count; ++i)
