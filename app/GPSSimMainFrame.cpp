@@ -1,3 +1,9 @@
+// The main window's life: its construction and the start-up steps in their
+// order, its close and its ending; and the list of its connections with
+// their workspace windows. (Its other jobs: see GPSSimMainFrame.h.)
+//
+// Threads: the GUI thread only.
+
 #include "GPSSimMainFrame.h"
 
 #include <memory>
@@ -5,7 +11,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/choice.h>
 #include <wx/cshelp.h>
 #include <wx/dialog.h>
 #include <wx/gdicmn.h>
@@ -13,11 +18,6 @@
 #include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
 #include <wx/iconbndl.h>
-#include <wx/menu.h>
-#include <wx/panel.h>
-#include <wx/settings.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/xrc/xmlres.h>
 
@@ -26,8 +26,6 @@
 #include "ConnTreeCtrl.h"
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
-#include "ConnectionEvent.h"
-#include "CrcCalculatorDlg.h"
 #include "DialogHandlers.h"
 #include "GPSSimContext.h"
 #include "ImageResources.h"
@@ -35,7 +33,6 @@
 #include "MessageLayer.h"
 #include "VStatusBar.h"
 #include "net/NetSocket.h"
-#include "ui/DisplayText.h"
 
 namespace {
 
@@ -249,158 +246,7 @@ void CGPSSimMainFrame::DestroyWorkspaces()
     }
 }
 
-void CGPSSimMainFrame::ShowMainToolBar()
-{
-    if (!m_oMainWindowAuiToolBar) {
-        BuildMainToolBar();
-        SyncToolBarWithMenus();
-    }
-    CheckWindowItem(ID_MENU_VIEW_MAIN_TOOLBAR, true);
-}
-
-void CGPSSimMainFrame::CloseMainToolBar()
-{
-    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
-        m_oAuiManager.DetachPane(bar);
-        m_oMainWindowAuiToolBar = nullptr;
-        m_pGpsQualityChoice = nullptr;
-        bar->Destroy();
-        CheckWindowItem(ID_MENU_VIEW_MAIN_TOOLBAR, false);
-        Refresh();
-    }
-    m_oAuiManager.Update();
-}
-
-void CGPSSimMainFrame::ShowConnectionsPane()
-{
-    CConnTreeCtrl* tree = GetConnectionTree();
-    if (m_oAuiManager.GetPane(tree).IsOk())
-        m_oAuiManager.DetachPane(tree);
-    tree->Show();
-    m_oAuiManager.AddPane(tree, wxAuiPaneInfo()
-                                    .Name(kConnectionsPaneName)
-                                    .Caption("Connections")
-                                    .Left()
-                                    .Layer(1)
-                                    .Position(1)
-                                    .BestSize(230, 250)
-                                    .MinSize(230, 250)
-                                    .CloseButton(true)
-                                    .MaximizeButton(true));
-    CheckWindowItem(ID_MENU_VIEW_CONNECTIONS_PANE, true);
-    m_oAuiManager.Update();
-}
-
-void CGPSSimMainFrame::HideConnectionsPane()
-{
-    if (m_pConnTree) {
-        if (m_oAuiManager.GetPane(m_pConnTree).IsOk())
-            m_oAuiManager.DetachPane(m_pConnTree);
-        m_pConnTree->Hide();
-    }
-    CheckWindowItem(ID_MENU_VIEW_CONNECTIONS_PANE, false);
-    m_oAuiManager.Update();
-}
-
-void CGPSSimMainFrame::ShowInfoPane()
-{
-    if (m_pInfoPanel) {
-        if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
-            m_oAuiManager.DetachPane(m_pInfoPanel);
-        m_pInfoPanel->Show();
-        // Its side of the window is at least as wide as the panel's values
-        // need beside a scroll bar, so that none is cut off; the values
-        // scroll where the window is too low for all of them.
-        const wxSize content = m_pInfoPanel->GetSizer()->GetMinSize();
-        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_pInfoPanel);
-        m_oAuiManager.AddPane(m_pInfoPanel, wxAuiPaneInfo()
-                                                .Name(kInfoPaneName)
-                                                .Caption("Current Simulation Information")
-                                                .Left()
-                                                .Layer(1)
-                                                .Position(2)
-                                                .BestSize(content.x + scrollBar, content.y)
-                                                .MinSize(content.x + scrollBar, kInfoPaneLeastHeight)
-                                                .CloseButton(true)
-                                                .MaximizeButton(true));
-        m_pInfoPanel->Refresh();
-    }
-    CheckWindowItem(ID_MENU_VIEW_INFO_PANE, m_pInfoPanel != nullptr);
-    m_oAuiManager.Update();
-}
-
-void CGPSSimMainFrame::HideInfoPane()
-{
-    if (m_pInfoPanel) {
-        if (m_oAuiManager.GetPane(m_pInfoPanel).IsOk())
-            m_oAuiManager.DetachPane(m_pInfoPanel);
-        m_pInfoPanel->Hide();
-    }
-    CheckWindowItem(ID_MENU_VIEW_INFO_PANE, false);
-    m_oAuiManager.Update();
-}
-
-CConnTreeCtrl* CGPSSimMainFrame::GetConnectionTree()
-{
-    if (!m_pConnTree) {
-        m_pConnTree = new CConnTreeCtrl(this, ID_CONNECTION_TREE, wxPoint(0, 0), wxSize(200, 20),
-                                        wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxNO_BORDER);
-        m_pConnTree->SetConnectingTest([this](const CConnection& connection) { return IsConnecting(connection); });
-    }
-    return m_pConnTree;
-}
-
-void CGPSSimMainFrame::UpdateCommandState(int kind)
-{
-    if (kind != CConnTreeItemData::KIND_ROOT && kind != CConnTreeItemData::KIND_CONNECTION)
-        return;
-    const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
-    CConnTreeCtrl* tree = GetConnectionTree();
-
-    // The selected connection's Connect waits while it connects.
-    const CConnection* selected = connection ? tree->GetItemConnection(tree->GetCurrentItem()) : nullptr;
-    const bool connectable = connection && !(selected && IsConnecting(*selected));
-    EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
-    EnableMenuItem(ID_MENU_CONNECT, connectable);
-    if (!connection) {
-        UpdateConnectionListCommands();
-        EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
-    }
-    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, connection);
-    EnableMenuItem(ID_MENU_OPEN_NMEA_FILE, connection);
-    EnableMenuItem(ID_MENU_EXIT, true);
-    for (int id : {ID_MENU_CONNECTION_INFO, ID_MENU_EDIT_CONNECTION, ID_MENU_DELETE_CONNECTION})
-        EnableMenuItem(id, connection);
-    EnableMenuItem(ID_MENU_CONFIGURE_NEW_CONNECTION, true);
-    for (int id : {ID_MENU_SELECT_NMEA_SENTENCES, ID_MENU_LOGGER, ID_MENU_DATA_FORWARD_START,
-                   ID_MENU_DATA_FORWARD_SETTINGS, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS})
-        EnableMenuItem(id, connection);
-
-    wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
-    if (!bar)
-        return;
-    for (int id : {ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER})
-        bar->EnableTool(id, connection);
-    bar->EnableTool(ID_TOOL_CONNECT, connectable);
-    if (connection) {
-        bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
-    }
-    bar->Refresh();
-}
-
-void CGPSSimMainFrame::UpdateConnectionListCommands()
-{
-    CConnTreeCtrl* tree = GetConnectionTree();
-    const wxTreeItemId root = tree->GetRootItem();
-    const bool hasConnections = root.IsOk() && tree->GetChildrenCount(root, false) > 0;
-    for (int id : {ID_MENU_CONNECT_ALL, ID_MENU_DISCONNECT_ALL, ID_MENU_DELETE_ALL_CONNECTIONS})
-        EnableMenuItem(id, hasConnections);
-    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
-        bar->EnableTool(ID_TOOL_CONNECT_ALL, hasConnections);
-        bar->EnableTool(ID_TOOL_DISCONNECT_ALL, hasConnections);
-        bar->Refresh();
-    }
-}
+// The connections and their workspaces ---------------------------------------
 
 CConnWorkspaceFrame* CGPSSimMainFrame::OpenWorkspace(CConnection* connection, bool keepCurrent)
 {
@@ -445,110 +291,7 @@ CConnection* CGPSSimMainFrame::FindConnection(const std::string& caption) const
     return m_oConnections.Find(caption);
 }
 
-void CGPSSimMainFrame::EnableMenuItem(int id, bool enable)
-{
-    if (m_pMenuBar) {
-        if (wxMenuItem* item = m_pMenuBar->FindItem(id))
-            item->Enable(enable);
-    }
-}
-
-void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
-{
-    if (m_pWindowMenu)
-        m_pWindowMenu->Check(id, check);
-}
-
-// Transport entries ----------------------------------------------------------
-
-void CGPSSimMainFrame::OnSerialByte(char byte, const std::string& portName)
-{
-    m_oConnections.OnSerialByte(byte, portName);
-}
-
-void CGPSSimMainFrame::OnSerialData(std::string_view data, const std::string& portName)
-{
-    m_oConnections.OnSerialData(data, portName);
-}
-
-void CGPSSimMainFrame::OnSocketData(const std::string& text, bool server, const std::string& socketName)
-{
-    m_oConnections.OnSocketData(text, server, socketName);
-}
-
-void CGPSSimMainFrame::OnSerialReceived(CConnection& connection, const std::string& bytes)
-{
-    // The bytes of a read are taken one by one, as the port received them.
-    const std::string caption = connection.GetCaption();
-    for (char byte : bytes)
-        DeliverSerialByte(byte, caption);
-}
-
-void CGPSSimMainFrame::OnSocketReceived(CConnection& connection, const std::string& text, bool server)
-{
-    DeliverSocketData(text, server, connection.GetCaption());
-}
-
-void CGPSSimMainFrame::OnSocketEvent(CConnection& connection, const std::string& text, int event, int slot,
-                                     std::uint64_t generation)
-{
-    wxQueueEvent(this, new CSocketStateEvent(connection.GetCaption(), text, event, slot, generation));
-}
-
-void CGPSSimMainFrame::OnStatusText(const std::string& text)
-{
-    auto* posted = new wxCommandEvent(wxEVT_MENU, ID_STATUS_TEXT);
-    posted->SetString(ToDisplayText(text));
-    posted->SetInt(-1);
-    wxQueueEvent(this, posted);
-}
-
-void CGPSSimMainFrame::OnErrorText(const std::string& text, const std::string& caption)
-{
-    ShowMessageBox(this, ToDisplayText(text), ToDisplayText(caption), wxOK | wxICON_ERROR);
-}
-
-void CGPSSimMainFrame::DeliverSerialByte(char byte, const std::string& portName)
-{
-    // Data forwarding will take the bytes here too, on the GUI thread.
-    const CConnection* connection = FindConnection(portName);
-    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
-        connection->m_pWorkspace->OnSerialChar(byte);
-}
-
-void CGPSSimMainFrame::DeliverSocketData(const std::string& text, bool server, const std::string& socketName)
-{
-    // Data forwarding will take the text here too, on the GUI thread.
-    (void)server;
-    const CConnection* connection = FindConnection(socketName);
-    if (connection && connection->m_bWorkspaceOpen && connection->m_pWorkspace)
-        connection->m_pWorkspace->ShowSocketData(text);
-}
-
-void CGPSSimMainFrame::PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
-                                       std::uint64_t generation)
-{
-    m_oConnections.PostSocketEvent(text, event, socketName, slot, generation);
-}
-
-void CGPSSimMainFrame::PostStatusText(const std::string& text)
-{
-    m_oConnections.PostStatusText(text);
-}
-
-void CGPSSimMainFrame::PostErrorText(const std::string& text, const std::string& caption)
-{
-    m_oConnections.PostErrorText(text, caption);
-}
-
-bool CGPSSimMainFrame::IsClosing() const
-{
-    // Polled by workers: the connection manager's flag, set with the
-    // context's when the window closes.
-    return m_oConnections.IsClosing();
-}
-
-// The window's own commands --------------------------------------------------
+// Closing --------------------------------------------------------------------
 
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
@@ -580,67 +323,4 @@ void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 void CGPSSimMainFrame::OnMenuExit(wxCommandEvent&)
 {
     Close(false);
-}
-
-void CGPSSimMainFrame::OnPaneClose(wxAuiManagerEvent& event)
-{
-    const wxAuiPaneInfo* pane = event.GetPane();
-    const wxString name = pane ? pane->name : wxString();
-    if (name == kConnectionsPaneName) {
-        event.Veto();
-        HideConnectionsPane();
-    } else if (name == kToolBarPaneName) {
-        event.Veto();
-        CloseMainToolBar();
-    } else if (name == kInfoPaneName) {
-        event.Veto();
-        HideInfoPane();
-    } else {
-        event.Skip();
-    }
-}
-
-void CGPSSimMainFrame::OnViewConnectionsPane(wxCommandEvent&)
-{
-    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_CONNECTIONS_PANE)) {
-        // Docked again in this order, the information stays below the tree.
-        HideInfoPane();
-        ShowConnectionsPane();
-        ShowInfoPane();
-    } else {
-        HideConnectionsPane();
-    }
-}
-
-void CGPSSimMainFrame::OnViewInfoPane(wxCommandEvent&)
-{
-    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_INFO_PANE))
-        ShowInfoPane();
-    else
-        HideInfoPane();
-}
-
-void CGPSSimMainFrame::OnViewMainToolBar(wxCommandEvent&)
-{
-    if (m_pWindowMenu->IsChecked(ID_MENU_VIEW_MAIN_TOOLBAR))
-        ShowMainToolBar();
-    else
-        CloseMainToolBar();
-}
-
-void CGPSSimMainFrame::OnRoutingDropDown(wxCommandEvent& event)
-{
-    ShowRoutingToolMenu(event);
-}
-
-void CGPSSimMainFrame::OnToolCrcCalculator(wxCommandEvent&)
-{
-    CCrcCalculatorDlg dialog(this);
-    dialog.Centre(wxBOTH);
-    dialog.ShowModal();
-}
-
-void CGPSSimMainFrame::OnMenuCrcCalculator(wxCommandEvent& event)
-{
-    OnToolCrcCalculator(event);
 }

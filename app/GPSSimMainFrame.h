@@ -8,6 +8,17 @@
 // The constructor runs the whole start-up (InitMainFrame); a step that fails
 // shows its error and the steps after it still run.
 //
+// The window's files, one job each: GPSSimMainFrame.cpp (construction,
+// start-up, close and ending, the list of connections and workspaces),
+// MainFrameMenus.cpp (the menu bar, the main toolbar and the commands'
+// enabled state), MainFramePanes.cpp (the docked panes shown and hidden),
+// MainFrameInfoPanel.cpp (the information panel), MainFrameConnections.cpp
+// (the connection operations), MainFrameConfigFile.cpp (the configuration
+// file), MainFrameRouting.cpp (forwarding and multiplexing),
+// MainFrameCommands.cpp (its other commands, the update check and the
+// status texts) and MainFrameTransports.cpp (the transports' entries and
+// reports, and the dropped texts told in the activity history).
+//
 // Threads: everything runs on the GUI thread except the transport entries
 // of ITransportOwner, which hand what they get to the GUI thread by value.
 // Other threads reach the window only through posted command events
@@ -207,10 +218,10 @@ public:
     // Connects the connection without waiting on the network: a client's
     // connect, the HTTP probe and a Bluetooth server's start run on a
     // worker; what needs none runs at once, unless outcomes of earlier
-    // connects still wait, whose turn it then takes. Each outcome is shown in the order the connects were asked
-    // for (ShowConnectOutcome); meanwhile the wait cursor shows and the
-    // connection's Connect command is disabled. False when the connection
-    // connects already.
+    // connects still wait, whose turn it then takes. Each outcome is shown
+    // in the order the connects were asked for (ShowConnectOutcome);
+    // meanwhile the wait cursor shows and the connection's Connect command
+    // is disabled. False when the connection connects already.
     bool StartConnect(CConnection& connection, ConnectRequest request);
     // Whether the connection's connect is under way (its outcome not yet
     // shown), and whether any connect is.

@@ -1,7 +1,8 @@
 // The main window's own commands besides the connection operations: the
-// tool dialogs that act on the selected connection, opening an NMEA file,
-// the reaction to a new tree selection, the fix quality of the toolbar, the
-// Help menu, the update check and the status texts.
+// tool dialogs that act on the selected connection and the CRC calculator,
+// opening an NMEA file, the reaction to a new tree selection, the fix
+// quality of the toolbar, the Help menu, the update check and the status
+// texts.
 
 #include <atomic>
 
@@ -18,6 +19,7 @@
 #include "ConnWorkspaceFrame.h"
 #include "Connection.h"
 #include "ConnectionDisplay.h"
+#include "CrcCalculatorDlg.h"
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
 #include "ui/GPSSimulationPanel.h"
@@ -237,4 +239,16 @@ void CGPSSimMainFrame::StopUpdateCheck()
 {
     if (m_pUpdateThread)
         m_pUpdateThread->Stop();
+}
+
+void CGPSSimMainFrame::OnToolCrcCalculator(wxCommandEvent&)
+{
+    CCrcCalculatorDlg dialog(this);
+    dialog.Centre(wxBOTH);
+    dialog.ShowModal();
+}
+
+void CGPSSimMainFrame::OnMenuCrcCalculator(wxCommandEvent& event)
+{
+    OnToolCrcCalculator(event);
 }

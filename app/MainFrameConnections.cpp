@@ -58,22 +58,6 @@ void CGPSSimMainFrame::BindConnectionEvents()
     m_oDropTimer.Start(1000);
 }
 
-void CGPSSimMainFrame::OnDropTimer(wxTimerEvent&)
-{
-    m_oConnections.TellDrops();
-}
-
-void CGPSSimMainFrame::StopDropNotices()
-{
-    m_oDropTimer.Stop();
-    m_oConnections.TellDrops(true);
-}
-
-void CGPSSimMainFrame::OnHistoryText(const std::string& text)
-{
-    TheContext().AppendActivityHistory(text);
-}
-
 CConnection* CGPSSimMainFrame::SelectedConnection()
 {
     CConnTreeCtrl* tree = GetConnectionTree();

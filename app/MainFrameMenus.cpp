@@ -1,5 +1,6 @@
 // The main window's menu bar, its main toolbar and the drop-down menus of
-// the routing tools.
+// the routing tools; and which of their commands are enabled for the
+// selected tree item, and which items of the Window menu are checked.
 
 #include "GPSSimMainFrame.h"
 
@@ -11,6 +12,8 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include "ConnTreeCtrl.h"
+#include "Connection.h"
 #include "GPSSimContext.h"
 #include "MenuIds.h"
 #include "ui/MenuImages.h"
@@ -231,6 +234,11 @@ void CGPSSimMainFrame::ShowRoutingToolMenu(wxCommandEvent& event)
         m_oMainWindowAuiToolBar->SetToolSticky(toolId, false);
 }
 
+void CGPSSimMainFrame::OnRoutingDropDown(wxCommandEvent& event)
+{
+    ShowRoutingToolMenu(event);
+}
+
 void CGPSSimMainFrame::SyncToolBarWithMenus()
 {
     wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
@@ -252,4 +260,72 @@ void CGPSSimMainFrame::SyncToolBarWithMenus()
     if (const wxMenuItem* connect = m_pMenuBar->FindItem(ID_MENU_CONNECT))
         bar->SetToolLabel(ID_TOOL_CONNECT, connect->GetItemLabelText());
     bar->Refresh();
+}
+
+// The commands' state --------------------------------------------------------
+
+void CGPSSimMainFrame::UpdateCommandState(int kind)
+{
+    if (kind != CConnTreeItemData::KIND_ROOT && kind != CConnTreeItemData::KIND_CONNECTION)
+        return;
+    const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
+    CConnTreeCtrl* tree = GetConnectionTree();
+
+    // The selected connection's Connect waits while it connects.
+    const CConnection* selected = connection ? tree->GetItemConnection(tree->GetCurrentItem()) : nullptr;
+    const bool connectable = connection && !(selected && IsConnecting(*selected));
+    EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
+    EnableMenuItem(ID_MENU_CONNECT, connectable);
+    if (!connection) {
+        UpdateConnectionListCommands();
+        EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
+    }
+    EnableMenuItem(ID_MENU_OPEN_WORKSPACE, connection);
+    EnableMenuItem(ID_MENU_OPEN_NMEA_FILE, connection);
+    EnableMenuItem(ID_MENU_EXIT, true);
+    for (int id : {ID_MENU_CONNECTION_INFO, ID_MENU_EDIT_CONNECTION, ID_MENU_DELETE_CONNECTION})
+        EnableMenuItem(id, connection);
+    EnableMenuItem(ID_MENU_CONFIGURE_NEW_CONNECTION, true);
+    for (int id : {ID_MENU_SELECT_NMEA_SENTENCES, ID_MENU_LOGGER, ID_MENU_DATA_FORWARD_START,
+                   ID_MENU_DATA_FORWARD_SETTINGS, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS})
+        EnableMenuItem(id, connection);
+
+    wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
+    if (!bar)
+        return;
+    for (int id : {ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER})
+        bar->EnableTool(id, connection);
+    bar->EnableTool(ID_TOOL_CONNECT, connectable);
+    if (connection) {
+        bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
+    }
+    bar->Refresh();
+}
+
+void CGPSSimMainFrame::UpdateConnectionListCommands()
+{
+    CConnTreeCtrl* tree = GetConnectionTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    const bool hasConnections = root.IsOk() && tree->GetChildrenCount(root, false) > 0;
+    for (int id : {ID_MENU_CONNECT_ALL, ID_MENU_DISCONNECT_ALL, ID_MENU_DELETE_ALL_CONNECTIONS})
+        EnableMenuItem(id, hasConnections);
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        bar->EnableTool(ID_TOOL_CONNECT_ALL, hasConnections);
+        bar->EnableTool(ID_TOOL_DISCONNECT_ALL, hasConnections);
+        bar->Refresh();
+    }
+}
+
+void CGPSSimMainFrame::EnableMenuItem(int id, bool enable)
+{
+    if (m_pMenuBar) {
+        if (wxMenuItem* item = m_pMenuBar->FindItem(id))
+            item->Enable(enable);
+    }
+}
+
+void CGPSSimMainFrame::CheckWindowItem(int id, bool check)
+{
+    if (m_pWindowMenu)
+        m_pWindowMenu->Check(id, check);
 }

@@ -20,6 +20,12 @@
 // when no sentence is selected, or when tracking is asked for with all four
 // route coordinates 0.
 //
+// The panel's files, one job each: GPSSimulationPanel.cpp (its life, the
+// start and stop of a run and the engine's output),
+// GPSSimulationPanelControls.cpp (the controls and their layout),
+// GPSSimulationPanelRoute.cpp (the route, the map's picture and picks) and
+// GPSSimulationPanelSettings.cpp (the speed and the other settings).
+//
 // Threads: the window belongs to the GUI thread. The engine's thread calls
 // the ISimulationSink entries only, which return at once (the output goes
 // to the GUI thread with CallAfter). The engine is stopped, and detached
@@ -130,45 +136,57 @@ public:
     wxCheckBox* m_oTrackingCheck = nullptr;
 
 private:
-    // ISimulationSink, on the engine's thread.
-    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override;
+    // The world map's pictures: the satellite one first, the raw one on
+    // the user's choice.
+    static constexpr char kSatelliteMapImage[] = "worldmap_satellite_483x239";
+    static constexpr char kRawMapImage[] = "worldmap_blue_483x239";
 
-    void BuildControls();
-    wxWindow* BuildSettingsSide(wxWindow* parent);
-    wxWindow* BuildMapSide(wxWindow* parent);
-    // What an outbox holds, on the GUI thread.
-    void TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox);
-    void ShowStep(const SimulationStep& step);
-    void OnSimulationEnded();
-    void UpdateSpeedUnits(int value);
-    void SetSpeedRange(bool high);
-    SpeedUnit SelectedUnit() const;
-    void ShowManualSpeed();
-    void SetRouteStart(const MapPosition& start);
-    void SetRouteEnd(const MapPosition& end);
+    // Every control's change reaches the simulation's inputs here.
     template <typename Change>
     void ChangeInputs(Change change)
     {
         m_pInputs->Update(change);
     }
 
+    // The run (GPSSimulationPanel.cpp). PostSimulationOutput is the
+    // ISimulationSink entry, on the engine's thread; TakeOutput takes what
+    // an outbox holds, on the GUI thread.
+    void PostSimulationOutput(std::shared_ptr<CSimulationOutbox> outbox) override;
+    void TakeOutput(const std::shared_ptr<CSimulationOutbox>& outbox);
+    void ShowStep(const SimulationStep& step);
+    void OnSimulationEnded();
+    void OnStartStopSimulation(wxCommandEvent& event);
+
+    // The controls (GPSSimulationPanelControls.cpp).
+    void BuildControls();
+    wxWindow* BuildSettingsSide(wxWindow* parent);
+    wxWindow* BuildMapSide(wxWindow* parent);
+
+    // The route and the map (GPSSimulationPanelRoute.cpp).
+    void SetRouteStart(const MapPosition& start);
+    void SetRouteEnd(const MapPosition& end);
     void OnSatelliteMap(wxCommandEvent& event);
     void OnRawMap(wxCommandEvent& event);
     void OnMapPick(wxCommandEvent& event);
     void OnSetPositions(wxCommandEvent& event);
+
+    // The speed and the other settings (GPSSimulationPanelSettings.cpp).
+    void UpdateSpeedUnits(int value);
+    void SetSpeedRange(bool high);
+    SpeedUnit SelectedUnit() const;
+    void ShowManualSpeed();
     void OnSpeedSlider(wxScrollEvent& event);
     void OnSpeedUnit(wxCommandEvent& event);
     void OnHighSpeed(wxCommandEvent& event);
     void OnManualSpeed(wxCommandEvent& event);
     void OnManualSpeedText(wxCommandEvent& event);
+    void OnAltitude(wxSpinDoubleEvent& event);
+    void OnGeoidHeight(wxSpinDoubleEvent& event);
+    void OnPeriodSlider(wxScrollEvent& event);
     void OnSetSatellites(wxCommandEvent& event);
     void OnGsvBox(wxCommandEvent& event);
     void OnGsaBox(wxCommandEvent& event);
-    void OnPeriodSlider(wxScrollEvent& event);
-    void OnStartStopSimulation(wxCommandEvent& event);
     void OnTrackingMode(wxCommandEvent& event);
-    void OnAltitude(wxSpinDoubleEvent& event);
-    void OnGeoidHeight(wxSpinDoubleEvent& event);
 
     CConnection& m_rConnection;
     ISourcePanelHost* m_pHost;

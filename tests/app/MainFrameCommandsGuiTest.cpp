@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
