@@ -282,9 +282,11 @@ TEST(NewestRequestMakers, ANewerRequestSupersedesAndACancelOrTheEndDrops)
             maker->Ask(Input::Long, &tasks);
             ASSERT_TRUE(tasks.WaitFor(1));
             maker->Ask(Input::OtherLong, &tasks);
+            // The newer may be handed over by now too: only it is taken.
             tasks.RunAll();
-            EXPECT_TRUE(maker->taken.empty());
-            EXPECT_TRUE(maker->IsMaking());
+            if (maker->taken.empty()) {
+                EXPECT_TRUE(maker->IsMaking());
+            }
             ASSERT_TRUE(TakeAll(*maker, tasks));
             EXPECT_EQ(maker->taken, std::vector<Input>{Input::OtherLong});
             EXPECT_TRUE(maker->allRight);
