@@ -414,23 +414,18 @@ void CConnectionManager::Queue(Report report)
         break;
     }
     case ReportKind::SocketEvent: {
-        // Every state change arrives; what waits of one socket is folded:
-        // an event repeated in the same life of the socket goes to the end,
-        // and only the newest events of the socket wait.
-        const std::string foldKey = "socket\n" + report.caption + "\n" + std::to_string(report.slot);
-        post = m_oInbox.PutNotice(foldKey, std::move(report), kSocketEventsKept, [](const Report& waiting, const Report& next) {
-            return waiting.generation == next.generation && waiting.event == next.event;
-        });
+        // A socket is one of a connection's: its slot there.
+        const std::string socket = report.caption + "\n" + std::to_string(report.slot);
+        post = PutSocketEventNotice(m_oInbox, socket, std::move(report));
         break;
     }
     case ReportKind::StatusText:
-        // The status bar shows the last line only.
-        post = m_oInbox.PutNotice("status", std::move(report), 1, [](const Report&, const Report&) { return true; });
+        post = PutStatusNotice(m_oInbox, std::move(report));
         break;
     case ReportKind::ErrorText: {
-        // Every error arrives; the same error, still waiting, is shown once.
-        const std::string foldKey = "error\n" + report.caption + "\n" + report.bytes;
-        post = m_oInbox.PutNotice(foldKey, std::move(report), 1, [](const Report&, const Report&) { return true; });
+        // An error is its box's caption and its text.
+        const std::string error = report.caption + "\n" + report.bytes;
+        post = PutErrorNotice(m_oInbox, error, std::move(report));
         break;
     }
     }

@@ -35,10 +35,10 @@
 // dropped and counted, from the first report that does not fit until the GUI
 // thread has taken what waits, so memory stays flat whatever the peer sends
 // and what arrives has at most one gap. Only received data is dropped:
-// socket events, status lines and errors always arrive, folded so that what
-// waits stays bounded (at most kSocketEventsKept events of one socket, the
-// newest, an event repeated in one life of the socket once, at its last
-// place; the last status line; each error text once).
+// socket events, status lines and errors always arrive, folded by the
+// inbox's rules for notices (TransportInbox.h: a few events of each socket,
+// the newest; the last status line; each error text once), so that what
+// waits stays bounded.
 //
 // Drops. Every text that a queue on the way to or from a connection drops
 // is counted: its send queues (a socket's, each server socket's, a phone's,
@@ -136,8 +136,6 @@ public:
     // Reports of received data of one connection that may wait for the GUI
     // thread.
     static constexpr std::size_t kReceiveLimitItems = kTransportInboxReports;
-    // Events of one socket that may wait for the GUI thread.
-    static constexpr std::size_t kSocketEventsKept = 8;
     // The least time between two notices of dropped texts of one connection.
     static constexpr std::chrono::seconds kDropNoticeInterval{60};
 

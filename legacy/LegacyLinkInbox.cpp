@@ -14,14 +14,9 @@ CLegacyLinkInbox::CLegacyLinkInbox(std::function<void()> notify) : m_fNotify(std
 
 void CLegacyLinkInbox::OnLinkSocketEvent(const std::string& text, int event, int slot, std::uint64_t generation)
 {
-    // Every state change arrives; what waits of one socket is folded: an
-    // event repeated in the same life of the socket goes to the end, and only
-    // the newest events of the socket wait.
-    Notify(m_oInbox.PutNotice("socket\n" + std::to_string(slot),
-                              {LegacyLinkReport::Kind::SocketEvent, text, event, slot, generation}, kSocketEventsKept,
-                              [](const LegacyLinkReport& waiting, const LegacyLinkReport& next) {
-                                  return waiting.generation == next.generation && waiting.event == next.event;
-                              }));
+    // The view's sockets are its links' slots.
+    Notify(PutSocketEventNotice(m_oInbox, std::to_string(slot),
+                                LegacyLinkReport{LegacyLinkReport::Kind::SocketEvent, text, event, slot, generation}));
 }
 
 void CLegacyLinkInbox::OnLinkTcpText(const std::string& text)
@@ -38,9 +33,7 @@ void CLegacyLinkInbox::OnLinkComData(const std::string& data)
 
 void CLegacyLinkInbox::OnLinkError(const std::string& text)
 {
-    // Every error arrives; the same error, still waiting, is shown once.
-    Notify(m_oInbox.PutNotice("error\n" + text, {LegacyLinkReport::Kind::Error, text}, 1,
-                              [](const LegacyLinkReport&, const LegacyLinkReport&) { return true; }));
+    Notify(PutErrorNotice(m_oInbox, text, LegacyLinkReport{LegacyLinkReport::Kind::Error, text}));
 }
 
 void CLegacyLinkInbox::Notify(bool first)

@@ -8,10 +8,9 @@
 // beyond that while the GUI thread is busy is dropped and counted, from the
 // first report that does not fit until the view has taken what waits, so
 // what the view gets is whole up to one gap. Only received data is dropped:
-// socket events and errors always arrive, folded so that what waits stays
-// bounded (at most kSocketEventsKept events of one socket, the newest, an
-// event repeated in one life of the socket once, at its last place; each
-// error text once).
+// socket events and errors always arrive, folded by the inbox's rules for
+// notices (TransportInbox.h: a few events of each socket, the newest; each
+// error text once), so that what waits stays bounded.
 //
 // Threads: the ILegacyLinkSink entries on the transports' threads, never
 // waiting for the view; Take on the view's GUI thread; the counters on any
@@ -46,7 +45,6 @@ class CLegacyLinkInbox final : public ILegacyLinkSink {
 public:
     static constexpr std::size_t kReceiveLimitBytes = kTransportInboxBytes;
     static constexpr std::size_t kReceiveLimitReports = kTransportInboxReports;
-    static constexpr std::size_t kSocketEventsKept = 8;
 
     // notify tells the view to Take; it is called once until the next Take.
     explicit CLegacyLinkInbox(std::function<void()> notify);

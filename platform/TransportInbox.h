@@ -24,7 +24,9 @@
 //    place at the end, and at most the fold limit of them wait (beyond it
 //    the oldest of that key goes). What waits stays bounded by the fold
 //    keys, the last notice of each key always arrives, and the notices of
-//    one key keep their order.
+//    one key keep their order. The program's notices fold by the rules
+//    below the class (PutSocketEventNotice, PutErrorNotice,
+//    PutStatusNotice), whoever owns the inbox.
 //
 // Unlike CWindowOutbox (WindowOutbox.h), whose worker waits for the window
 // rather than lose a line, a transport never waits here: a peer is not
@@ -46,6 +48,8 @@
 // bytes and the reports.
 inline constexpr std::size_t kTransportInboxBytes = 1024 * 1024;
 inline constexpr std::size_t kTransportInboxReports = 4096;
+// The events of one socket that may wait for the window.
+inline constexpr std::size_t kTransportInboxSocketEvents = 8;
 
 template <typename Report>
 class CTransportInbox {
@@ -259,3 +263,37 @@ private:
     std::uint64_t m_nDroppedTotal = 0;
     std::uint64_t m_nFoldedTotal = 0;
 };
+
+// The rules by which the notices of transports fold, one for each sort of
+// notice. Each names what its notice is of (a socket, an error) as its
+// owner knows it; notices of other owners' inboxes never meet.
+
+// A socket's change of state (Report has the members event and generation:
+// the socket's event code and its life). Every change arrives; what waits of
+// one socket is folded: an event repeated in the same life of the socket
+// goes to the end, and only the newest kTransportInboxSocketEvents events of
+// the socket wait. True when the window must be told.
+template <typename Report>
+bool PutSocketEventNotice(CTransportInbox<Report>& inbox, const std::string& socket, Report report)
+{
+    return inbox.PutNotice("socket\n" + socket, std::move(report), kTransportInboxSocketEvents,
+                           [](const Report& waiting, const Report& next) {
+                               return waiting.generation == next.generation && waiting.event == next.event;
+                           });
+}
+
+// An error, named by what tells it apart (its text, and whatever else its
+// owner shows with it). Every error arrives; the same error, still waiting,
+// is shown once, at its last place. True when the window must be told.
+template <typename Report>
+bool PutErrorNotice(CTransportInbox<Report>& inbox, const std::string& error, Report report)
+{
+    return inbox.PutNotice("error\n" + error, std::move(report), 1, [](const Report&, const Report&) { return true; });
+}
+
+// A status line: only the last one waits. True when the window must be told.
+template <typename Report>
+bool PutStatusNotice(CTransportInbox<Report>& inbox, Report report)
+{
+    return inbox.PutNotice("status", std::move(report), 1, [](const Report&, const Report&) { return true; });
+}

@@ -37,6 +37,7 @@
 #include "DataForwardDlg.h"
 #include "GPSSimContext.h"
 #include "GPSSimMainFrame.h"
+#include "GuiPixels.h"
 #include "GuiTestHarness.h"
 #include "LogLoadThread.h"
 #include "QuickStart.h"
@@ -97,45 +98,11 @@ void SavePictureWhen(wxWindow& window, const std::string& name, const Shows& sho
     EXPECT_TRUE(SamePicture(wxBitmap(saved), wxBitmap(picture))) << name << ": the file holds another picture";
 }
 
-// Where a child shows in what the screen shows of window.
-wxRect PartOf(wxWindow& window, wxWindow& child)
-{
-    wxRect rect = child.GetScreenRect();
-    rect.Offset(-window.GetScreenPosition());
-    return rect;
-}
-
-// The pixels of a part of a picture whose colour matches.
-int Count(const wxImage& image, wxRect part, bool (*match)(int, int, int))
-{
-    part.Intersect(wxRect(wxPoint(0, 0), image.GetSize()));
-    int count = 0;
-    for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
-        for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
-            count += match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ? 1 : 0;
-    return count;
-}
-
-bool Dark(int r, int g, int b)
-{
-    return r + g + b < 3 * 110;
-}
-// The theme's blue of a checked box.
-bool CheckedBlue(int r, int g, int b)
-{
-    return b > 160 && r < 120 && g > 80 && g < 190;
-}
-// The blue of a track on the plot.
-bool TrackBlue(int r, int g, int b)
-{
-    return b > 150 && r < 100 && g < 100;
-}
-
 // A control's text is drawn: some dark pixels on it, where one not drawn
 // yet may be dark all over.
 bool TextDrawn(const wxImage& shown, const wxRect& part)
 {
-    const int dark = Count(shown, part, Dark);
+    const int dark = CountPixels(shown, part, Dark);
     return dark > 20 && dark < part.GetWidth() * part.GetHeight() / 3;
 }
 
@@ -143,7 +110,7 @@ bool TextDrawn(const wxImage& shown, const wxRect& part)
 bool BoxesShownAsSet(const wxImage& shown, wxWindow& window, const std::vector<wxCheckBox*>& boxes)
 {
     return std::all_of(boxes.begin(), boxes.end(), [&](wxCheckBox* box) {
-        return (Count(shown, PartOf(window, *box), CheckedBlue) > 20) == box->IsChecked();
+        return (CountPixels(shown, PartOf(window, *box), ThemeBlue) > 20) == box->IsChecked();
     });
 }
 
@@ -165,35 +132,6 @@ bool ShowsBitmap(const wxImage& shown, const wxRect& part, const wxBitmap& bitma
                 return false;
         }
     return true;
-}
-
-// The pixels in which a part of the picture differs from bitmap.
-int DiffersFrom(const wxImage& shown, const wxRect& part, const wxBitmap& bitmap)
-{
-    const wxImage expected = bitmap.ConvertToImage();
-    if (part.GetSize() != expected.GetSize() || !wxRect(wxPoint(0, 0), shown.GetSize()).Contains(part))
-        return -1;
-    int differ = 0;
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x)
-            differ += shown.GetRed(part.x + x, part.y + y) != expected.GetRed(x, y) ||
-                      shown.GetGreen(part.x + x, part.y + y) != expected.GetGreen(x, y) ||
-                      shown.GetBlue(part.x + x, part.y + y) != expected.GetBlue(x, y);
-    return differ;
-}
-
-// The bands of rows of a part of a picture that hold dark pixels: the lines
-// of a text.
-int TextLines(const wxImage& shown, const wxRect& part)
-{
-    int lines = 0;
-    bool inLine = false;
-    for (int y = part.GetTop(); y <= part.GetBottom(); ++y) {
-        const bool dark = Count(shown, wxRect(part.x, y, part.width, 1), Dark) > 0;
-        lines += dark && !inLine ? 1 : 0;
-        inLine = dark;
-    }
-    return lines;
 }
 
 // A short journey as a receiver logs it: RMC lines going north-east, with a
@@ -311,7 +249,7 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
 
     // The lines of the output page, and the button that stops.
     SavePictureWhen(workspace, "start-simulation", [&](const wxImage& shown) {
-        return TextLines(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl)) >= 6 &&
+        return RowBands(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl), Dark) >= 6 &&
                TextDrawn(shown, PartOf(workspace, *panel.m_oStartStopButton));
     });
     // The map stands at the right of the sender area, which scrolls there
@@ -323,10 +261,10 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
         area.Scroll(area.GetVirtualSize().x / unit, -1);
     // The route and its two ends on the map: a few pixels of the picture.
     wxWindow& mapArea = *panel.m_oWorldMap->GetParent();
-    const wxBitmap& satellite = TheContext().GetBitmap("worldmap_satellite_483x239");
+    const wxImage satellite = TheContext().GetBitmap("worldmap_satellite_483x239").ConvertToImage();
     SavePictureWhen(mapArea, "map-route", [&](const wxImage& shown) {
         const wxRect map = PartOf(mapArea, *panel.m_oWorldMap);
-        const int differ = DiffersFrom(shown, map, satellite);
+        const int differ = PixelsDiffering(shown, map, satellite);
         return differ >= 100 && differ < map.GetWidth() * map.GetHeight() / 50;
     });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
@@ -370,7 +308,7 @@ TEST_F(HelpPicturesGui, LoadedLogWithItsTrack)
     SavePictureWhen(
         panel, "playback-plot",
         [&](const wxImage& shown) {
-            return Count(shown, PartOf(panel, *panel.m_oPlot), TrackBlue) > 100 &&
+            return CountPixels(shown, PartOf(panel, *panel.m_oPlot), TrackBlue) > 100 &&
                    TextDrawn(shown, PartOf(panel, *panel.m_oLoadButton));
         },
         area);
@@ -397,7 +335,7 @@ TEST_F(HelpPicturesGui, ForwardSettings)
         const std::vector<wxCheckBox*> boxes(dialog.m_aSentenceBoxes.begin(), dialog.m_aSentenceBoxes.end());
         SavePictureWhen(dialog, "routing-forward", [&](const wxImage& shown) {
             return BoxesShownAsSet(shown, dialog, boxes) &&
-                   Count(shown, PartOf(dialog, *dialog.m_oConnectionList), CheckedBlue) > 40;
+                   CountPixels(shown, PartOf(dialog, *dialog.m_oConnectionList), ThemeBlue) > 40;
         });
         dialog.EndModal(wxID_CANCEL);
     });

@@ -23,6 +23,7 @@
 #include <wx/uiaction.h>
 
 #include "ui/FileNmeaStatsDlg.h"
+#include "GuiPixels.h"
 #include "LogLoadThread.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -623,48 +624,10 @@ TEST_F(PlaybackPanelGui, NoFileIsChosenWhileALoadOrAPlaybackRuns)
 
 namespace {
 
-// Pixels of a picture within a rectangle (clipped to it) whose colour matches.
-int CountPixels(const wxImage& image, wxRect rect, const std::function<bool(int, int, int)>& match)
-{
-    rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
-    int count = 0;
-    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
-        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
-            count += match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ? 1 : 0;
-    return count;
-}
-
-// The smallest rectangle that holds every pixel of a picture whose colour
-// matches; empty when none does.
-wxRect PixelExtent(const wxImage& image, bool (*match)(int, int, int))
-{
-    wxRect extent;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            if (match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)))
-                extent = extent.IsEmpty() ? wxRect(x, y, 1, 1) : extent.Union(wxRect(x, y, 1, 1));
-    return extent;
-}
-
-bool Dark(int r, int g, int b)
-{
-    return r + g + b < 3 * 110;
-}
-bool TrackBlue(int r, int g, int b)
-{
-    return b > 150 && r < 100 && g < 100;
-}
+// The red of the marker of the fix played.
 bool MarkerRed(int r, int g, int b)
 {
     return r > 180 && g < 90 && b < 90;
-}
-
-// Where a window shows inside another, in the other's pixels.
-wxRect RectIn(wxWindow& outer, wxWindow& inner)
-{
-    wxRect rect = inner.GetScreenRect();
-    rect.Offset(-outer.GetScreenPosition());
-    return rect;
 }
 
 // Whether the screen showed, in the given parts of window, what the window
@@ -680,15 +643,10 @@ bool ShownAsDrawn(wxWindow& window, const wxImage& shown, const std::vector<wxRe
         wxImage fresh;
         if (!CaptureShown(window, fresh) || fresh.GetSize() != shown.GetSize())
             return false;
-        for (wxRect part : parts) {
+        return std::all_of(parts.begin(), parts.end(), [&](wxRect part) {
             part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
-            for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
-                for (int x = part.GetLeft(); x <= part.GetRight(); ++x)
-                    if (fresh.GetRed(x, y) != shown.GetRed(x, y) || fresh.GetGreen(x, y) != shown.GetGreen(x, y) ||
-                        fresh.GetBlue(x, y) != shown.GetBlue(x, y))
-                        return false;
-        }
-        return true;
+            return part.IsEmpty() || PixelsDiffering(fresh, part, shown.GetSubImage(part)) == 0;
+        });
     };
     return RunEventLoopUntil(same, 5000ms);
 }
@@ -701,22 +659,6 @@ bool ShownAsDrawn(wxWindow& window, const wxImage& shown, const std::vector<wxRe
 bool CaptureWhen(wxWindow& window, wxImage& image, const std::function<bool(const wxImage&)>& holds)
 {
     return RunEventLoopUntil([&] { return CaptureShown(window, image) && holds(image); }, 5000ms);
-}
-
-// The columns of a rectangle of a picture that hold at least one pixel of
-// the colour.
-int ColumnsWith(const wxImage& image, const wxRect& rect, bool (*match)(int, int, int))
-{
-    int columns = 0;
-    for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
-        columns += CountPixels(image, wxRect(x, rect.GetTop(), 1, rect.GetHeight()), match) > 0 ? 1 : 0;
-    return columns;
-}
-
-// The theme's colour of a gauge's fill and of a slider's filled trough.
-bool Highlight(int r, int g, int b)
-{
-    return b > 160 && r < 120 && g > 80 && g < 190;
 }
 
 std::string WriteLog(const std::string& name, const std::vector<std::string>& lines)
@@ -829,22 +771,10 @@ TEST_F(PlaybackPanelGui, AFileWithoutAFixSaysThereIsNoTrackToDraw)
         });
         ASSERT_TRUE(plot.IsOk());
         const wxRect inside(4, 4, plot.GetWidth() - 8, plot.GetHeight() - 8);
-        std::vector<int> rows;
-        int right = 0;
-        for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y) {
-            const int dark = CountPixels(plot, wxRect(inside.GetLeft(), y, inside.GetWidth(), 1), Dark);
-            if (dark > 0)
-                rows.push_back(y);
-            for (int x = inside.GetRight(); dark > 0 && x > right; --x)
-                if (Dark(plot.GetRed(x, y), plot.GetGreen(x, y), plot.GetBlue(x, y)))
-                    right = x;
-        }
-        ASSERT_FALSE(rows.empty()) << "the words are drawn";
-        int bands = 1;
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            bands += rows[i] > rows[i - 1] + 1 ? 1 : 0;
-        EXPECT_LE(bands, 2) << "a line of text, or two";
-        EXPECT_LT(right, inside.GetRight() - 2) << "nothing runs past the window's edge";
+        const wxRect words = PixelExtent(plot, inside, Dark);
+        ASSERT_FALSE(words.IsEmpty()) << "the words are drawn";
+        EXPECT_LE(RowBands(plot, inside, Dark), 2) << "a line of text, or two";
+        EXPECT_LT(words.GetRight(), inside.GetRight() - 2) << "nothing runs past the window's edge";
         if (path == offTheEarth) {
             EXPECT_TRUE(SaveScreenshot(m_workspace, ScreenshotPath("playback-panel-no-fix")));
         }
@@ -964,9 +894,9 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         EXPECT_FALSE(panel.m_oWorldMap->State().Points().empty());
         // ... and what the screen shows: the button's new label, a full
         // gauge, the track on the plot, each as the window draws it.
-        const wxRect button = RectIn(workspace, *panel.m_oLoadButton);
-        const wxRect gauge = RectIn(workspace, *panel.m_oLoadGauge);
-        const wxRect plot = RectIn(workspace, *panel.m_oPlot);
+        const wxRect button = PartOf(workspace, *panel.m_oLoadButton);
+        const wxRect gauge = PartOf(workspace, *panel.m_oLoadGauge);
+        const wxRect plot = PartOf(workspace, *panel.m_oPlot);
         // A label is a few dark pixels on the button: a button not drawn yet
         // may be dark all over.
         const int labelMost = button.GetWidth() * button.GetHeight() / 3;
@@ -974,13 +904,13 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         CaptureWhen(workspace, shown, [&](const wxImage& image) {
             const int label = CountPixels(image, button, Dark);
             return label > 40 && label < labelMost &&
-                   ColumnsWith(image, gauge, Highlight) > gauge.GetWidth() * 9 / 10 &&
+                   ColumnsWith(image, gauge, ThemeBlue) > gauge.GetWidth() * 9 / 10 &&
                    CountPixels(image, plot, TrackBlue) > 100;
         });
         ASSERT_TRUE(shown.IsOk());
         EXPECT_GT(CountPixels(shown, button, Dark), 40) << "the label \"Unload File\" is drawn";
         EXPECT_LT(CountPixels(shown, button, Dark), labelMost) << "the button is drawn";
-        EXPECT_GT(ColumnsWith(shown, gauge, Highlight), gauge.GetWidth() * 9 / 10) << "the gauge is full";
+        EXPECT_GT(ColumnsWith(shown, gauge, ThemeBlue), gauge.GetWidth() * 9 / 10) << "the gauge is full";
         EXPECT_GT(CountPixels(shown, plot, TrackBlue), 100) << "the track is drawn";
         EXPECT_TRUE(ShownAsDrawn(workspace, shown, {button, gauge, plot}));
         if (round == 0) {
@@ -991,14 +921,7 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         ClickWithMouse(*panel.m_oShowMapRadio);
         ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oWorldMap->IsShownOnScreen(); }));
         const auto differing = [&](const wxImage& map) {
-            if (map.GetSize() != picture.GetSize())
-                return -1;
-            int differ = 0;
-            for (int y = 0; y < map.GetHeight(); ++y)
-                for (int x = 0; x < map.GetWidth(); ++x)
-                    differ += map.GetRed(x, y) != picture.GetRed(x, y) ||
-                              map.GetGreen(x, y) != picture.GetGreen(x, y) || map.GetBlue(x, y) != picture.GetBlue(x, y);
-            return differ;
+            return PixelsDiffering(map, wxRect(wxPoint(0, 0), map.GetSize()), picture);
         };
         // The marks differ from the picture in a few pixels; a map not drawn
         // yet differs in nearly all.
@@ -1030,12 +953,12 @@ TEST_F(PlaybackPanelGui, AfterALoadThePanelShowsItsNewStateEveryTime)
         }
         ASSERT_TRUE(RunEventLoopUntil([&] { return panel.m_oRateSlider->GetValue() == 11; }));
         EXPECT_EQ(panel.m_oRateLabel->GetLabel(), "Maximum NMEA per second");
-        const wxRect slider = RectIn(workspace, *panel.m_oRateSlider);
+        const wxRect slider = PartOf(workspace, *panel.m_oRateSlider);
         CaptureWhen(workspace, shown, [&](const wxImage& image) {
-            return ColumnsWith(image, slider, Highlight) > slider.GetWidth() * 3 / 4;
+            return ColumnsWith(image, slider, ThemeBlue) > slider.GetWidth() * 3 / 4;
         });
-        EXPECT_GT(ColumnsWith(shown, slider, Highlight), slider.GetWidth() * 3 / 4) << "the knob at the right end";
-        EXPECT_TRUE(ShownAsDrawn(workspace, shown, {slider, RectIn(workspace, *panel.m_oRateLabel)}));
+        EXPECT_GT(ColumnsWith(shown, slider, ThemeBlue), slider.GetWidth() * 3 / 4) << "the knob at the right end";
+        EXPECT_TRUE(ShownAsDrawn(workspace, shown, {slider, PartOf(workspace, *panel.m_oRateLabel)}));
 
         m_workspace->Close(true);
         ASSERT_TRUE(RunEventLoopUntil([this] { return !m_workspace; }));
