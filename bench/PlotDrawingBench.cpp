@@ -33,8 +33,8 @@
 #include <malloc.h>
 
 #include "HeldTasks.h"
-#include "LineDrawingMaker.h"
-#include "PlotScale.h"
+#include "drawing/LineDrawingMaker.h"
+#include "drawing/PlotScale.h"
 #include "TrackFixtures.h"
 #include "TrackPlot.h"
 

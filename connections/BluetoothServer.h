@@ -24,7 +24,7 @@
 #include <mutex>
 #include <string>
 
-#include "BoundedSendQueue.h"
+#include "net/BoundedSendQueue.h"
 #include "TransportOwner.h"
 #include "WorkerThread.h"
 #include "bluetooth/BluetoothSocketBackend.h"

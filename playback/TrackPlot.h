@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "GreatCircle.h"
-#include "PlotScale.h"
+#include "drawing/PlotScale.h"
 
 enum PlotUnit : int {
     PLOT_UNIT_LATLON,

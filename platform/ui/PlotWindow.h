@@ -26,8 +26,8 @@
 #include <wx/pen.h>
 #include <wx/window.h>
 
-#include "LineDrawingMaker.h"
-#include "PlotScale.h"
+#include "drawing/LineDrawingMaker.h"
+#include "drawing/PlotScale.h"
 #include "ui/WindowDispatcher.h"
 
 class wxDC;

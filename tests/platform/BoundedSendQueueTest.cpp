@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BoundedSendQueue.h"
+#include "net/BoundedSendQueue.h"
 #include "HeapCount.h"
 
 using namespace std::chrono_literals;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldTasks.h"
-#include "LineDrawingMaker.h"
+#include "drawing/LineDrawingMaker.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlotScale.h"
+#include "drawing/PlotScale.h"
 
 namespace {
 

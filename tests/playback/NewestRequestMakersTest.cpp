@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldTasks.h"
-#include "LineDrawingMaker.h"
+#include "drawing/LineDrawingMaker.h"
 #include "TrackPointsMaker.h"
 
 using namespace std::chrono_literals;
