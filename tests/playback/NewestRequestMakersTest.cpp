@@ -291,31 +291,25 @@ TEST(NewestRequestMakers, ANewerRequestSupersedesAndACancelOrTheEndDrops)
             EXPECT_EQ(maker->taken, std::vector<Input>{Input::OtherLong});
             EXPECT_TRUE(maker->allRight);
         }
-        // Cancelled while made and after it was handed over.
-        for (const bool handedOver : {false, true}) {
-            CHeldTasks tasks;
-            auto maker = kind.make();
-            maker->Ask(Input::Long, &tasks);
-            if (handedOver) {
-                ASSERT_TRUE(tasks.WaitFor(1));
+        // Cancelled, or the maker gone, while made and after it was handed
+        // over: nothing is taken.
+        for (const bool end : {false, true})
+            for (const bool handedOver : {false, true}) {
+                SCOPED_TRACE(std::string(end ? "ended" : "cancelled") + (handedOver ? " after the hand-over" : ""));
+                CHeldTasks tasks;
+                auto maker = kind.make();
+                maker->Ask(Input::Long, &tasks);
+                if (handedOver) {
+                    ASSERT_TRUE(tasks.WaitFor(1));
+                }
+                if (end)
+                    maker->End();
+                else
+                    maker->Cancel();
+                EXPECT_FALSE(maker->IsMaking());
+                tasks.RunAll();
+                EXPECT_TRUE(maker->taken.empty());
             }
-            maker->Cancel();
-            EXPECT_FALSE(maker->IsMaking());
-            tasks.RunAll();
-            EXPECT_TRUE(maker->taken.empty());
-        }
-        // Handed over after the maker is gone, or never made.
-        for (const bool handedOver : {false, true}) {
-            CHeldTasks tasks;
-            auto maker = kind.make();
-            maker->Ask(Input::Long, &tasks);
-            if (handedOver) {
-                ASSERT_TRUE(tasks.WaitFor(1));
-            }
-            maker->End();
-            tasks.RunAll();
-            EXPECT_TRUE(maker->taken.empty());
-        }
     }
 }
 

@@ -60,6 +60,23 @@ struct TcpServer {
     bool started = false;
 };
 
+// gpsd started on the server as its first client, with its watch on and
+// nothing to report yet.
+::testing::AssertionResult WatchesTheServer(GpsdWatch& gpsd, TcpServer& server)
+{
+    if (!server.started)
+        return ::testing::AssertionFailure() << "the server did not start";
+    if (!gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(server.port)))
+        return ::testing::AssertionFailure() << "gpsd did not start";
+    if (!server.HasClients(1))
+        return ::testing::AssertionFailure() << "gpsd did not connect to the server";
+    if (!gpsd.Watch())
+        return ::testing::AssertionFailure() << "gpsd did not turn its watch on";
+    if (gpsd.NextPosition(1000))
+        return ::testing::AssertionFailure() << "gpsd reported a position before anything was played";
+    return ::testing::AssertionSuccess();
+}
+
 // The lines of the log the filter passes, each with CR LF.
 std::vector<std::string> Passed(const std::string& path, const CConnection& connection, bool gsa, bool gsv)
 {
@@ -117,12 +134,8 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
     for (const char* name : {"et-332.log", "bu353s4.log", "mt3339.log"}) {
         SCOPED_TRACE(name);
         TcpServer server;
-        ASSERT_TRUE(server.started);
         GpsdWatch gpsd;
-        ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(server.port)));
-        ASSERT_TRUE(server.HasClients(1)) << "gpsd connects to the server";
-        ASSERT_TRUE(gpsd.Watch());
-        EXPECT_FALSE(gpsd.NextPosition(1000)) << "gpsd has its watch on, and nothing to report yet";
+        ASSERT_TRUE(WatchesTheServer(gpsd, server));
         Peer reader = Peer::Tcp(server.port);
         ASSERT_TRUE(reader.IsOpen());
         ASSERT_TRUE(server.HasClients(2));
@@ -175,12 +188,8 @@ TEST(PlaybackWithGpsd, RealTimeMakesEachRecordedFixOneFix)
     REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
     const std::string path = ReceiverLog("bu353s4.log");
     TcpServer server;
-    ASSERT_TRUE(server.started);
     GpsdWatch gpsd;
-    ASSERT_TRUE(gpsd.Start("tcp://127.0.0.1:" + loopback::PortText(server.port)));
-    ASSERT_TRUE(server.HasClients(1)) << "gpsd connects to the server";
-    ASSERT_TRUE(gpsd.Watch());
-    EXPECT_FALSE(gpsd.NextPosition(1000)) << "gpsd has its watch on, and nothing to report yet";
+    ASSERT_TRUE(WatchesTheServer(gpsd, server));
     SelectAll(server.connection);
     std::vector<GeoPoint> fixes;
     for (const std::string& line : Passed(path, server.connection, true, true)) {

@@ -87,21 +87,33 @@ void NineSatellites(CSharedSatelliteDop& satellites)
     });
 }
 
+// A connected HTTP connection to a local server of the test, which the
+// proxy settings of the environment leave alone.
+struct HttpConnection {
+    HttpConnection()
+    {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        connection.m_nType = CONN_HTTP;
+        connection.m_pHttpClient = &client;
+        connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+        connection.SetHttpOwner(&owner);
+        connection.m_bConnected = true;
+    }
+
+    LocalHttpServer server;
+    RecordingOwner owner;
+    CHttpClient client;
+    CConnection connection{"Web"};
+};
+
 } // namespace
 
 TEST(SimulationOutput, TheFirstCycleStatusAndHttpRecordAreExact)
 {
-    setenv("no_proxy", "127.0.0.1,localhost", 1);
-    LocalHttpServer server;
-    ASSERT_TRUE(server.IsRunning());
-    RecordingOwner owner;
-    CHttpClient client;
-    CConnection connection("Web");
-    connection.m_nType = CONN_HTTP;
-    connection.m_pHttpClient = &client;
-    connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
-    connection.SetHttpOwner(&owner);
-    connection.m_bConnected = true;
+    HttpConnection http;
+    ASSERT_TRUE(http.server.IsRunning());
+    LocalHttpServer& server = http.server;
+    CConnection& connection = http.connection;
     SelectOnly(connection, true, false, false);
 
     FakeClock clock;
@@ -206,20 +218,13 @@ TEST(SimulationOutput, APhoneThatTakesPositionsGetsOneLinePerKind)
 
 TEST(SimulationOutput, AnHttpConnectionGetsEveryGsvMessageOrOneRecordForTheGroup)
 {
-    setenv("no_proxy", "127.0.0.1,localhost", 1);
     for (const bool nmea : {true, false}) {
         SCOPED_TRACE(nmea ? "sentences" : "records");
-        LocalHttpServer server;
-        ASSERT_TRUE(server.IsRunning());
-        RecordingOwner owner;
-        CHttpClient client;
-        CConnection connection("Web");
-        connection.m_nType = CONN_HTTP;
+        HttpConnection http;
+        ASSERT_TRUE(http.server.IsRunning());
+        LocalHttpServer& server = http.server;
+        CConnection& connection = http.connection;
         connection.m_bHttpNmea = nmea;
-        connection.m_pHttpClient = &client;
-        connection.SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
-        connection.SetHttpOwner(&owner);
-        connection.m_bConnected = true;
         SelectOnly(connection, false, false, false);
         SimulationInputs route = WorkedRoute();
         route.gsv = true;
