@@ -428,11 +428,17 @@ TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
 
 TEST(SimulationClock, TheSystemClockGivesTheUtcTimeOfAMoment)
 {
+    // The seconds of the system's real-time clock. (std::time reads a
+    // coarser copy of it, which may still show the second before.)
+    const auto utcNow = [] {
+        using namespace std::chrono;
+        return system_clock::to_time_t(floor<seconds>(system_clock::now()));
+    };
     ISimulationClock& clock = SystemSimulationClock();
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = utcNow();
     const std::time_t now = clock.UtcAt(clock.Now());
     const std::time_t earlier = clock.UtcAt(clock.Now() - 90s);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = utcNow();
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
     EXPECT_GE(earlier, before - 90);
