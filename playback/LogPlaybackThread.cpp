@@ -83,7 +83,7 @@ void CLogPlaybackThread::Run(CWorkerThread& worker, const OutboxPtr& outbox)
         Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kNoLogFileText); });
     } else {
         // One recorded fix, one new time, across the passes too.
-        CRecordedFixStamper stamper([this] { return m_rClock.UtcNow(); });
+        CRecordedFixStamper stamper([this] { return m_rClock.UtcTimeNow(); });
         // Passes follow each other in loop mode while each played a line.
         while (PlayLogFile(worker, outbox, stamper) > 0 && !worker.StopRequested() && m_pInputs->Get().loop) {
         }

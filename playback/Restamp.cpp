@@ -8,6 +8,7 @@
 #include "NmeaFixSentences.h"
 #include "NmeaSentence.h"
 #include "SimulatedSentences.h"
+#include "TextFormat.h"
 
 namespace {
 
@@ -97,9 +98,24 @@ std::span<const int> StampedFields(RestampKind kind)
     return {};
 }
 
-// RestampNmeaSentence with the time that timeFor (kind, recorded time field)
+using StampTime = CRecordedFixStamper::Stamp;
+
+// hhmmss of the instant, and a "." with its fraction of a second to the
+// given digits (beyond the millisecond, zeros) when there are any.
+std::string TimeFieldText(const StampTime& stamp)
+{
+    const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
+    std::string text = UtcTimeText(ToUtcParts(std::chrono::system_clock::to_time_t(second)));
+    if (stamp.digits <= 0)
+        return text;
+    std::string fraction = StringFormat("%03d", static_cast<int>((stamp.at - second).count()));
+    fraction.resize(static_cast<std::size_t>(stamp.digits), '0');
+    return text + "." + fraction;
+}
+
+// RestampNmeaSentence with the stamp that timeFor (kind, recorded time field)
 // gives; timeFor is called only for a sentence that parses and has every
-// field to replace.
+// field to replace, its time field not empty.
 template <typename TimeFor>
 bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&& timeFor)
 {
@@ -110,14 +126,16 @@ bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&
         return false;
     const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
     FieldSpans spans;
-    if (!FindFields(body, StampedFields(kind), spans)) {
-        // No time field to replace: the sentence goes out as recorded.
+    if (!FindFields(body, StampedFields(kind), spans) || spans[0].first == spans[0].second) {
+        // No time to replace: the sentence goes out as recorded.
         out = std::string(text);
         return true;
     }
     const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
-    const UtcParts now = ToUtcParts(timeFor(kind, recordedTime));
-    std::vector<std::string> values = {UtcTimeText(now)};
+    const StampTime stamp = timeFor(kind, recordedTime);
+    const UtcParts now =
+        ToUtcParts(std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(stamp.at)));
+    std::vector<std::string> values = {TimeFieldText(stamp)};
     if (kind == RESTAMP_RMC)
         values.push_back(UtcDateTextDdMmYy(now));
     if (kind == RESTAMP_ZDA) {
@@ -168,11 +186,22 @@ std::string_view TrimmedTime(std::string_view time)
     return time;
 }
 
+// The number of fraction digits a recorded time field has.
+int FractionDigits(std::string_view time)
+{
+    const std::size_t dot = time.find('.');
+    return dot == std::string_view::npos ? 0 : static_cast<int>(time.size() - dot - 1);
+}
+
 } // namespace
 
 bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc)
 {
-    return Restamp(text, out, kind, [utc](RestampKind, std::string_view) { return utc; });
+    return Restamp(text, out, kind, [utc](RestampKind, std::string_view) {
+        return StampTime{std::chrono::time_point_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::from_time_t(utc)),
+                         0};
+    });
 }
 
 void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
@@ -186,22 +215,51 @@ void CRecordedFixStamper::RestampByHead(std::string_view line, std::string& out)
 {
     RestampKind kind;
     if (KindOfHead(line, kind))
-        Restamp(line, out, kind, [this](RestampKind stamped, std::string_view recorded) {
-            return TimeOfFix(stamped, recorded);
-        });
+        Restamp(line, out, kind,
+                [this](RestampKind stamped, std::string_view recorded) { return StampOfFix(stamped, recorded); });
 }
 
-std::time_t CRecordedFixStamper::TimeOfFix(RestampKind kind, std::string_view recordedTime)
+CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std::string_view recordedTime)
 {
+    using std::chrono::milliseconds;
+    // Fractions of more than three digits are read to the millisecond.
+    constexpr int kClockDigits = 3;
+    constexpr int kDigitsWithoutRecordedOnes = 2;
+
+    const int recordedDigits = FractionDigits(recordedTime);
+    if (recordedDigits > 0) {
+        m_bFractions = true; // from the next fix on, if this one has begun
+        const int digits = std::min(recordedDigits, kClockDigits);
+        m_nRecordedDigits = m_nRecordedDigits == 0 ? digits : std::min(m_nRecordedDigits, digits);
+    }
+    const int fractionDigits = m_nRecordedDigits > 0 ? m_nRecordedDigits : kDigitsWithoutRecordedOnes;
+
     const std::string_view time = TrimmedTime(recordedTime);
     const unsigned bit = 1u << (kind - RESTAMP_GGA);
     if (!m_bInFix || time != m_sRecordedTime || (m_nKinds & bit) != 0) {
-        const std::time_t now = m_fReadClock();
-        m_tTime = m_bInFix ? std::max(now, m_tTime) : now;
+        const UtcTime now = m_fReadClock();
+        const bool first = !m_bInFix;
+        if (!m_bFractions) {
+            const UtcTime second = std::chrono::floor<std::chrono::seconds>(now);
+            if (first || second > m_tTime)
+                m_tTime = second;
+            else
+                m_bFractions = true; // a fix within the second of the one before
+        }
+        if (m_bFractions) {
+            // One step of the last digit written.
+            int step = 1;
+            for (int digit = fractionDigits; digit < kClockDigits; ++digit)
+                step *= 10;
+            const auto floored = [step](UtcTime at) { return at - at.time_since_epoch() % step; };
+            const UtcTime reading = floored(now);
+            m_tTime = first ? reading : std::max(reading, floored(m_tTime) + milliseconds(step));
+        }
         m_bInFix = true;
+        m_bFixWithFraction = m_bFractions;
         m_sRecordedTime = std::string(time);
         m_nKinds = 0;
     }
     m_nKinds |= bit;
-    return m_tTime;
+    return Stamp{m_tTime, recordedDigits > 0 ? recordedDigits : (m_bFixWithFraction ? fractionDigits : 0)};
 }

@@ -6,8 +6,8 @@
 // checksum and CR LF. Those fields are replaced in the recorded text: every
 // other byte of the sentence stays as it was recorded, the address field
 // included, and a sentence recorded without a checksum goes out without one
-// (with CR LF). A sentence that lacks one of those fields goes out as
-// recorded.
+// (with CR LF). A sentence that lacks one of those fields, or whose time
+// field is empty (a receiver that has no time yet), goes out as recorded.
 //
 // A sentence that fails to parse with its sentence class is not re-stamped:
 // a wrong checksum, and for RMC also a missing one. A line of more than
@@ -15,13 +15,14 @@
 // longer, is not re-stamped either.
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
-// sentence of one recorded fix one new time (below).
+// sentence of one recorded fix one new time, and every fix its own (below).
 //
 // Threads: the two functions work on local objects; any thread. A
 // CRecordedFixStamper belongs to one playback thread.
 //
 // This code needs no window toolkit.
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -49,47 +50,73 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
 void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 
 // The new times of one "Real Time" playback. A receiver stamps every
-// sentence of one fix with the one time of that fix, so a played fix gets
-// one new time too: the clock is read when the first sentence of a
-// recorded fix is re-stamped, and the fix's other sentences get that same
-// time, however long the rate makes the fix take to play.
+// sentence of one fix with the one time of that fix, and every fix with a
+// time of its own, so a played fix gets one new time too: the clock is read
+// when the first sentence of a recorded fix is re-stamped, and the fix's
+// other sentences get that same time, however long the rate makes the fix
+// take to play.
 //
 // A recorded fix is a run of re-stamped sentences (the four kinds above,
-// each one that parses and has its time field) with one recorded time: the
-// text of the time field, trailing zeros of its fraction and a bare "."
-// left out, so "030719.000", "030719.00" and "030719" are one time and
-// "030719.500" another. The lines between them without a time (GSV, GSA,
-// VTG, HDT, a GLL without its time field, a line that is not re-stamped)
-// neither end nor join a fix. A new fix begins with a sentence whose
-// recorded time differs from the fix's, and also with one of a kind the fix
-// already holds: a receiver sends each kind once per fix, so a second RMC
-// of the same recorded second is a second report, as when a pass of loop
-// mode plays a one-second file again.
+// each one that parses and has a time in its time field) with one recorded
+// time: the text of the time field, trailing zeros of its fraction and a
+// bare "." left out, so "030719.000", "030719.00" and "030719" are one time
+// and "030719.500" another. The lines between them without a time (GSV,
+// GSA, VTG, HDT, a GLL without its time field, a sentence whose time field
+// is empty, a line that is not re-stamped) neither end nor join a fix; a
+// sentence recorded with an empty time field goes out as recorded, as a
+// receiver without a time yet sends it. A new fix begins with a sentence
+// whose recorded time differs from the fix's, and also with one of a kind
+// the fix already holds: a receiver sends each kind once per fix, so a
+// second RMC of the same recorded second is a second report, as when a
+// pass of loop mode plays a one-second file again.
 //
-// New times never go backwards: a fix gets the clock's time or, when the
-// clock reads earlier (the system clock set back), the time of the fix
-// before it. Recorded times that go back (past midnight of the recorded
-// day, or a pass of loop mode that begins the file again) only begin a new
-// fix: its time comes from the clock.
+// Every fix's new time is later than the one before it, as written. Times
+// are whole seconds (hhmmss) while the recording has no fraction and the
+// fixes are played a second or more apart. Once a recorded time has a
+// fraction, or a fix begins within the second of the fix before it (a fast
+// rate), the playback's times carry fraction digits read from the clock,
+// as a receiver that sends several fixes a second does: each sentence
+// keeps the number of fraction digits it was recorded with, and one
+// recorded without a fraction gets as many as the recording's fractions
+// have (the fewest of them, at most three), or two when none has any. The
+// new times step by that last digit: a fix whose clock reading is not
+// later than the fix before it (fixes faster than the digits tell apart,
+// the system clock set back) gets the time of the fix before it and one
+// step. Recorded times that go back (past midnight of the recorded day, or
+// a pass of loop mode that begins the file again) only begin a new fix.
 class CRecordedFixStamper {
 public:
+    using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
+    // The time a re-stamped sentence gets: an instant, and the number of
+    // fraction digits its time field is written with (none: hhmmss).
+    struct Stamp {
+        UtcTime at{};
+        int digits = 0;
+    };
+
     // readClock gives the current UTC time; it is called once per recorded
     // fix, on the playback's thread.
-    explicit CRecordedFixStamper(std::function<std::time_t()> readClock) : m_fReadClock(std::move(readClock)) {}
+    explicit CRecordedFixStamper(std::function<UtcTime()> readClock) : m_fReadClock(std::move(readClock)) {}
 
     // RestampByHead, with the time of the recorded fix the line belongs to.
     void RestampByHead(std::string_view line, std::string& out);
 
 private:
-    // The time for a re-stamped sentence of the kind whose time field reads
+    // The stamp of a re-stamped sentence of the kind whose time field reads
     // recordedTime; reads the clock when the sentence begins a new fix.
-    std::time_t TimeOfFix(RestampKind kind, std::string_view recordedTime);
+    Stamp StampOfFix(RestampKind kind, std::string_view recordedTime);
 
-    std::function<std::time_t()> m_fReadClock;
+    std::function<UtcTime()> m_fReadClock;
     // The current fix: whether one has begun, its recorded time (trimmed),
-    // the kinds it holds (one bit each) and its new time.
+    // the kinds it holds (one bit each), its new time and whether it is
+    // written with a fraction.
     bool m_bInFix = false;
     std::string m_sRecordedTime;
     unsigned m_nKinds = 0;
-    std::time_t m_tTime = 0;
+    UtcTime m_tTime{};
+    bool m_bFixWithFraction = false;
+    // The playback writes fractions (sticky), and the fewest fraction
+    // digits recorded so far (0 while none).
+    bool m_bFractions = false;
+    int m_nRecordedDigits = 0;
 };

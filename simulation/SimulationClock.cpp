@@ -7,12 +7,12 @@ namespace {
 class CSystemSimulationClock final : public ISimulationClock {
 public:
     TimePoint Now() const override { return std::chrono::steady_clock::now(); }
-    std::time_t UtcAt(TimePoint moment) const override
+    UtcTime UtcTimeAt(TimePoint moment) const override
     {
         const auto since = std::chrono::steady_clock::now() - moment;
         const auto at = std::chrono::system_clock::now() -
                         std::chrono::duration_cast<std::chrono::system_clock::duration>(since);
-        return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(at));
+        return std::chrono::floor<std::chrono::milliseconds>(at);
     }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {

@@ -16,18 +16,25 @@ class CWorkerThread;
 class ISimulationClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
+    // A UTC instant to the millisecond.
+    using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
     virtual ~ISimulationClock() = default;
 
     // The steady time that deadlines are measured in.
     virtual TimePoint Now() const = 0;
-    // The UTC time, whole seconds, at a moment of the steady clock (now or
-    // in the recent past): a cycle stamps its sentences with the time of
-    // its scheduled start, so that a late wake-up near a second's end
+    // The UTC time at a moment of the steady clock (now or in the recent
+    // past), to the millisecond: a cycle stamps its sentences with the time
+    // of its scheduled start, so that a late wake-up near a second's end
     // neither repeats nor skips a second.
-    virtual std::time_t UtcAt(TimePoint moment) const = 0;
-    // The current UTC time, whole seconds.
-    std::time_t UtcNow() const { return UtcAt(Now()); }
+    virtual UtcTime UtcTimeAt(TimePoint moment) const = 0;
+    // The same in whole seconds (the second the moment falls in).
+    std::time_t UtcAt(TimePoint moment) const
+    {
+        return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(UtcTimeAt(moment)));
+    }
+    // The current UTC time, to the millisecond.
+    UtcTime UtcTimeNow() const { return UtcTimeAt(Now()); }
     // Waits until the deadline (at once when it has passed) or until the
     // worker is asked to stop; false when a stop was requested before or
     // during the wait.

@@ -11,20 +11,25 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "Connection.h"
+#include "FileContents.h"
 #include "LogLines.h"
 #include "LogPlaybackThread.h"
 #include "NmeaParser.h"
+#include "NmeaSentence.h"
 #include "PlaybackTestSupport.h"
 #include "SimulatedSentences.h"
 #include "RealPeers.h"
 #include "SimulationTestSupport.h"
+#include "TempDir.h"
 #include "WaitUntil.h"
 #include "support/GpsdWatch.h"
 #include "support/LoopbackConnections.h"
@@ -113,7 +118,7 @@ void WaitForEnd(CLogPlaybackThread& playback, std::chrono::seconds limit)
 class LongPauses final : public ISimulationClock {
 public:
     TimePoint Now() const override { return SystemSimulationClock().Now(); }
-    std::time_t UtcAt(TimePoint moment) const override { return SystemSimulationClock().UtcAt(moment); }
+    UtcTime UtcTimeAt(TimePoint moment) const override { return SystemSimulationClock().UtcTimeAt(moment); }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {
         m_paused = true;
@@ -179,65 +184,181 @@ TEST(PlaybackWithGpsd, ReportsTheRmcFixesOfRealLogsInOrder)
     }
 }
 
-TEST(PlaybackWithGpsd, RealTimeMakesEachRecordedFixOneFix)
+namespace {
+
+// The distinct times of gpsdecode's TPV reports of a text, in order: a
+// time that does not come after the one before is reported as a failure.
+std::vector<std::string> GpsdecodeTimes(const std::string& text)
 {
-    // At rate 5 (550 ms a line) each recorded fix of this log (GGA, GSA, at
-    // times three GSV, RMC) takes over a second to play, so each fix gets a
-    // second of its own: gpsd reports one time for each recorded fix, with
-    // that fix's position, and no time twice.
-    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
-    const std::string path = ReceiverLog("bu353s4.log");
-    TcpServer server;
-    GpsdWatch gpsd;
-    ASSERT_TRUE(WatchesTheServer(gpsd, server));
-    SelectAll(server.connection);
-    std::vector<GeoPoint> fixes;
-    for (const std::string& line : Passed(path, server.connection, true, true)) {
-        GeoPoint fix;
-        if (RmcToDecimalLatLon(line, fix))
-            fixes.push_back(fix);
+    TempDir dir;
+    const std::string path = dir.File("played.nmea");
+    WriteFile(path, text);
+    ChildProcess decoder;
+    if (!decoder.Start({"sh", "-c", "exec gpsdecode < '" + path + "'"})) {
+        ADD_FAILURE() << "gpsdecode did not start";
+        return {};
     }
-    ASSERT_EQ(fixes.size(), 25u);
+    std::vector<std::string> times;
+    std::string line;
+    // gpsdecode ends at the end of its input; it has 10 s for a small log.
+    while (decoder.ReadLine(line, 10000)) {
+        const std::size_t at = line.find("\"time\":\"");
+        if (line.find("\"class\":\"TPV\"") == std::string::npos || at == std::string::npos)
+            continue;
+        const std::string time = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+        if (!times.empty() && time == times.back())
+            continue;
+        EXPECT_TRUE(times.empty() || times.back() < time) << time << " after " << times.back();
+        times.push_back(time);
+    }
+    return times;
+}
 
-    auto inputs = std::make_shared<CPlaybackInputs>();
-    inputs->Update([&](PlaybackInputs& in) {
-        in.filePath = path;
-        in.rate = 5;
-        in.realTime = true;
-    });
-    simulation_test::FakeClock clock; // the times of rate 5, without its pauses
-    RecordingSink sink;
-    CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink, clock);
-    ASSERT_TRUE(playback.Start());
-    WaitForEnd(playback, 30s);
+// The distinct times the recording's GGA, GLL, RMC and ZDA lines carry, the
+// zeros that end a fraction left out.
+std::size_t RecordedTimes(const std::vector<std::string>& lines)
+{
+    std::set<std::string> times;
+    for (const std::string& line : lines) {
+        const LogSentenceKind kind = LogSentenceKindOf(line);
+        if (kind != LOG_KIND_GGA && kind != LOG_KIND_GLL && kind != LOG_KIND_RMC && kind != LOG_KIND_ZDA)
+            continue;
+        std::string time(CNmeaSentence(line).FieldView(kind == LOG_KIND_GLL ? 5 : 1));
+        if (time.find('.') != std::string::npos) {
+            while (time.back() == '0')
+                time.pop_back();
+            if (time.back() == '.')
+                time.pop_back();
+        }
+        if (!time.empty())
+            times.insert(time);
+    }
+    return times.size();
+}
 
-    // The times gpsd reports, in order, and the last position of each.
+// A log played with every kind on a TCP server that gpsd reads.
+class GpsdPlayback {
+public:
+    GpsdPlayback(const std::string& path, int rate, bool realTime, ISimulationClock& clock)
+        : m_inputs(std::make_shared<CPlaybackInputs>()),
+          m_playback(m_server.connection, m_inputs, m_sink.routing, m_sink, clock)
+    {
+        SelectAll(m_server.connection);
+        m_inputs->Update([&](PlaybackInputs& in) {
+            in.filePath = path;
+            in.rate = rate;
+            in.realTime = realTime;
+        });
+    }
+    ::testing::AssertionResult Start()
+    {
+        const ::testing::AssertionResult watching = WatchesTheServer(m_gpsd, m_server);
+        if (!watching)
+            return watching;
+        if (!m_playback.Start())
+            return ::testing::AssertionFailure() << "the playback did not start";
+        return ::testing::AssertionSuccess();
+    }
+    void WaitForEnd() { ::WaitForEnd(m_playback, 30s); }
+    // The distinct times of gpsd's reports, in order (a time that does not
+    // come after the one before is a failure), and the last position
+    // reported with each; at most limit times are read.
+    void ReadReports(std::size_t limit)
+    {
+        while (times.size() <= limit) {
+            const std::optional<std::string> tpv = m_gpsd.NextReport("TPV", 3000);
+            if (!tpv)
+                break;
+            const std::size_t at = tpv->find("\"time\":\"");
+            if (at == std::string::npos)
+                continue;
+            const std::string time = tpv->substr(at + 8, tpv->find('"', at + 8) - at - 8);
+            if (times.empty() || times.back() != time) {
+                EXPECT_TRUE(times.empty() || times.back() < time) << time << " after " << times.back();
+                times.push_back(time);
+                positions.emplace_back();
+            }
+            const std::optional<double> lat = JsonNumber(*tpv, "lat");
+            const std::optional<double> lon = JsonNumber(*tpv, "lon");
+            if (lat && lon)
+                positions.back() = {*lat, *lon};
+        }
+    }
+    const CConnection& Connection() const { return m_server.connection; }
+    std::string Played() const { return m_sink.Joined(); }
+
     std::vector<std::string> times;
     std::vector<std::pair<double, double>> positions;
-    while (times.size() <= 2 * fixes.size()) {
-        const std::optional<std::string> tpv = gpsd.NextReport("TPV", 3000);
-        if (!tpv)
-            break;
-        const std::size_t at = tpv->find("\"time\":\"");
-        const std::optional<double> lat = JsonNumber(*tpv, "lat");
-        const std::optional<double> lon = JsonNumber(*tpv, "lon");
-        if (at == std::string::npos || !lat || !lon)
-            continue;
-        const std::string time = tpv->substr(at + 8, tpv->find('"', at + 8) - at - 8);
-        if (times.empty() || times.back() != time) {
-            EXPECT_TRUE(times.empty() || times.back() < time) << time << " after " << times.back();
-            times.push_back(time);
-            positions.emplace_back();
+
+private:
+    TcpServer m_server;
+    GpsdWatch m_gpsd;
+    RecordingSink m_sink;
+    std::shared_ptr<CPlaybackInputs> m_inputs;
+    CLogPlaybackThread m_playback;
+};
+
+struct RealTimeCase {
+    const char* log;
+    int rate;
+    bool realClock;
+};
+
+class RealTimeWithReaders : public ::testing::TestWithParam<RealTimeCase> {};
+
+} // namespace
+
+TEST_P(RealTimeWithReaders, EveryRecordedFixGetsATimeOfItsOwn)
+{
+    // Every recorded fix goes out with one new time, later than the one
+    // before: gpsd reports as many times, with the same positions, as it
+    // does for the recording played as it stands, and gpsdecode reads as
+    // many times in both. At the fastest rate (10 ms a line) several fixes
+    // go out each second, so their times carry fractions read from the real
+    // clock; the fake clock plays the times of a slower rate without its
+    // pauses.
+    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
+    REQUIRE_PEER(!ChildProcess::Find("gpsdecode").empty(), "gpsdecode");
+    const RealTimeCase& c = GetParam();
+    const std::string path = ReceiverLog(c.log);
+    simulation_test::FakeClock fakeClock, recordingClock;
+    GpsdPlayback recording(path, 11, false, recordingClock);
+    GpsdPlayback played(path, c.rate, true,
+                        c.realClock ? SystemSimulationClock() : static_cast<ISimulationClock&>(fakeClock));
+    ASSERT_TRUE(recording.Start());
+    ASSERT_TRUE(played.Start());
+    recording.WaitForEnd();
+    played.WaitForEnd();
+
+    const std::vector<std::string> lines = Passed(path, recording.Connection(), true, true);
+    const std::size_t recordedTimes = RecordedTimes(lines);
+    recording.ReadReports(2 * recordedTimes);
+    played.ReadReports(2 * recordedTimes);
+    std::cout << c.log << " at rate " << c.rate << ": gpsd reported " << played.times.size() << " times, "
+              << recording.times.size() << " for the recording, which has " << recordedTimes << "\n";
+    ASSERT_GE(recording.times.size(), 10u);
+    ASSERT_GE(recording.times.size() + 1, recordedTimes) << "gpsd misses at most one time of the recording";
+    EXPECT_EQ(played.times.size(), recording.times.size()) << "gpsd: one time for each recorded time";
+    if (played.positions.size() == recording.positions.size())
+        for (std::size_t i = 0; i < played.positions.size(); ++i) {
+            EXPECT_NEAR(played.positions[i].first, recording.positions[i].first, 1e-6) << played.times[i];
+            EXPECT_NEAR(played.positions[i].second, recording.positions[i].second, 1e-6) << played.times[i];
         }
-        positions.back() = {*lat, *lon};
-    }
-    std::cout << "gpsd reported " << times.size() << " times for " << fixes.size() << " recorded fixes\n";
-    ASSERT_EQ(times.size(), fixes.size()) << "one time for each recorded fix";
-    for (std::size_t i = 0; i < fixes.size(); ++i) {
-        EXPECT_NEAR(positions[i].first, fixes[i].latitude, 1e-6) << times[i];
-        EXPECT_NEAR(positions[i].second, fixes[i].longitude, 1e-6) << times[i];
-    }
+    EXPECT_EQ(GpsdecodeTimes(played.Played()).size(), GpsdecodeTimes(Joined(lines)).size())
+        << "gpsdecode reads as many times as in the recording";
 }
+
+INSTANTIATE_TEST_SUITE_P(PlaybackWithGpsd, RealTimeWithReaders,
+                         ::testing::Values(RealTimeCase{"bu353s4.log", 11, true}, RealTimeCase{"et-332.log", 11, true},
+                                           RealTimeCase{"saab-r4.log", 11, true}, RealTimeCase{"bu353s4.log", 5, false},
+                                           RealTimeCase{"bu353s4.log", 1, false}, RealTimeCase{"et-332.log", 1, false},
+                                           RealTimeCase{"saab-r4.log", 1, false}, RealTimeCase{"hemi.log", 1, false}),
+                         [](const ::testing::TestParamInfo<RealTimeCase>& info) {
+                             std::string name = info.param.log;
+                             name = name.substr(0, name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name + "AtRate" + std::to_string(info.param.rate);
+                         });
 
 TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
 {
@@ -300,7 +421,9 @@ TEST(PlaybackRealTime, ReStampsRealLinesWithTodaysUtcDate)
         parser.SetSentence(line);
         ASSERT_EQ(parser.Parse(), 1) << line << parser.GetError();
         const CNmeaSentence& sentence = parser.GetSentence();
-        const std::string time(sentence.FieldView(kind == LOG_KIND_GLL ? 5 : 1));
+        // The log records hhmmss.ss: the second, and the fraction read from the clock.
+        const std::string time(sentence.FieldView(kind == LOG_KIND_GLL ? 5 : 1).substr(0, 6));
+        EXPECT_EQ(sentence.FieldView(kind == LOG_KIND_GLL ? 5 : 1).size(), 9u) << line;
         if (UtcTimeText(before) <= UtcTimeText(after)) { // not across midnight
             EXPECT_GE(time, UtcTimeText(before)) << line;
             EXPECT_LE(time, UtcTimeText(after)) << line;

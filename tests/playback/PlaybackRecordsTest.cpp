@@ -75,8 +75,8 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
          "$GPZDA,235959,31,1,2027,00,00\r\n"},
         {"a GGA with a wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n",
          kMarchSeventh, ""},
-        {"a GGA before the receiver knew the time", WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"), kMarchSeventh,
-         WithChecksum("$GPGGA,140509,,,,,0,00,99.99,,,,,,")},
+        {"a GGA before the receiver knew the time goes out as recorded", WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"),
+         kMarchSeventh, WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,")},
         {"a GLL", WithChecksum("$GPGLL,4916.45,N,12311.12,W,225444,A,A"), kMarchSeventh,
          WithChecksum("$GPGLL,4916.45,N,12311.12,W,140509,A,A")},
         {"a GLL without a time field goes out as recorded", oldGll, kMarchSeventh, oldGll},
@@ -94,7 +94,7 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
              "\r\n"},
         {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
          ""},
-        {"a line of 255 characters that would grow", WithChecksum("$GPGGA," + std::string(243, ',')), kMarchSeventh,
+        {"a line of 255 characters that would grow", WithChecksum("$GPGGA,1" + std::string(242, ',')), kMarchSeventh,
          ""},
     };
     ASSERT_EQ(longest.size(), 255u);
@@ -149,6 +149,10 @@ TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
             const std::vector<std::string> before = SentenceFields(line);
             const std::vector<std::string> after = SentenceFields(out);
             ASSERT_EQ(after.size(), before.size()) << out;
+            if (before[kind == "GLL" ? 5 : 1].empty()) {
+                EXPECT_EQ(out, line) << "a receiver without a time yet: as recorded";
+                continue;
+            }
             const auto& stamp = stamps.at(kind);
             for (std::size_t i = 0; i < before.size(); ++i) {
                 const auto it = stamp.find(i);
@@ -190,42 +194,57 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
     const std::string oldGll = WithChecksum("$GPGLL,4916.45,N,12311.12,W");
     const std::string noTimeGga = WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,");
     const std::string noTimeRmc = WithChecksum("$GPRMC,,V,,,,,,,,,,N");
-    constexpr int kLeftAlone = -1, kAsRecorded = -2;
+    const std::string kLeftAlone = "(out not set)", kAsRecorded = "(as recorded)";
     const struct {
         const char* name;
         std::vector<std::string> lines;
-        std::vector<int> clock;    // what each read of the clock gives, seconds after kMarchSeventh
-        std::vector<int> stamped; // the time each line gets, or kLeftAlone (out not set), kAsRecorded
+        std::vector<int> clock;               // what each read of the clock gives, ms after 14:05:09
+        std::vector<std::string> stamped; // the time field each line gets, kLeftAlone or kAsRecorded
     } cases[] = {
         {"one fix whose times differ only in the zeros of their fraction",
          {gga("030719.000"), gsa, rmc("030719.00"), gsv, zda},
-         {0},
-         {0, kLeftAlone, 0, kLeftAlone, 0}},
+         {250},
+         {"140509.250", kLeftAlone, "140509.25", kLeftAlone, "140509.25"}},
         {"each recorded time a fix, fractions too",
          {gga("030719.5"), rmc("030719.50"), gga("030720"), rmc("030720.0"), gga("030720.25")},
-         {0, 1, 1},
-         {0, 0, 1, 1, 1}},
+         {0, 1000, 1000},
+         {"140509.0", "140509.00", "140510.0", "140510.0", "140510.10"}},
         {"lines without a time, or not re-stamped, neither end nor join a fix",
-         {gga("123519"), vtg, oldGll, gsv, badRmc("123520"), rmc("123519")},
+         {gga("123519"), vtg, oldGll, gsv, badRmc("123520"), noTimeGga, rmc("123519")},
          {0},
-         {0, kLeftAlone, kAsRecorded, kLeftAlone, kLeftAlone, 0}},
+         {"140509", kLeftAlone, kAsRecorded, kLeftAlone, kLeftAlone, kAsRecorded, "140509"}},
         {"a kind again in the same recorded second begins a fix",
          {rmc("123519"), gga("123519"), rmc("123519"), gga("123519"), rmc("123519")},
-         {0, 1, 1},
-         {0, 0, 1, 1, 1}},
-        {"past midnight, the clock set back: the times stay",
+         {0, 1000, 1500},
+         {"140509", "140509", "140510", "140510", "140510.50"}},
+        {"fixes faster than one a second, recorded without a fraction",
+         {gga("123519"), rmc("123519"), gga("123520"), rmc("123520"), gga("123521"), rmc("123521"), gga("123522")},
+         {0, 400, 800, 2000},
+         {"140509", "140509", "140509.40", "140509.40", "140509.80", "140509.80", "140511.00"}},
+        {"fixes faster than the recorded digits tell apart",
+         {gga("123519.0"), gga("123519.2"), gga("123519.4"), gga("123519.6")},
+         {0, 30, 60, 350},
+         {"140509.0", "140509.1", "140509.2", "140509.3"}},
+        {"a fraction in one kind only",
+         {gga("130711"), rmc("130711.00"), gga("130712"), rmc("130712.00")},
+         {0, 1000},
+         {"140509", "140509.00", "140510.00", "140510.00"}},
+        {"past midnight, the clock set back: the times go on",
          {gga("235959"), rmc("235959"), gga("000000"), rmc("000000"), gga("000001")},
-         {10, 5, 12},
-         {10, 10, 10, 10, 12}},
-        {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {0, 1}, {0, 0, 1, 1}},
+         {10000, 5000, 12000},
+         {"140519", "140519", "140519.01", "140519.01", "140521.00"}},
+        {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
+             kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::size_t reads = 0;
         CRecordedFixStamper stamper([&] {
-            const int at = reads < c.clock.size() ? c.clock[reads] : 1000;
+            const int at = reads < c.clock.size() ? c.clock[reads] : 1000000;
             ++reads;
-            return kMarchSeventh + at;
+            return std::chrono::time_point_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::from_time_t(kMarchSeventh)) +
+                   std::chrono::milliseconds(at);
         });
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
             std::string out;
@@ -236,7 +255,8 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                 EXPECT_EQ(out, c.lines[i]) << i;
             } else {
                 const CNmeaSentence sentence(out);
-                EXPECT_EQ(sentence.FieldView(1), UtcTimeText(ToUtcParts(kMarchSeventh + c.stamped[i]))) << i << out;
+                EXPECT_EQ(sentence.FieldView(1), c.stamped[i]) << i << out;
+                EXPECT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << i;
             }
         }
         EXPECT_EQ(reads, c.clock.size()) << "the clock is read once per fix";

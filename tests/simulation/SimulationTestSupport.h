@@ -45,9 +45,10 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_now;
     }
-    std::time_t UtcAt(TimePoint moment) const override
+    UtcTime UtcTimeAt(TimePoint moment) const override
     {
-        return m_utc + std::chrono::floor<std::chrono::seconds>(moment - kStart).count();
+        return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::from_time_t(m_utc)) +
+               std::chrono::floor<std::chrono::milliseconds>(moment - kStart);
     }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {
