@@ -58,6 +58,9 @@ struct SatelliteDopSettings {
     // The GSA PRN fields of those satellites: each where m_aGsaPrn holds it
     // (its row), else in the first free place; every other field 0.
     std::array<int32_t, 12> GsaPrnsInUse() const;
+    // Whether a satellites dialog has set them in this run: it always
+    // chooses a fix (2D or 3D), which the defaults leave at 0.
+    bool SetInDialog() const { return m_nGsaFixType != 0; }
 };
 
 // The settings of the whole run as the satellites dialog writes them and the

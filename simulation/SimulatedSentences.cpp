@@ -1,6 +1,7 @@
 #include "SimulatedSentences.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,13 @@ bool IsDifferential(int quality)
 double Circular(double degrees)
 {
     return MagneticTrack(degrees, 0.0);
+}
+
+// The PRN fields of the satellites in use, as GSA sends them: those GSV
+// lists, none without a fix.
+std::array<int32_t, 12> PrnsInUse(const SatelliteDopSettings& bounded, int quality)
+{
+    return HasFix(quality) ? bounded.GsaPrnsInUse() : std::array<int32_t, 12>{};
 }
 
 double ReportedSpeed(const SimulationInputs& inputs)
@@ -131,7 +139,9 @@ double MagneticTrack(double course, double variation)
     double track = std::fmod(FiniteOrZero(course) - FiniteOrZero(variation), 360.0);
     if (track < 0.0)
         track += 360.0;
-    if (track >= 360.0)
+    // Sentences write a track with three decimals: one that they would
+    // round up to 360.000 is north.
+    if (track >= 359.9995)
         track = 0.0;
     return track + 0.0;
 }
@@ -241,7 +251,16 @@ std::string CSimulatedSentences::BuildGga(const Context& c)
     v.m_dLongitude = longitude.value;
     v.m_nLongitudeHemisphere = longitude.hemisphere;
     v.m_nQuality = std::clamp(c.inputs.fixQuality, 0, 8);
-    v.m_nSatellites = std::clamp(c.inputs.satellitesInUse, 0, 12);
+    // The satellites GSA reports in use at this cycle (another panel's
+    // satellites dialog may have changed them since this panel's), none
+    // without a fix; before any dialog has set satellites, the panel's own
+    // count.
+    if (HasFix(c.inputs.fixQuality) && !c.satellites.SetInDialog()) {
+        v.m_nSatellites = std::clamp(c.inputs.satellitesInUse, 0, 12);
+    } else {
+        const std::array<int32_t, 12> inUse = PrnsInUse(BoundedSatellites(c.satellites), c.inputs.fixQuality);
+        v.m_nSatellites = static_cast<int>(std::count_if(inUse.begin(), inUse.end(), [](int32_t prn) { return prn != 0; }));
+    }
     v.m_dHdop = Bounded(c.inputs.hdop, 0.0, kMaxDop);
     v.m_dAltitude = Bounded(c.inputs.altitude, kMinAltitude, kMaxAltitude);
     v.m_dGeoidSeparation = Bounded(c.inputs.geoidHeight, kMinGeoidHeight, kMaxGeoidHeight);
@@ -297,8 +316,8 @@ std::string CSimulatedSentences::BuildGsa(const Context& c)
         settings.m_nGsaFixType = 1;
     else if (settings.m_nGsaFixType != 2 && settings.m_nGsaFixType != 3)
         settings.m_nGsaFixType = settings.m_nFixMode == 3 ? 3 : 2;
-    // In use: the satellites the GSV lists.
-    settings.m_aGsaPrn = settings.GsaPrnsInUse();
+    // In use: the satellites the GSV lists, none without a fix.
+    settings.m_aGsaPrn = PrnsInUse(settings, c.inputs.fixQuality);
     m_oSet.SetGsa(settings);
     return m_oSet.BuildSentence(NMEA_OUTPUT_GSA);
 }

@@ -20,7 +20,9 @@
 // RMC and GLL say "V" and GSA fix type 1, with any other quality "A" and the
 // fix of the satellites dialog. GSV lists the satellites of the dialog's
 // choice (SatelliteDopSettings::GsvSatellites) as a whole group, four to a
-// message, and GSA reports those satellites in use.
+// message, and GSA reports those satellites in use, none without a fix;
+// GGA counts as many in use (the panel's own count until a satellites
+// dialog has set any).
 //
 // Threads: a CSimulatedSentences belongs to one simulation and is used by
 // its thread only; the free functions may be called from any thread.
@@ -95,7 +97,8 @@ NmeaAngle ToNmeaLongitude(double degrees);
 SatelliteDopSettings BoundedSatellites(const SatelliteDopSettings& settings);
 
 // The VTG magnetic track: (course - variation) into [0, 360), east
-// variation positive.
+// variation positive; a track that three decimals would write as 360.000 is
+// 0, so that no sentence carries a course of 360.
 double MagneticTrack(double course, double variation);
 
 // The sentences of a built text, each up to and with its line feed; a rest

@@ -189,8 +189,9 @@ void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulation
                                      const SimulationInputs& inputs, const SimulationState& state,
                                      std::time_t epoch)
 {
+    // GGA counts the satellites GSA lists.
     SatelliteDopSettings satellites;
-    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA)
+    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA || kind == NMEA_OUTPUT_GGA)
         satellites = m_rSatellites.Get();
     const std::string text = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
     if (text.empty())

@@ -54,9 +54,10 @@ struct SimulationInputs {
     // The Altitude and Geoid Height spin controls, metres.
     double altitude = 100.0;
     double geoidHeight = -34.0;
-    // The fix quality of the main toolbar (GpsFixQuality), and what the
-    // satellites dialog last gave: satellites in use (those its GSV lists)
-    // and the three DOPs.
+    // The fix quality of the main toolbar (GpsFixQuality); the satellites
+    // in use that GGA reports before any satellites dialog has set them
+    // (from then on GGA reports those GSA lists); and the three DOPs the
+    // panel's satellites dialog last gave.
     int fixQuality = 1;
     int satellitesInUse = 3;
     double pdop = 3.0;

@@ -146,10 +146,8 @@ void CGPSSimulationPanel::OnSetSatellites(wxCommandEvent&)
     if (!alive)
         return;
     if (result == wxID_OK) {
-        const int count = TheContext().SatelliteDop().Get().GsvSatellites().m_nCount; // those GSA reports
         const double pdop = dialog->m_dPdop, hdop = dialog->m_dHdop, vdop = dialog->m_dVdop;
         ChangeInputs([&](SimulationInputs& inputs) {
-            inputs.satellitesInUse = count;
             inputs.pdop = pdop;
             inputs.hdop = hdop;
             inputs.vdop = vdop;

@@ -193,7 +193,6 @@ TEST_F(SentenceBuilders, TheLinesOfEverySatellitesSetting)
         m_satellites = SatelliteDopSettings();
         ApplySatelliteRows(m_satellites, DefaultSatelliteRows(checked), setting.fix);
         m_satellites.m_bAutomatic = setting.automatic;
-        m_inputs.satellitesInUse = m_satellites.GsvSatellites().m_nCount;
 
         std::string group;
         for (const std::string& body : setting.gsv)
@@ -208,8 +207,9 @@ TEST_F(SentenceBuilders, EverySentenceHasTheFixOfTheQuality)
 {
     ApplySatelliteRows(m_satellites, DefaultSatelliteRows({true, true, true, true}), FixChoice::ThreeD);
     m_satellites.m_bAutomatic = true;
-    // "Fix not available": no fix in RMC, GLL and GSA either. A fix made
-    // with corrections: their age and station.
+    // "Fix not available": no fix in RMC, GLL and GSA either, and no
+    // satellite in use in GSA and GGA. A fix made with corrections: their
+    // age and station.
     const struct {
         int quality;
         const char* rmc;
@@ -217,13 +217,13 @@ TEST_F(SentenceBuilders, EverySentenceHasTheFixOfTheQuality)
         const char* gsa;
         const char* ggaTail;
     } cases[] = {
-        {0, ",V,", ",V*", "$GPGSA,A,1,", ",0,3,3.0,100.0,M,-34.0,M,,*"},
-        {1, ",A,", ",A*", "$GPGSA,A,3,", ",1,3,3.0,100.0,M,-34.0,M,,*"},
-        {2, ",A,", ",A*", "$GPGSA,A,3,", ",2,3,3.0,100.0,M,-34.0,M,0.0,0*"},
-        {3, ",A,", ",A*", "$GPGSA,A,3,", ",3,3,3.0,100.0,M,-34.0,M,,*"},
-        {4, ",A,", ",A*", "$GPGSA,A,3,", ",4,3,3.0,100.0,M,-34.0,M,0.0,0*"},
-        {5, ",A,", ",A*", "$GPGSA,A,3,", ",5,3,3.0,100.0,M,-34.0,M,0.0,0*"},
-        {8, ",A,", ",A*", "$GPGSA,A,3,", ",8,3,3.0,100.0,M,-34.0,M,,*"},
+        {0, ",V,", ",V*", "$GPGSA,A,1,,,,,,,,,,,,,", ",0,0,3.0,100.0,M,-34.0,M,,*"},
+        {1, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",1,4,3.0,100.0,M,-34.0,M,,*"},
+        {2, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",2,4,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {3, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",3,4,3.0,100.0,M,-34.0,M,,*"},
+        {4, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",4,4,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {5, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",5,4,3.0,100.0,M,-34.0,M,0.0,0*"},
+        {8, ",A,", ",A*", "$GPGSA,A,3,1,2,3,4,,,,,,,,,", ",8,4,3.0,100.0,M,-34.0,M,,*"},
     };
     for (const auto& c : cases) {
         m_inputs.fixQuality = c.quality;
@@ -231,6 +231,21 @@ TEST_F(SentenceBuilders, EverySentenceHasTheFixOfTheQuality)
         EXPECT_NE(Build(NMEA_OUTPUT_GLL).find(std::string("235958") + c.gll), std::string::npos) << c.quality;
         EXPECT_EQ(Build(NMEA_OUTPUT_GSA).rfind(c.gsa, 0), 0u) << c.quality;
         EXPECT_NE(Build(NMEA_OUTPUT_GGA).find(c.ggaTail), std::string::npos) << c.quality << Build(NMEA_OUTPUT_GGA);
+    }
+}
+
+TEST_F(SentenceBuilders, ACourseNextToNorthIsWrittenAsNorth)
+{
+    // RMC, VTG and HDT write courses with three decimals: one that would
+    // round up to 360.000 is north, 0.000.
+    for (const double course : {359.9996, 359.99999999, -0.0001}) {
+        m_state.course = m_state.heading = course;
+        m_state.latitude = m_state.longitude = 0.0;
+        for (const int kind : {NMEA_OUTPUT_RMC, NMEA_OUTPUT_VTG, NMEA_OUTPUT_HDT}) {
+            const std::string line = Build(kind);
+            EXPECT_EQ(line.find("360.000"), std::string::npos) << course << " " << line;
+            EXPECT_NE(line.find(",0.000,"), std::string::npos) << course << " " << line;
+        }
     }
 }
 
@@ -338,11 +353,14 @@ TEST(SimulatedSentences, MagneticTrackWrapsRoundTheCircle)
 {
     const struct {
         double course, variation, track;
-    } cases[] = {{90, 10, 80}, {5, 10, 355}, {355, -10, 5}, {0, 0, 0}, {359.9999, -0.0001, 0}, {NAN, 3, 357}};
+    } cases[] = {{90, 10, 80},          {5, 10, 355},          {355, -10, 5},          {0, 0, 0},
+                 {359.9999, -0.0001, 0}, {NAN, 3, 357},          {359.9996, 0, 0},       {-0.0004, 0, 0},
+                 {359.9995, 0, 0},       {359.9994, 0, 359.9994}, {0.0004, 0.0008, 0}};
     for (const auto& c : cases) {
         const double track = MagneticTrack(c.course, c.variation);
         EXPECT_NEAR(track, c.track, 1e-9) << c.course << " " << c.variation;
-        EXPECT_LT(track, 360.0);
+        // Written with three decimals, as the sentences write it.
+        EXPECT_LT(TextToDouble(StringFormat("%.3f", track).c_str()), 360.0) << c.course << " " << c.variation;
     }
 }
 

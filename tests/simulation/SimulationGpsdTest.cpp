@@ -254,7 +254,6 @@ TEST_P(SatellitesWithGpsd, ListsEachSatelliteOnceAndAsManyAsGsvSaysAreInView)
     inputs.tracking = false;
     inputs.periodMs = 100;
     inputs.gsv = inputs.gsa = true;
-    inputs.satellitesInUse = inUse; // as the panel takes it from the dialog
     CSimulationEngine engine(server.connection, std::make_shared<CSimulationInputs>(inputs), sink.satellites,
                              sink.routing, sink);
     ASSERT_TRUE(engine.Start());

@@ -489,7 +489,6 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(chosen.Acted());
     const SimulationInputs inputs = panel.GetInputs();
-    EXPECT_EQ(inputs.satellitesInUse, 3) << "the satellites the GSV lists, not the rows checked";
     EXPECT_DOUBLE_EQ(inputs.pdop, 1.5);
     EXPECT_DOUBLE_EQ(inputs.hdop, 2.5);
     EXPECT_DOUBLE_EQ(inputs.vdop, 3.5);
@@ -529,6 +528,73 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
     });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(reopened.Acted());
+}
+
+TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
+{
+    // This panel sets three satellites in 2D; another workspace's panel then
+    // sets twelve, "Not Defined". The satellites are the whole run's: this
+    // panel's GSV and GSA list the twelve, and its GGA counts as many in use
+    // in every cycle, with GSA's HDOP. Without a fix, none is in use.
+    CGPSSimulationPanel& panel = OpenPanel();
+    const auto choose = [](int rows, bool notDefined) {
+        return [rows, notDefined](wxDialog& shown) {
+            auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
+            for (int row = 0; row < kSatelliteRows; ++row)
+                dialog.m_aRows[row].set->SetValue(row < rows);
+            Click(notDefined ? dialog.m_oNotDefinedRadio : dialog.m_o2dRadio);
+            ClickButton(dialog, wxID_OK);
+        };
+    };
+    OnNextDialog three(choose(3, false));
+    ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
+    ASSERT_TRUE(three.Acted());
+    Click(panel.m_oGsaCheck, true);
+    ASSERT_TRUE(panel.m_oGsaCheck->GetValue());
+
+    CConnection other("Second");
+    other.m_sCaption = "Second";
+    auto* otherWorkspace = new CConnWorkspaceFrame(m_parent, &other);
+    wxWeakRef<CConnWorkspaceFrame> otherAlive(otherWorkspace);
+    PumpFor(100ms);
+    OnNextDialog twelve(choose(12, true));
+    ASSERT_TRUE(ClickButton(*otherWorkspace->m_oSimulationPanel, ID_SIM_SET_SATELLITES_BUTTON));
+    ASSERT_TRUE(twelve.Acted());
+
+    // The PRNs a GSA lists, and the satellites in use and HDOP of a GGA.
+    const auto gsaPrns = [](const std::string& line) {
+        const std::vector<std::string> f = Fields(line);
+        return static_cast<int>(std::count_if(f.begin() + 3, f.begin() + 15, [](const std::string& p) { return !p.empty(); }));
+    };
+    const auto check = [&](int quality, int inUse) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        panel.SetFixQuality(quality);
+        m_serverBytes.clear();
+        Click(panel.m_oTrackingCheck, false);
+        Slide(panel.m_oPeriodSlider, 50);
+        ASSERT_TRUE(StartStop());
+        ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPGSA").size() >= 5; }));
+        ASSERT_TRUE(StartStop());
+        ASSERT_TRUE(NothingFollows());
+        // A cycle is GGA, then GSA (RMC, GGA, GSA are selected).
+        const std::vector<std::string> lines = ServerLines();
+        int cycles = 0;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].rfind("$GPGGA", 0) != 0 || lines[i + 1].rfind("$GPGSA", 0) != 0)
+                continue;
+            ++cycles;
+            const std::vector<std::string> gga = Fields(lines[i]), gsa = Fields(lines[i + 1]);
+            EXPECT_EQ(TextToInt(gga.at(7)), gsaPrns(lines[i + 1])) << lines[i] << lines[i + 1];
+            EXPECT_EQ(TextToInt(gga.at(7)), inUse) << lines[i];
+            EXPECT_DOUBLE_EQ(TextToDouble(gga.at(8).c_str()), TextToDouble(gsa.at(16).c_str())) << lines[i] << lines[i + 1];
+        }
+        EXPECT_GE(cycles, 4);
+    };
+    check(GPS_FIX_GPS, 12);
+    check(GPS_FIX_NOT_AVAILABLE, 0);
+
+    otherWorkspace->Close(true);
+    EXPECT_TRUE(PumpUntil([&] { return !otherAlive; }));
 }
 
 TEST_F(SimulationPanelGui, ARunSendsTheRouteAndStopEndsItAtOnce)
