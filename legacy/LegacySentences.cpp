@@ -95,8 +95,11 @@ LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNm
         gga.m_dHdop = Bounded(inputs.hdop, 0.0, kBuilderMaxHdop);
         gga.m_dAltitude = Bounded(inputs.altitude, kBuilderMinAltitude, kBuilderMaxAltitude);
         gga.m_dGeoidSeparation = Bounded(inputs.geoid, -kBuilderMaxGeoid, kBuilderMaxGeoid);
-        gga.m_dDifferentialAge = IsBlank(inputs.age) ? -1.0 : Bounded(inputs.age, 0.0, kBuilderMaxAge);
-        gga.m_nStation = IsBlank(inputs.station) ? -1 : std::clamp(LeadingInt(inputs.station), 0, kBuilderMaxStation);
+        // Corrections come with both their age and their station, or
+        // there are none: one typed without the other leaves both empty.
+        const bool differential = !IsBlank(inputs.age) && !IsBlank(inputs.station);
+        gga.m_dDifferentialAge = differential ? Bounded(inputs.age, 0.0, kBuilderMaxAge) : -1.0;
+        gga.m_nStation = differential ? std::clamp(LeadingInt(inputs.station), 0, kBuilderMaxStation) : -1;
         set.SetGga(gga);
         built.gga = set.BuildSentence(NMEA_OUTPUT_GGA);
     }

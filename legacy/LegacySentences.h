@@ -67,7 +67,8 @@ inline constexpr int kBuilderMaxStation = 1023;
 // round the circle); the time and date are those of the fixed moment, the
 // RMC's time included; the magnetic variation carries E or W from its sign.
 // Every number is kept within its field's range: GGA quality 0 to 8 and
-// satellites 0 to 12, the limits above, an empty age or station left empty;
+// satellites 0 to 12, the limits above, the age and station written only
+// when both are given (one without the other leaves both empty);
 // RMC speed 0 to kMaxReportedKnots, course round the circle, variation -180
 // to 180. The waypoint name is cut to the 31 bytes its record holds.
 LegacyBuiltSentences BuildLegacySentences(const LegacyBuilderInputs& inputs, CNmeaOutputSet& set);

@@ -154,6 +154,34 @@ TEST(LegacyBuilder, NoSentenceIsLongerThan82CharactersWhateverIsTyped)
               WithChecksum("$GPGGA,010101,9000.0000,S,18000.0000,W,2,12,99.9,99999.9,M,-999.9,M,,"));
 }
 
+TEST(LegacyBuilder, TheDifferentialAgeAndStationAreBothSetOrBothEmpty)
+{
+    // A receiver sends the two together, with corrections, or neither: one
+    // typed without the other leaves both empty (the view's own defaults
+    // are station "0000" and no age).
+    const struct {
+        const char* station;
+        const char* age;
+        const char* tail;
+    } cases[] = {
+        {"0000", "", "M,47.0,M,,"},
+        {"0012", "", "M,47.0,M,,"},
+        {"", "2.5", "M,47.0,M,,"},
+        {"", "", "M,47.0,M,,"},
+        {"0012", "2.5", "M,47.0,M,2.5,12"},
+        {"0000", "0", "M,47.0,M,0.0,0"},
+    };
+    for (const auto& c : cases) {
+        LegacyBuilderInputs in = BuilderInputs("51.5", "-0.25");
+        in.station = c.station;
+        in.age = c.age;
+        CNmeaOutputSet set;
+        EXPECT_EQ(BuildLegacySentences(in, set).gga,
+                  WithChecksum(std::string("$GPGGA,010101,5130.0000,N,00015.0000,W,1,8,0.9,35.5,") + c.tail))
+            << "station \"" << c.station << "\", age \"" << c.age << "\"";
+    }
+}
+
 TEST(LegacyReceive, TakesTheFirstSentenceOfReceivedText)
 {
     const std::string gga = WithChecksum("$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,");
