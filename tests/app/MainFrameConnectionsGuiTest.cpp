@@ -682,11 +682,13 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
         EXPECT_TRUE(gps->m_pComPort->IsOpen());
     }
 
-    // A COM port with nothing behind it: the error box with the port's code.
+    // A COM port with nothing behind it: the error box with the port's
+    // code, the device tried and why.
     Toggle(*Find("Missing"));
     const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
+    EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters. The device "
+                             "/dev/ttyS199 could not be opened: No such file or directory.");
     ExpectShown(*Find("Missing"), false);
     close(peer);
 }

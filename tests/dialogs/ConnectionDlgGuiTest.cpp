@@ -652,6 +652,12 @@ TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
     CConnectionDlg dialog(nullptr, &m_owner, {});
     const int result = ShowModalAndDo(dialog, [&](wxDialog&) {
         dialog.m_oNameText->ChangeValue("Gps");
+        // No device behind the port: the one tried, and why.
+        Choose(dialog.m_oComPortChoice, "COM200");
+        ExpectRefused(dialog, ID_CONN_CONNECT,
+                      "Gps Connection Error: -1000. Please check COM Port parameters. The device /dev/ttyS199 "
+                      "could not be opened: No such file or directory.");
+        EXPECT_FALSE(dialog.m_pComPort);
         Choose(dialog.m_oComPortChoice, "COM5");
         Choose(dialog.m_oParityChoice, "Even");
         Choose(dialog.m_oStopBitsChoice, "1.5");
