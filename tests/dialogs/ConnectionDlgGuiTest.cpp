@@ -876,8 +876,9 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
     const EditCase cases[] = {
         {serial, ConnectionPage::Serial,
          [](CConnectionDlg& d) {
-             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "2.0");
-             EXPECT_EQ(d.m_oStopBitsChoice->GetCount(), 4u) << "2.0 appended";
+             // As the new-connection dialog lists it (before: "2.0", appended).
+             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "2");
+             EXPECT_EQ(d.m_oStopBitsChoice->GetCount(), 3u) << "nothing appended";
              EXPECT_EQ(d.m_oParityChoice->GetStringSelection(), "Space");
              EXPECT_EQ(d.m_oComPortChoice->GetStringSelection(), "COM3");
              EXPECT_FALSE(d.m_oTcpRadio->IsEnabled());
@@ -960,9 +961,11 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
                                            ConnectionPage::VirtualPort})
             EXPECT_EQ(KindRadio(dialog, other)->IsEnabled(), other == c.page);
         c.check(dialog);
-        if (c.before.m_nType == CONN_TCP_SERVER) {
+        if (c.before.m_nType == CONN_TCP_SERVER || c.before.m_nType == CONN_SERIAL) {
             dialog.Show();
-            EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath("connection-dialog-edit-server")));
+            EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath(c.before.m_nType == CONN_SERIAL
+                                                                   ? "connection-dialog-edit-serial"
+                                                                   : "connection-dialog-edit-server")));
             dialog.Hide();
         }
 
@@ -1027,7 +1030,7 @@ TEST_F(ConnectionDlgGui, AnEditSavedUntouchedKeepsWhatTheConnectionStores)
          [](CConnectionDlg& d) {
              EXPECT_EQ(d.m_oBaudRateChoice->GetStringSelection(), "0");
              EXPECT_EQ(d.m_oDataBitsChoice->GetStringSelection(), "9");
-             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "0.0");
+             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "0");
          },
          [](const CConnection& c) {
              EXPECT_EQ(c.m_nBaudRate, 0u);
