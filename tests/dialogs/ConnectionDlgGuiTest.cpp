@@ -31,12 +31,14 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "ActivityHistory.h"
 #include "ChildProcess.h"
 #include "ComPortCustomizeDlg.h"
 #include "CommandIds.h"
 #include "ConnectionDlg.h"
 #include "ConnectionValidationTable.h"
 #include "DialogImages.h"
+#include "FileContents.h"
 #include "ControlInput.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
@@ -533,8 +535,10 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
 // text, and nothing is connected (before, a UDP client met the broadcast
 // address that a failed lookup gave with "Permission denied", a TCP one with
 // "Network is unreachable", both shown as the bare text, and the Http probe
-// handed the name to libcurl). The program's lookups answer as the test
-// says: no name reaches a name server.
+// handed the name to libcurl). The Http failure also goes to the activity
+// history, as a connection's own failed connect does (before, the dialog's
+// wrote nothing there). The program's lookups answer as the test says: no
+// name reaches a name server.
 TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
 {
     const ScopedNoProxy direct;
@@ -560,6 +564,9 @@ TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
             dialog.m_oHttpPageText->ChangeValue("/mypage.php");
             ExpectRefused(dialog, ID_CONN_CONNECT, ConnectionMessages::kHttpProbeFailed + notFound);
             EXPECT_FALSE(dialog.m_pHttpClient);
+            const std::string history = ReadFile(kActivityHistoryFile);
+            EXPECT_TRUE(history.ends_with("] " + (ConnectionMessages::kHttpProbeFailed + notFound) + "\n"))
+                << history;
             ClickButton(dialog, wxID_CANCEL);
         },
         20000ms);
