@@ -295,15 +295,16 @@ CConnection* CGPSSimMainFrame::FindConnection(const std::string& caption) const
 
 void CGPSSimMainFrame::OnClose(wxCloseEvent& event)
 {
-    if (event.CanVeto()) {
-        if (ConnectionsChanged() || m_bConnectionsEdited) {
-            const int answer = ShowMessageBox(nullptr, "Do you want to save changes in configured connections?",
-                                              "Please confirm", wxYES_NO | wxICON_QUESTION);
-            if (answer == wxID_YES)
-                SaveConnections();
-        }
-        DisconnectAll(false, true);
+    // A close that cannot be refused (the desktop session ending) asks
+    // nothing; every close stops the connections, and the history gets the
+    // stop line of each running server.
+    if (event.CanVeto() && (ConnectionsChanged() || m_bConnectionsEdited)) {
+        const int answer = ShowMessageBox(nullptr, "Do you want to save changes in configured connections?",
+                                          "Please confirm", wxYES_NO | wxICON_QUESTION);
+        if (answer == wxID_YES)
+            SaveConnections();
     }
+    DisconnectAll(false, true);
     // Connects under way are called off; their workers end.
     m_oConnects.Stop();
     TheContext().m_bClosing = true;

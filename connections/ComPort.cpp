@@ -1,6 +1,7 @@
 #include "ComPort.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,21 @@ namespace {
 // makes before it looks at its wake-ups again.
 constexpr std::size_t kReadChunk = 512;
 constexpr int kReadsPerWake = 16;
+
+// Why COM<portNumber> would not open at `path` (SerialDevicePath): the
+// device, with the target of a link in the working folder, and the system's
+// reason.
+std::string DeviceOpenFailure(int portNumber, const std::string& path, int error)
+{
+    if (path.empty())
+        return StringFormat("There is no device COM%d: COM ports are numbered from 1.", portNumber);
+    std::string device = path;
+    std::error_code failed;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, failed);
+    if (!failed)
+        device += " -> " + target.string();
+    return StringFormat("The device %s could not be opened: %s.", device.c_str(), SystemErrorText(error).c_str());
+}
 
 } // namespace
 
@@ -59,6 +75,12 @@ bool CComPort::IsOpen() const
     return m_hPort >= 0;
 }
 
+std::string CComPort::GetOpenFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_oPortLock);
+    return m_sOpenFailure;
+}
+
 ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                                  unsigned nEventMask, int nWriteBufferSize)
 {
@@ -74,6 +96,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
     m_nPort = nPort;
     m_nWriteBufferSize = nWriteBufferSize;
     m_nEventMask = nEventMask;
+    m_sOpenFailure.clear();
 
     CloseSerialDevice(m_hPort);
     m_hPort = -1;
@@ -82,9 +105,12 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
         return COMPORT_ERR_OPEN;
 
     int error = 0;
-    const int fd = OpenSerialDevice(SerialDevicePath(nPort), error);
-    if (fd < 0)
+    const std::string path = SerialDevicePath(nPort);
+    const int fd = OpenSerialDevice(path, error);
+    if (fd < 0) {
+        m_sOpenFailure = DeviceOpenFailure(nPort, path, error);
         return COMPORT_ERR_OPEN;
+    }
 
     // Linux has no port time-outs or event mask to set: reads and writes
     // never block and poll() reports what the port has, so -1001 and -1002
@@ -98,6 +124,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
     if (SerialLineFault(nBaudRate, nDataBits, dStopBits, cParity) != ConnectionValue::None ||
         !BuildSerialTermios(SerialFraming{cParity, nDataBits, dStopBits}, io)) {
         CloseSerialDevice(fd);
+        m_sOpenFailure = SerialLineFaultText(nBaudRate, nDataBits, dStopBits, cParity);
         return COMPORT_ERR_BUILD_DCB;
     }
     // A driver that cannot make the rate runs at another one and says so.

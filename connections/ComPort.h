@@ -35,8 +35,8 @@ enum ComPortResult {
 
 // The message of a port that would not open: "%s Connection Error: %d.
 // Please check COM Port parameters." with the connection's name and the
-// ComPortResult, followed by the reason when one is given (for
-// COMPORT_ERR_BUILD_DCB, SerialLineFaultText in ConnectionValues.h).
+// ComPortResult, followed by the reason when one is given (the port's
+// GetOpenFailure).
 std::string ComPortOpenErrorText(const std::string& name, int result, const std::string& reason = {});
 
 // Comm events a caller asks for when it opens a port; this system always
@@ -69,7 +69,7 @@ public:
     // which a connection may still hold (a file of an earlier version),
     // give COMPORT_ERR_BUILD_DCB, a rate the device does not run at
     // COMPORT_ERR_SET_STATE. A running monitor is ended first. On failure
-    // nothing stays open.
+    // nothing stays open, and GetOpenFailure says why where it can.
     ComPortResult OpenPort(int nPort, unsigned nBaudRate, char cParity, unsigned nDataBits, double dStopBits,
                            unsigned nEventMask, int nWriteBufferSize);
 
@@ -86,6 +86,13 @@ public:
     bool QueueWrite(const std::string& text);
 
     bool IsOpen() const;
+    // Why the last OpenPort failed, as a sentence for the end of its error
+    // message: for COMPORT_ERR_OPEN the device tried and the system's reason
+    // ("The device /dev/ttyS4 could not be opened: No such file or
+    // directory."), for COMPORT_ERR_BUILD_DCB the setting no line opens with
+    // (SerialLineFaultText in ConnectionValues.h); empty after a success and
+    // where nothing more is known. Owning thread.
+    std::string GetOpenFailure() const;
     bool IsMonitoring() const { return m_bMonitorAlive.load(); }
     int GetPort() const { return m_nPort; }
     // Texts dropped because the write queue was full.
@@ -129,6 +136,7 @@ private:
     bool m_bWritePending = false; // monitor thread: the port took only part
 
     int m_nPort = 0;
+    std::string m_sOpenFailure; // owning thread: see GetOpenFailure
     unsigned m_nEventMask = 0;
     int m_nWriteBufferSize = 0;
 };

@@ -6,7 +6,6 @@
 #include "ComPort.h"
 #include "ConnSocket.h"
 #include "Connection.h"
-#include "ConnectionValues.h"
 #include "TextFormat.h"
 
 namespace {
@@ -34,14 +33,9 @@ ConnectionOutcome OpenSerial(CConnection& connection)
             port->OpenPort(static_cast<int>(connection.m_nComPort), connection.m_nBaudRate, connection.m_cParity,
                            connection.m_nDataBits, connection.m_dStopBits, EV_CTS | EV_RXCHAR, kComWriteBuffer);
         if (result != COMPORT_OK) {
-            // Settings no line has (kept from an earlier version's file) are
-            // named.
-            const std::string reason =
-                result == COMPORT_ERR_BUILD_DCB
-                    ? SerialLineFaultText(connection.m_nBaudRate, connection.m_nDataBits, connection.m_dStopBits,
-                                          connection.m_cParity)
-                    : std::string();
-            outcome.error = ComPortOpenErrorText(connection.GetName(), result, reason);
+            // The device tried and why, or the setting no line has (kept
+            // from an earlier version's file).
+            outcome.error = ComPortOpenErrorText(connection.GetName(), result, port->GetOpenFailure());
             return outcome;
         }
         port->m_bOpened = true;

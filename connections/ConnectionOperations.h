@@ -38,9 +38,9 @@ enum class ConnectRequest { Toggle, All };
 // Opens the COM port once (marking it opened) with the connection's
 // settings, then starts its monitor. The error is "%s Connection Error: %d.
 // Please check COM Port parameters." with the connection's name and the
-// port's code, and why when the settings are those no line opens with
-// (SerialLineFaultText in ConnectionValues.h): the connection stays as it
-// is.
+// port's code, and why (CComPort::GetOpenFailure: the device tried and the
+// system's reason, or the setting no line opens with): the connection stays
+// as it is.
 ConnectionOutcome OpenSerial(CConnection& connection);
 // Ends the COM port's monitor; the port stays open.
 void HaltSerial(CConnection& connection);

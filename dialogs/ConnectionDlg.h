@@ -282,7 +282,8 @@ private:
     void FinishBluetoothStart(int result, std::unique_ptr<CBluetoothServer> server);
     // Starts the Http probe on a worker (after the checks that need no
     // network); its end takes over the client and ends the dialog, or shows
-    // the error with the failure's detail.
+    // the error with the failure's detail and writes it to the activity
+    // history.
     void ProbeHttp(const ConnectionForm& form);
     void FinishHttpProbe(const ConnectionForm& form, std::unique_ptr<CHttpClient> client,
                          const std::string& failureDetail);

@@ -184,8 +184,9 @@ bool CConnectionDlg::OpenComPort(const ConnectionForm& form)
             result = COMPORT_ERR_WAIT_EVENT;
     }
     if (result != COMPORT_OK) {
+        const std::string reason = port->GetOpenFailure();
         port.reset();
-        ShowError(ComPortOpenErrorText(form.name, result));
+        ShowError(ComPortOpenErrorText(form.name, result, reason));
         return false;
     }
     ReadSerialSettings(form, *this);

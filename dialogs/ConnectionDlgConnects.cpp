@@ -125,7 +125,11 @@ void CConnectionDlg::FinishHttpProbe(const ConnectionForm& form, std::unique_ptr
                                      const std::string& failureDetail)
 {
     if (!client) {
-        ShowError(ConnectionMessages::kHttpProbeFailed + failureDetail);
+        // The activity history says why, as it does for a connection's own
+        // connect that fails.
+        const std::string failure = ConnectionMessages::kHttpProbeFailed + failureDetail;
+        TheContext().AppendActivityHistory(failure);
+        ShowError(failure);
         return;
     }
     m_pHttpClient = std::move(client);

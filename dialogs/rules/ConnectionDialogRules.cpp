@@ -294,6 +294,11 @@ std::string StopBitsText(double stopBits)
     return StringFormat("%1.1f", stopBits);
 }
 
+std::string StopBitsChoiceText(double stopBits)
+{
+    return StringFormat("%g", stopBits);
+}
+
 ConnectionType NetworkConnectionType(const ConnectionForm& form)
 {
     if (form.server)
@@ -379,7 +384,7 @@ ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm 
         form.comPort = StringFormat("COM%u", connection.m_nComPort);
         form.dataBits = StringFormat("%u", connection.m_nDataBits);
         form.baudRate = StringFormat("%u", connection.m_nBaudRate);
-        form.stopBits = StopBitsText(connection.m_dStopBits);
+        form.stopBits = StopBitsChoiceText(connection.m_dStopBits);
         if (const char* label = ParityLabel(connection.m_cParity))
             form.parity = label;
         break;

@@ -185,9 +185,13 @@ char ParityChar(std::string_view label);
 // The label of a parity character; null for any other character.
 const char* ParityLabel(char parity);
 
-// The stop bits as the Stop Bits choice shows them for an edit: "1.0",
-// "1.5", "2.0".
+// The stop bits as the connection information shows them: "1.0", "1.5",
+// "2.0".
 std::string StopBitsText(double stopBits);
+// The stop bits as the Stop Bits choice lists them, so that an edit shows
+// what a new connection shows: "1", "1.5", "2" (any other value as the
+// shortest decimal text of its number).
+std::string StopBitsChoiceText(double stopBits);
 
 // The type a Network page selection configures: 1 TCP/IP client, 2 UDP
 // client, 3 TCP/IP server, 4 UDP server.
@@ -209,11 +213,11 @@ std::string NewConnectionCaption(const ConnectionDialogResult& result);
 
 // The controls of an edit, set from the connection: the name; for a serial
 // connection its settings as the choices show them (stop bits as
-// StopBitsText; an unknown parity leaves the form's); the Network page's
-// fields ("TCP/IP" for a TCP/IP client, "UDP" for the others; the port as
-// NetworkPortOf reads its text, 0 for none); the Http
-// page's fields; the Android page's mode, format and, outside Marvosk mode,
-// UUID. Everything else keeps the form's value.
+// StopBitsChoiceText; an unknown parity leaves the form's); the Network
+// page's fields ("TCP/IP" for a TCP/IP client, "UDP" for the others; the
+// port as NetworkPortOf reads its text, 0 for none); the Http page's
+// fields; the Android page's mode, format and, outside Marvosk mode, UUID.
+// Everything else keeps the form's value.
 ConnectionForm FormFromConnection(const CConnection& connection, ConnectionForm form);
 
 // Writes an edit into the connection, by its type: the settings of its

@@ -36,7 +36,9 @@ int OpenSerialDevice(const std::string& path, int& error)
     // TIOCEXCL keeps other (unprivileged) openers out; the lock also keeps
     // out a second opener in this program, whatever its rights.
     if (ioctl(fd, TIOCEXCL) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno;
+        // A lock held elsewhere is a busy device, as an exclusive open
+        // elsewhere is, not a call to try again.
+        error = errno == EWOULDBLOCK ? EBUSY : errno;
         close(fd);
         return -1;
     }

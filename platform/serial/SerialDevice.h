@@ -21,7 +21,7 @@ std::string SerialDevicePath(int portNumber);
 // Opens the device for reading and writing, non-blocking, not as the
 // controlling terminal, and takes exclusive use of it (TIOCEXCL and a
 // non-blocking flock). The descriptor, or -1 with the error number in
-// `error`.
+// `error` (EBUSY when another opener holds the device).
 int OpenSerialDevice(const std::string& path, int& error);
 
 // Gives up exclusive use and closes the descriptor.

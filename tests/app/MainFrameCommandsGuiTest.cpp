@@ -335,8 +335,9 @@ TEST_F(MainFrameCommandsGui, ExitWithOpenWorkspacesAndRunningConnectionsClosesWi
 }
 
 // The activity history lists the servers started and stopped: leaving the
-// program, by File > Exit or by the close box, stops each running server
-// and writes its stop line.
+// program, by File > Exit, by the close box or by a close that cannot be
+// refused (the desktop session ending), stops each running server and
+// writes its stop line (before, the last wrote none).
 TEST_F(MainFrameCommandsGui, LeavingWritesTheStopLineOfEachRunningServer)
 {
     // The lines of the history that end with the text.
@@ -349,8 +350,14 @@ TEST_F(MainFrameCommandsGui, LeavingWritesTheStopLineOfEachRunningServer)
         }
         return count;
     };
-    for (const bool exitCommand : {true, false}) {
-        SCOPED_TRACE(exitCommand ? "File > Exit" : "the close box");
+    enum class Leave { ExitCommand, CloseBox, Forced };
+    const std::pair<Leave, const char*> ways[] = {
+        {Leave::ExitCommand, "File > Exit"},
+        {Leave::CloseBox, "the close box"},
+        {Leave::Forced, "a close that cannot be refused"},
+    };
+    for (const auto& [leave, what] : ways) {
+        SCOPED_TRACE(what);
         std::filesystem::remove(kActivityHistoryFile);
         WriteFile(kConnectionConfigFile, ThreeServersFile(m_heldPorts));
         Start();
@@ -359,11 +366,18 @@ TEST_F(MainFrameCommandsGui, LeavingWritesTheStopLineOfEachRunningServer)
             ASSERT_TRUE(connection->m_bConnected) << connection->GetName();
         const std::string started = ReadFile(kActivityHistoryFile);
         EXPECT_EQ(linesEndingWith(started, " is stopped."), 0);
-        if (exitCommand) {
+        switch (leave) {
+        case Leave::ExitCommand:
             Frame().ProcessCommand(ID_MENU_EXIT);
             ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
-        } else {
+            break;
+        case Leave::CloseBox:
             CloseBox();
+            break;
+        case Leave::Forced:
+            m_frame->Close(true);
+            ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+            break;
         }
         const std::string history = ReadFile(kActivityHistoryFile);
         ASSERT_EQ(history.rfind(started, 0), 0u) << "the history is only appended to";

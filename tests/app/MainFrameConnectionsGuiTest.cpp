@@ -682,11 +682,13 @@ TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)
         EXPECT_TRUE(gps->m_pComPort->IsOpen());
     }
 
-    // A COM port with nothing behind it: the error box with the port's code.
+    // A COM port with nothing behind it: the error box with the port's
+    // code, the device tried and why.
     Toggle(*Find("Missing"));
     const DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters.");
+    EXPECT_EQ(boxes[0].text, "Missing Connection Error: -1000. Please check COM Port parameters. The device "
+                             "/dev/ttyS199 could not be opened: No such file or directory.");
     ExpectShown(*Find("Missing"), false);
     close(peer);
 }
@@ -1031,6 +1033,49 @@ TEST_F(MainFrameConnectionsGui, WorkspaceToolSelectsItsConnectionAndConnectAllLe
     EXPECT_TRUE(ClosedByOtherSide(server));
     EXPECT_FALSE(Peer::Tcp(serverPort).IsOpen()) << "the server stopped";
     EXPECT_EQ(MessageBoxesShown().size(), 1u);
+}
+
+// File > Connect and the Connect tool act on the connection of the
+// workspace in front, and select it, whichever connection the tree had
+// selected: after another workspace was brought to the front by its tab,
+// and while the selected connection's workspace is closed.
+TEST_F(MainFrameConnectionsGui, FileConnectActsOnTheConnectionOfTheWorkspaceInFront)
+{
+    Peer chartServer = Peer::Listen();
+    Peer plotterServer = Peer::Listen();
+    WriteConfig({Client("Chart", "TCPIPClient", chartServer.LocalPort()),
+                 Client("Plotter", "TCPIPClient", plotterServer.LocalPort())});
+    Start();
+    CConnection* chart = Find("Chart");
+    CConnection* plotter = Find("Plotter");
+    ASSERT_TRUE(chart && plotter && plotter->m_pWorkspace);
+    const struct {
+        const char* what;
+        bool closeSelectedWorkspace;
+        int command;
+    } cases[] = {
+        {"another workspace brought to the front", false, ID_MENU_CONNECT},
+        {"the selected connection's workspace closed", true, ID_TOOL_CONNECT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.closeSelectedWorkspace)
+            ToggleWorkspace(*chart);
+        Tree().SelectConnectionItem(Item(*chart));
+        if (!c.closeSelectedWorkspace)
+            plotter->m_pWorkspace->Activate(); // as a click on its tab does
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == plotter->m_pWorkspace; }));
+        ASSERT_EQ(Tree().GetCurrentItem(), Item(*chart));
+
+        Command(c.command);
+        ExpectShown(*plotter, true);
+        ExpectCommandLabels(*plotter);
+        ExpectShown(*chart, false);
+        EXPECT_TRUE(plotterServer.Accept().IsOpen());
+        EXPECT_FALSE(chartServer.Accept(200).IsOpen());
+        Command(c.command);
+        ExpectShown(*plotter, false);
+    }
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "ChildProcess.h"
 #include "ComPort.h"
+#include "ConnectionValues.h"
 #include "LineSpeed.h"
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
@@ -302,7 +303,10 @@ TEST_F(ComPortOnPty, AppliesTheLineSettings)
     }
 }
 
-TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
+// Each failure says why: a device that would not open names the device
+// tried and the system's reason (before, -1000 came without either), and
+// settings no line has name the setting.
+TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndReasonsAndLeaveNothingOpen)
 {
     std::filesystem::create_symlink("/nonexistent/tty", "COM7");
     { std::ofstream("COM8") << "not a terminal"; }
@@ -315,28 +319,40 @@ TEST_F(ComPortOnPty, OpenFailuresGiveTheirCodesAndLeaveNothingOpen)
         unsigned dataBits;
         double stopBits;
         ComPortResult result;
+        const char* why; // for the codes of a device; settings are named by SerialLineFaultText
     } cases[] = {
-        {"no such device", 200, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
-        {"dangling link", 7, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
-        {"a plain file", 8, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
-        {"port 0", 0, 4800, 'N', 8, 1, COMPORT_ERR_OPEN},
-        {"data bits 9", 5, 4800, 'N', 9, 1, COMPORT_ERR_BUILD_DCB},
-        {"data bits 4", 5, 4800, 'N', 4, 1, COMPORT_ERR_BUILD_DCB},
-        {"parity X", 5, 4800, 'X', 8, 1, COMPORT_ERR_BUILD_DCB},
-        {"stop bits 3", 5, 4800, 'N', 8, 3, COMPORT_ERR_BUILD_DCB},
-        {"stop bits 0", 5, 4800, 'N', 8, 0, COMPORT_ERR_BUILD_DCB},
-        {"stop bits 1.2", 5, 4800, 'N', 8, 1.2, COMPORT_ERR_BUILD_DCB},
-        {"baud 1000000, beyond what a connection holds", 5, 1000000, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
-        {"baud 0", 5, 0, 'N', 8, 1, COMPORT_ERR_BUILD_DCB},
-        {"parity e, a letter no connection holds", 5, 4800, 'e', 8, 1, COMPORT_ERR_BUILD_DCB},
+        {"no such device", 200, 4800, 'N', 8, 1, COMPORT_ERR_OPEN,
+         "The device /dev/ttyS199 could not be opened: No such file or directory."},
+        {"dangling link", 7, 4800, 'N', 8, 1, COMPORT_ERR_OPEN,
+         "The device COM7 -> /nonexistent/tty could not be opened: No such file or directory."},
+        {"a plain file", 8, 4800, 'N', 8, 1, COMPORT_ERR_OPEN,
+         "The device COM8 could not be opened: Inappropriate ioctl for device."},
+        {"port 0", 0, 4800, 'N', 8, 1, COMPORT_ERR_OPEN, "There is no device COM0: COM ports are numbered from 1."},
+        {"data bits 9", 5, 4800, 'N', 9, 1, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"data bits 4", 5, 4800, 'N', 4, 1, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"parity X", 5, 4800, 'X', 8, 1, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"stop bits 3", 5, 4800, 'N', 8, 3, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"stop bits 0", 5, 4800, 'N', 8, 0, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"stop bits 1.2", 5, 4800, 'N', 8, 1.2, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"baud 1000000, beyond what a connection holds", 5, 1000000, 'N', 8, 1, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"baud 0", 5, 0, 'N', 8, 1, COMPORT_ERR_BUILD_DCB, nullptr},
+        {"parity e, a letter no connection holds", 5, 4800, 'e', 8, 1, COMPORT_ERR_BUILD_DCB, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_oPort.OpenPort(c.port, c.baud, c.parity, c.dataBits, c.stopBits, 9, 2240), c.result) << c.what;
         EXPECT_FALSE(m_oPort.IsOpen()) << c.what;
+        const std::string why =
+            c.why ? c.why : SerialLineFaultText(c.baud, c.dataBits, c.stopBits, c.parity);
+        EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(m_oPort.GetOpenFailure(), why) << c.what;
     }
     // A failed open keeps no hold on the device.
     CComPort other;
     EXPECT_EQ(other.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+    other.ClosePort();
+    // An open that succeeds has nothing to say.
+    EXPECT_EQ(OpenCom5(), COMPORT_OK);
+    EXPECT_EQ(m_oPort.GetOpenFailure(), "");
 }
 
 TEST_F(ComPortOnPty, APortIsUsedByOneOpenerAtATime)
@@ -344,6 +360,10 @@ TEST_F(ComPortOnPty, APortIsUsedByOneOpenerAtATime)
     ASSERT_EQ(OpenCom5(), COMPORT_OK);
     CComPort second;
     EXPECT_EQ(second.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_ERR_OPEN);
+    // Busy, whether the other opener's exclusive open or its lock kept it
+    // out (before: "Resource temporarily unavailable", as if to try again).
+    EXPECT_EQ(second.GetOpenFailure(),
+              "The device COM5 -> " + m_oPty.NearPath() + " could not be opened: Device or resource busy.");
     m_oPort.ClosePort();
     EXPECT_EQ(second.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
 }

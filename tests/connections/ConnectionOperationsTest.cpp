@@ -118,7 +118,9 @@ TEST(ConnectionOperations, ConnectByKind)
     };
     const Case cases[] = {
         {CONN_SERIAL, "7", ConnectRequest::Toggle, true, "", false},
-        {CONN_SERIAL, "98", ConnectRequest::All, false, "GPS Connection Error: -1000. Please check COM Port parameters.",
+        {CONN_SERIAL, "98", ConnectRequest::All, false,
+         "GPS Connection Error: -1000. Please check COM Port parameters. The device /dev/ttyS97 could not be "
+         "opened: No such file or directory.",
          false},
         {CONN_TCP_CLIENT, listening, ConnectRequest::Toggle, true, "", false},
         {CONN_TCP_CLIENT, closed, ConnectRequest::Toggle, false, kClientError, false},

@@ -191,7 +191,7 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
     const Case cases[] = {
         {Workspace::Serial("Old", 3),
          [](ConnectionForm& f) {
-             f.comPort = "COM7"; f.baudRate = "19200"; f.dataBits = "7"; f.stopBits = "2.0"; f.parity = "Even";
+             f.comPort = "COM7"; f.baudRate = "19200"; f.dataBits = "7"; f.stopBits = "2"; f.parity = "Even";
          },
          "Logger@COM7"},
         {Workspace::Network("Old", CONN_TCP_CLIENT, "127.0.0.1", "7000"),
@@ -241,7 +241,7 @@ TEST(ConnectionDialogRules, AnEditWritesTheSettingsNameAndCaptionAndRenamesTheTr
             EXPECT_EQ(connection.m_nDataBits, 7u);
             EXPECT_DOUBLE_EQ(connection.m_dStopBits, 2.0);
             EXPECT_EQ(connection.m_cParity, 'E');
-            EXPECT_EQ(again.stopBits, "2.0");
+            EXPECT_EQ(again.stopBits, "2");
             EXPECT_EQ(again.parity, "Even");
         }
         if (type == CONN_HTTP) {
@@ -351,7 +351,7 @@ TEST(ConnectionDialogRules, AnEditFormShowsTheConnection)
     EXPECT_EQ(form.comPort, "COM12");
     EXPECT_EQ(form.baudRate, "4800");
     EXPECT_EQ(form.dataBits, "8");
-    EXPECT_EQ(form.stopBits, "1.0");
+    EXPECT_EQ(form.stopBits, "1") << "as the new-connection dialog lists it";
     EXPECT_EQ(form.parity, "Odd") << "an unknown parity leaves the choice as it was";
 
     const struct {
@@ -421,8 +421,19 @@ TEST(ConnectionDialogRules, TextsReadAsNumbersAndParities)
     EXPECT_EQ(ParityLabel('n'), nullptr);
     EXPECT_EQ(ParityLabel('X'), nullptr);
 
-    EXPECT_EQ(StopBitsText(1.0), "1.0");
-    EXPECT_EQ(StopBitsText(1.5), "1.5");
-    EXPECT_EQ(StopBitsText(2.0), "2.0");
+    // An edit's Stop Bits choice shows what a new connection's lists (before:
+    // "1.0" and "2.0", appended to the list), and a value no line has (a
+    // file of an earlier version) as its number; each reads back as stored.
+    // The connection information keeps one decimal.
+    const struct {
+        double stored;
+        const char* choice;
+        const char* information;
+    } stopBits[] = {{1.0, "1", "1.0"}, {1.5, "1.5", "1.5"}, {2.0, "2", "2.0"}, {0.0, "0", "0.0"}};
+    for (const auto& b : stopBits) {
+        EXPECT_EQ(StopBitsChoiceText(b.stored), b.choice);
+        EXPECT_DOUBLE_EQ(DecimalNumber(StopBitsChoiceText(b.stored)), b.stored);
+        EXPECT_EQ(StopBitsText(b.stored), b.information);
+    }
     EXPECT_EQ(TrimConnectionName(" \t Boat 1 \n"), "Boat 1");
 }

@@ -31,12 +31,14 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "ActivityHistory.h"
 #include "ChildProcess.h"
 #include "ComPortCustomizeDlg.h"
 #include "CommandIds.h"
 #include "ConnectionDlg.h"
 #include "ConnectionValidationTable.h"
 #include "DialogImages.h"
+#include "FileContents.h"
 #include "ControlInput.h"
 #include "GPSSimContext.h"
 #include "GuiTestHarness.h"
@@ -533,8 +535,10 @@ TEST_F(ConnectionDlgGui, ConnectToAClosedPortShowsTheErrorLeaksNothingAndStaysUs
 // text, and nothing is connected (before, a UDP client met the broadcast
 // address that a failed lookup gave with "Permission denied", a TCP one with
 // "Network is unreachable", both shown as the bare text, and the Http probe
-// handed the name to libcurl). The program's lookups answer as the test
-// says: no name reaches a name server.
+// handed the name to libcurl). The Http failure also goes to the activity
+// history, as a connection's own failed connect does (before, the dialog's
+// wrote nothing there). The program's lookups answer as the test says: no
+// name reaches a name server.
 TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
 {
     const ScopedNoProxy direct;
@@ -560,6 +564,9 @@ TEST_F(ConnectionDlgGui, ConnectToAServerWhoseNameIsNotFoundSaysSo)
             dialog.m_oHttpPageText->ChangeValue("/mypage.php");
             ExpectRefused(dialog, ID_CONN_CONNECT, ConnectionMessages::kHttpProbeFailed + notFound);
             EXPECT_FALSE(dialog.m_pHttpClient);
+            const std::string history = ReadFile(kActivityHistoryFile);
+            EXPECT_TRUE(history.ends_with("] " + (ConnectionMessages::kHttpProbeFailed + notFound) + "\n"))
+                << history;
             ClickButton(dialog, wxID_CANCEL);
         },
         20000ms);
@@ -652,6 +659,12 @@ TEST_F(ConnectionDlgGui, ConnectOnTheSerialPageOpensASocatPairLinkedAsCom5)
     CConnectionDlg dialog(nullptr, &m_owner, {});
     const int result = ShowModalAndDo(dialog, [&](wxDialog&) {
         dialog.m_oNameText->ChangeValue("Gps");
+        // No device behind the port: the one tried, and why.
+        Choose(dialog.m_oComPortChoice, "COM200");
+        ExpectRefused(dialog, ID_CONN_CONNECT,
+                      "Gps Connection Error: -1000. Please check COM Port parameters. The device /dev/ttyS199 "
+                      "could not be opened: No such file or directory.");
+        EXPECT_FALSE(dialog.m_pComPort);
         Choose(dialog.m_oComPortChoice, "COM5");
         Choose(dialog.m_oParityChoice, "Even");
         Choose(dialog.m_oStopBitsChoice, "1.5");
@@ -870,8 +883,9 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
     const EditCase cases[] = {
         {serial, ConnectionPage::Serial,
          [](CConnectionDlg& d) {
-             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "2.0");
-             EXPECT_EQ(d.m_oStopBitsChoice->GetCount(), 4u) << "2.0 appended";
+             // As the new-connection dialog lists it (before: "2.0", appended).
+             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "2");
+             EXPECT_EQ(d.m_oStopBitsChoice->GetCount(), 3u) << "nothing appended";
              EXPECT_EQ(d.m_oParityChoice->GetStringSelection(), "Space");
              EXPECT_EQ(d.m_oComPortChoice->GetStringSelection(), "COM3");
              EXPECT_FALSE(d.m_oTcpRadio->IsEnabled());
@@ -954,9 +968,11 @@ TEST_F(ConnectionDlgGui, EditSaveWritesEveryKindAndGivesItsCaption)
                                            ConnectionPage::VirtualPort})
             EXPECT_EQ(KindRadio(dialog, other)->IsEnabled(), other == c.page);
         c.check(dialog);
-        if (c.before.m_nType == CONN_TCP_SERVER) {
+        if (c.before.m_nType == CONN_TCP_SERVER || c.before.m_nType == CONN_SERIAL) {
             dialog.Show();
-            EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath("connection-dialog-edit-server")));
+            EXPECT_TRUE(SaveScreenshot(&dialog, ScreenshotPath(c.before.m_nType == CONN_SERIAL
+                                                                   ? "connection-dialog-edit-serial"
+                                                                   : "connection-dialog-edit-server")));
             dialog.Hide();
         }
 
@@ -1021,7 +1037,7 @@ TEST_F(ConnectionDlgGui, AnEditSavedUntouchedKeepsWhatTheConnectionStores)
          [](CConnectionDlg& d) {
              EXPECT_EQ(d.m_oBaudRateChoice->GetStringSelection(), "0");
              EXPECT_EQ(d.m_oDataBitsChoice->GetStringSelection(), "9");
-             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "0.0");
+             EXPECT_EQ(d.m_oStopBitsChoice->GetStringSelection(), "0");
          },
          [](const CConnection& c) {
              EXPECT_EQ(c.m_nBaudRate, 0u);
