@@ -325,9 +325,10 @@ TEST_P(RealTimeWithReaders, EveryRecordedFixGetsATimeOfItsOwn)
     GpsdPlayback recording(path, 11, false, recordingClock);
     GpsdPlayback played(path, c.rate, true,
                         c.realClock ? SystemSimulationClock() : static_cast<ISimulationClock&>(fakeClock));
+    // One after the other, as a receiver's log is played once at a time.
     ASSERT_TRUE(recording.Start());
-    ASSERT_TRUE(played.Start());
     recording.WaitForEnd();
+    ASSERT_TRUE(played.Start());
     played.WaitForEnd();
 
     const std::vector<std::string> lines = Passed(path, recording.Connection(), true, true);
