@@ -1906,18 +1906,23 @@ TEST_F(MainFrameConnectionsGui, ARoutingDoesNotStartWhileItsDestinationSimulates
     CLogPlaybackPanel& playback = *pair.playback;
     Click(playback.m_oLoopCheck, true);
 
-    // A line Gps receives (forwarding) or sends (the multiplexer); the
-    // forwarding is done once the window got what Gps received.
+    // A line Gps receives (forwarding) or sends (the multiplexer). Gps's
+    // receive thread forwards what it received before it hands it to the
+    // window: once nothing waits for the window, the next hand-over is the
+    // routed line's, and the forwarding is done when it comes.
     const std::string routed = "$GPTXT,routed*00\r\n";
     const auto offer = [&](RoutingDirection direction) {
         if (direction == RoutingDirection::Multiplex) {
             SendFromWorkspace(*gps, routed);
             return;
         }
-        const std::uint64_t handOvers = Frame().GetConnectionManager().HandOvers();
+        const CConnectionManager& manager = Frame().GetConnectionManager();
+        ASSERT_TRUE(PumpUntil([&] { return manager.PendingReports() == 0; }, 10000ms))
+            << "waited 10 s for the window to take what the transports reported";
+        const std::uint64_t handOvers = manager.HandOvers();
         ASSERT_TRUE(feeder.Send(routed));
-        ASSERT_TRUE(PumpUntil([&] { return Frame().GetConnectionManager().HandOvers() > handOvers; }))
-            << "waited 5 s for the window to get what Gps received";
+        ASSERT_TRUE(PumpUntil([&] { return manager.HandOvers() > handOvers; }, 10000ms))
+            << "waited 10 s for the window to be handed what Gps received";
     };
     // What Chart's peer gets until it holds the number of lines.
     const auto receive = [&](std::size_t lines) {
