@@ -641,6 +641,54 @@ TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
     EXPECT_EQ(reader.Receive(), "$GPTXT,all*00\r\n");
 }
 
+TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRunsIsMarkedAsADestination)
+{
+    // Forwarding from Gps to Chart, the multiplexer from Gps to Hub; Chart
+    // and Hub come after the settings were given, or a connection is
+    // renamed to Chart's caption.
+    const struct Case {
+        const char* what;
+        bool forwardRunning;
+        bool muxRunning;
+        bool renamed;
+        bool chartIsDestination;
+        bool hubIsDestination;
+    } cases[] = {
+        {"forwarding runs", true, false, false, true, false},
+        {"the multiplexer runs", false, true, false, false, true},
+        {"both run", true, true, false, true, true},
+        {"neither runs: the marks are made at the start", false, false, false, false, false},
+        {"renamed while forwarding runs", true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDispatcher gui;
+        CConnectionManager manager(gui);
+        CConnection* gps = manager.Add(MakeRecord("Gps", CONN_UDP_CLIENT));
+        DataMuxSettings forward;
+        ASSERT_TRUE(SetPrimaryName(forward, gps->GetCaption()) && AddName(forward, "Chart@127.0.0.1:4000"));
+        DataMuxSettings mux;
+        ASSERT_TRUE(SetPrimaryName(mux, "Hub@127.0.0.1:4000") && AddName(mux, gps->GetCaption()));
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, c.forwardRunning);
+        running.Set(RoutingDirection::Multiplex, c.muxRunning);
+        manager.SetRoutingSettings(forward, mux, running);
+
+        CConnection* chart = manager.Add(MakeRecord(c.renamed ? "Plot" : "Chart", CONN_UDP_CLIENT));
+        if (c.renamed) {
+            EXPECT_FALSE(chart->m_bForwardDestination) << "Plot is not named";
+            chart->m_sCaption = "Chart@127.0.0.1:4000";
+            manager.SetRoutingSettings(forward, mux, running);
+        }
+        CConnection* hub = manager.Add(MakeRecord("Hub", CONN_UDP_CLIENT));
+        EXPECT_EQ(chart->m_bForwardDestination.load(), c.chartIsDestination);
+        EXPECT_EQ(hub->m_bMuxDestination.load(), c.hubIsDestination);
+        EXPECT_FALSE(chart->m_bMuxDestination || hub->m_bForwardDestination);
+        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination || gps->m_bMuxSource)
+            << "a source is not marked";
+    }
+}
+
 TEST(DataRouting, TheForwardFlagsFollowTheDestinationNamesExactly)
 {
     TestDispatcher gui;
