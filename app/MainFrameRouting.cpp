@@ -3,7 +3,9 @@
 // and the connections' routing flags), the multiplexed lines of the senders
 // and the lines sent to all connections. The routing decisions are the
 // connection manager's router (DataRouter.h); here the window gives it the
-// settings and shows what it forwards.
+// settings and shows what it forwards. A start is refused while a
+// destination runs a simulation or a playback, as its workspace's panels
+// tell.
 #include <optional>
 
 #include <wx/menu.h>
@@ -19,6 +21,7 @@
 #include "GPSSimMainFrame.h"
 #include "MenuIds.h"
 #include "TextCommandEvent.h"
+#include "ui/DisplayText.h"
 
 namespace {
 
@@ -56,17 +59,38 @@ void SetRoutingRunning(wxMenuBar* bar, RoutingDirection direction, bool running)
             item->Enable(!running);
 }
 
-// Starts or stops a routing, unless refused with a box. Whether it runs
-// now; none when refused.
-std::optional<bool> ToggleRouting(wxWindow* parent, wxMenuBar* bar, RoutingDirection direction,
-                                  const DataMuxSettings& settings)
+// Whether each connection runs a simulation or a playback, as the panels of
+// its open workspace show it (a closed workspace runs neither). Read at
+// once: the panels keep the states on this thread.
+std::vector<ConnectionActivity> ActivitiesOf(const std::vector<CConnection*>& connections)
 {
-    const std::string refusal = ToggleRefusalText(direction, settings);
+    std::vector<ConnectionActivity> activities;
+    activities.reserve(connections.size());
+    for (const CConnection* connection : connections) {
+        ConnectionActivity activity{connection->GetCaption()};
+        if (const CConnWorkspaceFrame* workspace = connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr) {
+            activity.simulating = workspace->m_oSimulationPanel && workspace->m_oSimulationPanel->IsSimulationRunning();
+            activity.playing = workspace->m_oPlaybackPanel && workspace->m_oPlaybackPanel->IsPlaying();
+        }
+        activities.push_back(std::move(activity));
+    }
+    return activities;
+}
+
+// Starts or stops a routing, unless refused with a box. A start is also
+// refused while one of its destinations sends a simulation or a playback of
+// its own. Whether it runs now; none when refused.
+std::optional<bool> ToggleRouting(wxWindow* parent, wxMenuBar* bar, RoutingDirection direction,
+                                  const DataMuxSettings& settings, const std::vector<CConnection*>& connections)
+{
+    const bool start = !TheContext().Routing().Running(direction);
+    std::string refusal = ToggleRefusalText(direction, settings);
+    if (refusal.empty() && start)
+        refusal = BusyDestinationRefusalText(direction, settings, ActivitiesOf(connections));
     if (!refusal.empty()) {
-        TheContext().ShowError(parent, refusal);
+        TheContext().ShowError(parent, ToDisplayText(refusal));
         return std::nullopt;
     }
-    const bool start = !TheContext().Routing().Running(direction);
     SetRoutingRunning(bar, direction, start);
     return start;
 }
@@ -145,7 +169,7 @@ void CGPSSimMainFrame::UpdateRouting()
 
 void CGPSSimMainFrame::OnToggleDataForward(wxCommandEvent&)
 {
-    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings))
+    if (!ToggleRouting(this, m_pMenuBar, RoutingDirection::Forward, m_oForwardSettings, m_oConnections.Connections()))
         return;
     UpdateForwardFlags();
     UpdateRouting();
@@ -158,7 +182,8 @@ void CGPSSimMainFrame::OnMenuDataForwardStart(wxCommandEvent& event)
 
 void CGPSSimMainFrame::OnToggleMultiplexer(wxCommandEvent&)
 {
-    const std::optional<bool> running = ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings);
+    const std::optional<bool> running =
+        ToggleRouting(this, m_pMenuBar, RoutingDirection::Multiplex, m_oMuxSettings, m_oConnections.Connections());
     if (!running)
         return;
     // Stopping leaves the sources' and the destination's flags as they are.

@@ -224,9 +224,18 @@ void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, cons
 
 void CConnectionManager::PublishRouting()
 {
-    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting,
-                                           Connections(),
-                                           [this](CConnection& connection) { return Share(connection); }));
+    std::shared_ptr<const RoutingSnapshot> snapshot =
+        BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting, Connections(),
+                             [this](CConnection& connection) { return Share(connection); });
+    // A connection that a running routing writes to is its destination, also
+    // one that came under a destination's caption after the start (made or
+    // renamed since): its own simulation, playback and typed text are
+    // refused as those of the destinations the routing started with.
+    for (const RouteTarget& target : snapshot->forwardDestinations)
+        target.connection->m_bForwardDestination = true;
+    for (const RouteTarget& target : snapshot->muxDestinations)
+        target.connection->m_bMuxDestination = true;
+    m_oRouter.Publish(std::move(snapshot));
 }
 
 bool CConnectionManager::Remove(CConnection* connection)

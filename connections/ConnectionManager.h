@@ -194,7 +194,9 @@ public:
     // whether each routing runs now, over the connections as they are now
     // and publishes it. Call it whenever the settings, the running states or
     // the connections (list, captions) change; Add and Remove publish on
-    // their own with what was given last.
+    // their own with what was given last. Every connection that a running
+    // routing writes to is marked as its destination (m_bForwardDestination,
+    // m_bMuxDestination); no mark is cleared here.
     void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux, const CRoutingState& running);
 
     // Puts a new Bluetooth server in place of the connection's (after an

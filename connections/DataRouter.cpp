@@ -5,6 +5,7 @@
 
 #include "ComPort.h"
 #include "ConnectionManager.h"
+#include "TextFormat.h"
 
 std::array<bool, 6> FilterFlags(const SentenceSelection& selection)
 {
@@ -193,6 +194,25 @@ std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings&
     if (!settings.m_bAnyData && std::none_of(filter.begin(), filter.end(), [](bool on) { return on; }))
         return forward ? "There is no data format selected for forwarding the data."
                        : "There is no data format selected for multiplexing the data.";
+    return std::string();
+}
+
+std::string BusyDestinationRefusalText(RoutingDirection direction, const DataMuxSettings& settings,
+                                       const std::vector<ConnectionActivity>& connections)
+{
+    const bool forward = direction == RoutingDirection::Forward;
+    for (const ConnectionActivity& connection : connections) {
+        const bool destination =
+            forward ? HasName(settings, connection.caption) : connection.caption == settings.m_szPrimaryName;
+        if (!destination || !(connection.simulating || connection.playing))
+            continue;
+        // The words of the refusals the other way round (kForwardRefusalText,
+        // kMuxRefusalText), with the labels of the buttons that stop a run.
+        const char* run = connection.simulating ? "GPS Simulation" : "Playback";
+        return StringFormat("Error: %s is ON for %s. Please Stop %s on this connection or deselect this connection "
+                            "in %s Settings and Retry.",
+                            run, connection.caption.c_str(), run, forward ? "Data Forward" : "Data Multiplexer");
+    }
     return std::string();
 }
 

@@ -153,6 +153,24 @@ std::string SettingsRefusalText(RoutingDirection direction, std::size_t connecti
 // sentence kind and no "Any data". Empty when it may.
 std::string ToggleRefusalText(RoutingDirection direction, const DataMuxSettings& settings);
 
+// What a connection sends of its own, as its workspace's panels show it: a
+// GPS simulation or a log playback that runs on it.
+struct ConnectionActivity {
+    std::string caption;
+    bool simulating = false;
+    bool playing = false;
+};
+
+// Why a routing may not start although its settings allow it: one of its
+// destinations (forwarding: each connection named among the destinations;
+// the multiplexer: the connection named as its destination; names compare
+// exactly) runs a GPS simulation or a log playback, whose lines its peer
+// would get mixed with the routed ones. The text names the first such
+// connection in list order and what to stop on it, the simulation before
+// the playback. Empty when no destination sends lines of its own.
+std::string BusyDestinationRefusalText(RoutingDirection direction, const DataMuxSettings& settings,
+                                       const std::vector<ConnectionActivity>& connections);
+
 // Sets m_bForwardDestination of every connection whose caption is one of
 // the destination names of the forwarding settings, and clears it of every
 // other. Names compare exactly. GUI thread.

@@ -379,6 +379,41 @@ protected:
         ASSERT_TRUE(ClickButton(panel, ID_SENDTEXT_SEND_BUTTON));
     }
 
+    // Gps and Chart, connected, with their workspaces: Chart the
+    // destination of forwarding from Gps and of the multiplexer whose
+    // source Gps is, both configured to pass any data and stopped. Chart's
+    // simulation sends RMC and GGA from a fixed position; its playback has
+    // a file of one GGA line.
+    struct RoutedPair {
+        CConnection* gps = nullptr;
+        CConnection* chart = nullptr;
+        CGPSSimulationPanel* simulation = nullptr;
+        CLogPlaybackPanel* playback = nullptr;
+    };
+    void StartRoutedPair(const ConfigEntry& gps, const ConfigEntry& chart, RoutedPair& pair)
+    {
+        WriteConfig({gps, chart});
+        WriteFile("short.nmea", "$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,*44\r\n");
+        Start();
+        pair.gps = Find(gps.name);
+        pair.chart = Find(chart.name);
+        ASSERT_TRUE(pair.gps && pair.chart);
+        Toggle(*pair.gps);
+        Toggle(*pair.chart);
+        ASSERT_TRUE(pair.gps->m_pWorkspace && pair.chart->m_pWorkspace);
+        pair.chart->m_oSentences.m_bGga = true;
+        pair.simulation = pair.chart->m_pWorkspace->m_oSimulationPanel;
+        Click(pair.simulation->m_oTrackingCheck, false);
+        pair.playback = pair.chart->m_pWorkspace->m_oPlaybackPanel;
+        ASSERT_TRUE(pair.playback->UseFile("short.nmea"));
+        DataMuxSettings& forward = Frame().GetForwardSettings();
+        DataMuxSettings& mux = Frame().GetMuxSettings();
+        ASSERT_TRUE(SetPrimaryName(forward, pair.gps->GetCaption()) && AddName(forward, pair.chart->GetCaption()));
+        ASSERT_TRUE(SetPrimaryName(mux, pair.chart->GetCaption()) && AddName(mux, pair.gps->GetCaption()));
+        forward.m_bConfigured = mux.m_bConfigured = true;
+        ASSERT_TRUE(forward.m_bAnyData && mux.m_bAnyData);
+    }
+
     // Bytes at a peer, gathered while the window runs, until there are at
     // least expected bytes.
     static std::string Gather(Peer& peer, std::size_t expected, std::string& got)
@@ -1843,26 +1878,11 @@ TEST_F(MainFrameConnectionsGui, TheStopOnlyCommandsStopTheRoutingAndLeaveItsDest
 {
     Peer gpsReader = Peer::Udp();
     Peer chartReader = Peer::Udp();
-    WriteConfig({Client("Gps", "UDPClient", gpsReader.LocalPort()), Client("Chart", "UDPClient", chartReader.LocalPort())});
-    WriteFile("short.nmea", "$GPGGA,101530.00,5130.1234,N,00007.5678,W,1,08,0.9,35.0,M,47.0,M,,*44\r\n");
-    Start();
-    CConnection* gps = Find("Gps");
-    CConnection* chart = Find("Chart");
-    ASSERT_TRUE(gps && chart);
-    Toggle(*gps);
-    Toggle(*chart);
-    ASSERT_TRUE(chart->m_pWorkspace);
-    chart->m_oSentences.m_bGga = true;
-    CGPSSimulationPanel& simulation = *chart->m_pWorkspace->m_oSimulationPanel;
-    Click(simulation.m_oTrackingCheck, false);
-    CLogPlaybackPanel& playback = *chart->m_pWorkspace->m_oPlaybackPanel;
-    playback.UseFile("short.nmea");
-    // Chart is forwarding's destination and the multiplexer's.
-    DataMuxSettings& forward = Frame().GetForwardSettings();
-    DataMuxSettings& mux = Frame().GetMuxSettings();
-    ASSERT_TRUE(SetPrimaryName(forward, gps->GetCaption()) && AddName(forward, chart->GetCaption()));
-    ASSERT_TRUE(SetPrimaryName(mux, chart->GetCaption()) && AddName(mux, gps->GetCaption()));
-    forward.m_bConfigured = mux.m_bConfigured = true;
+    RoutedPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartRoutedPair(Client("Gps", "UDPClient", gpsReader.LocalPort()),
+                                            Client("Chart", "UDPClient", chartReader.LocalPort()), pair));
+    CGPSSimulationPanel& simulation = *pair.simulation;
+    CLogPlaybackPanel& playback = *pair.playback;
 
     const CRoutingState& routing = TheContext().Routing();
     wxMenuBar* bar = Frame().GetMenuBar();
@@ -1913,6 +1933,128 @@ TEST_F(MainFrameConnectionsGui, TheStopOnlyCommandsStopTheRoutingAndLeaveItsDest
         EXPECT_EQ(playback.m_oPlayButton->GetLabel(), kStopPlaybackLabel);
         playback.StopPlayback();
         EXPECT_TRUE(Dialogs().Records().empty()) << Dialogs().Records()[0].text;
+    }
+}
+
+TEST_F(MainFrameConnectionsGui, ARoutingDoesNotStartWhileItsDestinationSimulatesOrPlaysBack)
+{
+    Peer listener = Peer::Listen();
+    Peer chartReader = Peer::Udp();
+    RoutedPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartRoutedPair(Client("Gps", "TCPIPClient", listener.LocalPort()),
+                                            Client("Chart", "UDPClient", chartReader.LocalPort()), pair));
+    Peer feeder = listener.Accept();
+    ASSERT_TRUE(feeder.IsOpen());
+    CConnection* gps = pair.gps;
+    CConnection* chart = pair.chart;
+    CGPSSimulationPanel& simulation = *pair.simulation;
+    CLogPlaybackPanel& playback = *pair.playback;
+    Click(playback.m_oLoopCheck, true);
+
+    // A line Gps receives (forwarding) or sends (the multiplexer). Gps's
+    // receive thread forwards what it received before it hands it to the
+    // window: once nothing waits for the window, the next hand-over is the
+    // routed line's, and the forwarding is done when it comes.
+    const std::string routed = "$GPTXT,routed*00\r\n";
+    const auto offer = [&](RoutingDirection direction) {
+        if (direction == RoutingDirection::Multiplex) {
+            SendFromWorkspace(*gps, routed);
+            return;
+        }
+        const CConnectionManager& manager = Frame().GetConnectionManager();
+        ASSERT_TRUE(PumpUntil([&] { return manager.PendingReports() == 0; }, 10000ms))
+            << "waited 10 s for the window to take what the transports reported";
+        const std::uint64_t handOvers = manager.HandOvers();
+        ASSERT_TRUE(feeder.Send(routed));
+        ASSERT_TRUE(PumpUntil([&] { return manager.HandOvers() > handOvers; }, 10000ms))
+            << "waited 10 s for the window to be handed what Gps received";
+    };
+    // What Chart's peer gets until it holds the number of lines.
+    const auto receive = [&](std::size_t lines) {
+        std::string got;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                got += chartReader.Receive(0);
+                return CountOccurrences(got, "\r\n") >= lines;
+            },
+            10000ms))
+            << "waited 10 s for " << lines << " lines at Chart's peer; got: " << got;
+        return got;
+    };
+
+    const CRoutingState& routing = TheContext().Routing();
+    wxMenuBar* bar = Frame().GetMenuBar();
+    const struct Case {
+        const char* what;
+        int start; // also stops
+        RoutingDirection direction;
+        bool simulate; // else play back
+        const char* refusal;
+    } cases[] = {
+        {"forwarding, Chart simulates", ID_MENU_DATA_FORWARD_START, RoutingDirection::Forward, true,
+         "Error: GPS Simulation is ON for %s. Please Stop GPS Simulation on this connection or deselect this "
+         "connection in Data Forward Settings and Retry."},
+        {"forwarding, Chart plays back", ID_ROUTING_FORWARD_TOGGLE, RoutingDirection::Forward, false,
+         "Error: Playback is ON for %s. Please Stop Playback on this connection or deselect this connection in Data "
+         "Forward Settings and Retry."},
+        {"multiplexing, Chart simulates", ID_MENU_MULTIPLEXER_START, RoutingDirection::Multiplex, true,
+         "Error: GPS Simulation is ON for %s. Please Stop GPS Simulation on this connection or deselect this "
+         "connection in Data Multiplexer Settings and Retry."},
+        {"multiplexing, Chart plays back", ID_ROUTING_MUX_TOGGLE, RoutingDirection::Multiplex, false,
+         "Error: Playback is ON for %s. Please Stop Playback on this connection or deselect this connection in Data "
+         "Multiplexer Settings and Retry."},
+    };
+    bool pictured = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxWindow& panel = c.simulate ? static_cast<wxWindow&>(simulation) : static_cast<wxWindow&>(playback);
+        const int button = c.simulate ? int(ID_SIM_START_STOP_BUTTON) : int(ID_PLAYBACK_PLAY_BUTTON);
+        ASSERT_TRUE(ClickButton(panel, button));
+        ASSERT_TRUE(c.simulate ? simulation.IsSimulationRunning() : playback.IsPlaying());
+
+        // The start is refused with a box that names Chart and what to stop.
+        Dialogs().Reset();
+        Command(c.start);
+        std::string refusal = c.refusal;
+        refusal.replace(refusal.find("%s"), 2, chart->GetCaption());
+        const DialogRecords boxes = Dialogs().Records();
+        EXPECT_EQ(boxes.size(), 1u);
+        for (const DialogRecord& box : boxes)
+            EXPECT_EQ(box.caption + ": " + box.text, "Error: " + refusal);
+        EXPECT_FALSE(routing.Running(c.direction));
+        const int menuItem =
+            c.direction == RoutingDirection::Forward ? ID_MENU_DATA_FORWARD_START : ID_MENU_MULTIPLEXER_START;
+        EXPECT_EQ(Utf8(bar->FindItem(menuItem)->GetItemLabelText()), "Start");
+        if (!pictured) {
+            Frame().Raise();
+            chart->m_pWorkspace->Activate();
+            EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-routing-refused")));
+            pictured = true;
+        }
+        // Chart's peer gets its own lines and not the routed one: two of
+        // its own after the routed line was offered.
+        while (!chartReader.Receive(0).empty()) {
+        }
+        offer(c.direction);
+        std::string got = receive(2);
+        EXPECT_EQ(got.find(routed), std::string::npos) << got;
+        EXPECT_NE(got.find(c.simulate ? "$GPRMC," : "$GPGGA,"), std::string::npos) << got;
+
+        // With the run stopped the routing starts, and the routed line comes.
+        ASSERT_TRUE(ClickButton(panel, button));
+        ASSERT_FALSE(c.simulate ? simulation.IsSimulationRunning() : playback.IsPlaying());
+        Command(c.start);
+        EXPECT_TRUE(routing.Running(c.direction));
+        offer(c.direction);
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                got += chartReader.Receive(0);
+                return got.find(routed) != std::string::npos;
+            },
+            10000ms))
+            << "waited 10 s for the routed line at Chart's peer; got: " << got;
+        Command(c.start);
+        EXPECT_FALSE(routing.Running(c.direction));
     }
 }
 

@@ -184,6 +184,56 @@ TEST(DataRouting, TheFilterPassesOnlyTheSelectedKindsByTheirFirstSixCharacters)
         EXPECT_EQ(PassesForwardFilter(c.text, c.anyData, c.filter), c.passes) << c.text << " any " << c.anyData;
 }
 
+TEST(DataRouting, ARoutingDoesNotStartWhileADestinationSimulatesOrPlaysBack)
+{
+    // Forwarding from Gps to Chart and Plot; the multiplexer from Gps and
+    // Chart to Hub.
+    DataMuxSettings forward;
+    ASSERT_TRUE(SetPrimaryName(forward, "Gps") && AddName(forward, "Chart") && AddName(forward, "Plot"));
+    DataMuxSettings mux;
+    ASSERT_TRUE(SetPrimaryName(mux, "Hub") && AddName(mux, "Gps") && AddName(mux, "Chart"));
+    using Row = std::vector<ConnectionActivity>;
+    constexpr bool on = true;
+    constexpr bool off = false;
+    const struct Case {
+        const char* what;
+        RoutingDirection direction;
+        Row connections;
+        const char* refusal;
+    } cases[] = {
+        {"a destination simulates", RoutingDirection::Forward, {{"Gps", off, off}, {"Chart", on, off}},
+         "Error: GPS Simulation is ON for Chart. Please Stop GPS Simulation on this connection or deselect this "
+         "connection in Data Forward Settings and Retry."},
+        {"a destination plays back", RoutingDirection::Forward, {{"Chart", off, off}, {"Plot", off, on}},
+         "Error: Playback is ON for Plot. Please Stop Playback on this connection or deselect this connection in "
+         "Data Forward Settings and Retry."},
+        {"both: the simulation is named", RoutingDirection::Forward, {{"Plot", on, on}},
+         "Error: GPS Simulation is ON for Plot. Please Stop GPS Simulation on this connection or deselect this "
+         "connection in Data Forward Settings and Retry."},
+        {"two: the first in list order", RoutingDirection::Forward, {{"Plot", off, on}, {"Chart", on, off}},
+         "Error: Playback is ON for Plot. Please Stop Playback on this connection or deselect this connection in "
+         "Data Forward Settings and Retry."},
+        {"the source simulates", RoutingDirection::Forward, {{"Gps", on, on}, {"Chart", off, off}}, ""},
+        {"a connection not named plays", RoutingDirection::Forward, {{"Hub", on, on}, {"Other", off, on}}, ""},
+        {"names compare exactly", RoutingDirection::Forward, {{"chart", on, off}, {"Plot ", off, on}}, ""},
+        {"no connections", RoutingDirection::Forward, {}, ""},
+        {"the multiplexer's destination plays back", RoutingDirection::Multiplex, {{"Gps", on, off}, {"Hub", off, on}},
+         "Error: Playback is ON for Hub. Please Stop Playback on this connection or deselect this connection in "
+         "Data Multiplexer Settings and Retry."},
+        {"the multiplexer's destination simulates", RoutingDirection::Multiplex, {{"Hub", on, off}},
+         "Error: GPS Simulation is ON for Hub. Please Stop GPS Simulation on this connection or deselect this "
+         "connection in Data Multiplexer Settings and Retry."},
+        {"the multiplexer's sources simulate and play", RoutingDirection::Multiplex,
+         {{"Gps", on, off}, {"Chart", off, on}, {"Hub", off, off}}, ""},
+        {"forwarding's destination is not the multiplexer's", RoutingDirection::Multiplex,
+         {{"Plot", on, on}, {"Hub", off, off}}, ""},
+    };
+    for (const Case& c : cases) {
+        const DataMuxSettings& settings = c.direction == RoutingDirection::Forward ? forward : mux;
+        EXPECT_EQ(BusyDestinationRefusalText(c.direction, settings, c.connections), c.refusal) << c.what;
+    }
+}
+
 TEST(DataRouting, TheComAssemblerForwardsSentencesOfAtMost101Characters)
 {
     const std::string sentence101 = RmcOfLength(101);
@@ -589,6 +639,54 @@ TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
     for (CConnection* link : full)
         EXPECT_EQ(link->m_pSocket->GetDroppedSends(), 1u) << link->GetCaption();
     EXPECT_EQ(reader.Receive(), "$GPTXT,all*00\r\n");
+}
+
+TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRunsIsMarkedAsADestination)
+{
+    // Forwarding from Gps to Chart, the multiplexer from Gps to Hub; Chart
+    // and Hub come after the settings were given, or a connection is
+    // renamed to Chart's caption.
+    const struct Case {
+        const char* what;
+        bool forwardRunning;
+        bool muxRunning;
+        bool renamed;
+        bool chartIsDestination;
+        bool hubIsDestination;
+    } cases[] = {
+        {"forwarding runs", true, false, false, true, false},
+        {"the multiplexer runs", false, true, false, false, true},
+        {"both run", true, true, false, true, true},
+        {"neither runs: the marks are made at the start", false, false, false, false, false},
+        {"renamed while forwarding runs", true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDispatcher gui;
+        CConnectionManager manager(gui);
+        CConnection* gps = manager.Add(MakeRecord("Gps", CONN_UDP_CLIENT));
+        DataMuxSettings forward;
+        ASSERT_TRUE(SetPrimaryName(forward, gps->GetCaption()) && AddName(forward, "Chart@127.0.0.1:4000"));
+        DataMuxSettings mux;
+        ASSERT_TRUE(SetPrimaryName(mux, "Hub@127.0.0.1:4000") && AddName(mux, gps->GetCaption()));
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, c.forwardRunning);
+        running.Set(RoutingDirection::Multiplex, c.muxRunning);
+        manager.SetRoutingSettings(forward, mux, running);
+
+        CConnection* chart = manager.Add(MakeRecord(c.renamed ? "Plot" : "Chart", CONN_UDP_CLIENT));
+        if (c.renamed) {
+            EXPECT_FALSE(chart->m_bForwardDestination) << "Plot is not named";
+            chart->m_sCaption = "Chart@127.0.0.1:4000";
+            manager.SetRoutingSettings(forward, mux, running);
+        }
+        CConnection* hub = manager.Add(MakeRecord("Hub", CONN_UDP_CLIENT));
+        EXPECT_EQ(chart->m_bForwardDestination.load(), c.chartIsDestination);
+        EXPECT_EQ(hub->m_bMuxDestination.load(), c.hubIsDestination);
+        EXPECT_FALSE(chart->m_bMuxDestination || hub->m_bForwardDestination);
+        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination || gps->m_bMuxSource)
+            << "a source is not marked";
+    }
 }
 
 TEST(DataRouting, TheForwardFlagsFollowTheDestinationNamesExactly)
