@@ -10,6 +10,7 @@
 // addresses, and not past its bound. Most lookups here are the test's own;
 // the system's resolver is asked only for "localhost" (/etc/hosts) and for a
 // name it refuses without asking a name server.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -446,6 +448,40 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
         }
         EXPECT_EQ(file.Reads(), step.reads);
     }
+}
+
+// Lookups ask the one hosts file from their own threads: four threads ask
+// while the file is rewritten with another size 200 times, and each answer
+// is one that a version of the file gave (the sanitizer builds watch what
+// the threads share).
+TEST(HostLookupWithoutNameServer, ThreadsAskWhileTheHostsFileChanges)
+{
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    const auto version = [](int i) { return "10.0.0." + std::to_string(i % 2 ? 1 : 22) + " gps.test\n"; };
+    std::ofstream(hosts) << version(0);
+    CHostsFile file(hosts);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([&] {
+            while (!done) {
+                const std::optional<HostAnswer> answer = file.Answer("gps.test");
+                // Between a truncation and the write the file lists nothing.
+                if (answer && answer->addresses != std::vector<std::uint32_t>{0x0A000001u} &&
+                    answer->addresses != std::vector<std::uint32_t>{0x0A000016u})
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = 1; i <= 200; ++i)
+        std::ofstream(hosts, std::ios::trunc) << version(i);
+    done = true;
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(file.Reads(), 1u);
 }
 
 // At most 16 MiB of the hosts file are read, and a line that this bound
