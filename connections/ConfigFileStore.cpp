@@ -1,6 +1,7 @@
 #include "ConfigFileStore.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,6 +212,25 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
     return {};
 }
 
+// How a file got a new name without replacing anything.
+enum class Naming { Renamed, Linked, Taken, Failed };
+
+// Gives the file at from the name to, unless something has that name (a
+// link included, which is not followed): then Taken. Where the file system
+// cannot rename without replacing (some network file systems), the file
+// gets to as a second name (Linked), and from is the caller's to remove.
+// Failed with errno set otherwise.
+Naming NameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Naming::Renamed;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+        if (link(from.c_str(), to.c_str()) == 0)
+            return Naming::Linked;
+    }
+    return errno == EEXIST ? Naming::Taken : Naming::Failed;
+}
+
 } // namespace
 
 FileReadOutcome ReadWholeRegularFile(const std::string& path, std::uintmax_t limit, std::string& text,
@@ -271,18 +291,15 @@ std::string KeepCopyUnderNewName(const std::string& source, const std::string& p
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string first = StringFormat("%s%s%s", path.c_str(), kBackupMarker, stamp);
-    // O_EXCL: a name that is there already, as anything (a link too, which
-    // is not followed), is passed over, never replaced.
-    std::string name;
-    int fd = -1;
-    for (int attempt = 1; attempt <= kBackupNameAttempts && fd < 0; ++attempt) {
-        name = attempt == 1 ? first : StringFormat("%s-%d", first.c_str(), attempt);
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0 && errno != EEXIST)
-            return StringFormat("%s cannot be made (%s)", name.c_str(), SystemErrorText(errno).c_str());
-    }
+
+    // Written whole to a temporary file of path's own first, so that a copy
+    // under its name is never partial, even when the program is killed.
+    RemoveStaleTemporaries(path);
+    std::string temporaryPath;
+    const int fd = MakeLockedTemporary(path, temporaryPath);
     if (fd < 0)
-        return StringFormat("%s and the %d names after it are taken", first.c_str(), kBackupNameAttempts - 1);
+        return StringFormat("no temporary file can be made beside it (%s)", SystemErrorText(errno).c_str());
+    SaveTemporary temporary(temporaryPath, fd);
     std::string failure;
     if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         failure = SystemErrorText(errno);
@@ -299,15 +316,27 @@ std::string KeepCopyUnderNewName(const std::string& source, const std::string& p
     }
     if (failure.empty() && fsync(fd) != 0)
         failure = SystemErrorText(errno);
-    if (close(fd) != 0 && failure.empty())
-        failure = SystemErrorText(errno);
-    if (!failure.empty()) {
-        unlink(name.c_str()); // made by this call: O_EXCL
-        return StringFormat("writing %s failed (%s)", name.c_str(), failure.c_str());
+    if (!failure.empty())
+        return StringFormat("writing %s failed (%s)", temporaryPath.c_str(), failure.c_str());
+
+    // A name that is there already, as anything (a link too, which is not
+    // followed), is passed over, never replaced.
+    for (int attempt = 1; attempt <= kBackupNameAttempts; ++attempt) {
+        const std::string name = attempt == 1 ? first : StringFormat("%s-%d", first.c_str(), attempt);
+        const Naming named = NameWithoutReplacing(temporaryPath, name);
+        if (named == Naming::Taken)
+            continue;
+        if (named == Naming::Failed)
+            return StringFormat("%s cannot be made (%s)", name.c_str(), SystemErrorText(errno).c_str());
+        // A second name (Linked): the temporary one goes with the
+        // temporary file.
+        if (named == Naming::Renamed)
+            temporary.Renamed();
+        SyncFolder(name);
+        written = name;
+        return {};
     }
-    SyncFolder(name);
-    written = name;
-    return {};
+    return StringFormat("%s and the %d names after it are taken", first.c_str(), kBackupNameAttempts - 1);
 }
 
 std::string WriteTargetOf(const std::string& path)

@@ -6,10 +6,12 @@
 // A replacement goes through a temporary file beside the target, named
 // after it with kTemporaryMarker and six characters (mkstemp), mode 0600,
 // flushed to the disk before it is renamed over the target, and locked
-// (flock) from its making until then. A temporary file that a killed save
-// left behind holds a whole copy of the file, passwords included: each
-// replacement first removes the regular files of exactly that form for its
-// own target in the target's folder that no save holds locked. Nothing
+// (flock) from its making until then; a copy kept beside a name
+// (KeepCopyUnderNewName) goes through a temporary file of that name's, of
+// the same form. A temporary file that a killed save left behind holds a copy of
+// the file, passwords included: each replacement first removes the regular
+// files of exactly that form for its own target in the target's folder that
+// no save holds locked, and so does each copy for its own name. Nothing
 // else is removed: not the temporary file of a save under way in another
 // instance of the program, nor the user's own copies beside the file
 // (".bak", ".backup", ".202412", the six-character names of earlier
@@ -59,8 +61,16 @@ std::string ReplaceFileWith(const std::string& target, std::string_view bytes,
 // kBackupMarker and the time `when`; when that name is taken (by anything,
 // a link included, which is not followed), with "-2", "-3" and so on after
 // it. A file that is there already is never replaced. The copy has mode
-// 0600 and is flushed to the disk; its path goes to written. The reason of
-// a failure (nothing is left behind then), or empty.
+// 0600; its path goes to written. The reason of a failure (nothing is left
+// behind then), or empty.
+//
+// The copy is written to a temporary file (see above), flushed to the disk,
+// and only then given its name (renameat2 with RENAME_NOREPLACE, or a
+// second link where the file system cannot rename so), so that the name of
+// a copy never shows a partial one, even when the program is killed. What
+// a kill leaves is a temporary file, which the next save of the file
+// removes (or, where path is a symbolic link, the next copy kept beside
+// it).
 std::string KeepCopyUnderNewName(const std::string& source, const std::string& path, std::time_t when,
                                  std::string& written);
 

@@ -138,14 +138,15 @@ struct SaveConnectionsResult {
 // leaves the old file or the new one whole. An existing file that does not
 // load whole (damaged, wrong root, too large, or a connection element in it
 // left out) is first copied to a new file beside path (KeepCopyUnderNewName
-// in ConfigFileStore.h), so that nothing in it is lost; when it cannot be
+// in ConfigFileStore.h), which appears under its name only once it is
+// whole, so that nothing in it is lost; when it cannot be
 // read at all, or the copy cannot be made, nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
 // 0600; a symbolic link at path stays and its target is replaced (the copy
 // of a damaged file is made beside the link). The temporary files that
-// killed saves left beside the target are removed, and nothing else
-// (ConfigFileStore.h).
+// killed saves left beside the target (and, when a copy is kept, beside
+// path) are removed, and nothing else (ConfigFileStore.h).
 // beforeReplace, when given, runs after the temporary file is flushed and
 // before the rename.
 SaveConnectionsResult SaveConnections(const std::string& path, const std::vector<const CConnection*>& connections,

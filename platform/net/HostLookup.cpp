@@ -101,6 +101,21 @@ bool IsLocalhostName(std::string name)
     return (name.size() == 9 && EndsWithNoCase(name, "localhost")) || EndsWithNoCase(name, ".localhost");
 }
 
+// Adds the IPv6 addresses that the hosts file lists for name to an answer
+// without an IPv4 address, which then says that the name has no IPv4
+// address.
+void AddListedIPv6Addresses(CHostsFile& hostsFile, const std::string& name, HostAnswer& answer)
+{
+    const std::optional<HostAnswer> listed = hostsFile.Answer(name);
+    if (!listed || listed->ipv6Addresses.empty())
+        return;
+    for (const std::string& address : listed->ipv6Addresses) {
+        if (std::find(answer.ipv6Addresses.begin(), answer.ipv6Addresses.end(), address) == answer.ipv6Addresses.end())
+            answer.ipv6Addresses.push_back(address);
+    }
+    answer.outcome = HostLookupOutcome::NoIPv4Address;
+}
+
 } // namespace
 
 HostAnswer HostAnswer::Address(std::uint32_t ipv4)
@@ -138,7 +153,7 @@ std::string HostLookupFailureDetail(HostLookupOutcome outcome, const std::string
     return StringFormat(" The host name \"%s\" could not be looked up.", host.c_str());
 }
 
-std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, const std::string& hostsFile)
+std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, CHostsFile& hostsFile)
 {
     in_addr dotted{};
     if (inet_pton(AF_INET, host.c_str(), &dotted) == 1)
@@ -151,17 +166,15 @@ std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, const std
     }
     if (host.empty())
         return HostAnswer::Failure(HostLookupOutcome::NotFound);
-    std::optional<HostAnswer> listed = HostsFileAnswer(hostsFile, host);
-    if (listed && listed->Found())
-        return listed;
     if (IsLocalhostName(host)) {
         HostAnswer loopback = HostAnswer::Address(0x7F000001u);
-        loopback.officialName = listed ? listed->officialName : host;
-        if (listed)
-            loopback.ipv6Addresses = listed->ipv6Addresses;
+        loopback.officialName = host;
         return loopback;
     }
-    return listed;
+    std::optional<HostAnswer> listed = hostsFile.Answer(host);
+    if (listed && listed->Found())
+        return listed;
+    return std::nullopt;
 }
 
 struct CHostLookups::State {
@@ -171,7 +184,7 @@ struct CHostLookups::State {
     }
 
     const std::size_t maxRunning;
-    const std::string hostsFile;
+    CHostsFile hostsFile;
     std::mutex lock;
     // Under the lock: how names are looked up, the lookups under way by
     // name, and their number.
@@ -237,6 +250,9 @@ HostAnswer CHostLookups::Answer(const std::string& host, std::chrono::steady_clo
                     HostAnswer answer = lookUp(host);
                     if (answer.Found() && answer.addresses.empty())
                         answer.outcome = HostLookupOutcome::NoIPv4Address;
+                    if (answer.outcome == HostLookupOutcome::NotFound ||
+                        answer.outcome == HostLookupOutcome::NoIPv4Address)
+                        AddListedIPv6Addresses(state->hostsFile, host, answer);
                     // The place is given up first: a caller that comes
                     // after the answer starts a lookup of its own.
                     {

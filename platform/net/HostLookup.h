@@ -13,9 +13,13 @@
 //
 // What the machine answers itself needs no name server and is answered at
 // once on the caller's thread, never waiting for the bound nor counting
-// against it: a literal address, a name that the hosts file lists
-// (HostsFile.h), and "localhost" with the names under it, which are the
-// loopback address wherever the hosts file leaves them out.
+// against it: a literal address and "localhost" with the names under it
+// (the loopback address), which need no look at the hosts file, and a name
+// that the hosts file lists with an IPv4 address (HostsFile.h, which reads
+// the file again only when it has changed). A name that the hosts file
+// lists with IPv6 addresses only is looked up for an IPv4 address, as the
+// system's resolver does; when the lookup finds no address either, the
+// file's IPv6 addresses are the answer.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time
@@ -94,12 +98,15 @@ std::string HostLookupFailureDetail(HostLookupOutcome outcome, const std::string
 // Why a connect failed when the bound's lookups were all under way.
 inline constexpr char kNameLookupsBusyText[] = "Too many host name lookups are under way. Please try again later.";
 
+class CHostsFile;
+
 // The answer that needs no name server: a literal IPv4 address (all ones
 // for "255.255.255.255"), NoIPv4Address for a literal IPv6 one, NotFound
-// for an empty name, what the hosts file at hostsFile (none: "") lists, and
-// the loopback address for "localhost" and the names under it. None when
-// the name must be looked up.
-std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, const std::string& hostsFile);
+// for an empty name, and the loopback address for "localhost" and the names
+// under it, none of which looks at the hosts file; then the IPv4 addresses
+// that hostsFile lists. None when the name must be looked up, also when the
+// hosts file lists it with IPv6 addresses only.
+std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, CHostsFile& hostsFile);
 
 // What looks a name up on a lookup thread, in place of the system's
 // resolver; it must own everything it uses, since it may outlive its

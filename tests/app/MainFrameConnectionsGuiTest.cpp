@@ -1207,9 +1207,15 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
     EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
 }
 
-// A connect under way is called off by deleting its connection, by
-// Disconnect All and by closing the window, none of which waits for it;
-// editing the connection meanwhile is refused as for a connected one.
+// A connect under way is called off by Disconnect All, by deleting its
+// connection and by closing the window, none of which waits for it; editing
+// the connection meanwhile is refused as for a connected one. A command
+// that waited for the connect would return only when the connect gives up,
+// 5 s after its start. So each command is given right after its connect
+// starts, and what is timed is the window's handling of the command alone,
+// not the events handled around it: it takes about 0.1 s, and up to 1.5 s
+// on a machine loaded at four times its cores; it is allowed half the
+// connect's 5 s.
 TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
 {
     const loopback::SilentPort silent;
@@ -1221,35 +1227,35 @@ TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
         TreeMenu(Item(*Find(name)), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
         EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
     };
-    const auto seconds = [](std::chrono::steady_clock::time_point since) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    // How long the window takes to handle a command for a connection.
+    const auto handle = [&](const char* name, int command) {
+        Tree().SelectConnectionItem(Item(*Find(name)));
+        const auto start = std::chrono::steady_clock::now();
+        wxCommandEvent event(wxEVT_MENU, command);
+        Frame().ProcessWindowEvent(event);
+        return std::chrono::steady_clock::now() - start;
     };
 
     startConnect("A");
-    TreeMenu(Item(*Find("A")), ID_TREE_MENU_EDIT_CONNECTION, ID_EDIT_CONNECTION);
+    handle("A", ID_EDIT_CONNECTION);
     DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please disconnect the connection and close the workspace tab to edit connection.");
-    auto start = std::chrono::steady_clock::now();
-    Delete(*Find("A"));
-    EXPECT_LT(seconds(start), 2.5);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
-
-    startConnect("B");
-    start = std::chrono::steady_clock::now();
-    Command(ID_TOOL_DISCONNECT_ALL);
-    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_LT(handle("A", ID_TOOL_DISCONNECT_ALL), 2500ms) << "Disconnect All waited for the connect";
     EXPECT_FALSE(Frame().HasPendingConnects());
     EXPECT_FALSE(wxIsBusy());
     PumpFor(500ms);
-    ExpectShown(*Find("B"), false);
+    ExpectShown(*Find("A"), false);
     boxes = MessageBoxesShown();
     EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off";
 
+    startConnect("B");
+    EXPECT_LT(handle("B", ID_DELETE_CONNECTION), 2500ms) << "the delete waited for the connect";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
+
     startConnect("C");
-    start = std::chrono::steady_clock::now();
-    Exit();
-    EXPECT_LT(seconds(start), 2.5);
+    EXPECT_LT(handle("C", ID_MENU_EXIT), 2500ms) << "the close waited for the connect";
+    ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
     EXPECT_FALSE(wxIsBusy());
     boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u) << "only the question whether to save the deletion";

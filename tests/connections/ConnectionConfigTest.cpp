@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -1119,54 +1120,109 @@ std::vector<std::string> SaveTemporaries(const TempDir& dir)
     return found;
 }
 
-TEST(ConnectionConfig, ACrashBetweenWriteAndRenameKeepsTheOldFileAndTheNextSaveRemovesItsTemporary)
+// The names beside the file in dir that a kept copy of it has: its name,
+// ".bak-" and more.
+std::vector<std::string> KeptCopies(const TempDir& dir)
 {
-    TempDir dir;
-    const std::string path = dir.File(kConnectionConfigFile);
-    const std::string old = Document(SerialElement("Old", 4));
-    WriteFile(path, old);
-    const ConnectionLoad source = LoadText(dir, kSevenKinds, "source.xml");
-    const std::vector<const CConnection*> list = Pointers(source);
-    const auto temporaries = [&] { return SaveTemporaries(dir); };
-
-    // Two saves killed between writing and renaming: each leaves its
-    // temporary file, and the second removes the first one's.
-    std::vector<std::string> leftovers;
-    for (int kill = 0; kill < 2; ++kill) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            SaveConnections(path, list, [&] {
-                const char written = 'w';
-                (void)!write(ready[1], &written, 1);
-                pause();
-            });
-            _exit(0); // not reached: the test kills the saving process
-        }
-        close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(read(ready[0], &signal, 1), 1);
-        close(ready[0]);
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-
-        EXPECT_EQ(ReadFile(path), old) << "the old file is whole";
-        const std::vector<std::string> now = temporaries();
-        ASSERT_EQ(now.size(), 1u) << "the temporary file the kill left, and no other";
-        EXPECT_EQ(ReadFile(now[0]), kSevenKinds) << "it was written whole before the rename";
-        leftovers.push_back(now[0]);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().filename().string().starts_with(std::string(kConnectionConfigFile) + ".bak-"))
+            found.push_back(entry.path().string());
     }
-    EXPECT_NE(leftovers[0], leftovers[1]);
+    return found;
+}
 
-    const SaveConnectionsResult saved = SaveConnections(path, list);
-    ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
-    EXPECT_EQ(ReadFile(path), kSevenKinds);
-    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "the next save removes them";
+// A save killed in the middle leaves the old file whole, no copy under a
+// copy's name that is not whole, and the temporary file it was writing,
+// which the next save removes; a second kill first removes the first one's.
+// Two moments: between the writing of the new file and its rename (held
+// there), and in the middle of the copy of a file that did not load whole
+// (killed by SIGXFSZ when the copy reaches a size limit of 64 KiB, a
+// quarter of the file). Before, a copy had its name from the start, and the
+// second kill left a partial copy under it.
+TEST(ConnectionConfig, AKillDuringASaveKeepsTheOldFileAndLeavesOnlyATemporaryThatTheNextSaveRemoves)
+{
+    constexpr rlim_t kCopyLimit = 64 * 1024;
+    const std::string good = Document(SerialElement("Old", 4));
+    // Damaged: cut short, and 256 KiB long.
+    std::string damaged = good.substr(0, good.size() / 2);
+    damaged.resize(256 * 1024, ' ');
+    struct Case {
+        const char* what;
+        const std::string* old;
+        bool killedInTheCopy;
+    };
+    const Case cases[] = {
+        {"between the write and the rename", &good, false},
+        {"in the middle of the copy of a damaged file", &damaged, true},
+    };
+    TempDir source;
+    const ConnectionLoad load = LoadText(source, kSevenKinds, "source.xml");
+    const std::vector<const CConnection*> list = Pointers(load);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File(kConnectionConfigFile);
+        WriteFile(path, *c.old);
+        std::vector<std::string> leftovers;
+        for (int kill = 0; kill < 2; ++kill) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(ready[0]);
+                if (c.killedInTheCopy) {
+                    const rlimit noCore{0, 0};
+                    const rlimit copyLimit{kCopyLimit, kCopyLimit};
+                    setrlimit(RLIMIT_CORE, &noCore);
+                    signal(SIGXFSZ, SIG_DFL);
+                    setrlimit(RLIMIT_FSIZE, &copyLimit);
+                }
+                SaveConnections(path, list, [&] {
+                    const char written = 'w';
+                    (void)!write(ready[1], &written, 1);
+                    pause();
+                });
+                _exit(0); // not reached: the save is killed
+            }
+            close(ready[1]);
+            if (c.killedInTheCopy) {
+                close(ready[0]);
+            } else {
+                char signal = 0;
+                ASSERT_EQ(read(ready[0], &signal, 1), 1);
+                close(ready[0]);
+                ASSERT_EQ(::kill(child, SIGKILL), 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), c.killedInTheCopy ? SIGXFSZ : SIGKILL);
+
+            EXPECT_EQ(ReadFile(path), *c.old) << "the old file is whole";
+            EXPECT_EQ(KeptCopies(dir), std::vector<std::string>{}) << "a copy that is not whole has a copy's name";
+            const std::vector<std::string> now = SaveTemporaries(dir);
+            ASSERT_EQ(now.size(), 1u) << "the temporary file the kill left, and no other";
+            if (c.killedInTheCopy) {
+                EXPECT_EQ(std::filesystem::file_size(now[0]), kCopyLimit);
+            } else {
+                EXPECT_EQ(ReadFile(now[0]), kSevenKinds) << "it was written whole before the rename";
+            }
+            leftovers.push_back(now[0]);
+        }
+        EXPECT_NE(leftovers[0], leftovers[1]);
+
+        const SaveConnectionsResult saved = SaveConnections(path, list);
+        ASSERT_TRUE(saved.m_bSaved) << saved.m_sError;
+        EXPECT_EQ(ReadFile(path), kSevenKinds);
+        EXPECT_EQ(SaveTemporaries(dir), std::vector<std::string>{}) << "the next save removes them";
+        EXPECT_EQ(saved.m_bBackedUp, c.killedInTheCopy);
+        if (c.killedInTheCopy) {
+            EXPECT_EQ(KeptCopies(dir), std::vector<std::string>{saved.m_sBackup});
+            EXPECT_EQ(ReadFile(saved.m_sBackup), damaged);
+        }
+    }
 }
 
 // Two instances of the program save the same file at once: the second's

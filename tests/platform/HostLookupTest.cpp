@@ -5,14 +5,21 @@
 // used, what the machine answers itself (addresses, the hosts file,
 // localhost) takes no thread and no place, a lookup says why it found no
 // address, and lookups given up on never run more than the bound at once;
-// the host name's lookup is one of them. Most lookups here are the test's
-// own; the system's resolver is asked only for "localhost" (/etc/hosts) and
-// for a name it refuses without asking a name server.
+// the host name's lookup is one of them. The hosts file, one of the test's
+// own, is read again only when it has changed, not at all for localhost and
+// addresses, and not past its bound. Most lookups here are the test's own;
+// the system's resolver is asked only for "localhost" (/etc/hosts) and for a
+// name it refuses without asking a name server.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -20,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +41,7 @@
 #include "WakeEvent.h"
 #include "WorkerThread.h"
 #include "net/HostLookup.h"
+#include "net/HostsFile.h"
 #include "net/LocalAddress.h"
 #include "net/NetSocket.h"
 
@@ -315,17 +325,19 @@ TEST_F(HostLookup, ANameTheMachineAnswersItselfConnectsWhileTheBoundIsFull)
 }
 
 // What the machine answers itself, and what a lookup says when it finds no
-// address: the hosts file's addresses of a name in the file's order (IPv4
-// ones; its IPv6 ones kept apart) with the official name of its first line,
+// address: the hosts file's IPv4 addresses of a name in the file's order
+// (its IPv6 ones kept apart) with the official name of its first line,
 // whatever the case; "localhost" and the names under it are the loopback
-// address where the file leaves them out; a literal IPv6 address or a name
-// with only IPv6 addresses has no IPv4 address; an empty name is not found;
-// and the broadcast address is an address, all ones, never a failure.
+// address, whatever the file says, and neither they nor addresses make the
+// file be read; the file is read once for all the names; a literal IPv6
+// address has no IPv4 address; an empty name is not found; and the
+// broadcast address is an address, all ones, never a failure. A name that
+// the file lists with IPv6 addresses only is left to the lookup.
 TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocalhost)
 {
     TempDir folder;
     const std::string hosts = folder.File("hosts");
-    std::ofstream(hosts) << "127.0.0.1 localhost\n"
+    std::ofstream(hosts) << "10.0.0.5 localhost\n"
                             "10.1.2.3  receiver.test   Receiver gps # a comment: not.a.name.test\n"
                             "# 10.9.9.9 receiver.test\n"
                             "fd00::1   receiver.test\n"
@@ -339,32 +351,37 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
         std::vector<std::uint32_t> addresses;
         std::vector<std::string> ipv6;
         std::string officialName;
+        std::size_t reads; // of the file, once answered
     };
     const Case cases[] = {
-        {"10.1.2.3", HostLookupOutcome::Found, {0x0A010203u}, {}, ""},
-        {"255.255.255.255", HostLookupOutcome::Found, {kBroadcast}, {}, ""},
-        {"::1", HostLookupOutcome::NoIPv4Address, {}, {"::1"}, ""},
-        {"", HostLookupOutcome::NotFound, {}, {}, ""},
-        {"GPS", HostLookupOutcome::Found, {0x0A010203u}, {}, "receiver.test"},
-        {"receiver.test", HostLookupOutcome::Found, {0x0A010203u, 0x0A010204u}, {"fd00::1"}, "receiver.test"},
-        {"only6.test", HostLookupOutcome::NoIPv4Address, {}, {"fd00::2"}, "only6.test"},
-        {"last.test", HostLookupOutcome::Found, {0x0A010205u}, {}, "last.test"},
-        {"localhost", HostLookupOutcome::Found, {0x7F000001u}, {}, "localhost"},
-        {"map.localhost.", HostLookupOutcome::Found, {0x7F000001u}, {}, "map.localhost."},
+        {"10.1.2.3", HostLookupOutcome::Found, {0x0A010203u}, {}, "", 0},
+        {"255.255.255.255", HostLookupOutcome::Found, {kBroadcast}, {}, "", 0},
+        {"::1", HostLookupOutcome::NoIPv4Address, {}, {"::1"}, "", 0},
+        {"", HostLookupOutcome::NotFound, {}, {}, "", 0},
+        {"localhost", HostLookupOutcome::Found, {0x7F000001u}, {}, "localhost", 0},
+        {"map.localhost.", HostLookupOutcome::Found, {0x7F000001u}, {}, "map.localhost.", 0},
+        {"GPS", HostLookupOutcome::Found, {0x0A010203u}, {}, "receiver.test", 1},
+        {"receiver.test", HostLookupOutcome::Found, {0x0A010203u, 0x0A010204u}, {"fd00::1"}, "receiver.test", 1},
+        {"last.test", HostLookupOutcome::Found, {0x0A010205u}, {}, "last.test", 1},
     };
+    CHostsFile file(hosts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
-        const std::optional<HostAnswer> answer = AnswerWithoutLookup(c.host, hosts);
+        const std::optional<HostAnswer> answer = AnswerWithoutLookup(c.host, file);
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->outcome, c.outcome);
         EXPECT_EQ(answer->addresses, c.addresses);
         EXPECT_EQ(answer->ipv6Addresses, c.ipv6);
         EXPECT_EQ(answer->officialName, c.officialName);
+        EXPECT_EQ(file.Reads(), c.reads);
     }
-    for (const char* host : {"not.a.name.test", "unlisted.test", "localhost.test"})
-        EXPECT_FALSE(AnswerWithoutLookup(host, hosts).has_value()) << host;
-    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", "").has_value()) << "no hosts file";
-    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", folder.File("missing")).has_value());
+    for (const char* host : {"not.a.name.test", "unlisted.test", "localhost.test", "only6.test"})
+        EXPECT_FALSE(AnswerWithoutLookup(host, file).has_value()) << host;
+    EXPECT_EQ(file.Reads(), 1u);
+    CHostsFile none("");
+    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", none).has_value()) << "no hosts file";
+    CHostsFile missing(folder.File("missing"));
+    EXPECT_FALSE(AnswerWithoutLookup("receiver.test", missing).has_value());
 
     // What a message adds for each way of finding no address.
     const struct {
@@ -383,34 +400,180 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
         EXPECT_EQ(HostLookupFailureDetail(d.outcome, "gps.test"), d.detail);
 }
 
+// The hosts file is read again only when it has changed: another size,
+// another modification time, or another file under its name; a question
+// while it is unchanged reads nothing. The modification times are set by
+// the test, so that two writes within one tick of the file system's clock
+// still differ where a row needs them to.
+TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
+{
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    const auto write = [](const std::string& path, const std::string& text, long modified) {
+        std::ofstream(path, std::ios::trunc) << text;
+        const timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<std::uint32_t> address; // of gps.test
+        std::size_t reads;                    // of the file in all, after two questions
+    };
+    const Step steps[] = {
+        {"first asked", [&] { write(hosts, "10.0.0.1 gps.test\n", 1000); }, 0x0A000001u, 1},
+        {"unchanged", [] {}, 0x0A000001u, 1},
+        {"another size", [&] { write(hosts, "10.0.0.22 gps.test\n", 1000); }, 0x0A000016u, 2},
+        {"the same size, another modification time", [&] { write(hosts, "10.0.0.33 gps.test\n", 1001); },
+         0x0A000021u, 3},
+        {"another file of the same size and time under its name",
+         [&] {
+             write(hosts + ".new", "10.0.0.44 gps.test\n", 1001);
+             ASSERT_EQ(std::rename((hosts + ".new").c_str(), hosts.c_str()), 0);
+         },
+         0x0A00002Cu, 4},
+        {"removed", [&] { std::filesystem::remove(hosts); }, std::nullopt, 4},
+        {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, 0x0A000037u, 5},
+    };
+    CHostsFile file(hosts);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (int question = 0; question < 2; ++question) {
+            const std::optional<HostAnswer> answer = file.Answer("gps.test");
+            ASSERT_EQ(answer.has_value(), step.address.has_value());
+            if (answer) {
+                EXPECT_EQ(answer->addresses, std::vector<std::uint32_t>{*step.address});
+            }
+        }
+        EXPECT_EQ(file.Reads(), step.reads);
+    }
+}
+
+// Lookups ask the one hosts file from their own threads: four threads ask
+// while the file is rewritten with another size 200 times, and each answer
+// is one that a version of the file gave (the sanitizer builds watch what
+// the threads share).
+TEST(HostLookupWithoutNameServer, ThreadsAskWhileTheHostsFileChanges)
+{
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    const auto version = [](int i) { return "10.0.0." + std::to_string(i % 2 ? 1 : 22) + " gps.test\n"; };
+    std::ofstream(hosts) << version(0);
+    CHostsFile file(hosts);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 4; ++t) {
+        askers.emplace_back([&] {
+            while (!done) {
+                const std::optional<HostAnswer> answer = file.Answer("gps.test");
+                // Between a truncation and the write the file lists nothing.
+                if (answer && answer->addresses != std::vector<std::uint32_t>{0x0A000001u} &&
+                    answer->addresses != std::vector<std::uint32_t>{0x0A000016u})
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = 1; i <= 200; ++i)
+        std::ofstream(hosts, std::ios::trunc) << version(i);
+    done = true;
+    for (std::thread& asker : askers)
+        asker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(file.Reads(), 1u);
+}
+
+// At most 16 MiB of the hosts file are read, and a line that this bound
+// cuts is not read: before, the line "10.9.8.7 abcdefgh" cut after "abcd"
+// answered the name "abcd". A line whose line feed alone is past the bound
+// is whole, and so is a last line without a line feed that ends at the
+// bound. The lines before the bound answer as ever.
+TEST(HostLookupWithoutNameServer, ALineThatTheBoundOfTheHostsFileCutsIsNotRead)
+{
+    constexpr std::size_t kBound = 16 * 1024 * 1024;
+    const std::string line = "10.9.8.7 abcdefgh";
+    // size bytes of whole lines: one name, then comments.
+    const auto lines = [](std::size_t size) {
+        std::string text = "10.1.1.1 first.test\n";
+        while (text.size() < size) {
+            const std::size_t comment = std::min<std::size_t>(size - text.size(), 1000);
+            text += comment == 1 ? std::string("\n") : "#" + std::string(comment - 2, 'x') + "\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<std::string, bool>> names; // and whether each is answered
+    };
+    const Case cases[] = {
+        {"cut in a name", lines(kBound - 13) + line + "\n10.9.8.8 after.test\n",
+         {{"abcd", false}, {"abcdefgh", false}, {"after.test", false}}},
+        {"cut before its line feed", lines(kBound - line.size()) + line + "\n10.9.8.8 after.test\n",
+         {{"abcdefgh", true}, {"after.test", false}}},
+        {"ending at the bound without a line feed", lines(kBound - line.size()) + line, {{"abcdefgh", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const std::string hosts = folder.File("hosts");
+        std::ofstream(hosts, std::ios::binary) << c.text;
+        CHostsFile file(hosts);
+        EXPECT_TRUE(file.Answer("first.test").has_value());
+        for (const auto& [name, answered] : c.names) {
+            const std::optional<HostAnswer> answer = file.Answer(name);
+            EXPECT_EQ(answer.has_value(), answered) << name;
+            if (answer) {
+                EXPECT_EQ(answer->addresses, std::vector<std::uint32_t>{0x0A090807u}) << name;
+            }
+        }
+    }
+}
+
 // An answer that comes in time is the caller's, as the lookup gives it: its
 // addresses, or why it has none; addresses that need no lookup are answered
-// at once without a thread.
+// at once without a thread, and so is a name that the hosts file lists with
+// an IPv4 address. A name that the file lists with IPv6 addresses only is
+// looked up for an IPv4 address, as the system's resolver does (before, it
+// had "no IPv4 address" without asking); when the lookup finds none either,
+// the file's IPv6 addresses are kept.
 TEST_F(HostLookup, AnswersInTimeAreUsedAndAddressesThatNeedNoLookupTakeNone)
 {
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    std::ofstream(hosts) << "10.1.2.7 listed.test\nfd00::2 only6.test\n";
     struct Case {
         const char* host;
         HostAnswer lookupAnswer;
         bool looksUp;
         HostLookupOutcome outcome;
         std::vector<std::uint32_t> addresses;
+        std::vector<std::string> ipv6;
     };
+    HostAnswer onlyIPv6 = HostAnswer::Failure(HostLookupOutcome::NoIPv4Address);
+    onlyIPv6.ipv6Addresses = {"fd00::3"};
     const Case cases[] = {
-        {"127.0.0.1", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x7F000001u}},
-        {"10.1.2.3", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x0A010203u}},
-        {"255.255.255.255", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {kBroadcast}},
-        {"gps.test", HostAnswer::Address(0xC0A80109u), true, HostLookupOutcome::Found, {0xC0A80109u}},
-        {"unknown.test", HostAnswer::Failure(HostLookupOutcome::NotFound), true, HostLookupOutcome::NotFound, {}},
-        {"only6.test", HostAnswer::Failure(HostLookupOutcome::NoIPv4Address), true,
-         HostLookupOutcome::NoIPv4Address, {}},
+        {"127.0.0.1", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x7F000001u}, {}},
+        {"10.1.2.3", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x0A010203u}, {}},
+        {"255.255.255.255", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {kBroadcast}, {}},
+        {"listed.test", HostAnswer::Address(0x0A000001u), false, HostLookupOutcome::Found, {0x0A010207u}, {}},
+        {"gps.test", HostAnswer::Address(0xC0A80109u), true, HostLookupOutcome::Found, {0xC0A80109u}, {}},
+        {"unknown.test", HostAnswer::Failure(HostLookupOutcome::NotFound), true, HostLookupOutcome::NotFound, {}, {}},
+        {"nov4.test", onlyIPv6, true, HostLookupOutcome::NoIPv4Address, {}, {"fd00::3"}},
+        {"only6.test", HostAnswer::Address(0xC0A8010Au), true, HostLookupOutcome::Found, {0xC0A8010Au}, {}},
+        {"only6.test", HostAnswer::Failure(HostLookupOutcome::NotFound), true, HostLookupOutcome::NoIPv4Address, {},
+         {"fd00::2"}},
+        {"only6.test", onlyIPv6, true, HostLookupOutcome::NoIPv4Address, {}, {"fd00::3", "fd00::2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const auto asked = std::make_shared<std::vector<std::string>>();
-        CHostLookups lookups(Recording(asked, c.lookupAnswer), CHostLookups::kMaxLookups, "");
+        CHostLookups lookups(Recording(asked, c.lookupAnswer), CHostLookups::kMaxLookups, hosts);
         const HostAnswer answer = lookups.Answer(c.host, Clock::now() + 10s, -1);
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.addresses, c.addresses);
+        EXPECT_EQ(answer.ipv6Addresses, c.ipv6);
         // An answered lookup has written what it asked before it answered.
         EXPECT_EQ(*asked, c.looksUp ? std::vector<std::string>{c.host} : std::vector<std::string>{});
     }
