@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "HoldPoint.h"
 #include "LoopbackSockets.h"
 #include "SystemError.h"
 #include "support/RecordingOwner.h"
@@ -408,32 +409,15 @@ public:
     void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
                          std::uint64_t generation) override
     {
-        if (event == SOCKET_EVENT_ABANDONED && slot == 0) {
-            std::unique_lock<std::mutex> lock(m_holdLock);
-            m_held = true;
-            m_changed.notify_all();
-            // Its own deadline, so that a test that fails never hangs here.
-            m_changed.wait_for(lock, 30s, [this] { return m_released; });
-        }
+        if (event == SOCKET_EVENT_ABANDONED && slot == 0)
+            m_hold.Pass();
         RecordingOwner::PostSocketEvent(text, event, socketName, slot, generation);
     }
-    bool WaitUntilHeld()
-    {
-        std::unique_lock<std::mutex> lock(m_holdLock);
-        return m_changed.wait_for(lock, 10s, [this] { return m_held; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_holdLock);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool WaitUntilHeld() { return m_hold.WaitUntilReached(10s); }
+    void Release() { m_hold.Release(); }
 
 private:
-    std::mutex m_holdLock;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
+    CHoldPoint m_hold{true};
 };
 
 } // namespace
@@ -601,36 +585,19 @@ public:
     }
     // Waits until the receive thread is held; false when it did not get
     // there in time.
-    bool WaitUntilHeld(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, timeout, [this] { return m_held; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout) { return m_hold.WaitUntilReached(timeout); }
+    void Release() { m_hold.Release(); }
 
 protected:
     void OnEvent(SocketEvent event, const char* data) override
     {
-        if (event == SOCKET_EVENT_ESTABLISHED) {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_held = true;
-            m_changed.notify_all();
-            // Its own deadline, so that a test that fails never hangs here.
-            m_changed.wait_for(lock, 30s, [this] { return m_released; });
-        }
+        if (event == SOCKET_EVENT_ESTABLISHED)
+            m_hold.Pass();
         CConnSocket::OnEvent(event, data);
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
+    CHoldPoint m_hold{true};
 };
 
 } // namespace
