@@ -21,7 +21,9 @@
 // accepted each client is taken from the accept itself. Reported:
 //   clients, unaccepted (clients the server never accepted), refused
 //                    (clients it accepted and closed before they had a
-//                    marker: it found no socket to serve them)
+//                    marker: it found no socket to serve them),
+//                    unserved (clients it accepted that got no marker
+//                    in 2 s and were not closed)
 //   markers_after_accept  markers sent after a client's accept, up to the
 //                    last one it read
 //   lost_markers     of those, the ones the client never got
@@ -382,6 +384,7 @@ void BM_ShortLivedClients(benchmark::State& state)
 
         std::uint64_t unaccepted = 0;
         std::uint64_t refused = 0;
+        std::uint64_t unserved = 0;
         std::uint64_t afterAccept = 0;
         std::uint64_t lost = 0;
         std::uint64_t withLoss = 0;
@@ -394,7 +397,7 @@ void BM_ShortLivedClients(benchmark::State& state)
                 continue;
             }
             if (run.markers.empty()) {
-                refused += run.closed ? 1 : 0;
+                ++(run.closed ? refused : unserved);
                 continue;
             }
             // The first marker whose send began after the accept.
@@ -421,6 +424,7 @@ void BM_ShortLivedClients(benchmark::State& state)
         state.counters["clients"] = kClients;
         state.counters["unaccepted"] = static_cast<double>(unaccepted);
         state.counters["refused"] = static_cast<double>(refused);
+        state.counters["unserved"] = static_cast<double>(unserved);
         state.counters["markers_after_accept"] = static_cast<double>(afterAccept);
         state.counters["lost_markers"] = static_cast<double>(lost);
         state.counters["clients_with_loss"] = static_cast<double>(withLoss);

@@ -75,13 +75,13 @@ private:
 
 // The one listening socket of a TCP server connection. It keeps listening
 // while its clients come and go and hands every client it accepts to the
-// taker (the connection's next free server socket; see
-// CNetSocket::SetHandOver), so clients that connect at the same moment wait
-// in its backlog and none is dropped. It has no slot of its own: a failed
-// accept is reported as SOCKET_EVENT_FAILED of the server socket that the
-// event slot function names at that moment, with that socket's generation
-// (nothing is reported when it names none, slot -1: a client leaving later
-// starts the listener again).
+// server socket kept for it before the accept (see CNetSocket::SetHandOver),
+// so clients that connect at the same moment wait in its backlog and none
+// is dropped. It has no slot of its own: a failed accept is reported as
+// SOCKET_EVENT_FAILED of the server socket that the event slot function
+// names at that moment, with that socket's generation (nothing is reported
+// when it names none, slot -1: a client leaving later starts the listener
+// again).
 class CServerListenSocket : public CConnSocket {
 public:
     ~CServerListenSocket() override;

@@ -291,12 +291,16 @@ private:
     std::string ServerLabel() const;
     // Makes m_oServerListener listen on m_sPort, unless it already does.
     bool StartListening();
-    // The listener's thread, before an accept: whether a server socket can
-    // serve the client now, once one is freed, or not (all ten in use).
-    CNetSocket::Room RoomForClient();
-    // The listener's thread: gives an accepted client to the first server
-    // socket that can serve it now, without waiting; false when none can.
+    // The listener's thread, before an accept: keeps the first server
+    // socket that can serve the client now (CNetSocket::KeepForClient), or
+    // says that one can once it is freed, or that none can (all ten in use).
+    CNetSocket::Room KeepRoomForClient();
+    // The listener's thread: gives an accepted client to the socket kept for
+    // it, without waiting for a stop; false when none was kept.
     bool HandOverClient(int fd);
+    // The listener's thread: gives back the socket kept for a client that
+    // did not come.
+    void GiveBackRoom();
     // The slot of the first server socket that is not open; -1 when none.
     int FirstFreeServerSocket() const;
     void PerformHttpForward(const HttpForwardJob& job, int cancelFd);
@@ -307,6 +311,9 @@ private:
     // Held by the listener exclusively from an accept until its client has
     // a server socket, and by SendToClients shared.
     std::shared_mutex m_oHandOverGate;
+    // The server socket kept for the client the listener accepts next; -1
+    // when none. The listener's thread only.
+    int m_nKeptSlot = -1;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
 };

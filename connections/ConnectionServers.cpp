@@ -6,6 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <sys/socket.h>
+#include <utility>
 
 #include "Connection.h"
 #include "ServerStatusText.h"
@@ -66,8 +67,8 @@ bool CConnection::StartListening()
     listener.Stop();
     listener.SetServer(true);
     listener.SetAddressHeader(false);
-    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, [this] { return RoomForClient(); },
-                         &m_oHandOverGate);
+    listener.SetHandOver([this](int fd) { return HandOverClient(fd); }, [this] { return KeepRoomForClient(); },
+                         [this] { GiveBackRoom(); }, &m_oHandOverGate);
     listener.SetEventSlot([this] {
         CServerListenSocket::EventSlot named;
         named.slot = FirstFreeServerSocket();
@@ -87,12 +88,16 @@ bool CConnection::StartListening()
     return true;
 }
 
-CNetSocket::Room CConnection::RoomForClient()
+CNetSocket::Room CConnection::KeepRoomForClient()
 {
+    // A socket being freed (a stop under way, a client that left whose
+    // thread is still ending) is passed over: the first socket that can
+    // serve the client now is kept for it.
     CNetSocket::Room room = CNetSocket::Room::None;
-    for (CConnSocket& socket : m_aServerSockets) {
-        switch (socket.RoomForClient()) {
+    for (std::size_t slot = 0; slot < m_aServerSockets.size(); ++slot) {
+        switch (m_aServerSockets[slot].KeepForClient()) {
         case CNetSocket::Room::Now:
+            m_nKeptSlot = static_cast<int>(slot);
             return CNetSocket::Room::Now;
         case CNetSocket::Room::Later:
             room = CNetSocket::Room::Later;
@@ -106,14 +111,15 @@ CNetSocket::Room CConnection::RoomForClient()
 
 bool CConnection::HandOverClient(int fd)
 {
-    // A socket being freed (a stop under way, a client that left whose
-    // thread is still ending) is passed over: the client is served now by
-    // the first socket that can.
-    for (CConnSocket& socket : m_aServerSockets) {
-        if (socket.AdoptClient(fd))
-            return true;
-    }
-    return false;
+    const int slot = std::exchange(m_nKeptSlot, -1);
+    return slot >= 0 && m_aServerSockets[static_cast<std::size_t>(slot)].AdoptClient(fd);
+}
+
+void CConnection::GiveBackRoom()
+{
+    const int slot = std::exchange(m_nKeptSlot, -1);
+    if (slot >= 0)
+        m_aServerSockets[static_cast<std::size_t>(slot)].GiveBackKept();
 }
 
 int CConnection::FirstFreeServerSocket() const

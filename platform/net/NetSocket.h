@@ -32,8 +32,9 @@
 // destination 255.255.255.255 stands for every known peer.
 //
 // A socket that has never been opened holds no descriptor and no thread:
-// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected
-// or AdoptClient (and kept until the object goes), its receive thread by
+// its wake-ups are made by the first CreateSocket, ConnectTo, TakeConnected,
+// KeepForClient or AdoptClient (and kept until the object goes), its receive
+// thread by
 // StartReceiver.
 //
 // A client's connect (ConnectTo) waits on the network: the program runs it
@@ -118,8 +119,9 @@ public:
     bool IsOpen() const { return m_hSocket.load() >= 0; }
     bool IsStarted() const { return m_bStarted.load(); }
     int GetSocket() const { return m_hSocket.load(); }
-    // Counts the socket's lives: each CreateSocket, ConnectTo, TakeConnected
-    // or AdoptClient that opens it begins a new one (0 before the first).
+    // Counts the socket's lives: each CreateSocket, ConnectTo or
+    // TakeConnected that opens it, and each KeepForClient that keeps it for
+    // a client, begins a new one (0 before the first).
     // What the receive thread reports belongs to the life it runs in, so a
     // report that names an older life is about a peer already let go.
     std::uint64_t Generation() const { return m_nGeneration.load(); }
@@ -168,11 +170,15 @@ public:
     // open or the thread cannot be created.
     bool StartReceiver();
 
-    // Whether a taker has room for the next client: now, only once a socket
+    // Whether a socket has room for the next client: now, only once a socket
     // that is being freed is free (a stop under way, a client that left and
     // whose thread is still ending), or none.
     enum class Room { Now, Later, None };
-    using RoomCheck = std::function<Room()>;
+    // Keeps room for the next client (Room::Now) or says why none is kept
+    // (Room::Later, Room::None).
+    using RoomKeeper = std::function<Room()>;
+    // Gives back room kept for a client that did not come.
+    using RoomGiveBack = std::function<void()>;
     // What a stream server socket with a hand-over does with each client it
     // accepts: true when the taker took the descriptor (and now owns it);
     // a client nobody takes is reset at once.
@@ -180,30 +186,45 @@ public:
     // A stream server socket with a taker keeps listening for as long as it
     // is open and hands every client it accepts to the taker, on its receive
     // thread; it never becomes a client's socket itself. Before each accept
-    // it asks room (when given): a client is accepted when the taker has
-    // room for it now; while it has room only later, the client is left
-    // waiting to be accepted and room is asked again every millisecond (for
-    // at most kSendBoundMs); a client it has no room for is accepted and
-    // reset at once. So a client is accepted only when it can be served
-    // from its accept. With a gate, the socket holds it exclusively from
-    // before each accept until the taker has taken the client: a sender
-    // that holds it shared reaches every client accepted before it began.
-    // Ignored while the receive thread exists.
-    void SetHandOver(ClientTaker taker, RoomCheck room = nullptr, std::shared_mutex* gate = nullptr);
-    // Whether AdoptClient would take a client now (Room::Now), once a
-    // socket being freed is (Room::Later: a stop of it is under way, or its
-    // client has left and its thread is still ending), or not (Room::None:
-    // it serves a client, or is open otherwise). Never waits.
-    Room RoomForClient();
+    // it asks the keeper (when given) to keep room for the client: a client
+    // is accepted once room is kept for it, and the taker then serves it in
+    // that room, so the hand-over cannot fail for want of room. While the
+    // keeper has room only later, the client is left waiting to be accepted
+    // and the keeper is asked again every millisecond (for at most
+    // kSendBoundMs); a client it has no room for is accepted and reset at
+    // once. Room kept for an accept that then fails is given back (giveBack)
+    // before the socket waits again or its thread ends. With a gate, the
+    // socket holds it exclusively from before each accept until the taker
+    // has taken the client: a sender that holds it shared reaches every
+    // client accepted before it began. Ignored while the receive thread
+    // exists.
+    void SetHandOver(ClientTaker taker, RoomKeeper keep = nullptr, RoomGiveBack giveBack = nullptr,
+                     std::shared_mutex* gate = nullptr);
+    // Keeps this socket for the next client when it could take one now:
+    // Room::Now, and the socket begins a new life (Generation) at once. A
+    // client that left it is let go (its socket is closed; its thread has
+    // ended), so that a stop of that client's life finds a newer one and
+    // stops nothing. Until AdoptClient or GiveBackKept no other keep takes
+    // it. Otherwise nothing is kept: Room::Later while it is being freed (a
+    // stop of it is under way, or its client has left and its thread is
+    // still ending), Room::None while it serves a client, is kept, or is
+    // open otherwise, or when its wake-ups cannot be made. Never waits. A
+    // socket has one keeper: the listener that hands it its clients.
+    Room KeepForClient();
+    // Gives back the socket kept for a client that did not come; it may be
+    // kept again at once.
+    void GiveBackKept();
 
     // Takes the socket of a client that a listening socket accepted and
     // starts the receive thread, which raises SOCKET_EVENT_ESTABLISHED first;
     // the client is served (QueueSend) from the moment this returns. The
-    // object becomes a stream server socket in plain mode. An adopted client
-    // whose receive thread has ended (it left) gives way at once: its socket
-    // is closed, and a stop of its life that comes later finds a newer
-    // generation. False (and the descriptor left to the caller) unless
-    // RoomForClient says Room::Now: nothing is waited for.
+    // object becomes a stream server socket in plain mode. A socket kept
+    // for the client (KeepForClient) takes it whatever happened since: the
+    // only stop that may run on it then is one of an older life, which
+    // stops nothing, and is waited for, for that moment. A socket not kept
+    // keeps itself first, and takes nothing (false, the descriptor left to
+    // the caller) unless KeepForClient says Room::Now: nothing is waited
+    // for. False also when its receive thread cannot be started.
     bool AdoptClient(int fd);
 
     // Whether the receive thread runs now (it ends by itself after a lost
@@ -257,7 +278,8 @@ public:
     void Stop();
     // Stop, unless the socket has begun another life since the given one
     // (Generation): a stop meant for a client that has left never ends the
-    // client served since. True when it stopped.
+    // client served since, nor the socket kept for the next one. True when
+    // it stopped.
     bool StopLife(std::uint64_t generation);
 
 protected:
@@ -308,14 +330,18 @@ private:
     // queue is opened before the receiver is launched.
     bool LaunchReceiver();
     void RunReceiver();
-    // Waits for a client and accepts it, once the room check (if any) says
-    // Room::Now or Room::None (`room` tells which): its descriptor, or -1
-    // (errno set). With a gate (a lock not yet held), the gate is taken for
-    // the accept and held on return while a client was accepted.
+    // Waits for a client and accepts it, once the keeper (if any) has kept
+    // room for it (Room::Now) or says Room::None (`room` tells which): its
+    // descriptor, or -1 (errno set; no room is kept then). With a gate (a
+    // lock not yet held), the gate is taken for the accept and held on
+    // return while a client was accepted.
     int AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& room);
     void RunHandOver();
-    // Under the stop lock: RoomForClient.
+    // Under the stop lock: whether a client could be taken now, leaving
+    // aside whether the socket is kept.
     Room RoomLocked() const;
+    // Under the stop lock: KeepForClient.
+    Room KeepLocked();
     // Whether the peer of the open socket has hung up (what it sent may be
     // still unread).
     bool PeerHasLeft() const;
@@ -355,8 +381,12 @@ private:
     std::atomic<bool> m_bDatagram{false};
     std::atomic<bool> m_bAdopted{false};
     std::atomic<bool> m_bReceiving{false};
+    // Kept for the next client (KeepForClient) until AdoptClient takes it or
+    // GiveBackKept gives it back; set under the stop lock.
+    std::atomic<bool> m_bKept{false};
     ClientTaker m_fnTaker;
-    RoomCheck m_fnRoom;
+    RoomKeeper m_fnKeep;
+    RoomGiveBack m_fnGiveBack;
     std::shared_mutex* m_pHandOverGate = nullptr;
     std::vector<CSockAddr> m_lPeers;
     mutable std::mutex m_oPeerLock;

@@ -29,7 +29,7 @@ bool IsOutOfResources(int error)
 // again.
 constexpr int kAcceptRetryMs = 100;
 
-// How long a client that the taker has room for only later waits, not
+// How long a client that the keeper has room for only later waits, not
 // accepted, before room is asked again.
 constexpr int kRoomAgainMs = 1;
 
@@ -67,12 +67,13 @@ void CNetSocket::RunReceiver()
     m_bReceiving = false;
 }
 
-void CNetSocket::SetHandOver(ClientTaker taker, RoomCheck room, std::shared_mutex* gate)
+void CNetSocket::SetHandOver(ClientTaker taker, RoomKeeper keep, RoomGiveBack giveBack, std::shared_mutex* gate)
 {
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (!m_bStarted.load()) {
         m_fnTaker = std::move(taker);
-        m_fnRoom = std::move(room);
+        m_fnKeep = std::move(keep);
+        m_fnGiveBack = std::move(giveBack);
         m_pHandOverGate = gate;
     }
 }
@@ -99,12 +100,35 @@ CNetSocket::Room CNetSocket::RoomLocked() const
     return Room::Now;
 }
 
-CNetSocket::Room CNetSocket::RoomForClient()
+CNetSocket::Room CNetSocket::KeepForClient()
 {
     // A stop under way (it may be joining the thread of a client that
     // left) is not waited for.
     std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
-    return stop.owns_lock() ? RoomLocked() : Room::Later;
+    return stop.owns_lock() ? KeepLocked() : Room::Later;
+}
+
+CNetSocket::Room CNetSocket::KeepLocked()
+{
+    if (m_bKept.load())
+        return Room::None;
+    const Room room = RoomLocked();
+    if (room != Room::Now)
+        return room;
+    // Made now, so that the client finds all it needs when it comes.
+    if (!OpenWakes())
+        return Room::None;
+    // The client that left goes now, and a stop of its life, which comes
+    // later, finds the newer one.
+    CloseNow();
+    m_nGeneration.fetch_add(1);
+    m_bKept = true;
+    return Room::Now;
+}
+
+void CNetSocket::GiveBackKept()
+{
+    m_bKept = false;
 }
 
 bool CNetSocket::AdoptClient(int fd)
@@ -112,19 +136,23 @@ bool CNetSocket::AdoptClient(int fd)
     if (fd < 0)
         return false;
     std::unique_lock<std::mutex> stop(m_oStopLock, std::try_to_lock);
-    if (!stop.owns_lock() || RoomLocked() != Room::Now)
+    if (!stop.owns_lock()) {
+        if (!m_bKept.load())
+            return false;
+        // The socket is kept for this client: what holds the lock is a stop
+        // of an older life, which stops nothing.
+        stop.lock();
+    }
+    if (!m_bKept.load() && KeepLocked() != Room::Now)
         return false;
+    m_bKept = false;
     if (Receiver().IsJoinable()) {
         // The thread of the last client has left its work, and may still be
         // ending: the new one starts beside it. The one before is joined
         // now; it ended a whole client ago.
         m_aReceivers[1 - m_nReceiver].Join();
-        // The last client left; its socket goes.
-        CloseNow();
         m_nReceiver = 1 - m_nReceiver;
     }
-    if (!OpenWakes())
-        return false;
     ClearWake();
     m_bClosing = false;
     m_bServer = true;
@@ -137,7 +165,6 @@ bool CNetSocket::AdoptClient(int fd)
     m_oQueue.Open();
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
-        m_nGeneration.fetch_add(1);
         m_hSocket = fd;
     }
     OnClientAdopted();
@@ -163,7 +190,7 @@ int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& ro
         const int fd = m_hSocket.load();
         if (fd < 0 || WaitFor(fd, POLLIN, -1) != WAIT_READY)
             return -1;
-        room = m_fnRoom ? m_fnRoom() : Room::Now;
+        room = m_fnKeep ? m_fnKeep() : Room::Now;
         if (room == Room::Later) {
             // The client waits where it is until a socket can serve it from
             // its accept; not for ever.
@@ -190,6 +217,9 @@ int CNetSocket::AcceptClient(std::unique_lock<std::shared_mutex>& gate, Room& ro
         const int error = errno;
         if (gate.owns_lock())
             gate.unlock();
+        // The room kept for a client that did not come is given back.
+        if (room == Room::Now && m_fnGiveBack)
+            m_fnGiveBack();
         errno = error;
         if (IsTransient(errno) || errno == ECONNABORTED || errno == EPROTO)
             continue;

@@ -1,8 +1,8 @@
 // A TCP server connection with real loopback clients: ten slots, the
-// hand-over of every accepted client to a free slot (never waiting for the
-// stop of another), fan-out, clients that stop reading and clients that read
-// slowly, stopping, and a server socket that sends to its client from the
-// moment it holds it.
+// hand-over of every accepted client to the free slot kept for it before its
+// accept (never waiting for the stop of another), fan-out, clients that stop
+// reading and clients that read slowly, stopping, and a server socket that
+// sends to its client from the moment it holds it.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "Connection.h"
+#include "HoldPoint.h"
 #include "LoopbackSockets.h"
 #include "SystemError.h"
+#include "support/HeldSocketCalls.h"
 #include "support/RecordingOwner.h"
 #include "support/SlowReader.h"
 #include "ThreadCount.h"
@@ -408,32 +410,15 @@ public:
     void PostSocketEvent(const std::string& text, int event, const std::string& socketName, int slot,
                          std::uint64_t generation) override
     {
-        if (event == SOCKET_EVENT_ABANDONED && slot == 0) {
-            std::unique_lock<std::mutex> lock(m_holdLock);
-            m_held = true;
-            m_changed.notify_all();
-            // Its own deadline, so that a test that fails never hangs here.
-            m_changed.wait_for(lock, 30s, [this] { return m_released; });
-        }
+        if (event == SOCKET_EVENT_ABANDONED && slot == 0)
+            m_hold.Pass();
         RecordingOwner::PostSocketEvent(text, event, socketName, slot, generation);
     }
-    bool WaitUntilHeld()
-    {
-        std::unique_lock<std::mutex> lock(m_holdLock);
-        return m_changed.wait_for(lock, 10s, [this] { return m_held; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_holdLock);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool WaitUntilHeld() { return m_hold.WaitUntilReached(10s); }
+    void Release() { m_hold.Release(); }
 
 private:
-    std::mutex m_holdLock;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
+    CHoldPoint m_hold{true};
 };
 
 } // namespace
@@ -528,6 +513,76 @@ TEST_F(ServerHandOver, AClientWaitsForTheSocketOfOneThatLeftWhenTheOthersAreInUs
     EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
 }
 
+// The socket kept for a client before its accept serves it, whatever comes
+// between the keep and the hand-over. In each row the client in slot 0
+// leaves while the nine others stay, so that slot 0 is the one socket that
+// can serve the next client, and that client's accept is held while the
+// row's event happens.
+TEST_F(ServerHandOver, TheSocketKeptBeforeTheAcceptServesTheClient)
+{
+    struct Case {
+        const char* between;
+        // The main frame's stop of the client that left is under way at the
+        // hand-over: it is held in its shutdown of that client's socket.
+        bool stopUnderWay;
+        // The held accept then fails once with this error (0: it does not).
+        int acceptError;
+    };
+    const Case cases[] = {
+        {"the stop of the client that left is under way", true, 0},
+        {"the accept fails once, and the next one takes the client", false, ECONNABORTED},
+    };
+    // Every hold is let go before the test waits for what it held.
+    struct LetGo {
+        ~LetGo()
+        {
+            held_socket_calls::ReleaseAccept();
+            held_socket_calls::ReleaseShutdown();
+        }
+    };
+    m_owner.Release(); // the leaving client's thread ends at once here
+    std::vector<Peer> clients;
+    for (int i = 0; i < 10; ++i)
+        clients.push_back(Connect());
+    CConnSocket& first = m_connection.m_aServerSockets[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        clients[0].Close();
+        ASSERT_TRUE(WaitUntil([&] { return !first.IsReceiving(); }))
+            << "waited 10 s for the thread of the client that left to end";
+        const std::uint64_t life = first.Generation();
+        const int established = m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED);
+
+        std::future<void> stop;
+        const LetGo letGo;
+        held_socket_calls::HoldNextAccept(m_connection.m_oServerListener.GetSocket(), c.acceptError);
+        Peer next = Peer::Tcp(m_reserved.LocalPort());
+        ASSERT_TRUE(next.IsOpen());
+        ASSERT_TRUE(held_socket_calls::WaitUntilAcceptHeld(10s)) << "waited 10 s for the server's accept";
+        if (c.stopUnderWay) {
+            stop = std::async(std::launch::async, [&] {
+                held_socket_calls::HoldMyNextShutdown();
+                first.StopLife(life);
+            });
+            ASSERT_TRUE(WaitUntil([&] {
+                return held_socket_calls::IsShutdownHeld() || stop.wait_for(0s) == std::future_status::ready;
+            })) << "waited 10 s for the stop to be held or to end";
+        }
+        held_socket_calls::ReleaseAccept();
+        const bool served = m_owner.WaitUntil(
+            [&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == established + 1; }, 10000);
+        held_socket_calls::ReleaseShutdown();
+        ASSERT_TRUE(served) << "the accepted client was not served (waited 10 s)";
+        EXPECT_EQ(m_owner.Events().back().slot, 0);
+        // The events handled as the main frame handles them: the stop of the
+        // life that left ends nothing of the client served since.
+        ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ESTABLISHED) == established + 1; }));
+        m_connection.SendToClients(kRmc);
+        EXPECT_EQ(next.ReceiveBytes(kRmc.size()), kRmc);
+        clients[0] = std::move(next);
+    }
+}
+
 TEST(ServerStart, FailureIsNotReportedAsStartedAndSaysWhy)
 {
     // Another server already holds this port.
@@ -601,36 +656,19 @@ public:
     }
     // Waits until the receive thread is held; false when it did not get
     // there in time.
-    bool WaitUntilHeld(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, timeout, [this] { return m_held; });
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout) { return m_hold.WaitUntilReached(timeout); }
+    void Release() { m_hold.Release(); }
 
 protected:
     void OnEvent(SocketEvent event, const char* data) override
     {
-        if (event == SOCKET_EVENT_ESTABLISHED) {
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_held = true;
-            m_changed.notify_all();
-            // Its own deadline, so that a test that fails never hangs here.
-            m_changed.wait_for(lock, 30s, [this] { return m_released; });
-        }
+        if (event == SOCKET_EVENT_ESTABLISHED)
+            m_hold.Pass();
         CConnSocket::OnEvent(event, data);
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
+    CHoldPoint m_hold{true};
 };
 
 } // namespace
