@@ -345,8 +345,10 @@ TEST_P(RealTimeWithReaders, EveryRecordedFixGetsATimeOfItsOwn)
             EXPECT_NEAR(played.positions[i].first, recording.positions[i].first, 1e-6) << played.times[i];
             EXPECT_NEAR(played.positions[i].second, recording.positions[i].second, 1e-6) << played.times[i];
         }
-    EXPECT_EQ(GpsdecodeTimes(played.Played()).size(), GpsdecodeTimes(Joined(lines)).size())
-        << "gpsdecode reads as many times as in the recording";
+    const std::size_t decoded = GpsdecodeTimes(played.Played()).size();
+    const std::size_t decodedRecording = GpsdecodeTimes(Joined(lines)).size();
+    std::cout << "gpsdecode read " << decoded << " times, " << decodedRecording << " in the recording\n";
+    EXPECT_EQ(decoded, decodedRecording) << "gpsdecode reads as many times as in the recording";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaybackWithGpsd, RealTimeWithReaders,
