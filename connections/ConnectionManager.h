@@ -42,7 +42,8 @@
 //
 // Drops. Every text that a queue on the way to or from a connection drops
 // is counted: its send queues (a socket's, each server socket's, a phone's,
-// a COM port's, HTTP forwarding's), its datagrams that found no room in
+// a COM port's, HTTP forwarding's; a peer's queue also counts the texts the
+// peer had not got whole when it went), its datagrams that found no room in
 // time, its received data the inbox had no room for, the lines too long for
 // the router's splitter and the forwarded texts there was no room to show.
 // TellDrops, about once a second on the GUI thread, collects the counts and

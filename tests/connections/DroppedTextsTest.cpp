@@ -124,15 +124,20 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              CConnection* client = bench.Add("Tcp", CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
              EXPECT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
              EXPECT_TRUE(client->m_pSocket->StartReceiver());
-             Peer peer = listener.Accept(); // never reads
+             Peer peer = listener.Accept(); // reads only once its connection is deleted
              const std::string text(16 * 1024, 'x');
+             constexpr std::uint64_t kTexts = 1000;
              std::uint64_t refused = 0;
-             for (int i = 0; i < 1000; ++i)
+             for (std::uint64_t i = 0; i < kTexts; ++i)
                  refused += client->m_pSocket->SendData(text.data(), text.size(), 0) == 0 ? 1 : 0;
              EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
              const std::string caption = client->GetCaption();
              bench.manager.Remove(client);
-             return Expected{{caption, refused}};
+             // The peer then gets what the system held for it, up to the end
+             // (10 s at most): the texts it missed are those it did not get
+             // whole, the refused ones and those still queued.
+             const std::uint64_t got = peer.ReceiveBytes(SIZE_MAX, 10000).size() / text.size();
+             return Expected{{caption, kTexts - got}};
          }},
         {"a line too long to be forwarded",
          [](DropBench& bench) {
