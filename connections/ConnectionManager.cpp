@@ -312,11 +312,16 @@ std::uint64_t CConnectionManager::DroppedBytes() const
     return m_oInbox.DroppedBytes();
 }
 
-std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
+std::uint64_t CConnectionManager::Counted(const std::string& caption, DropCount DropCounts::*count) const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
     const auto it = m_aDrops.find(caption);
-    return it == m_aDrops.end() ? 0 : it->second.dropped.counted;
+    return it == m_aDrops.end() ? 0 : (it->second.*count).counted;
+}
+
+std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
+{
+    return Counted(caption, &DropCounts::dropped);
 }
 
 std::uint64_t CConnectionManager::DroppedTexts() const
@@ -327,9 +332,7 @@ std::uint64_t CConnectionManager::DroppedTexts() const
 
 std::uint64_t CConnectionManager::UnshownTexts(const std::string& caption) const
 {
-    std::lock_guard<std::mutex> lock(m_oDropLock);
-    const auto it = m_aDrops.find(caption);
-    return it == m_aDrops.end() ? 0 : it->second.unshown.counted;
+    return Counted(caption, &DropCounts::unshown);
 }
 
 std::uint64_t CConnectionManager::UnshownTexts() const

@@ -318,6 +318,8 @@ private:
     // Under the drop lock: the texts of the count that are due to be told
     // at `now` (0 for none), marked as told.
     static std::uint64_t DueLocked(DropCount& count, Clock::time_point now, bool all);
+    // What one count of the connection holds.
+    std::uint64_t Counted(const std::string& caption, DropCount DropCounts::*count) const;
     mutable std::mutex m_oDropLock;
     std::map<std::string, DropCounts> m_aDrops;
     std::uint64_t m_nDroppedTexts = 0;

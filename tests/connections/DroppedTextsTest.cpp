@@ -95,6 +95,18 @@ struct DropBench {
         manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
 
+    // A TCP client connection to the listener, connected and receiving,
+    // its window open when shown.
+    CConnection* AddConnectedClient(const std::string& name, const Peer& listener, bool shown)
+    {
+        CConnection* client = Add(name, CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
+        EXPECT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
+        EXPECT_TRUE(client->m_pSocket->StartReceiver());
+        client->m_bConnected = true;
+        client->m_bWorkspaceOpen = shown;
+        return client;
+    }
+
     // A socket's received text, as its receive thread hands it over.
     void Receive(const CConnection& connection, const std::string& text)
     {
@@ -136,9 +148,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
         {"texts for a TCP peer that takes nothing, its connection deleted since",
          [](DropBench& bench) {
              Peer listener = Peer::Listen();
-             CConnection* client = bench.Add("Tcp", CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
-             EXPECT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
-             EXPECT_TRUE(client->m_pSocket->StartReceiver());
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
              Peer peer = listener.Accept(); // reads only once its connection is deleted
              const std::string text(16 * 1024, 'x');
              // A text is the peer's when its queue takes it or has no room
@@ -174,11 +184,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          [](DropBench& bench) {
              Peer listener = Peer::Listen();
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
-             CConnection* chart = bench.Add("Chart", CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
-             EXPECT_TRUE(loopback::ConnectClient(*chart->m_pSocket, "127.0.0.1", chart->m_sPort, SOCK_STREAM));
-             EXPECT_TRUE(chart->m_pSocket->StartReceiver());
-             chart->m_bConnected = true;
-             chart->m_bWorkspaceOpen = true;
+             CConnection* chart = bench.AddConnectedClient("Chart", listener, true);
              Peer reader = listener.Accept();
              bench.Forward(*source, *chart, false);
              constexpr std::uint64_t kTexts = 5000;
@@ -197,11 +203,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          [](DropBench& bench) {
              Peer listener = Peer::Listen();
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
-             CConnection* chart = bench.Add("Chart", CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
-             EXPECT_TRUE(loopback::ConnectClient(*chart->m_pSocket, "127.0.0.1", chart->m_sPort, SOCK_STREAM));
-             EXPECT_TRUE(chart->m_pSocket->StartReceiver());
-             chart->m_bConnected = true;
-             chart->m_bWorkspaceOpen = true;
+             CConnection* chart = bench.AddConnectedClient("Chart", listener, true);
              Peer reader = listener.Accept(); // reads only once its connection is deleted
              // The link holds little (4 KiB each way): the queue soon refuses.
              const int buffer = 4096;
