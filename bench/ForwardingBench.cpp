@@ -25,8 +25,8 @@
 // dropped_texts (texts the destination's send queue had no room for),
 // inbox_dropped_bytes (received bytes the manager's inbox had no room for),
 // dropped_long_lines (lines the filter's line splitter gave up on as too
-// long), counted_texts (texts the connection manager counted as dropped,
-// from every queue) and p50_latency_ms. Goal: every expected line received,
+// long), counted_texts (texts the connection manager counted as not
+// reaching a peer, from every queue) and p50_latency_ms. Goal: every expected line received,
 // none dropped, and a p99_latency_ms of at most 10 ms: a destination sends
 // what it forwards at once. Run them on a loaded machine too: a healthy
 // reader loses nothing there either.
@@ -538,8 +538,8 @@ public:
     std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
     // Received bytes the manager's inbox dropped.
     std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
-    // Texts the manager counted as dropped, from every queue; every drop is
-    // told in the history then.
+    // Texts the manager counted as not reaching a peer, from every queue;
+    // every drop is told in the history then.
     std::uint64_t CountedTexts()
     {
         m_manager.TellDrops(true);
