@@ -405,8 +405,8 @@ private:
     void OnStatusText(const std::string& text) override;
     void OnErrorText(const std::string& text, const std::string& caption) override;
     void OnHistoryText(const std::string& text) override;
-    // Dropped texts are told once a second (as due), and all that are left
-    // when the window closes.
+    // Dropped texts, and texts not shown, are told once a second (as due),
+    // and all that are left when the window closes.
     void OnDropTimer(wxTimerEvent& event);
     void StopDropNotices();
 

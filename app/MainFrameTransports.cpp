@@ -3,7 +3,8 @@
 // manager; on the GUI thread its reports (IConnectionEvents) reach the
 // connection's open workspace, or come back to the window as command
 // events, error boxes and entries of the activity history, where the texts
-// the connections dropped are told once a second and at the close.
+// the connections dropped (that did not reach a peer), and apart the texts
+// only not shown, are told once a second and at the close.
 //
 // Threads: the ITransportOwner entries run on the transports' threads and
 // only hand their report to the connection manager (or read its closing

@@ -25,11 +25,28 @@
 // dropped_texts (texts the destination's send queue had no room for),
 // inbox_dropped_bytes (received bytes the manager's inbox had no room for),
 // dropped_long_lines (lines the filter's line splitter gave up on as too
-// long), counted_texts (texts the connection manager counted as dropped,
-// from every queue) and p50_latency_ms. Goal: every expected line received,
+// long), counted_texts (texts the connection manager counted as not
+// reaching a peer, from every queue) and p50_latency_ms. Goal: every expected line received,
 // none dropped, and a p99_latency_ms of at most 10 ms: a destination sends
 // what it forwards at once. Run them on a loaded machine too: a healthy
 // reader loses nothing there either.
+//
+// The paced runs report too what the activity history would say once the
+// drops are told, in two sums of its lines: history_dropped_texts ("Texts
+// dropped for ...", texts that did not reach a peer) and
+// history_unshown_texts ("Texts not shown for ...", texts that were sent or
+// received but that the window had no room for). They run once more with
+// the destination's window open ("shown"): each forwarded text is shown
+// there, as "Forwarded data: ...", by a GUI thread that is busy elsewhere
+// for 100 ms once a second (longer than the texts that may wait to be shown
+// take to come with the filter, so that some of them find no room). Goal: a
+// reader that receives every line is told no drop.
+// The "stalled" paced run ("Any data") has its reader stop reading for
+// 1.5 s (less than the 2 s after which a peer that takes nothing is
+// dropped) halfway: the lines it loses are lost in the destination's queue,
+// and history_dropped_texts must equal what the queue counted
+// (dropped_texts; a text there is a block of lines, one per receive of the
+// source).
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
@@ -179,14 +196,21 @@ struct Mark {
     std::uint64_t lines; // lines the reader should have once this write arrives
 };
 
-// Reads a socket, counting line ends, until told to stop.
+// Reads a socket, counting line ends, until told to stop; `pauseAfter`
+// from its start on it reads nothing for `pause` (when that is not zero).
 class LineReader {
 public:
-    explicit LineReader(int fd) : m_fd(fd)
+    explicit LineReader(int fd, Clock::duration pauseAfter = {}, Clock::duration pause = {}) : m_fd(fd)
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, pauseAfter, pause] {
             std::vector<char> buffer(1 << 16);
+            const auto pauseAt = Clock::now() + pauseAfter;
+            bool paused = pause == Clock::duration::zero();
             while (!m_stop) {
+                if (!paused && Clock::now() >= pauseAt) {
+                    paused = true;
+                    std::this_thread::sleep_for(pause);
+                }
                 pollfd p{m_fd, POLLIN, 0};
                 if (::poll(&p, 1, 20) <= 0)
                     continue;
@@ -389,11 +413,74 @@ CConnection* AddServerWithReader(CConnectionManager& manager, int receiveBuffer,
     return reader >= 0 && server->m_aServerSockets[0].IsOpen() ? server : nullptr;
 }
 
+// Keeps the lines of the activity history; the rest of what the
+// transports report goes nowhere.
+class HistoryRecorder : public IConnectionEvents {
+public:
+    void OnSerialReceived(CConnection&, const std::string&) override {}
+    void OnSocketReceived(CConnection&, const std::string&, bool) override {}
+    void OnSocketEvent(CConnection&, const std::string&, int, int, std::uint64_t) override {}
+    void OnStatusText(const std::string&) override {}
+    void OnErrorText(const std::string&, const std::string&) override {}
+    void OnHistoryText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines.push_back(text);
+    }
+    // The sum of the numbers the lines that begin with `head` tell
+    // ("<head> <caption>: <n> (...)").
+    std::uint64_t Told(const std::string& head) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::uint64_t told = 0;
+        for (const std::string& line : m_lines) {
+            const std::size_t reason = line.find(" (");
+            const std::size_t colon = line.rfind(": ", reason);
+            if (line.rfind(head, 0) == 0 && colon != std::string::npos)
+                told += std::stoull(line.substr(colon + 2));
+        }
+        return told;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// Keeps the GUI thread busy for 100 ms once a second, until it goes.
+class BusyGuiThread {
+public:
+    explicit BusyGuiThread(IGuiDispatcher& gui)
+    {
+        m_thread = std::thread([this, &gui] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
+                gui.Post([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        });
+    }
+    ~BusyGuiThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // A manager with a TCP client source joined to a feeder and a TCP server
-// destination with one client, forwarding from one to the other.
+// destination with one client, forwarding from one to the other; the
+// destination's window shows what it forwards when `shown`.
 class ForwardingRig {
 public:
-    ForwardingRig(bool anyData, int destinationReceiveBuffer)
+    ForwardingRig(bool anyData, int destinationReceiveBuffer, bool shown = false)
     {
         std::uint16_t feedPort = 0;
         m_feedListen = ListenOnLoopback(feedPort);
@@ -417,6 +504,11 @@ public:
 
         m_server = AddServerWithReader(m_manager, destinationReceiveBuffer, m_reader);
         m_ok = m_ok && m_feeder >= 0 && m_server != nullptr;
+        if (m_server && shown) {
+            m_server->m_bWorkspaceOpen = true;
+            m_manager.Router().SetDisplay([](const std::string&, const std::string&) {});
+            m_busy = std::make_unique<BusyGuiThread>(m_dispatcher);
+        }
 
         DataMuxSettings forward;
         SetPrimaryName(forward, m_source->GetCaption());
@@ -431,6 +523,7 @@ public:
     }
     ~ForwardingRig()
     {
+        m_busy.reset();
         m_manager.RemoveAll();
         for (int fd : {m_feeder, m_reader, m_feedListen})
             if (fd >= 0)
@@ -445,16 +538,20 @@ public:
     std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
     // Received bytes the manager's inbox dropped.
     std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
-    // Texts the manager counted as dropped, from every queue.
+    // Texts the manager counted as not reaching a peer, from every queue;
+    // every drop is told in the history then.
     std::uint64_t CountedTexts()
     {
-        m_manager.TellDrops();
+        m_manager.TellDrops(true);
         return m_manager.DroppedTexts();
     }
+    const HistoryRecorder& History() const { return m_history; }
 
 private:
     ThreadDispatcher m_dispatcher;
-    CConnectionManager m_manager{m_dispatcher};
+    HistoryRecorder m_history;
+    CConnectionManager m_manager{m_dispatcher, &m_history};
+    std::unique_ptr<BusyGuiThread> m_busy;
     CConnection* m_source = nullptr;
     CConnection* m_server = nullptr;
     int m_feedListen = -1;
@@ -464,18 +561,23 @@ private:
 };
 
 // range(0): 1 "Any data", 0 the RMC and GGA filter; range(1): lines fed
-// per millisecond, 0 as fast as the source takes them.
+// per millisecond, 0 as fast as the source takes them; range(2): 1 the
+// destination's window shows what is forwarded, 2 the reader stops reading
+// for 1.5 s halfway, 0 neither.
 void BM_Forwarding(benchmark::State& state)
 {
     const bool anyData = state.range(0) == 1;
     const auto linesPerMillisecond = static_cast<std::size_t>(state.range(1));
-    ForwardingRig rig(anyData, 0);
+    const bool shown = state.range(2) == 1;
+    const bool stalled = state.range(2) == 2;
+    ForwardingRig rig(anyData, stalled ? 4096 : 0, shown);
     for (auto _ : state) {
         if (!rig.Ok()) {
             state.SkipWithError("the forwarding connections could not be set up");
             break;
         }
-        LineReader reader(rig.Reader());
+        const auto halfway = std::chrono::milliseconds(kPacedTicks / 2);
+        LineReader reader(rig.Reader(), halfway, stalled ? std::chrono::milliseconds(1500) : Clock::duration::zero());
         const auto start = Clock::now();
         const FeedResult feed = Feed(rig.Feeder(), !anyData, linesPerMillisecond);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -493,9 +595,14 @@ void BM_Forwarding(benchmark::State& state)
             state.counters["counted_texts"] = static_cast<double>(rig.CountedTexts());
             state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
             state.counters["dropped_long_lines"] = static_cast<double>(rig.DroppedLongLines());
+            state.counters["history_dropped_texts"] =
+                static_cast<double>(rig.History().Told("Texts dropped for "));
+            state.counters["history_unshown_texts"] =
+                static_cast<double>(rig.History().Told("Texts not shown for "));
         }
     }
-    state.SetLabel(std::string(anyData ? "any data" : "RMC and GGA") + (linesPerMillisecond > 0 ? ", paced" : ""));
+    state.SetLabel(std::string(anyData ? "any data" : "RMC and GGA") + (linesPerMillisecond > 0 ? ", paced" : "") +
+                   (shown ? ", shown" : "") + (stalled ? ", stalled" : ""));
 }
 
 void BM_ForwardingToAStalledDestination(benchmark::State& state)
@@ -574,10 +681,13 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
 
 BENCHMARK(BM_SocatRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Forwarding)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 100}) // 100 000 lines per second
-    ->Args({0, 100})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 100, 0}) // 100 000 lines per second
+    ->Args({0, 100, 0})
+    ->Args({1, 100, 1})
+    ->Args({0, 100, 1})
+    ->Args({1, 100, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -98,7 +98,8 @@ public:
     int GetClients() const { return m_nClients.load(); }
     int GetResult() const { return m_nResult.load(); }
     int GetLastError() const { return m_nLastError.load(); }
-    // Texts dropped for want of room since the thread started.
+    // Texts dropped for want of room, or that a phone had not got whole
+    // when it went, since the thread started.
     std::uint64_t GetDroppedSends() const;
     // False once the loop has ended, by itself or when asked.
     bool IsAlive() const { return m_bAlive.load(); }
@@ -179,7 +180,8 @@ public:
     // Whether the accept thread still accepts or serves phones.
     bool IsAccepting() const;
     int GetLastError() const { return m_nLastError.load(); }
-    // Texts Send dropped for want of room since the server was made.
+    // Texts Send dropped for want of room, or that a phone had not got
+    // whole when it went, since the server was made.
     std::uint64_t GetDroppedSends() const;
     int GetChannel() const { return m_nChannel; }
     bool IsFixedServiceClass() const { return m_bFixedServiceClass; }

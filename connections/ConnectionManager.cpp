@@ -321,17 +321,33 @@ std::uint64_t CConnectionManager::DroppedBytes() const
     return m_oInbox.DroppedBytes();
 }
 
-std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
+std::uint64_t CConnectionManager::Counted(const std::string& caption, DropCount DropCounts::*count) const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
     const auto it = m_aDrops.find(caption);
-    return it == m_aDrops.end() ? 0 : it->second.counted;
+    return it == m_aDrops.end() ? 0 : (it->second.*count).counted;
+}
+
+std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
+{
+    return Counted(caption, &DropCounts::dropped);
 }
 
 std::uint64_t CConnectionManager::DroppedTexts() const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
     return m_nDroppedTexts;
+}
+
+std::uint64_t CConnectionManager::UnshownTexts(const std::string& caption) const
+{
+    return Counted(caption, &DropCounts::unshown);
+}
+
+std::uint64_t CConnectionManager::UnshownTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    return m_nUnshownTexts;
 }
 
 std::uint64_t CConnectionManager::TransportDrops(const Entry& entry)
@@ -352,21 +368,40 @@ std::uint64_t CConnectionManager::TransportDrops(const Entry& entry)
 void CConnectionManager::CollectDrops()
 {
     // The inbox and the router count by caption until their counts are
-    // taken; the transports count for as long as they live.
-    std::map<std::string, std::uint64_t> fresh = m_oInbox.TakeDroppedReports();
-    for (const auto& [caption, texts] : m_oRouter.TakeDroppedTexts())
-        fresh[caption] += texts;
+    // taken; the transports count for as long as they live. Only what the
+    // transports and the router's splitter dropped missed a peer; the rest
+    // went on, and the window only had no room for it.
+    std::map<std::string, std::uint64_t> dropped = m_oRouter.TakeDroppedTexts();
+    std::map<std::string, std::uint64_t> unshown = m_oInbox.TakeDroppedReports();
+    for (const auto& [caption, texts] : m_oRouter.TakeUnshownTexts())
+        unshown[caption] += texts;
     for (const auto& entry : m_lEntries) {
-        const std::uint64_t dropped = TransportDrops(*entry);
-        if (dropped > entry->droppedCollected)
-            fresh[entry->record->GetCaption()] += dropped - entry->droppedCollected;
-        entry->droppedCollected = dropped;
+        const std::uint64_t fresh = TransportDrops(*entry);
+        if (fresh > entry->droppedCollected)
+            dropped[entry->record->GetCaption()] += fresh - entry->droppedCollected;
+        entry->droppedCollected = fresh;
     }
     std::lock_guard<std::mutex> lock(m_oDropLock);
-    for (const auto& [caption, texts] : fresh) {
-        m_aDrops[caption].counted += texts;
+    for (const auto& [caption, texts] : dropped) {
+        m_aDrops[caption].dropped.counted += texts;
         m_nDroppedTexts += texts;
     }
+    for (const auto& [caption, texts] : unshown) {
+        m_aDrops[caption].unshown.counted += texts;
+        m_nUnshownTexts += texts;
+    }
+}
+
+std::uint64_t CConnectionManager::DueLocked(DropCount& count, Clock::time_point now, bool all)
+{
+    if (count.told == count.counted)
+        return 0;
+    if (!all && count.toldAt && now - *count.toldAt < kDropNoticeInterval)
+        return 0;
+    const std::uint64_t due = count.counted - count.told;
+    count.told = count.counted;
+    count.toldAt = now;
+    return due;
 }
 
 void CConnectionManager::TellDrops(bool all)
@@ -376,15 +411,13 @@ void CConnectionManager::TellDrops(bool all)
     {
         std::lock_guard<std::mutex> lock(m_oDropLock);
         const Clock::time_point now = m_fnNow();
-        for (auto& [caption, count] : m_aDrops) {
-            if (count.told == count.counted)
-                continue;
-            if (!all && count.toldAt && now - *count.toldAt < kDropNoticeInterval)
-                continue;
-            notices.push_back("Texts dropped for " + caption + ": " + std::to_string(count.counted - count.told) +
-                              " (a queue on their way was full)");
-            count.told = count.counted;
-            count.toldAt = now;
+        for (auto& [caption, counts] : m_aDrops) {
+            if (const std::uint64_t texts = DueLocked(counts.dropped, now, all))
+                notices.push_back("Texts dropped for " + caption + ": " + std::to_string(texts) +
+                                  " (a queue on their way was full)");
+            if (const std::uint64_t texts = DueLocked(counts.unshown, now, all))
+                notices.push_back("Texts not shown for " + caption + ": " + std::to_string(texts) +
+                                  " (sent or received all the same; only the window had no room to show them)");
         }
     }
     if (m_pEvents)

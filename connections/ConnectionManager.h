@@ -41,16 +41,24 @@
 // waits stays bounded.
 //
 // Drops. Every text that a queue on the way to or from a connection drops
-// is counted: its send queues (a socket's, each server socket's, a phone's,
-// a COM port's, HTTP forwarding's), its datagrams that found no room in
-// time, its received data the inbox had no room for, the lines too long for
-// the router's splitter and the forwarded texts there was no room to show.
+// is counted, in one of two counts:
+//   - texts that did not reach a peer (DroppedTexts): what its send queues
+//     dropped (a socket's, each server socket's, a phone's, a COM port's,
+//     HTTP forwarding's; a peer's queue also counts the texts the peer had
+//     not got whole when it went), its datagrams that found no room in time,
+//     and the lines from it too long for the router's splitter (forwarded to
+//     nobody);
+//   - texts that were only not shown (UnshownTexts): sent or received all
+//     the same, but the window had no room for them: its received data the
+//     inbox had no room for, and the forwarded texts sent to it that there
+//     was no room to show.
 // TellDrops, about once a second on the GUI thread, collects the counts and
 // tells the user of each connection that dropped texts, in the activity
-// history (IConnectionEvents::OnHistoryText): which connection and how many
-// texts, at once, and then at most once a minute (kDropNoticeInterval) with
-// the texts dropped since. Drops of a connection removed meanwhile are told
-// all the same.
+// history (IConnectionEvents::OnHistoryText), each count in a line of its
+// own ("Texts dropped for ...", "Texts not shown for ..."): which connection
+// and how many texts, at once, and then at most once a minute
+// (kDropNoticeInterval) with the texts since. Drops of a connection removed
+// meanwhile are told all the same.
 //
 // Threads: the list operations and the senders' registry belong to the GUI
 // thread (the thread that drains the dispatcher). The ITransportOwner entries
@@ -111,7 +119,8 @@ public:
     // A line for the status bar; an error for a box with its caption.
     virtual void OnStatusText(const std::string& text) = 0;
     virtual void OnErrorText(const std::string& text, const std::string& caption) = 0;
-    // A line for the activity history (texts dropped; see TellDrops).
+    // A line for the activity history (texts dropped or not shown; see
+    // TellDrops).
     virtual void OnHistoryText(const std::string& text) = 0;
 };
 
@@ -220,14 +229,17 @@ public:
     // one caption and in all. Any thread.
     std::uint64_t DroppedBytes(const std::string& caption) const;
     std::uint64_t DroppedBytes() const;
-    // Texts dropped by any queue (see Drops above), for one caption and in
-    // all, as counted when TellDrops last ran. Any thread.
+    // Texts that did not reach a peer, and texts only not shown (see Drops
+    // above), for one caption and in all, as counted when TellDrops last
+    // ran. Any thread.
     std::uint64_t DroppedTexts(const std::string& caption) const;
     std::uint64_t DroppedTexts() const;
-    // Counts what was dropped since the last call and tells the connections
-    // whose drops are due: not told yet, or told at least
-    // kDropNoticeInterval ago; every one with untold drops when all is
-    // set (as the program ends). GUI thread.
+    std::uint64_t UnshownTexts(const std::string& caption) const;
+    std::uint64_t UnshownTexts() const;
+    // Counts what was dropped since the last call and tells the counts that
+    // are due: not told yet, or told at least kDropNoticeInterval ago; every
+    // one with untold texts when all is set (as the program ends). GUI
+    // thread.
     void TellDrops(bool all = false);
     // The clock of the notices; the steady clock unless a test steps one.
     void SetClock(Now now) { m_fnNow = std::move(now); }
@@ -294,15 +306,26 @@ private:
     CTransportInbox<Report> m_oInbox{kReceiveLimitBytes, kReceiveLimitItems};
     std::atomic<std::uint64_t> m_nHandOvers{0};
     std::atomic<std::uint64_t> m_nSerialReads{0};
-    // Dropped texts by caption: counted, told, and when last told.
+    // One count of a connection: counted, told, and when last told.
     struct DropCount {
         std::uint64_t counted = 0;
         std::uint64_t told = 0;
         std::optional<Clock::time_point> toldAt;
     };
+    // The two counts of a connection.
+    struct DropCounts {
+        DropCount dropped;
+        DropCount unshown;
+    };
+    // Under the drop lock: the texts of the count that are due to be told
+    // at `now` (0 for none), marked as told.
+    static std::uint64_t DueLocked(DropCount& count, Clock::time_point now, bool all);
+    // What one count of the connection holds.
+    std::uint64_t Counted(const std::string& caption, DropCount DropCounts::*count) const;
     mutable std::mutex m_oDropLock;
-    std::map<std::string, DropCount> m_aDrops;
+    std::map<std::string, DropCounts> m_aDrops;
     std::uint64_t m_nDroppedTexts = 0;
+    std::uint64_t m_nUnshownTexts = 0;
     Now m_fnNow = &Clock::now;
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.

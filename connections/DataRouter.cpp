@@ -359,7 +359,7 @@ void CDataRouter::OnSocketData(const std::string& text, const std::string& capti
         tooLong = m_oSplitter.DroppedLines() - before;
     }
     if (tooLong > 0)
-        CountDropped(caption, tooLong);
+        Count(m_aDropped, caption, tooLong);
     ForwardTexts(*snapshot, lines);
 }
 
@@ -444,16 +444,27 @@ std::uint64_t CDataRouter::DroppedLongLines() const
 
 std::map<std::string, std::uint64_t> CDataRouter::TakeDroppedTexts()
 {
+    return Take(m_aDropped);
+}
+
+std::map<std::string, std::uint64_t> CDataRouter::TakeUnshownTexts()
+{
+    return Take(m_aUnshown);
+}
+
+std::map<std::string, std::uint64_t> CDataRouter::Take(std::map<std::string, std::uint64_t>& counts)
+{
     std::map<std::string, std::uint64_t> taken;
     std::lock_guard<std::mutex> lock(m_oDroppedLock);
-    taken.swap(m_aDropped);
+    taken.swap(counts);
     return taken;
 }
 
-void CDataRouter::CountDropped(const std::string& caption, std::uint64_t texts)
+void CDataRouter::Count(std::map<std::string, std::uint64_t>& counts, const std::string& caption,
+                        std::uint64_t texts)
 {
     std::lock_guard<std::mutex> lock(m_oDroppedLock);
-    m_aDropped[caption] += texts;
+    counts[caption] += texts;
 }
 
 void CDataRouter::QueueDisplay(const std::string& caption, const std::string& text)
@@ -464,9 +475,10 @@ void CDataRouter::QueueDisplay(const std::string& caption, const std::string& te
         if (!m_fnDisplay)
             return;
         if (m_aDisplay.size() >= kDisplayLimitItems) {
+            // Sent all the same: only not shown.
             ++m_nDisplayDropped;
             lock.unlock();
-            CountDropped(caption, 1);
+            Count(m_aUnshown, caption, 1);
             return;
         }
         m_aDisplay.emplace_back(caption, text);

@@ -16,10 +16,12 @@
 // thread, a socket's receive thread) and writes through the transports'
 // bounded, thread-safe sends, so a slow destination never holds up the GUI
 // thread. What is shown in windows ("Forwarded data: ...") goes to the GUI
-// thread by value through a bounded queue; what does not fit is dropped and
-// counted. Every text the router drops (a line too long for the splitter, a
-// display that found no room) is also counted by the caption of its
-// connection until the owner takes the counts (TakeDroppedTexts).
+// thread by value through a bounded queue; what does not fit is not shown,
+// and counted. The router counts by the caption of the connection, until
+// the owner takes the counts, apart: the texts it drops, which reach no
+// destination (a line too long for the splitter; TakeDroppedTexts), and
+// the texts that were sent but found no room to be shown
+// (TakeUnshownTexts).
 //
 // Threads: Publish, SetDisplay and DeliverMultiplexed belong to the GUI
 // thread. OnSerialData, OnSocketData, OnSocketEvent and ForwardSentence may
@@ -242,16 +244,23 @@ public:
     std::uint64_t DroppedLongLines() const;
     std::uint64_t DroppedDisplayTexts() const { return m_nDisplayDropped.load(); }
     // Texts dropped since the counts were last taken, by the caption of the
-    // connection they came from (too long a line) or were shown for (no room
-    // to show them); the counts start again from 0. Any thread.
+    // connection they came from (too long a line: forwarded to nobody); the
+    // counts start again from 0. Any thread.
     std::map<std::string, std::uint64_t> TakeDroppedTexts();
+    // Forwarded texts that were sent but found no room to be shown since the
+    // counts were last taken, by the caption of the connection they were
+    // sent to; the counts start again from 0. Any thread.
+    std::map<std::string, std::uint64_t> TakeUnshownTexts();
 
 private:
     // Forwards the texts that pass the filter, in order.
     void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts);
     void QueueDisplay(const std::string& caption, const std::string& text);
     void DrainDisplay();
-    void CountDropped(const std::string& caption, std::uint64_t texts);
+    // Counts texts of the connection into one of the maps below.
+    void Count(std::map<std::string, std::uint64_t>& counts, const std::string& caption, std::uint64_t texts);
+    // Takes one of the maps below.
+    std::map<std::string, std::uint64_t> Take(std::map<std::string, std::uint64_t>& counts);
 
     IGuiDispatcher& m_rDispatcher;
     mutable std::mutex m_oSnapshotLock;
@@ -270,8 +279,10 @@ private:
     std::deque<std::pair<std::string, std::string>> m_aDisplay;
     bool m_bDisplayPosted = false;
     std::atomic<std::uint64_t> m_nDisplayDropped{0};
+    // Dropped texts and texts not shown, by caption, under the lock.
     std::mutex m_oDroppedLock;
     std::map<std::string, std::uint64_t> m_aDropped;
+    std::map<std::string, std::uint64_t> m_aUnshown;
     // Cleared by the destructor, so that a hand-over still queued on the GUI
     // thread does nothing.
     std::shared_ptr<std::atomic<bool>> m_pAlive;

@@ -6,6 +6,17 @@
 #include <sys/socket.h>
 #include <utility>
 
+namespace {
+
+// The text ends each buffer keeps room for from the start: one for every
+// 64 bytes it holds. Shorter texts make them grow (once: the room is kept).
+std::size_t EndsRoom(std::size_t byteBound)
+{
+    return byteBound / 64 + 1;
+}
+
+} // namespace
+
 CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now)
     : m_nBound(byteBound), m_tStallBound(stallBound), m_fnNow(now ? std::move(now) : Now(&Clock::now))
 {
@@ -16,8 +27,21 @@ bool CBoundedSendQueue::OpenWake()
     return m_oWake.Open();
 }
 
+std::uint64_t CBoundedSendQueue::UnwrittenTextsHeld() const
+{
+    // The texts taken for writing that are not written to their end, and
+    // every text queued behind them.
+    const auto written = std::upper_bound(m_aSendingEnds.begin(), m_aSendingEnds.end(), m_nSent);
+    return static_cast<std::uint64_t>(m_aSendingEnds.end() - written) + m_aPendingEnds.size();
+}
+
 std::string CBoundedSendQueue::EnterLocked(State state, int reason, std::string pending)
 {
+    // What the peer being let go has not got whole is dropped for it.
+    if (m_nState == State::Open)
+        m_nDropped += UnwrittenTextsHeld();
+    m_aPendingEnds.clear();
+    m_aSendingEnds.clear();
     m_nState = state;
     m_nClosedBy = reason;
     m_nWriting = 0;
@@ -46,13 +70,21 @@ void CBoundedSendQueue::Open()
     pending.reserve(m_nBound);
     std::string sending;
     sending.reserve(m_nBound);
+    std::vector<std::size_t> pendingEnds;
+    pendingEnds.reserve(EndsRoom(m_nBound));
+    std::vector<std::size_t> sendingEnds;
+    sendingEnds.reserve(EndsRoom(m_nBound));
     std::lock_guard<std::mutex> role(m_oRole);
-    m_sSending.swap(sending);
-    m_nSent = 0;
     // Cleared before senders can queue: a signal they send is kept.
     m_oWake.Reset();
     std::lock_guard<std::mutex> lock(m_oLock);
     pending = EnterLocked(State::Open, 0, std::move(pending));
+    m_sSending.swap(sending);
+    m_nSent = 0;
+    if (m_aPendingEnds.capacity() < pendingEnds.capacity())
+        m_aPendingEnds.swap(pendingEnds);
+    if (m_aSendingEnds.capacity() < sendingEnds.capacity())
+        m_aSendingEnds.swap(sendingEnds);
 }
 
 void CBoundedSendQueue::Close(int reason)
@@ -88,10 +120,11 @@ CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const W
             }
             return {PushResult::Full};
         }
+        if (text.empty())
+            return {PushResult::Queued};
         m_sPending.append(text);
+        m_aPendingEnds.push_back(m_sPending.size());
     }
-    if (text.empty())
-        return {PushResult::Queued};
     if (write) {
         std::unique_lock<std::mutex> role(m_oRole, std::try_to_lock);
         if (role.owns_lock()) {
@@ -210,6 +243,7 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
                 m_sSending.swap(fresh);
             }
             m_sSending.clear();
+            m_aSendingEnds.clear();
             m_nSent = 0;
             // Take over what senders queued meanwhile; they get the emptied
             // buffer.
@@ -217,6 +251,7 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
             if (m_nState != State::Open)
                 return true;
             m_sSending.swap(m_sPending);
+            m_aSendingEnds.swap(m_aPendingEnds);
             m_nWriting = m_sSending.size();
             if (m_sSending.empty())
                 return true;

@@ -6,13 +6,17 @@
 // The queue holds at most its byte bound. A text that does not fit is
 // dropped whole and counted; a text of any length is taken whole into an
 // empty queue. Bytes taken for writing and not yet written count against
-// the bound until they are written.
+// the bound until they are written. When the peer goes (dropped, lost, let
+// go, or another served in its place), every text it has not got whole is
+// counted as dropped too: those still queued, and the one being written
+// when it went (once). The queue keeps where each text ends for that.
 //
 // Senders append to a pending buffer; whoever writes out swaps that buffer
 // for an emptied one of its own and writes from it without the lock. Both
 // buffers hold the bound from Open on, so a send costs the same whatever is
 // queued: it never copies the queue, and a text that fits never makes it
-// grow.
+// grow. (Only the list of text ends may grow, once, when the texts are
+// shorter than 64 bytes on the whole.)
 //
 // Writing out is one role, held by one thread at a time: the writer's thread
 // when the peer can take more (WriteOut), or a sender whose Push comes with
@@ -31,7 +35,8 @@
 //
 // A queue is idle (no peer: Open was never called, or Reset since), open,
 // or closed (its peer was dropped or its write failed, with the reason).
-// Only an open queue takes texts; Close and Reset forget what it held.
+// Only an open queue takes texts; Open, Close and Reset forget what it held,
+// and count it.
 //
 // Threads: Push, HasPeer, the drop counters and WakeFd from any thread, also
 // from several at once; a Writer given to Push is called on the sender's
@@ -50,6 +55,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 #include "WakeEvent.h"
 
@@ -121,9 +127,10 @@ public:
     Pushed Push(std::string_view text, const Writer* write = nullptr);
     bool HasPeer() const;
 
-    // Texts dropped for want of room since the queue was made (or the
-    // counter reset), and drops the owner counts into the same counter (a
-    // datagram that found no room).
+    // Texts dropped since the queue was made (or the counter reset): for
+    // want of room, and those a peer had not got whole when it went; and
+    // drops the owner counts into the same counter (a datagram that found no
+    // room).
     std::uint64_t Dropped() const;
     void CountDrop();
     void ResetDropped();
@@ -147,8 +154,11 @@ private:
 
     // Under the lock: bytes queued and not yet written.
     std::size_t PendingLocked() const { return m_sPending.size() + m_nWriting; }
-    // Under the lock: enters the state with nothing queued. What was pending
-    // is handed back, to be freed once the lock is let go.
+    // Holding the role, under the lock: the texts not yet written whole.
+    std::uint64_t UnwrittenTextsHeld() const;
+    // Holding the role, under the lock: enters the state with nothing
+    // queued; what an open queue held is counted as dropped. What was
+    // pending is handed back, to be freed once the lock is let go.
     [[nodiscard]] std::string EnterLocked(State state, int reason, std::string pending);
     // Holding the role: leaves the state, freeing what was queued.
     void LeaveHeld(State state, int reason);
@@ -168,8 +178,9 @@ private:
     mutable std::mutex m_oLock;
     State m_nState = State::Idle;
     int m_nClosedBy = 0;
-    // Senders append here.
+    // Senders append here, and where each text ends in it.
     std::string m_sPending;
+    std::vector<std::size_t> m_aPendingEnds;
     // Bytes the writer has taken and not yet written.
     std::size_t m_nWriting = 0;
     // Since when a peer that had a text refused has taken nothing; none
@@ -177,9 +188,10 @@ private:
     std::optional<Clock::time_point> m_tStallSince;
     std::uint64_t m_nDropped = 0;
 
-    // The role's: what was taken from the pending buffer, written up to
-    // m_nSent.
+    // The role's: what was taken from the pending buffer (and where its
+    // texts end), written up to m_nSent.
     std::string m_sSending;
+    std::vector<std::size_t> m_aSendingEnds;
     std::size_t m_nSent = 0;
 
     WakeEvent m_oWake{WakeEvent::Deferred{}};

@@ -259,8 +259,9 @@ public:
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
-    // Texts QueueSend dropped for want of room, and datagrams Write dropped
-    // for want of room in time, since the object was made.
+    // Texts QueueSend dropped for want of room or that a peer had not got
+    // whole when it went, and datagrams Write dropped for want of room in
+    // time, since the object was made.
     std::uint64_t GetDroppedSends() const;
 
     // The connected peer's address; false when not open or not connected.

@@ -650,7 +650,8 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
 }
 
 // Texts that a peer's queue had no room for are counted and told in the
-// activity history: which connection, and how many.
+// activity history: which connection, and how many. The peer reads once the
+// texts are sent, so that it stays and what was queued reaches it.
 TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
 {
     Peer listener = Peer::Listen();
@@ -659,7 +660,7 @@ TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
     CConnection* chart = Find("Chart");
     ASSERT_TRUE(chart);
     Toggle(*chart);
-    Peer server = listener.Accept(); // never reads
+    Peer server = listener.Accept(); // reads only once the texts are sent
     ASSERT_TRUE(server.IsOpen());
 
     const std::string text(16 * 1024, 'x');
@@ -669,7 +670,12 @@ TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
     ASSERT_GT(refused, 0u) << "the peer's queue refused texts";
     const std::string told = "Texts dropped for " + chart->GetCaption() + ": " + std::to_string(refused) +
                              " (a queue on their way was full)";
-    EXPECT_TRUE(PumpUntil([&] { return History().find(told) != std::string::npos; }, 10000ms))
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            server.Receive(0);
+            return History().find(told) != std::string::npos;
+        },
+        10000ms))
         << "waited 10 s for \"" << told << "\" in\n" << History();
     EXPECT_EQ(CountOccurrences(History(), "Texts dropped for"), 1u);
 }

@@ -650,7 +650,10 @@ TEST_F(BluetoothServerLocal, APhoneThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
         auto phone = ConnectPhone();
         const slow_reader::Outcome got =
             slow_reader::SendToASlowReader(phone->Fd(), slow_reader::ShareOfSent(share), 5s,
-                                           [&](const std::string& line) { m_pServer->Send(line); });
+                                           [&](const std::string& line) {
+                                               m_pServer->Send(line);
+                                               return true; // the phone stays
+                                           });
         EXPECT_FALSE(got.closed) << "the phone was dropped after " << got.received << " lines";
         EXPECT_EQ(m_pServer->GetClientCount(), 1);
         EXPECT_EQ(got.fault, "") << "a line cut or out of order";

@@ -372,27 +372,49 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
 // little (4 KiB each way), so what the client has not taken waits in the
 // server's queue; the server sends for 4 s, and the queue refuses texts
 // long before the 2 s after which a client that takes nothing is dropped.
-TEST_F(TcpServerTest, AClientThatReadsSlowlyStaysAndLosesOnlyCountedTexts)
+// A client that reads nothing is dropped 2 s after its queue first refused
+// a text (sent to until then, 30 s at most), and what was still queued for
+// it is counted too: the texts counted for a client are those sent to it
+// that it did not get whole. It has the system's usual buffers: a link as
+// small as the others' has the system take a few bytes from the queue now
+// and then, and a client that takes bytes stays.
+TEST_F(TcpServerTest, AClientLosesOnlyCountedTextsAndIsDroppedOnlyWhenItReadsNothing)
 {
-    for (const int share : {50, 90}) {
-        SCOPED_TRACE(std::to_string(share) + " % of what is sent");
+    struct Case {
+        const char* what;
+        int share;
+        std::chrono::milliseconds sendFor;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"reads half of what is sent", 50, 4s, false},
+        {"reads nine tenths of what is sent", 90, 4s, false},
+        {"reads nothing while it is sent to", 0, 30s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const int abandonedBefore = m_owner.CountEvents(SOCKET_EVENT_ABANDONED);
-        Peer client = Connect(4096);
+        Peer client = Connect(c.dropped ? 0 : 4096);
         const int slot = m_owner.Events().back().slot;
         CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
         const int sendBuffer = 4096;
-        ASSERT_EQ(::setsockopt(socket.GetSocket(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+        if (!c.dropped) {
+            ASSERT_EQ(::setsockopt(socket.GetSocket(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+        }
         const std::uint64_t droppedBefore = socket.GetDroppedSends();
 
+        // A line is the client's when its queue takes it or has no room for
+        // it; once the client is dropped, its queue refuses lines as sent to
+        // nobody (nothing here lets its socket go before the end).
         const slow_reader::Outcome got = slow_reader::SendToASlowReader(
-            client.Fd(), slow_reader::ShareOfSent(share), 4s,
-            [&](const std::string& line) { m_connection.SendToClients(line); });
+            client.Fd(), slow_reader::ShareOfSent(c.share), c.sendFor,
+            [&](const std::string& line) { return socket.SendData(line.data(), line.size(), 0) >= 0; });
         const std::uint64_t dropped = socket.GetDroppedSends() - droppedBefore;
-        EXPECT_FALSE(got.closed) << "the client was given up after " << got.received << " lines";
-        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), abandonedBefore);
+        EXPECT_EQ(got.closed, c.dropped) << "after " << got.received << " lines";
+        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), abandonedBefore + (c.dropped ? 1 : 0));
         EXPECT_EQ(got.fault, "") << "a line cut or out of order";
         EXPECT_GT(dropped, 0u) << "the queue refused texts: the client read more slowly than they came";
-        EXPECT_EQ(got.received + dropped, got.sent) << "every text the client did not get was counted";
+        EXPECT_EQ(got.received + dropped, got.sent) << "every text the client did not get whole was counted, once";
 
         client.Close();
         ASSERT_TRUE(m_driver.PumpUntil(

@@ -178,7 +178,8 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
     const CBoundedSendQueue::Pushed after = m_queue.Push("e");
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, ETIMEDOUT);
-    EXPECT_EQ(m_queue.Dropped(), 2u) << "a text refused by a closed queue is not counted as dropped";
+    EXPECT_EQ(m_queue.Dropped(), 4u)
+        << "the two texts refused and the two it never took; a text refused by a closed queue is not counted";
     // Nothing is left to write or to watch.
     wait = WaitAt(refused + 1h);
     EXPECT_FALSE(wait.dropPeer);
@@ -190,20 +191,26 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
 // A peer is dropped only when it takes nothing: one that takes bytes, however
 // few and however full its queue stays, loses the texts that find no room
 // (counted) and stays. Each second the senders offer a text of 33 bytes and
-// the peer takes its share; the queue is refused texts all along.
+// the peer takes its share; the queue is refused texts all along. When the
+// peer goes (dropped, or at the end), what it did not get whole is counted
+// too: the texts still queued, one it got a part of among them.
 TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
 {
     struct Case {
         const char* what;
-        std::size_t takenEachSecond;
+        // Bytes the peer takes in each second; the last for every second
+        // after.
+        std::vector<std::size_t> taken;
         // The second at whose end the peer is dropped; 0: never in 20 s.
         int droppedAt;
     };
     const Case cases[] = {
-        {"half of what comes", 16, 0},
-        {"nine tenths of what comes", 30, 0},
-        {"a byte a second", 1, 0},
-        {"nothing", 0, 2},
+        {"half of what comes", {16}, 0},
+        {"nine tenths of what comes", {30}, 0},
+        {"a byte a second", {1}, 0},
+        {"nothing", {0}, 2},
+        {"a part of a text, then nothing", {10, 0}, 3},
+        {"a whole text, then nothing", {32, 0}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,22 +218,37 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         m_queue.ResetDropped();
         m_now = kT0;
         FillAndRefuse();
-        std::uint64_t refused = 1;
+        std::uint64_t offered = 3;
+        std::vector<std::size_t> queued = {32, 32};
         std::string written;
+        std::size_t taken = 0;
         int droppedAt = 0;
-        for (int second = 1; second <= 20 && droppedAt == 0; ++second) {
+        for (int second = 1; second <= 20; ++second) {
             m_now = kT0 + std::chrono::seconds(second);
-            written += Take(c.takenEachSecond);
+            const std::size_t most = c.taken[std::min(static_cast<std::size_t>(second - 1), c.taken.size() - 1)];
+            written += Take(most);
+            taken += most;
             if (WaitAt(m_now).dropPeer) {
                 droppedAt = second;
                 break;
             }
-            if (m_queue.Push(Text(33, 'x')).result == Result::Full)
-                ++refused;
+            ++offered;
+            if (m_queue.Push(Text(33, 'x')).result == Result::Queued)
+                queued.push_back(33);
         }
+        if (droppedAt == 0)
+            m_queue.Close(EPIPE); // the peer is lost at the end
         EXPECT_EQ(droppedAt, c.droppedAt);
-        EXPECT_EQ(m_queue.Dropped(), refused) << "every refused text is counted";
-        EXPECT_EQ(written.size(), c.takenEachSecond * static_cast<std::size_t>(droppedAt ? droppedAt - 1 : 20));
+        EXPECT_EQ(written.size(), taken);
+        std::uint64_t whole = 0;
+        std::size_t end = 0;
+        for (const std::size_t length : queued) {
+            end += length;
+            if (end > written.size())
+                break;
+            ++whole;
+        }
+        EXPECT_EQ(m_queue.Dropped(), offered - whole) << "every text the peer did not get whole is counted, once";
     }
 }
 
@@ -250,6 +272,7 @@ TEST_F(BoundedSendQueueTest, AWatchedPeerIsTriedOnceMoreBeforeItIsDropped)
     wait = WaitAt(kT0 + 1h + 1500ms);
     EXPECT_TRUE(wait.dropPeer);
     EXPECT_EQ(m_tried, Text(10, 'a'));
+    EXPECT_EQ(m_queue.Dropped(), 4u) << "two texts refused, the one it took a part of and the one behind it";
 
     // Its link fails when tried: dropped, with the link's error.
     m_queue.Open();
@@ -342,6 +365,8 @@ TEST_F(BoundedSendQueueTest, ASenderWritesOutAtOnceUnlessAnotherIsWriting)
     EXPECT_EQ(m_queue.Push("seventh", &write).result, Result::Closed);
 }
 
+// A peer let go takes its queue with it: what it held is counted as
+// dropped, whatever ended the peer.
 TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatItHeld)
 {
     CBoundedSendQueue queue(64, 1500ms);
@@ -353,6 +378,7 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     ASSERT_EQ(queue.Push(Text(64, 'a')).result, Result::Queued);
     ASSERT_EQ(queue.Push("b").result, Result::Full);
     queue.Close(EPIPE);
+    EXPECT_EQ(queue.Dropped(), 2u) << "the text refused and the one queued";
     EXPECT_TRUE(queue.HasPeer()) << "a dropped peer is still served until its owner lets it go";
     const CBoundedSendQueue::Pushed closed = queue.Push("c");
     EXPECT_EQ(closed.result, Result::Closed);
@@ -370,15 +396,20 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     }));
     EXPECT_EQ(written, "d");
     queue.CountDrop();
-    EXPECT_EQ(queue.Dropped(), 2u);
+    EXPECT_EQ(queue.Dropped(), 3u);
     queue.ResetDropped();
     EXPECT_EQ(queue.Dropped(), 0u);
 
     ASSERT_EQ(queue.Push("e").result, Result::Queued);
+    queue.Open();
+    EXPECT_EQ(queue.Dropped(), 1u) << "a new peer in place of one that still had a text";
+    ASSERT_EQ(queue.Push("f").result, Result::Queued);
     queue.Reset();
+    EXPECT_EQ(queue.Dropped(), 2u) << "a peer let go with a text queued";
     EXPECT_FALSE(queue.HasPeer());
-    EXPECT_EQ(queue.Push("f").result, Result::NoPeer);
+    EXPECT_EQ(queue.Push("g").result, Result::NoPeer);
     EXPECT_FALSE(queue.NextWait(ETIMEDOUT, kTakesNothing).unsent);
+    EXPECT_EQ(queue.Dropped(), 2u) << "a text refused for want of a peer was sent to nobody";
 }
 
 TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
@@ -437,6 +468,7 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
     errno = 0;
     EXPECT_FALSE(queue.WriteTo(pair[0]));
     EXPECT_EQ(errno, EPIPE);
+    EXPECT_EQ(queue.Dropped(), 1u) << "the text the lost peer never got";
     const CBoundedSendQueue::Pushed after = queue.Push("later");
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, EPIPE);

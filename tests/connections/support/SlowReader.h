@@ -1,9 +1,9 @@
 #pragma once
-// A peer that reads more slowly than it is sent to, and never stops
-// reading: the test's sender sends numbered lines while the peer takes what
-// its pace allows (a share of the bytes sent so far), then the peer reads
-// all that still comes. What it got is checked
-// line by line: whole, and in the order sent.
+// A peer that reads more slowly than it is sent to (or not at all): the
+// test's sender sends numbered lines while the peer takes what its pace
+// allows (a share of the bytes sent so far), then the peer reads all that
+// still comes. What it got is checked line by line: whole, and in the order
+// sent.
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +34,8 @@ inline std::string NumberedLine(std::uint64_t n)
 }
 
 struct Outcome {
+    // Lines sent to the peer (those the sender handed over while the peer
+    // was there).
     std::uint64_t sent = 0;
     std::uint64_t received = 0;
     // The peer saw its connection end.
@@ -52,29 +54,37 @@ inline Pace ShareOfSent(int percent)
     return [percent](std::uint64_t sent, Clock::duration) { return sent * static_cast<std::uint64_t>(percent) / 100; };
 }
 
-// Sends 10 numbered lines every millisecond with send for sendFor, while the
-// peer (fd) reads at its pace; then the peer reads what comes until nothing
-// has come for a second (at most 30 s).
+// Sends 10 numbered lines every millisecond with send for sendFor, or until
+// the peer is gone, while the peer (fd) reads at its pace; then the peer
+// reads what comes until nothing has come for a second (at most 30 s). send
+// says whether the line was handed over for the peer (queued, or refused
+// for want of room): false once the peer is gone.
 inline Outcome SendToASlowReader(int fd, const Pace& pace, std::chrono::milliseconds sendFor,
-                                 const std::function<void(const std::string&)>& send)
+                                 const std::function<bool(const std::string&)>& send)
 {
     const auto begin = Clock::now();
     Outcome outcome;
     std::atomic<std::uint64_t> sentBytes{0};
     std::atomic<bool> sending{true};
+    // Set before sending is cleared.
+    Clock::time_point sendingEnded;
     std::thread sender([&] {
         const auto start = Clock::now();
         auto tick = start;
         std::uint64_t n = 0;
-        while (Clock::now() - start < sendFor) {
+        std::uint64_t handed = 0;
+        bool gone = false;
+        while (!gone && Clock::now() - start < sendFor) {
             std::this_thread::sleep_until(tick);
             tick += std::chrono::milliseconds(1);
-            for (int i = 0; i < 10; ++i) {
-                send(NumberedLine(n++));
+            for (int i = 0; i < 10 && !gone; ++i) {
+                gone = !send(NumberedLine(n++));
+                handed += gone ? 0 : 1;
                 sentBytes += kLineBytes;
             }
         }
-        outcome.sent = n;
+        outcome.sent = handed;
+        sendingEnded = Clock::now();
         sending = false;
     });
 
@@ -93,7 +103,7 @@ inline Outcome SendToASlowReader(int fd, const Pace& pace, std::chrono::millisec
                 continue;
             }
             want = std::min<std::uint64_t>(want, allowed - taken);
-        } else if (Clock::now() - quietSince > std::chrono::seconds(1)) {
+        } else if (Clock::now() - std::max(quietSince, sendingEnded) > std::chrono::seconds(1)) {
             break;
         }
         pollfd ready{fd, POLLIN, 0};
