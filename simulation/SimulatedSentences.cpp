@@ -253,10 +253,9 @@ std::string CSimulatedSentences::BuildGga(const Context& c)
     v.m_nQuality = std::clamp(c.inputs.fixQuality, 0, 8);
     // The satellites GSA reports in use at this cycle (another panel's
     // satellites dialog may have changed them since this panel's), none
-    // without a fix; before any dialog has set satellites, the panel's own
-    // count.
+    // without a fix.
     if (HasFix(c.inputs.fixQuality) && !c.satellites.SetInDialog()) {
-        v.m_nSatellites = std::clamp(c.inputs.satellitesInUse, 0, 12);
+        v.m_nSatellites = kSatellitesInUseBeforeDialog;
     } else {
         const std::array<int32_t, 12> inUse = PrnsInUse(BoundedSatellites(c.satellites), c.inputs.fixQuality);
         v.m_nSatellites = static_cast<int>(std::count_if(inUse.begin(), inUse.end(), [](int32_t prn) { return prn != 0; }));

@@ -21,8 +21,8 @@
 // fix of the satellites dialog. GSV lists the satellites of the dialog's
 // choice (SatelliteDopSettings::GsvSatellites) as a whole group, four to a
 // message, and GSA reports those satellites in use, none without a fix;
-// GGA counts as many in use (the panel's own count until a satellites
-// dialog has set any).
+// GGA counts as many in use (kSatellitesInUseBeforeDialog until a
+// satellites dialog has set any).
 //
 // Threads: a CSimulatedSentences belongs to one simulation and is used by
 // its thread only; the free functions may be called from any thread.

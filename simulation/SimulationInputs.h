@@ -34,6 +34,10 @@ inline constexpr double kMinGeoidHeight = -1000.0;
 inline constexpr double kMaxGeoidHeight = 1000.0;
 inline constexpr double kMaxReportedKnots = 9999.999;
 
+// The satellites in use that GGA reports with a fix before any satellites
+// dialog has set satellites; from then on it reports those GSA lists.
+inline constexpr int kSatellitesInUseBeforeDialog = 3;
+
 // The panel's inputs as the simulation reads them. The defaults are a new
 // panel's.
 struct SimulationInputs {
@@ -54,12 +58,9 @@ struct SimulationInputs {
     // The Altitude and Geoid Height spin controls, metres.
     double altitude = 100.0;
     double geoidHeight = -34.0;
-    // The fix quality of the main toolbar (GpsFixQuality); the satellites
-    // in use that GGA reports before any satellites dialog has set them
-    // (from then on GGA reports those GSA lists); and the three DOPs the
-    // panel's satellites dialog last gave.
+    // The fix quality of the main toolbar (GpsFixQuality), and the three
+    // DOPs the panel's satellites dialog last gave.
     int fixQuality = 1;
-    int satellitesInUse = 3;
     double pdop = 3.0;
     double hdop = 3.0;
     double vdop = 3.0;

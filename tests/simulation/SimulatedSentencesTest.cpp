@@ -319,7 +319,6 @@ TEST_F(SentenceBuilders, NoSentenceIsLongerThan82CharactersWhateverTheControlsGi
                                 m_inputs.geoidHeight = height[1];
                                 m_inputs.pdop = m_inputs.hdop = m_inputs.vdop = dop;
                                 m_inputs.fixQuality = quality;
-                                m_inputs.satellitesInUse = dop > 100 ? 1000 : 12;
                                 for (int kind = 0; kind < 10; ++kind)
                                     for (const std::string& sentence : SplitSentences(Build(kind, yearEnd))) {
                                         ++built;
