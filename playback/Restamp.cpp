@@ -100,17 +100,16 @@ std::span<const int> StampedFields(RestampKind kind)
 
 using StampTime = CRecordedFixStamper::Stamp;
 
-// hhmmss of the instant, and a "." with its fraction of a second to the
-// given digits (beyond the millisecond, zeros) when there are any.
-std::string TimeFieldText(const StampTime& stamp)
+// hhmmss of the UTC parts, and a "." with the milliseconds to the given
+// digits (beyond the millisecond, zeros) when there are any.
+std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fraction, int digits)
 {
-    const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
-    std::string text = UtcTimeText(ToUtcParts(std::chrono::system_clock::to_time_t(second)));
-    if (stamp.digits <= 0)
+    std::string text = UtcTimeText(parts);
+    if (digits <= 0)
         return text;
-    std::string fraction = StringFormat("%03d", static_cast<int>((stamp.at - second).count()));
-    fraction.resize(static_cast<std::size_t>(stamp.digits), '0');
-    return text + "." + fraction;
+    std::string decimals = StringFormat("%03d", static_cast<int>(fraction.count()));
+    decimals.resize(static_cast<std::size_t>(digits), '0');
+    return text + "." + decimals;
 }
 
 // RestampNmeaSentence with the stamp that timeFor (kind, recorded time field)
@@ -133,9 +132,9 @@ bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&
     }
     const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
     const StampTime stamp = timeFor(kind, recordedTime);
-    const UtcParts now =
-        ToUtcParts(std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(stamp.at)));
-    std::vector<std::string> values = {TimeFieldText(stamp)};
+    const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
+    const UtcParts now = ToUtcParts(std::chrono::system_clock::to_time_t(second));
+    std::vector<std::string> values = {TimeFieldText(now, stamp.at - second, stamp.digits)};
     if (kind == RESTAMP_RMC)
         values.push_back(UtcDateTextDdMmYy(now));
     if (kind == RESTAMP_ZDA) {
