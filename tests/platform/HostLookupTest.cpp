@@ -414,6 +414,12 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
         const timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     };
+    // The hosts file becomes a link to a new file of the folder's.
+    const auto linkTo = [&](const std::string& name, const std::string& text) {
+        write(folder.File(name), text, 1001);
+        std::filesystem::remove(hosts);
+        std::filesystem::create_symlink(folder.File(name), hosts);
+    };
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -434,6 +440,9 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
          0x0A00002Cu, 4},
         {"removed", [&] { std::filesystem::remove(hosts); }, std::nullopt, 4},
         {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, 0x0A000037u, 5},
+        {"a link in its place, to a file of the same size and time",
+         [&] { linkTo("a", "10.0.0.66 gps.test\n"); }, 0x0A000042u, 6},
+        {"the link pointed at another such file", [&] { linkTo("b", "10.0.0.77 gps.test\n"); }, 0x0A00004Du, 7},
     };
     CHostsFile file(hosts);
     for (const Step& step : steps) {
