@@ -241,6 +241,11 @@ CNmeaRMC& CNmeaRMC::Assign(const CNmeaRMC& other)
 
 // ZDA ---------------------------------------------------------------------
 
+std::string ZdaTwoDigitText(int value)
+{
+    return StringFormat(value < 0 ? "%03d" : "%02d", value);
+}
+
 CNmeaZDA::CNmeaZDA() : CNmeaMessage("ZDA")
 {
     Clear();
@@ -300,11 +305,11 @@ int CNmeaZDA::Compose(CNmeaSentence& sentence) const
 {
     CNmeaMessage::Compose(sentence);
     sentence.AppendText(m_sTime);
-    sentence.AppendInt(m_nDay);
-    sentence.AppendInt(m_nMonth);
+    sentence.AppendText(ZdaTwoDigitText(m_nDay));
+    sentence.AppendText(ZdaTwoDigitText(m_nMonth));
     sentence.AppendInt(m_nYear);
-    sentence.AppendInt(m_nZoneHours);
-    sentence.AppendInt(m_nZoneMinutes);
+    sentence.AppendText(ZdaTwoDigitText(m_nZoneHours));
+    sentence.AppendText(ZdaTwoDigitText(m_nZoneMinutes));
     sentence.AppendChecksum();
     return 1;
 }

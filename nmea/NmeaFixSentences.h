@@ -74,6 +74,11 @@ public:
     int m_nVariationDirection;   // 11: 1 "E", 2 "W"
 };
 
+// ZDA's day, month, zone hours and zone minutes as written: two digits at
+// least, after the sign of a negative number (5 "05", -3 "-03", 0 "00").
+// Readers take "5,3,2026" for other dates than "05,03,2026".
+std::string ZdaTwoDigitText(int value);
+
 class CNmeaZDA : public CNmeaMessage {
 public:
     CNmeaZDA();
@@ -81,9 +86,11 @@ public:
     void Clear() override;
     // An empty time field leaves the date and time members as they were. A
     // date or clock time outside the calendar (year 0, month 13, hour 99)
-    // still parses; its calendar time is then invalid.
+    // still parses; its calendar time is then invalid. Numbers are read
+    // with or without leading zeros ("5" and "05" alike).
     int Parse(const CNmeaSentence& sentence) override;
     void AppendDescription(std::string& out) const override;
+    // Day, month and zone with ZdaTwoDigitText, the year as it is.
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaZDA& Assign(const CNmeaZDA& other);
 

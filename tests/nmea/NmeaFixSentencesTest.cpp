@@ -142,7 +142,7 @@ TEST(NmeaGLL, ParsesWithoutChecksumAndComposesWhenFresh)
     EXPECT_EQ(Composed(CNmeaGLL()), "$--GLL,0000.0000,,00000.0000,,,*77\r\n");
 }
 
-TEST(NmeaZDA, ParsesItsOwnDateAndComposesNumbersUnpadded)
+TEST(NmeaZDA, ParsesItsOwnDateAndComposesTwoDigitFields)
 {
     CNmeaZDA zda;
     ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum("$GPZDA,201530.00,04,07,2002,-03,30"))), 1);
@@ -157,8 +157,28 @@ TEST(NmeaZDA, ParsesItsOwnDateAndComposesNumbersUnpadded)
     EXPECT_EQ(zda.Describe(), "UTC Date Time and Local Time Zone Offset. Time: 08:15.30 PM UTC Date: Day 4 Month 7 "
                               "Year 2002 UTC Local hour Deviation: -3 Local Minutes Deviation: 30\n");
 
-    zda.SetTalker("GP");
-    EXPECT_EQ(Composed(zda), WithChecksum("$GPZDA,201530.00,4,7,2002,-3,30"));
+    // Day, month and zone go out in two digits (after a minus sign), as
+    // readers expect them, whether they came in with leading zeros or, as
+    // some receivers send them, without.
+    const struct {
+        const char* received;
+        int day, month;
+        const char* composed;
+    } cases[] = {
+        {"$GPZDA,201530.00,04,07,2002,-03,30", 4, 7, "$GPZDA,201530.00,04,07,2002,-03,30"},
+        {"$GPZDA,100000,5,3,2026,0,0", 5, 3, "$GPZDA,100000,05,03,2026,00,00"},
+        {"$GPZDA,000000,1,1,2027,-5,-30", 1, 1, "$GPZDA,000000,01,01,2027,-05,-30"},
+        {"$GPZDA,235959.5,31,12,2026,+3,0", 31, 12, "$GPZDA,235959.5,31,12,2026,03,00"},
+        {"$GPZDA,120000,09,10,2026,-12,45", 9, 10, "$GPZDA,120000,09,10,2026,-12,45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.received);
+        ASSERT_EQ(zda.Parse(CNmeaSentence(WithChecksum(c.received))), 1);
+        EXPECT_EQ(zda.m_nDay, c.day);
+        EXPECT_EQ(zda.m_nMonth, c.month);
+        zda.SetTalker("GP");
+        EXPECT_EQ(Composed(zda), WithChecksum(c.composed));
+    }
 }
 
 TEST(NmeaZDA, ShortAndEmptyTimes)

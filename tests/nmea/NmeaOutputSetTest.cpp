@@ -143,7 +143,7 @@ TEST(NmeaOutputSet, SettersFillTheirSentences)
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_RTE), "$GPRTE,0.000,0.000,,*54\r\n");
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_VTG), "$GPVTG,54.700,T,34.400,M,5.500,N,10.200,K*78\r\n");
     EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_WPL), WithChecksum("$GPWPL,4807.0380,S,01131.0000,W,WPTNME"));
-    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_ZDA), WithChecksum("$GPZDA,201530,4,7,2002,0,0"));
+    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_ZDA), WithChecksum("$GPZDA,201530,04,07,2002,00,00"));
 }
 
 TEST(NmeaOutputSet, GsaFromTheSharedSettings)
@@ -246,7 +246,7 @@ TEST(NmeaOutputSet, RecordTextsAreReadWithinTheirArrays)
     ZdaValues zda;
     std::memset(zda.m_szTime, '5', sizeof zda.m_szTime);
     set.SetZda(zda);
-    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_ZDA).rfind("$GPZDA," + std::string(28, '5') + ",0,", 0), 0u);
+    EXPECT_EQ(set.BuildSentence(NMEA_OUTPUT_ZDA).rfind("$GPZDA," + std::string(28, '5') + ",00,", 0), 0u);
 }
 
 TEST(NmeaOutputSet, HugeNumbersComposeWhole)

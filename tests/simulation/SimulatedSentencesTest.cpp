@@ -69,7 +69,7 @@ TEST_F(SentenceBuilders, EveryKindFromTheState)
         {NMEA_OUTPUT_RMC, "GPRMC,235958,A,3330.0000,S,07015.0000,W,1303.460,45.000,290224,1.950,E"},
         // Magnetic track: 45 - 1.95 east.
         {NMEA_OUTPUT_VTG, "GPVTG,45.000,T,43.050,M,1303.460,N,2414.008,K"},
-        {NMEA_OUTPUT_ZDA, "GPZDA,235958,29,2,2024,0,0"},
+        {NMEA_OUTPUT_ZDA, "GPZDA,235958,29,02,2024,00,00"},
         // No differential fix: no age, no station.
         {NMEA_OUTPUT_GGA, "GPGGA,235958,3330.0000,S,07015.0000,W,1,3,3.0,100.0,M,-34.0,M,,"},
         // No satellite applied: one message with none in view.
@@ -337,8 +337,8 @@ TEST_F(SentenceBuilders, EachSentenceTakesItsTimeAndDateFromOneInstant)
 {
     // The last second of a leap year, and the first of the next.
     const std::time_t lastSecond = 1735689599; // 2024-12-31 23:59:59 UTC
-    EXPECT_EQ(Build(NMEA_OUTPUT_ZDA, lastSecond), Sentence("GPZDA,235959,31,12,2024,0,0"));
-    EXPECT_EQ(Build(NMEA_OUTPUT_ZDA, lastSecond + 1), Sentence("GPZDA,000000,1,1,2025,0,0"));
+    EXPECT_EQ(Build(NMEA_OUTPUT_ZDA, lastSecond), Sentence("GPZDA,235959,31,12,2024,00,00"));
+    EXPECT_EQ(Build(NMEA_OUTPUT_ZDA, lastSecond + 1), Sentence("GPZDA,000000,01,01,2025,00,00"));
     EXPECT_NE(Build(NMEA_OUTPUT_RMC, lastSecond + 1).find(",000000,A,"), std::string::npos);
     EXPECT_NE(Build(NMEA_OUTPUT_RMC, lastSecond + 1).find(",010125,"), std::string::npos);
 

@@ -16,6 +16,7 @@
 #include "Connection.h"
 #include "GreatCircle.h"
 #include "NmeaParser.h"
+#include "NmeaText.h"
 #include "SatelliteDopEntry.h"
 #include "SimulationEngine.h"
 #include "SimulationRecords.h"
@@ -423,6 +424,44 @@ TEST_F(EngineRun, EveryCycleStampsAllItsSentencesWithTheTimeOfItsStart)
                                       e.substr(0, 2) + ":" + e.substr(2, 2) + ":" + e.substr(4, 2) + "|";
             EXPECT_EQ(status[i].substr(0, shown.size()), shown) << "cycle " << i + 1;
         }
+    }
+}
+
+TEST_F(EngineRun, ZdaWritesItsDayMonthAndZoneInTwoDigitsOnEveryDate)
+{
+    // The clock's first reading on each date; the cycle's ZDA and RMC.
+    const struct {
+        std::time_t utc;
+        const char* zda;
+        const char* rmcDate;
+    } cases[] = {
+        {1772704800, "$GPZDA,100000,05,03,2026,00,00", "050326"}, // 5 March 2026 10:00:00
+        {1788944949, "$GPZDA,090909,09,09,2026,00,00", "090926"},
+        {1791633600, "$GPZDA,120000,10,10,2026,00,00", "101026"},
+        {1798761599, "$GPZDA,235959,31,12,2026,00,00", "311226"},
+        {1798761600, "$GPZDA,000000,01,01,2027,00,00", "010127"},
+        {1835481599, "$GPZDA,235959,29,02,2028,00,00", "290228"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zda);
+        FakeClock clock(c.utc);
+        RecordingSink sink;
+        SimulationInputs inputs;
+        inputs.tracking = false;
+        Select(m_connection, inputs, {"RMC", "ZDA"});
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
+        sink.onLine = [&](const std::string&) {
+            if (sink.Lines().size() >= 2)
+                engine.RequestStop();
+        };
+        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s)) << "two lines of the first cycle";
+        engine.Stop();
+        const std::vector<std::string> lines = sink.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(CNmeaSentence(lines[0]).FieldText(9), c.rmcDate) << lines[0];
+        EXPECT_EQ(lines[1], WithChecksum(c.zda));
     }
 }
 
