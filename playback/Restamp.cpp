@@ -78,29 +78,78 @@ bool ParsesAs(const CNmeaSentence& text, RestampKind kind)
     return false;
 }
 
-// The kind's replaced fields; the time comes first.
-std::span<const int> StampedFields(RestampKind kind)
+// The longest line a receiver sends, CR LF included.
+constexpr std::size_t kMaxNmeaLineBytes = 82;
+
+// Where the kind's replaced fields are in the body, the time first (a ZDA's
+// zone fields where it has them); false when one is missing.
+bool FindStampedFields(std::string_view body, RestampKind kind, FieldSpans& spans)
 {
     static constexpr int kGga[] = {1};
     static constexpr int kGll[] = {5};
     static constexpr int kRmc[] = {1, 9};
     static constexpr int kZda[] = {1, 2, 3, 4};
+    static constexpr int kZdaWithZone[] = {1, 2, 3, 4, 5, 6};
     switch (kind) {
     case RESTAMP_GGA:
-        return kGga;
+        return FindFields(body, kGga, spans);
     case RESTAMP_GLL:
-        return kGll;
+        return FindFields(body, kGll, spans);
     case RESTAMP_RMC:
-        return kRmc;
+        return FindFields(body, kRmc, spans);
     case RESTAMP_ZDA:
-        return kZda;
+        if (FindFields(body, kZdaWithZone, spans))
+            return true;
+        spans.clear();
+        return FindFields(body, kZda, spans);
     }
-    return {};
+    return false;
+}
+
+// A recorded ZDA zone field of one digit, with or without its sign, with a
+// zero before the digit; any other text as it stands.
+std::string ZoneText(std::string_view field)
+{
+    const std::size_t sign = !field.empty() && (field[0] == '-' || field[0] == '+') ? 1 : 0;
+    if (field.size() != sign + 1 || field[sign] < '0' || field[sign] > '9')
+        return std::string(field);
+    std::string text(field.substr(0, sign));
+    text += '0';
+    text += field[sign];
+    return text;
+}
+
+// The texts of the replaced fields at the spans: the time text, then the
+// kind's date of the UTC parts and a ZDA's zone.
+std::vector<std::string> StampedValues(RestampKind kind, std::string_view body, const FieldSpans& spans,
+                                       const UtcParts& utc, std::string timeText)
+{
+    std::vector<std::string> values = {std::move(timeText)};
+    if (kind == RESTAMP_RMC)
+        values.push_back(UtcDateTextDdMmYy(utc));
+    if (kind == RESTAMP_ZDA) {
+        values.push_back(ZdaTwoDigitText(utc.day));
+        values.push_back(ZdaTwoDigitText(utc.month));
+        values.push_back(std::to_string(utc.year));
+        for (std::size_t zone = 4; zone < spans.size(); ++zone)
+            values.push_back(ZoneText(body.substr(spans[zone].first, spans[zone].second - spans[zone].first)));
+    }
+    return values;
+}
+
+// The size of SpliceFields' line, without making it.
+std::size_t SplicedSize(std::string_view body, const FieldSpans& spans, const std::vector<std::string>& values,
+                        bool withChecksum)
+{
+    std::size_t size = body.size() + (withChecksum ? 3 : 0) + 2;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        size = size - (spans[i].second - spans[i].first) + values[i].size();
+    return size;
 }
 
 using StampTime = CRecordedFixStamper::Stamp;
 
-// hhmmss of the UTC parts, and a "." with the milliseconds to the given
+// hhmmss of the UTC parts, and a "." with the milliseconds cut to the given
 // digits (beyond the millisecond, zeros) when there are any.
 std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fraction, int digits)
 {
@@ -112,9 +161,10 @@ std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fract
     return text + "." + decimals;
 }
 
-// RestampNmeaSentence with the stamp that timeFor (kind, recorded time field)
-// gives; timeFor is called only for a sentence that parses and has every
-// field to replace, its time field not empty.
+// RestampNmeaSentence with the stamp that timeFor (kind, recorded time field,
+// the fraction digits the line has room for) gives; timeFor is called only
+// for a sentence that parses, has every field to replace, its time field not
+// empty, and has room for a time of whole seconds.
 template <typename TimeFor>
 bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&& timeFor)
 {
@@ -125,27 +175,30 @@ bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&
         return false;
     const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
     FieldSpans spans;
-    if (!FindFields(body, StampedFields(kind), spans) || spans[0].first == spans[0].second) {
+    if (!FindStampedFields(body, kind, spans) || spans[0].first == spans[0].second) {
         // No time to replace: the sentence goes out as recorded.
         out = std::string(text);
         return true;
     }
-    const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
-    const StampTime stamp = timeFor(kind, recordedTime);
-    const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
-    const UtcParts now = ToUtcParts(std::chrono::system_clock::to_time_t(second));
-    std::vector<std::string> values = {TimeFieldText(now, stamp.at - second, stamp.digits)};
-    if (kind == RESTAMP_RMC)
-        values.push_back(UtcDateTextDdMmYy(now));
-    if (kind == RESTAMP_ZDA) {
-        values.push_back(std::to_string(now.day));
-        values.push_back(std::to_string(now.month));
-        values.push_back(std::to_string(now.year));
-    }
     // A sentence recorded without a checksum goes out without one.
     const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
-    std::string restamped = SpliceFields(body, spans, values, withChecksum);
-    if (restamped.size() > kMaxRestampBytes)
+    // The line may be as long as a receiver's, or as the recorded one.
+    const std::size_t bound = std::max(kMaxNmeaLineBytes, text.size());
+    const UtcParts anyDay{2000, 1, 1, 0, 0, 0}; // every date of four-digit years is as long
+    const std::size_t wholeSeconds =
+        SplicedSize(body, spans, StampedValues(kind, body, spans, anyDay, UtcTimeText(anyDay)), withChecksum);
+    if (wholeSeconds > bound)
+        return false;
+    // Each fraction digit adds one character, and the first the "." too.
+    const int room = bound - wholeSeconds >= 2 ? static_cast<int>(bound - wholeSeconds - 1) : 0;
+
+    const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
+    const StampTime stamp = timeFor(kind, recordedTime, room);
+    const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
+    const UtcParts now = ToUtcParts(std::chrono::system_clock::to_time_t(second));
+    const std::string timeText = TimeFieldText(now, stamp.at - second, std::min(stamp.digits, room));
+    std::string restamped = SpliceFields(body, spans, StampedValues(kind, body, spans, now, timeText), withChecksum);
+    if (restamped.size() > bound)
         return false;
     out = std::move(restamped);
     return true;
@@ -196,7 +249,7 @@ int FractionDigits(std::string_view time)
 
 bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc)
 {
-    return Restamp(text, out, kind, [utc](RestampKind, std::string_view) {
+    return Restamp(text, out, kind, [utc](RestampKind, std::string_view, int) {
         return StampTime{std::chrono::time_point_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::from_time_t(utc)),
                          0};
@@ -215,50 +268,78 @@ void CRecordedFixStamper::RestampByHead(std::string_view line, std::string& out)
     RestampKind kind;
     if (KindOfHead(line, kind))
         Restamp(line, out, kind,
-                [this](RestampKind stamped, std::string_view recorded) { return StampOfFix(stamped, recorded); });
+                [this](RestampKind stamped, std::string_view recorded, int room) {
+                    return StampOfFix(stamped, recorded, room);
+                });
 }
 
-CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std::string_view recordedTime)
+namespace {
+
+// Fractions of more than three digits are read to the millisecond.
+constexpr int kClockDigits = 3;
+
+// One step of the last of the given fraction digits.
+std::chrono::milliseconds StepOf(int digits)
 {
-    using std::chrono::milliseconds;
-    // Fractions of more than three digits are read to the millisecond.
-    constexpr int kClockDigits = 3;
+    int step = 1;
+    for (int digit = digits; digit < kClockDigits; ++digit)
+        step *= 10;
+    return std::chrono::milliseconds(step);
+}
+
+// The time on the digits' step: at or before it, and at or after it.
+CRecordedFixStamper::UtcTime StepFloor(CRecordedFixStamper::UtcTime at, int digits)
+{
+    return at - at.time_since_epoch() % StepOf(digits);
+}
+
+CRecordedFixStamper::UtcTime StepCeil(CRecordedFixStamper::UtcTime at, int digits)
+{
+    const CRecordedFixStamper::UtcTime floor = StepFloor(at, digits);
+    return floor == at ? at : floor + StepOf(digits);
+}
+
+} // namespace
+
+int CRecordedFixStamper::DigitsOfFixes() const
+{
+    return std::min(std::max(m_nRecordedDigits, m_nFasterDigits), m_nRoomDigits);
+}
+
+CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std::string_view recordedTime,
+                                                           int roomDigits)
+{
+    // The digits fixes faster than one a second take when none is recorded.
     constexpr int kDigitsWithoutRecordedOnes = 2;
 
     const int recordedDigits = FractionDigits(recordedTime);
     if (recordedDigits > 0) {
-        m_bFractions = true; // from the next fix on, if this one has begun
         const int digits = std::min(recordedDigits, kClockDigits);
         m_nRecordedDigits = m_nRecordedDigits == 0 ? digits : std::min(m_nRecordedDigits, digits);
     }
-    const int fractionDigits = m_nRecordedDigits > 0 ? m_nRecordedDigits : kDigitsWithoutRecordedOnes;
+    m_nRoomDigits = std::min(m_nRoomDigits, roomDigits);
 
     const std::string_view time = TrimmedTime(recordedTime);
     const unsigned bit = 1u << (kind - RESTAMP_GGA);
     if (!m_bInFix || time != m_sRecordedTime || (m_nKinds & bit) != 0) {
         const UtcTime now = m_fReadClock();
-        const bool first = !m_bInFix;
-        if (!m_bFractions) {
-            const UtcTime second = std::chrono::floor<std::chrono::seconds>(now);
-            if (first || second > m_tTime)
-                m_tTime = second;
-            else
-                m_bFractions = true; // a fix within the second of the one before
+        if (m_bInFix) {
+            // A fix faster than the digits tell apart, the clock not behind
+            // the time before: one more digit, while it fits.
+            while (m_tTime <= now && StepFloor(now, DigitsOfFixes()) <= m_tTime &&
+                   DigitsOfFixes() < std::min(kClockDigits, m_nRoomDigits)) {
+                const int digits = std::max(m_nRecordedDigits, m_nFasterDigits);
+                m_nFasterDigits = digits == 0 ? kDigitsWithoutRecordedOnes : digits + 1;
+            }
         }
-        if (m_bFractions) {
-            // One step of the last digit written.
-            int step = 1;
-            for (int digit = fractionDigits; digit < kClockDigits; ++digit)
-                step *= 10;
-            const auto floored = [step](UtcTime at) { return at - at.time_since_epoch() % step; };
-            const UtcTime reading = floored(now);
-            m_tTime = first ? reading : std::max(reading, floored(m_tTime) + milliseconds(step));
-        }
+        m_nFixDigits = DigitsOfFixes();
+        const UtcTime reading = StepFloor(now, m_nFixDigits);
+        // Never back: at the least the time before, on this fix's step.
+        m_tTime = m_bInFix ? std::max(reading, StepCeil(m_tTime, m_nFixDigits)) : reading;
         m_bInFix = true;
-        m_bFixWithFraction = m_bFractions;
         m_sRecordedTime = std::string(time);
         m_nKinds = 0;
     }
     m_nKinds |= bit;
-    return Stamp{m_tTime, recordedDigits > 0 ? recordedDigits : (m_bFixWithFraction ? fractionDigits : 0)};
+    return Stamp{m_tTime, std::max(recordedDigits, m_nFixDigits)};
 }

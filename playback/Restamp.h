@@ -1,18 +1,23 @@
 #pragma once
 // Re-stamping a played sentence with the current time ("Real Time"): a
 // "$GPGGA", "$GPGLL", "$GPRMC" or "$GPZDA" sentence gets the current UTC
-// time hhmmss in its time field (RMC also the UTC date ddmmyy, ZDA the day,
-// month and four-digit year written without leading zeros) and a fresh
-// checksum and CR LF. Those fields are replaced in the recorded text: every
-// other byte of the sentence stays as it was recorded, the address field
-// included, and a sentence recorded without a checksum goes out without one
-// (with CR LF). A sentence that lacks one of those fields, or whose time
-// field is empty (a receiver that has no time yet), goes out as recorded.
+// time hhmmss in its time field (RMC also the UTC date ddmmyy, ZDA the day
+// and month in two digits and the four-digit year) and a fresh checksum and
+// CR LF. Those fields are replaced in the recorded text: every other byte of
+// the sentence stays as it was recorded, the address field included, but for
+// a ZDA zone field of one digit, which gets its leading zero ("0" "00", "-5"
+// "-05"), as the day and month have theirs. A sentence recorded without a
+// checksum goes out without one (with CR LF). A sentence that lacks one of
+// those fields (the zone fields may be missing), or whose time field is
+// empty (a receiver that has no time yet), goes out as recorded.
 //
-// A sentence that fails to parse with its sentence class is not re-stamped:
-// a wrong checksum, and for RMC also a missing one. A line of more than
-// kMaxRestampBytes (terminator included), or whose re-stamped form would be
-// longer, is not re-stamped either.
+// A re-stamped line (CR LF included) is never longer than 82 characters, or
+// than the recorded line where that is already longer: a time with fraction
+// digits gets as many as fit. A sentence that fails to parse with its
+// sentence class is not re-stamped: a wrong checksum, and for RMC also a
+// missing one. A line of more than kMaxRestampBytes (terminator included),
+// or that would be longer than its bound with a time of whole seconds, is
+// not re-stamped either.
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
 // sentence of one recorded fix one new time, and every fix its own (below).
@@ -68,22 +73,36 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 // whose recorded time differs from the fix's, and also with one of a kind
 // the fix already holds: a receiver sends each kind once per fix, so a
 // second RMC of the same recorded second is a second report, as when a
-// pass of loop mode plays a one-second file again.
+// pass of loop mode plays a one-second file again. Recorded times that go
+// back (past midnight of the recorded day, or a pass of loop mode that
+// begins the file again) only begin a new fix.
 //
-// Every fix's new time is later than the one before it, as written. Times
-// are whole seconds (hhmmss) while the recording has no fraction and the
-// fixes are played a second or more apart. Once a recorded time has a
-// fraction, or a fix begins within the second of the fix before it (a fast
-// rate), the playback's times carry fraction digits read from the clock,
-// as a receiver that sends several fixes a second does: each sentence
-// keeps the number of fraction digits it was recorded with, and one
-// recorded without a fraction gets as many as the recording's fractions
-// have (the fewest of them, at most three), or two when none has any. The
-// new times step by that last digit: a fix whose clock reading is not
-// later than the fix before it (fixes faster than the digits tell apart,
-// the system clock set back) gets the time of the fix before it and one
-// step. Recorded times that go back (past midnight of the recorded day, or
-// a pass of loop mode that begins the file again) only begin a new fix.
+// The fix's digits: none, whole seconds (hhmmss), while the recording has
+// no fraction and its fixes are played a second or more apart; else the
+// fewest fraction digits the recording's times have had so far (at most
+// three). A fix those digits do not tell from the fix before it (its
+// reading cut to them is not later than that fix's time, the clock not
+// behind that time) takes one more digit, two at once from whole seconds,
+// up to three, and the fixes after it keep them: new times are told apart
+// by more digits, never by running ahead of the clock. The digits are also
+// never more than the fewest that every line re-stamped so far had room
+// for within its 82 characters (or its recorded length, where longer), the
+// fix's first sentence included.
+//
+// The fix's time is the clock's reading cut to the fix's digits, or, where
+// that is not later than the time before it, the time before it (the first
+// time on the fix's step not earlier than it): times never go back, and
+// fixes share a time where the digits that fit cannot tell them apart, or
+// while the clock is behind the last time written (the system clock set
+// back). So a written time is never later than the clock by a step of the
+// fix's digits or more, but where the clock went back.
+//
+// Every sentence of the fix writes that one instant, with the digits it was
+// recorded with or the fix's where those are more (a sentence recorded
+// without a fraction, or with fewer digits than the fix's time has), so
+// that all name the same instant. A sentence with less room than the fix's
+// digits (the first of its kind, or longer than every line before it)
+// writes the fix's time cut to the digits that fit.
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
@@ -103,20 +122,26 @@ public:
 
 private:
     // The stamp of a re-stamped sentence of the kind whose time field reads
-    // recordedTime; reads the clock when the sentence begins a new fix.
-    Stamp StampOfFix(RestampKind kind, std::string_view recordedTime);
+    // recordedTime and whose line has room for roomDigits fraction digits;
+    // reads the clock when the sentence begins a new fix.
+    Stamp StampOfFix(RestampKind kind, std::string_view recordedTime, int roomDigits);
+    // The fraction digits of the next fix's time.
+    int DigitsOfFixes() const;
 
     std::function<UtcTime()> m_fReadClock;
     // The current fix: whether one has begun, its recorded time (trimmed),
-    // the kinds it holds (one bit each), its new time and whether it is
-    // written with a fraction.
+    // the kinds it holds (one bit each), its new time and the fraction
+    // digits that time is on.
     bool m_bInFix = false;
     std::string m_sRecordedTime;
     unsigned m_nKinds = 0;
     UtcTime m_tTime{};
-    bool m_bFixWithFraction = false;
-    // The playback writes fractions (sticky), and the fewest fraction
-    // digits recorded so far (0 while none).
-    bool m_bFractions = false;
+    int m_nFixDigits = 0;
+    // The fewest fraction digits recorded so far (at most three, 0 while
+    // none), the digits that fixes faster than those took (0 while none;
+    // kept), and the fewest that every line so far had room for (at most
+    // three).
     int m_nRecordedDigits = 0;
+    int m_nFasterDigits = 0;
+    int m_nRoomDigits = 3;
 };

@@ -1,7 +1,11 @@
 // Re-stamping with the current time, one for each recorded fix, the status
 // text and HttpRecord of a played RMC sentence byte for byte, the markers of
 // lines that are no RMC fix, the filter, and the rate slider's rules.
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,14 +22,29 @@
 #include "PlaybackTestSupport.h"
 #include "Restamp.h"
 #include "SimulatedSentences.h"
+#include "TextFormat.h"
 
 namespace {
 
-// 7 March 2026 14:05:09 UTC and 31 January 2027 23:59:59 UTC.
+// 7 March 2026 14:05:09 UTC, 31 January 2027 23:59:59 UTC, and 5 March
+// 2026 10:00:00, 31 December 2026 23:59:59 and 1 January 2027 00:00:00 UTC.
 constexpr std::time_t kMarchSeventh = 1772892309;
 constexpr std::time_t kJanuaryEnd = 1801439999;
+constexpr std::time_t kMarchFifth = 1772704800;
+constexpr std::time_t kYearEnd = 1798761599;
+constexpr std::time_t kNewYear = 1798761600;
 
 const std::string kRmcExampleLine = std::string(playback_test::kRmcExample) + "\r\n";
+
+// A GGA with the time, of the given length with CR LF (its altitude padded
+// with zeros), or of its own (72 and the time's) when length is 0.
+std::string GgaOfLength(const std::string& time, std::size_t length)
+{
+    const std::string head = "$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4";
+    const std::string tail = ",M,46.9,M,1.5,0123";
+    const std::size_t plain = WithChecksum(head + tail).size();
+    return WithChecksum(head + std::string(length > plain ? length - plain : 0, '0') + tail);
+}
 
 const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
 {
@@ -72,7 +91,7 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
         {"a GLL without a checksum", "$GPGLL,4916.45,N,12311.12,W,225444,A,A\r\n", kMarchSeventh,
          "$GPGLL,4916.45,N,12311.12,W,140509,A,A\r\n"},
         {"a ZDA without a checksum", "$GPZDA,201530.00,04,07,2002,00,00\r\n", kJanuaryEnd,
-         "$GPZDA,235959,31,1,2027,00,00\r\n"},
+         "$GPZDA,235959,31,01,2027,00,00\r\n"},
         {"a GGA with a wrong checksum", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\r\n",
          kMarchSeventh, ""},
         {"a GGA before the receiver knew the time goes out as recorded", WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"),
@@ -83,9 +102,23 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
         {"an RMC without a date field goes out as recorded", shortRmc, kMarchSeventh, shortRmc},
         {"a ZDA without a year goes out as recorded", shortZda, kMarchSeventh, shortZda},
         {"a ZDA in March, its zone kept", WithChecksum("$GPZDA,201530.00,04,07,2002,-05,30"), kMarchSeventh,
-         WithChecksum("$GPZDA,140509,7,3,2026,-05,30")},
+         WithChecksum("$GPZDA,140509,07,03,2026,-05,30")},
         {"a ZDA in January", WithChecksum("$GPZDA,201530.00,04,07,2002,00,00"), kJanuaryEnd,
-         WithChecksum("$GPZDA,235959,31,1,2027,00,00")},
+         WithChecksum("$GPZDA,235959,31,01,2027,00,00")},
+        // Day, month and zone in two digits, the zone's sign kept, also from
+        // a recording that had them in one.
+        {"a ZDA of one-digit fields on 5 March", WithChecksum("$GPZDA,201530,4,7,2002,0,0"), kMarchFifth,
+         WithChecksum("$GPZDA,100000,05,03,2026,00,00")},
+        {"a ZDA on 31 December", WithChecksum("$GPZDA,201530,04,07,2002,-5,+3"), kYearEnd,
+         WithChecksum("$GPZDA,235959,31,12,2026,-05,+03")},
+        {"a ZDA on 1 January, its zone kept", WithChecksum("$GPZDA,201530,04,07,2002,-05,-30"), kNewYear,
+         WithChecksum("$GPZDA,000000,01,01,2027,-05,-30")},
+        {"a ZDA without its zone fields", WithChecksum("$GPZDA,201530,04,07,2002"), kNewYear,
+         WithChecksum("$GPZDA,000000,01,01,2027")},
+        {"a ZDA with empty zone fields", WithChecksum("$GPZDA,201530,04,07,2002,,"), kMarchFifth,
+         WithChecksum("$GPZDA,100000,05,03,2026,,")},
+        {"an RMC on 1 January", kRmcExampleLine, kNewYear,
+         WithChecksum("$GPRMC,000000,A,4807.038,N,01131.000,E,022.4,084.4,010127,003.1,W")},
         {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
         {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
          ""},
@@ -121,7 +154,7 @@ TEST(Restamp, RealLinesChangeOnlyInTheirTimeDateAndChecksum)
         {"GGA", {{1, "140509"}}},
         {"GLL", {{5, "140509"}}},
         {"RMC", {{1, "140509"}, {9, "070326"}}},
-        {"ZDA", {{1, "140509"}, {2, "7"}, {3, "3"}, {4, "2026"}}},
+        {"ZDA", {{1, "140509"}, {2, "07"}, {3, "03"}, {4, "2026"}}},
     };
     const std::map<std::string, RestampKind> kinds = {
         {"GGA", RESTAMP_GGA}, {"GLL", RESTAMP_GLL}, {"RMC", RESTAMP_RMC}, {"ZDA", RESTAMP_ZDA}};
@@ -201,14 +234,21 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
         std::vector<int> clock;               // what each read of the clock gives, ms after 14:05:09
         std::vector<std::string> stamped; // the time field each line gets, kLeftAlone or kAsRecorded
     } cases[] = {
+        // Each sentence writes at least the digits of its fix's time (here
+        // three, all that has been recorded when it begins), so that all
+        // name the one instant.
         {"one fix whose times differ only in the zeros of their fraction",
          {gga("030719.000"), gsa, rmc("030719.00"), gsv, zda},
          {250},
-         {"140509.250", kLeftAlone, "140509.25", kLeftAlone, "140509.25"}},
+         {"140509.250", kLeftAlone, "140509.250", kLeftAlone, "140509.250"}},
         {"each recorded time a fix, fractions too",
          {gga("030719.5"), rmc("030719.50"), gga("030720"), rmc("030720.0"), gga("030720.25")},
-         {0, 1000, 1000},
-         {"140509.0", "140509.00", "140510.0", "140510.0", "140510.10"}},
+         {0, 1000, 1040},
+         {"140509.0", "140509.00", "140510.0", "140510.0", "140510.04"}},
+        {"three digits beside one: one instant, the fix's time on the fewest's step after the first",
+         {gga("221320.000"), rmc("221320.0"), gga("221321.000"), rmc("221321.0")},
+         {347, 1347},
+         {"140509.347", "140509.347", "140510.300", "140510.3"}},
         {"lines without a time, or not re-stamped, neither end nor join a fix",
          {gga("123519"), vtg, oldGll, gsv, badRmc("123520"), noTimeGga, rmc("123519")},
          {0},
@@ -221,10 +261,15 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {gga("123519"), rmc("123519"), gga("123520"), rmc("123520"), gga("123521"), rmc("123521"), gga("123522")},
          {0, 400, 800, 2000},
          {"140509", "140509", "140509.40", "140509.40", "140509.80", "140509.80", "140511.00"}},
+        // More digits, as many as they need, never ahead of the clock.
         {"fixes faster than the recorded digits tell apart",
-         {gga("123519.0"), gga("123519.2"), gga("123519.4"), gga("123519.6")},
-         {0, 30, 60, 350},
-         {"140509.0", "140509.1", "140509.2", "140509.3"}},
+         {gga("123519.0"), gga("123519.2"), gga("123519.4"), gga("123519.6"), gga("123519.8")},
+         {0, 30, 60, 350, 351},
+         {"140509.0", "140509.03", "140509.06", "140509.35", "140509.351"}},
+        {"a clock that does not move: the time of the fix before",
+         {gga("123519.000"), gga("123519.200"), gga("123519.400")},
+         {5, 5, 6},
+         {"140509.005", "140509.005", "140509.006"}},
         {"fractions of more digits than the millisecond's",
          {gga("123519.1234"), rmc("123519.1234"), gga("123520.1234")},
          {456, 1456},
@@ -233,10 +278,29 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {gga("130711"), rmc("130711.00"), gga("130712"), rmc("130712.00")},
          {0, 1000},
          {"140509", "140509.00", "140510.00", "140510.00"}},
-        {"past midnight, the clock set back: the times go on",
+        {"past midnight, the clock set back: the times wait for it, never back",
          {gga("235959"), rmc("235959"), gga("000000"), rmc("000000"), gga("000001")},
          {10000, 5000, 12000},
-         {"140519", "140519", "140519.01", "140519.01", "140521.00"}},
+         {"140519", "140519", "140519", "140519", "140521"}},
+        // Within 82 characters: the digits that fit, and none where none
+        // fits; fixes then share a time rather than run ahead.
+        {"lines of 80, 81 and 82 characters, whole seconds recorded, fixes faster than one a second",
+         {GgaOfLength("123519", 80), GgaOfLength("123520", 80), GgaOfLength("123521", 81),
+          GgaOfLength("123522", 82), GgaOfLength("123523", 80)},
+         {0, 400, 1000, 1400, 2100},
+         {"140509", "140509.4", "140510", "140510", "140511"}},
+        {"no room for the fraction of the time before: the next whole second, never back",
+         {gga("123519.5"), GgaOfLength("123520", 81)},
+         {400, 800},
+         {"140509.4", "140510"}},
+        {"a line of 82 characters recorded with two digits: two, and the time before where they tell no change",
+         {GgaOfLength("123519.00", 82), GgaOfLength("123519.50", 82), GgaOfLength("123520.00", 82)},
+         {0, 3, 40},
+         {"140509.00", "140509.00", "140509.04"}},
+        {"a line recorded longer than 82 characters is not made longer",
+         {GgaOfLength("123519", 90), GgaOfLength("123520", 90), GgaOfLength("123520.0", 90)},
+         {0, 400, 1400},
+         {"140509", "140509", "140510.0"}},
         {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
              kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
@@ -261,9 +325,143 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                 const CNmeaSentence sentence(out);
                 EXPECT_EQ(sentence.FieldView(1), c.stamped[i]) << i << out;
                 EXPECT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << i;
+                EXPECT_LE(out.size(), std::max<std::size_t>(82, c.lines[i].size())) << i << out;
             }
         }
         EXPECT_EQ(reads, c.clock.size()) << "the clock is read once per fix";
+    }
+}
+
+TEST(Restamp, AtTheFastestRateTheTimesKeepWithTheClockWithin82Characters)
+{
+    // A recording of a fix a second, each a GGA, a GSA, an RMC and a ZDA,
+    // played at the fastest rate: a line every 10 ms of a clock the test
+    // steps, 3,000 fixes from 23:58:40.005 on 31 December 2026 into 1
+    // January 2027. A written time is never later than the clock by a step
+    // of its digits or more, nor a second and a tenth behind it; no line is
+    // longer than 82 characters (or the recorded line where that is
+    // longer); the sentences of one fix name one instant; where the room
+    // allows, every fix has its own time.
+    const struct {
+        const char* name;
+        int ggaDigits, rmcDigits; // recorded; the ZDA has the RMC's
+        std::size_t ggaLength;    // CR LF included; 0: its own (about 72)
+        bool everyFixItsOwnTime;
+    } cases[] = {
+        {"whole seconds", 0, 0, 0, true},
+        {"one digit", 1, 1, 0, true},
+        {"two digits", 2, 2, 0, true},
+        {"three digits", 3, 3, 0, true},
+        {"a GGA of three digits, an RMC and a ZDA of one", 3, 1, 0, true},
+        {"a GGA of 80 characters, whole seconds", 0, 0, 80, false},
+        {"a GGA of 81 characters, whole seconds", 0, 0, 81, false},
+        {"a GGA of 82 characters, whole seconds", 0, 0, 82, false},
+        {"a GGA of 82 characters, one digit", 1, 1, 82, false},
+        {"a GGA of 80 characters, two digits", 2, 2, 80, true},
+        {"a GGA of 82 characters, two digits", 2, 2, 82, true},
+        {"a GGA of 82 characters, three digits", 3, 3, 82, true},
+        {"a GGA recorded at 90 characters, whole seconds", 0, 0, 90, false},
+    };
+    using namespace std::chrono;
+    using Instant = CRecordedFixStamper::UtcTime;
+    const Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761520)) + 5ms;
+    const std::string gsa = WithChecksum("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    // A recorded time: 10:00:00 and the seconds, with that many digits.
+    const auto recordedTime = [](int second, int digits) {
+        return StringFormat("10%02d%02d", second / 60 % 60, second % 60) +
+               (digits > 0 ? "." + std::string(static_cast<std::size_t>(digits), '0') : "");
+    };
+    // The instant a time field names on the day of the clock that it is
+    // nearest to, and one step of its last digit.
+    const auto written = [](std::string_view field, Instant clock, milliseconds& step) {
+        const int digits = field.size() > 7 ? static_cast<int>(field.size()) - 7 : 0;
+        step = milliseconds(digits >= 3 ? 1 : digits == 2 ? 10 : digits == 1 ? 100 : 1000);
+        std::string fraction = digits > 0 ? std::string(field.substr(7)) + "00" : "000";
+        const milliseconds ofDay = hours(std::stoi(std::string(field.substr(0, 2)))) +
+                                   minutes(std::stoi(std::string(field.substr(2, 2)))) +
+                                   seconds(std::stoi(std::string(field.substr(4, 2)))) +
+                                   milliseconds(std::stoi(fraction.substr(0, 3)));
+        Instant at = floor<days>(clock) + ofDay;
+        if (at > clock + 12h)
+            at -= days(1);
+        else if (at < clock - 12h)
+            at += days(1);
+        return at;
+    };
+    const auto ddmmyy = [](Instant at) {
+        const year_month_day date{floor<days>(at)};
+        return StringFormat("%02u%02u%02d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
+                            static_cast<int>(date.year()) % 100);
+    };
+    // How often a fault showed, and the first line that showed it.
+    struct Fault {
+        std::size_t count = 0;
+        std::string first;
+        void operator()(bool fault, const std::string& line)
+        {
+            if (fault && count++ == 0)
+                first = line;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instant clock = start;
+        CRecordedFixStamper stamper([&] { return clock; });
+        Fault tooLong, ahead, behind, back, wrongDate, split, shared;
+        std::size_t longest = 0;
+        Instant last{}, lastFix{};
+        for (int fix = 0; fix < 3000; ++fix) {
+            const std::string ggaTime = recordedTime(fix, c.ggaDigits), rmcTime = recordedTime(fix, c.rmcDigits);
+            const std::string lines[] = {
+                GgaOfLength(ggaTime, c.ggaLength), gsa,
+                WithChecksum("$GPRMC," + rmcTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+                WithChecksum("$GPZDA," + rmcTime + ",23,03,1994,00,00")};
+            std::set<Instant> instants;
+            std::string played;
+            for (const std::string& line : lines) {
+                std::string out;
+                stamper.RestampByHead(line, out);
+                if (line == gsa) {
+                    EXPECT_EQ(out, "");
+                } else {
+                    ASSERT_FALSE(out.empty()) << line;
+                    played += out;
+                    longest = std::max(longest, out.size());
+                    tooLong(out.size() > std::max<std::size_t>(82, line.size()), out);
+                    const CNmeaSentence sentence(out);
+                    milliseconds step;
+                    const Instant at = written(sentence.FieldView(1), clock, step);
+                    ahead(at >= clock + step, out);
+                    behind(at < clock - 1100ms, out);
+                    back(at < last, out);
+                    last = at;
+                    instants.insert(at);
+                    if (out.compare(0, 6, "$GPRMC") == 0)
+                        wrongDate(sentence.FieldView(9) != ddmmyy(at), out);
+                    if (out.compare(0, 6, "$GPZDA") == 0)
+                        wrongDate(std::string(sentence.FieldView(2)) + std::string(sentence.FieldView(3)) +
+                                          std::string(sentence.FieldView(4)).substr(2) !=
+                                      ddmmyy(at),
+                                  out);
+                }
+                clock += 10ms;
+            }
+            split(instants.size() > 1, played);
+            shared(fix > 0 && *instants.begin() <= lastFix, played);
+            lastFix = *instants.rbegin();
+        }
+        std::cout << c.name << ": longest line " << longest << ", fixes with the time of the fix before "
+                  << shared.count << "\n";
+        EXPECT_EQ(tooLong.count, 0u) << "lines longer than 82 characters or their recorded length: " << tooLong.first;
+        EXPECT_EQ(ahead.count, 0u) << "times a step of their digits or more ahead of the clock: " << ahead.first;
+        EXPECT_EQ(behind.count, 0u) << "times more than 1.1 s behind the clock: " << behind.first;
+        EXPECT_EQ(back.count, 0u) << "times earlier than the one before: " << back.first;
+        EXPECT_EQ(wrongDate.count, 0u) << "dates not of their time: " << wrongDate.first;
+        EXPECT_EQ(split.count, 0u) << "fixes whose sentences name more than one instant: " << split.first;
+        if (c.everyFixItsOwnTime) {
+            EXPECT_EQ(shared.count, 0u) << "fixes with the time of the fix before: " << shared.first;
+        }
+        EXPECT_GT(last, start + 100s) << "the times went on with the clock";
     }
 }
 

@@ -75,7 +75,9 @@ void RunThrough(CLogPlaybackThread& playback)
 
 // One playback of one file on one connection with the fake clock.
 struct FakePlayback {
-    explicit FakePlayback(CConnection& connection, const std::string& path, int rate = 11)
+    explicit FakePlayback(CConnection& connection, const std::string& path, int rate = 11,
+                          std::time_t utc = simulation_test::kLeapDayEvening)
+        : clock(utc)
     {
         PlaybackInputs values;
         values.filePath = path;
@@ -317,6 +319,40 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
     // The status text shows the recorded sentence.
     ASSERT_EQ(run.sink.Status().size(), 1u);
     EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");
+}
+
+TEST(PlaybackThread, RealTimeWritesTheDateOfEveryDayInTwoDigits)
+{
+    // A ZDA recorded with one-digit fields, as some receivers send it, and
+    // an RMC of the same fix, played at rate 1 from the clock's first
+    // reading on each date.
+    TempDir dir;
+    WriteFile(dir.File("log"),
+              WithChecksum("$GPZDA,201530,4,7,2002,0,-5") +
+                  WithChecksum("$GPRMC,201530,A,4807.038,N,01131.000,E,022.4,084.4,040702,003.1,W"));
+    const struct {
+        std::time_t utc;
+        const char* zda;
+        const char* rmcDate;
+    } cases[] = {
+        {1772704800, "$GPZDA,100000,05,03,2026,00,-05", "050326"}, // 5 March 2026 10:00:00
+        {1788944949, "$GPZDA,090909,09,09,2026,00,-05", "090926"},
+        {1798761599, "$GPZDA,235959,31,12,2026,00,-05", "311226"},
+        {1798761600, "$GPZDA,000000,01,01,2027,00,-05", "010127"},
+        {1835481599, "$GPZDA,235959,29,02,2028,00,-05", "290228"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zda);
+        CConnection connection("Dated");
+        SelectOnly(connection, {LOG_KIND_ZDA, LOG_KIND_RMC});
+        FakePlayback run(connection, dir.File("log"), 1, c.utc);
+        run.Set([](PlaybackInputs& in) { in.realTime = true; });
+        RunThrough(*run.playback);
+        const std::vector<std::string> lines = run.sink.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], WithChecksum(c.zda));
+        EXPECT_EQ(CNmeaSentence(lines[1]).FieldView(9), c.rmcDate) << lines[1];
+    }
 }
 
 TEST(PlaybackThread, RealTimeGivesEverySentenceOfARecordedFixOneTime)
