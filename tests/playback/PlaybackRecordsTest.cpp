@@ -345,7 +345,7 @@ TEST(Restamp, AtTheFastestRateTheTimesKeepWithTheClockWithin82Characters)
     const struct {
         const char* name;
         int ggaDigits, rmcDigits; // recorded; the ZDA has the RMC's
-        std::size_t ggaLength;    // CR LF included; 0: its own (about 72)
+        std::size_t ggaLength;    // CR LF included; 0: its own (74 and its fraction)
         bool everyFixItsOwnTime;
     } cases[] = {
         {"whole seconds", 0, 0, 0, true},
