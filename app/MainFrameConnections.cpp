@@ -107,8 +107,9 @@ void CGPSSimMainFrame::CreateConnection()
     record->m_bConnected = connect;
     if (record->m_nType == CONN_HTTP) {
         record->m_bConnected = dialog.m_bHttpReady;
-        record->SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(record->GetHttpServer()) +
-                                  "/" + record->GetHttpPage() + ".");
+        record->SetHttpStatusText("Http Connection has been set up @" +
+                                  HttpPageUrl(RemoveUrlUserInfo(record->GetHttpServer()), record->GetHttpPage()) +
+                                  ".");
     }
     CConnection* connection = m_oConnections.Add(std::move(record), dialog.TakeTransports());
     if (!connection)

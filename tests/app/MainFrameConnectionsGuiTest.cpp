@@ -1527,6 +1527,9 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
     EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT_ALL));
     EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
     EXPECT_TRUE(listener.Accept().IsOpen()) << "Connect connected the client";
+    // The web page's status names the URL the dialog's test asked for.
+    EXPECT_EQ(Find("Web")->GetHttpStatusText(),
+              "Http Connection has been set up @127.0.0.1:" + std::to_string(closed) + "/in.php.");
     CConnection* feed = Find("Feed");
     EXPECT_NE(History().find(feed->GetStatusText()), std::string::npos);
     Peer atFeed = Peer::Tcp(serverPort);
