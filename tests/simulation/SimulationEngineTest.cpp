@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +26,7 @@
 using namespace std::chrono_literals;
 using simulation_test::FakeClock;
 using simulation_test::RecordingSink;
+using simulation_test::SentenceFields;
 
 namespace {
 
@@ -70,16 +70,6 @@ std::vector<std::string> Kinds(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         kinds.push_back(KindOf(line));
     return kinds;
-}
-
-// The fields of a sentence before its checksum, its address the first.
-std::vector<std::string> FieldsOfLine(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(line.substr(0, line.find('*')));
-    for (std::string field; std::getline(in, field, ',');)
-        fields.push_back(field);
-    return fields;
 }
 
 // A route along the equator that takes the given simulated seconds at
@@ -693,7 +683,7 @@ TEST_F(EngineRun, SatellitesChangedDuringACycleShowInGgaGsvAndGsaFromTheNextCycl
         // PRNs; and GSA's mode.
         std::vector<std::string> cycles;
         for (const std::string& line : sink.Lines()) {
-            const std::vector<std::string> f = FieldsOfLine(line);
+            const std::vector<std::string> f = SentenceFields(line);
             if (KindOf(line) == "GGA") {
                 cycles.push_back("GGA " + std::to_string(TextToInt(f.at(7))));
             } else if (cycles.empty()) {

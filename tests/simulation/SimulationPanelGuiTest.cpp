@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <sstream>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -20,6 +19,7 @@
 #include "GreatCircle.h"
 #include "NmeaParser.h"
 #include "SimulationEngine.h"
+#include "SimulationTestSupport.h"
 #include "TextFormat.h"
 #include "WorkspaceGuiFixture.h"
 #include "ui/GPSSimulationPanel.h"
@@ -28,6 +28,7 @@
 #include "ui/WorldMapCtrl.h"
 
 using namespace workspace_test;
+using simulation_test::SentenceFields;
 
 namespace {
 
@@ -69,19 +70,10 @@ std::vector<std::string> Lines(const std::string& bytes)
     return lines;
 }
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(line.substr(0, line.find('*')));
-    for (std::string field; std::getline(in, field, ',');)
-        fields.push_back(field);
-    return fields;
-}
-
 // The position of an RMC sentence.
 GeoPoint RmcPosition(const std::string& line)
 {
-    const std::vector<std::string> f = Fields(line);
+    const std::vector<std::string> f = SentenceFields(line);
     auto degrees = [](const std::string& value, const std::string& hemisphere) {
         const double number = TextToDouble(value.c_str());
         const double whole = std::floor(number / 100.0);
@@ -592,7 +584,7 @@ TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
 
     // The PRNs a GSA lists, and the satellites in use and HDOP of a GGA.
     const auto gsaPrns = [](const std::string& line) {
-        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> f = SentenceFields(line);
         return static_cast<int>(std::count_if(f.begin() + 3, f.begin() + 15, [](const std::string& p) { return !p.empty(); }));
     };
     const auto check = [&](int quality, int inUse) {
@@ -612,7 +604,7 @@ TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
             if (lines[i].rfind("$GPGGA", 0) != 0 || lines[i + 1].rfind("$GPGSA", 0) != 0)
                 continue;
             ++cycles;
-            const std::vector<std::string> gga = Fields(lines[i]), gsa = Fields(lines[i + 1]);
+            const std::vector<std::string> gga = SentenceFields(lines[i]), gsa = SentenceFields(lines[i + 1]);
             EXPECT_EQ(TextToInt(gga.at(7)), gsaPrns(lines[i + 1])) << lines[i] << lines[i + 1];
             EXPECT_EQ(TextToInt(gga.at(7)), inUse) << lines[i];
             EXPECT_DOUBLE_EQ(TextToDouble(gga.at(8).c_str()), 3.0) << lines[i];
