@@ -229,9 +229,9 @@ public:
     bool HasPendingConnects() const { return m_oConnects.IsBusy(); }
     // Stops the client socket; true.
     bool DisconnectClient(CConnection* connection);
-    // The tree's current item (label colour and picture), File "Connect"
-    // (7072) and the toolbar's Connect tool (7021) for a connection of this
-    // kind and state.
+    // The tree's current item (label colour and picture) for a connection
+    // of this kind and state; then File "Connect" (7072) and the toolbar's
+    // Connect tool (7021) as UpdateConnectCommand sets them.
     void SetConnectCommandLabels(bool connected, ConnectionType type, bool marvosk);
     // Opens or fronts the connection's workspace after a connect or a
     // disconnect.
@@ -364,6 +364,10 @@ private:
     void ShowForwardedText(const std::string& caption, const std::string& text);
     // The connection of the tree's current item; null for the root.
     CConnection* SelectedConnection();
+    // The connection that File "Connect", the Connect tool, Tools > Logger
+    // and Tools > Select NMEA Sentences act on: that of the workspace in
+    // front, else the selected one; null when there is neither.
+    CConnection* CommandConnection();
     // Makes the active workspace's connection the selected one.
     void SelectActiveWorkspaceConnection();
     // Shows a connection's state in its tree item: label colour and picture.
@@ -373,12 +377,14 @@ private:
     // Shows the outcome of an operation: its history entry and error box.
     void ReportOutcome(const ConnectionOutcome& outcome);
     // Shows what a connect or a disconnect did: the outcome, the
-    // connection's tree item, the Connect command's label when it is the
-    // selected one, its workspace's icon; a toggle also opens or fronts the
-    // workspace.
+    // connection's tree item, the Connect command's label, its workspace's
+    // icon; a toggle also opens or fronts the workspace.
     void ShowConnectOutcome(CConnection& connection, ConnectRequest request, const ConnectionOutcome& outcome);
-    // Enables the Connect command (File item and tool) for the selected
-    // connection unless it connects.
+    // The Connect command (File item and tool) names what it will do to the
+    // connection it acts on (CommandConnection: "Connect", "Stop Server",
+    // ...), and is enabled while a connection is selected unless that
+    // connection connects. Called whenever the selection, the workspace in
+    // front or a connection's state changes.
     void UpdateConnectCommand();
     wxMenu* BuildFileMenu();
     wxMenu* BuildConnectionsMenu();

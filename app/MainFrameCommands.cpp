@@ -133,6 +133,9 @@ void CGPSSimMainFrame::OnTreeSelectionChanged(wxCommandEvent&)
         connection->m_pWorkspace->Activate();
         connection->m_pWorkspace->SetFocus();
     }
+    // With its workspace closed another may stay in front, whose connection
+    // the Connect command acts on.
+    UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::OnGpsQualityChoice(wxCommandEvent& event)

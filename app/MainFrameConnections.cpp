@@ -64,13 +64,21 @@ CConnection* CGPSSimMainFrame::SelectedConnection()
     return tree->GetItemConnection(tree->GetCurrentItem());
 }
 
-void CGPSSimMainFrame::SelectActiveWorkspaceConnection()
+CConnection* CGPSSimMainFrame::CommandConnection()
 {
     const CConnWorkspaceFrame* workspace = GetActiveWorkspace();
-    const CConnection* active = workspace ? workspace->GetConnection() : nullptr;
-    const CConnection* selected = SelectedConnection();
-    if (active && (!selected || selected->GetCaption() != active->GetCaption()))
-        GetConnectionTree()->SelectConnectionItem(CConnTreeCtrl::ItemOf(*active));
+    const CConnection* active = workspace && !workspace->IsBeingDeleted() ? workspace->GetConnection() : nullptr;
+    // Only a workspace of a connection this window holds.
+    if (CConnection* held = active ? FindConnection(active->GetCaption()) : nullptr)
+        return held;
+    return SelectedConnection();
+}
+
+void CGPSSimMainFrame::SelectActiveWorkspaceConnection()
+{
+    CConnection* acted = CommandConnection();
+    if (acted && acted != SelectedConnection())
+        GetConnectionTree()->SelectConnectionItem(CConnTreeCtrl::ItemOf(*acted));
 }
 
 void CGPSSimMainFrame::ShowConnectionState(const CConnection& connection)
@@ -107,8 +115,9 @@ void CGPSSimMainFrame::CreateConnection()
     record->m_bConnected = connect;
     if (record->m_nType == CONN_HTTP) {
         record->m_bConnected = dialog.m_bHttpReady;
-        record->SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(record->GetHttpServer()) +
-                                  "/" + record->GetHttpPage() + ".");
+        record->SetHttpStatusText("Http Connection has been set up @" +
+                                  HttpPageUrl(RemoveUrlUserInfo(record->GetHttpServer()), record->GetHttpPage()) +
+                                  ".");
     }
     CConnection* connection = m_oConnections.Add(std::move(record), dialog.TakeTransports());
     if (!connection)
@@ -263,11 +272,21 @@ void CGPSSimMainFrame::ShowConnectOutcome(CConnection& connection, ConnectReques
 
 void CGPSSimMainFrame::UpdateConnectCommand()
 {
-    const CConnection* selected = SelectedConnection();
-    const bool enable = selected && !IsConnecting(*selected);
+    const CConnection* acted = SelectedConnection() ? CommandConnection() : nullptr;
+    const bool enable = acted && !IsConnecting(*acted);
     EnableMenuItem(ID_MENU_CONNECT, enable);
+    // What the command will do to its connection; with none (no workspace
+    // in front, the root selected) the label stays as it was.
+    const char* label = acted ? ToggleCommandFor(acted->m_nType, acted->m_bConnected, acted->m_bMarvosk).label
+                              : nullptr;
+    if (label && m_pMenuBar) {
+        if (wxMenuItem* item = m_pMenuBar->FindItem(ID_MENU_CONNECT))
+            item->SetItemLabel(label);
+    }
     if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
         bar->EnableTool(ID_TOOL_CONNECT, enable);
+        if (label)
+            bar->SetToolLabel(ID_TOOL_CONNECT, label);
         bar->Refresh();
     }
 }
@@ -287,15 +306,7 @@ void CGPSSimMainFrame::SetConnectCommandLabels(bool connected, ConnectionType ty
         tree->SetItemTextColour(item, connected ? *wxBLACK : *wxRED);
         tree->SetItemImage(item, ConnectionTreeImage(type, connected, marvosk));
     }
-    const char* label = ToggleCommandFor(type, connected, marvosk).label;
-    if (m_pMenuBar) {
-        if (wxMenuItem* item = m_pMenuBar->FindItem(ID_MENU_CONNECT))
-            item->SetItemLabel(label);
-    }
-    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
-        bar->SetToolLabel(ID_TOOL_CONNECT, label);
-        bar->Refresh();
-    }
+    UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::RefreshWorkspaceFor(CConnection* connection)
@@ -393,6 +404,7 @@ void CGPSSimMainFrame::CloseWorkspaceNow(CConnection& connection)
     connection.m_bWorkspaceOpen = false;
     connection.m_pWorkspace = nullptr;
     ShowActiveWorkspaceInfo();
+    UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::DeleteConnection(CConnection* connection)
@@ -446,6 +458,7 @@ void CGPSSimMainFrame::OnWorkspaceClosed(wxCommandEvent&)
     EnableMenuItem(ID_MENU_CLOSE_WORKSPACE, false);
     EnableMenuItem(ID_MENU_OPEN_WORKSPACE, true);
     ShowActiveWorkspaceInfo();
+    UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
@@ -534,6 +547,8 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
         workspace->UpdateIcon();
     if (SelectedConnection() == connection)
         SetConnectCommandLabels(connection->m_bConnected, connection->m_nType, connection->m_bMarvosk);
+    else
+        UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::OnToolToggleConnection(wxCommandEvent& event)

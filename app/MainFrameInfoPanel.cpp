@@ -95,11 +95,15 @@ void CGPSSimMainFrame::CreateInfoPanel()
     m_pInfoPanel = panel;
     m_pInfoPanel->SetBackgroundColour(*wxWHITE);
     BuildInfoPanelControls(m_pInfoPanel);
-    // Another workspace in front: the panel shows that one's state. The
+    // Another workspace in front: the panel shows that one's state, and the
+    // Connect command names what it will do to that one's connection. The
     // document area's own handler makes the page the active child first.
     GetClientWindow()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
         event.Skip();
-        CallAfter(&CGPSSimMainFrame::ShowActiveWorkspaceInfo);
+        CallAfter([this] {
+            ShowActiveWorkspaceInfo();
+            UpdateConnectCommand();
+        });
     });
 }
 

@@ -271,9 +271,10 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
     const bool connection = kind == CConnTreeItemData::KIND_CONNECTION;
     CConnTreeCtrl* tree = GetConnectionTree();
 
-    // The selected connection's Connect waits while it connects.
-    const CConnection* selected = connection ? tree->GetItemConnection(tree->GetCurrentItem()) : nullptr;
-    const bool connectable = connection && !(selected && IsConnecting(*selected));
+    // Connect waits while the connection it acts on connects.
+    const CConnection* acted = connection && tree->GetItemConnection(tree->GetCurrentItem()) ? CommandConnection()
+                                                                                             : nullptr;
+    const bool connectable = connection && !(acted && IsConnecting(*acted));
     EnableMenuItem(ID_MENU_NEW_CONNECTION, true);
     EnableMenuItem(ID_MENU_CONNECT, connectable);
     if (!connection) {
@@ -290,16 +291,15 @@ void CGPSSimMainFrame::UpdateCommandState(int kind)
                    ID_MENU_DATA_FORWARD_SETTINGS, ID_MENU_MULTIPLEXER_START, ID_MENU_MULTIPLEXER_SETTINGS})
         EnableMenuItem(id, connection);
 
-    wxAuiToolBar* bar = m_oMainWindowAuiToolBar;
-    if (!bar)
-        return;
-    for (int id : {ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER})
-        bar->EnableTool(id, connection);
-    bar->EnableTool(ID_TOOL_CONNECT, connectable);
-    if (connection) {
-        bar->SetToolLabel(ID_TOOL_CONNECT, selected && selected->m_bConnected.load() ? "Disconnect" : "Connect");
+    if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
+        for (int id : {ID_TOOL_SELECT_NMEA_SENTENCES, ID_TOOL_LOGGER, ID_TOOL_DATA_FORWARD, ID_TOOL_MULTIPLEXER})
+            bar->EnableTool(id, connection);
+        bar->EnableTool(ID_TOOL_CONNECT, connectable);
+        bar->Refresh();
     }
-    bar->Refresh();
+    // The Connect command's label: what it will do to its connection.
+    if (connection)
+        UpdateConnectCommand();
 }
 
 void CGPSSimMainFrame::UpdateConnectionListCommands()

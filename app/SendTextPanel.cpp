@@ -29,6 +29,10 @@ std::string Utf8(const wxString& text)
     return std::string(bytes.data(), bytes.length());
 }
 
+// The least width of the path field, the text fields and the pages on a
+// narrow panel.
+constexpr int kLeastFieldWidth = 200;
+
 wxFont SmallFont()
 {
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
@@ -76,12 +80,18 @@ void CSendTextPanel::BuildControls()
         return control;
     };
 
+    // The panel is laid out for its designed width, and narrows down to
+    // what its rows need where the sender area has less room (a small
+    // screen): the path field, the text fields and the pages give way,
+    // every button stays whole.
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("None Mode"));
-    m_oModePanel = new wxPanel(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(749, 330));
+    // Made at no size of its own (its sizes are set below): the box asks
+    // for as much room as its panel has at the moment.
+    m_oModePanel = new wxPanel(box->GetStaticBox(), wxID_ANY);
     m_oModePanel->SetBackgroundColour(*wxWHITE);
-    box->Add(m_oModePanel, 0, wxALL, 5);
-    outer->Add(box, 0, wxALL, 5);
+    box->Add(m_oModePanel, 0, wxALL | wxEXPAND, 5);
+    outer->Add(box, 0, wxALL | wxEXPAND, 5);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
 
@@ -111,37 +121,47 @@ void CSendTextPanel::BuildControls()
     loop->Add(m_oIntervalChoice, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     column->Add(loop, 0, wxALL, 0);
 
-    // The three pages lie on top of each other; SetMode shows one.
+    // The three pages share one place; SetMode shows one, which takes the
+    // whole place (the sizer leaves hidden pages out).
     auto* pages = new wxPanel(m_oModePanel, wxID_ANY, wxDefaultPosition, wxSize(734, 230));
     pages->SetBackgroundColour(*wxWHITE);
     m_oFilePage = new wxPanel(pages, wxID_ANY, wxPoint(0, 0), wxSize(734, 230));
     m_oTextCrPage = new wxPanel(pages, wxID_ANY, wxPoint(0, 0), wxSize(734, 230));
     m_oTextPage = new wxPanel(pages, wxID_ANY, wxPoint(0, 0), wxSize(734, 230));
+    auto* place = new wxBoxSizer(wxVERTICAL);
+    for (wxPanel* page : {m_oFilePage, m_oTextCrPage, m_oTextPage}) {
+        page->SetMinSize(wxSize(-1, 230)); // as wide as its content needs
+        place->Add(page, 1, wxEXPAND);
+    }
+    pages->SetSizer(place);
+    pages->SetMinSize(wxSize(-1, 230));
 
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
     fileRow->Add(label(m_oFilePage, "Select File:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_oFilePathCtrl = new wxTextCtrl(m_oFilePage, wxID_ANY, "", wxDefaultPosition, wxSize(542, -1));
-    fileRow->Add(m_oFilePathCtrl, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_oFilePathCtrl->SetMinSize(wxSize(kLeastFieldWidth, -1));
+    fileRow->Add(m_oFilePathCtrl, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     fileRow->Add(18, 10);
     auto* browse = new wxButton(m_oFilePage, ID_SENDTEXT_BROWSE_BUTTON, "Browse");
     browse->SetFont(font);
     fileRow->Add(browse, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* filePage = new wxBoxSizer(wxVERTICAL);
-    filePage->Add(fileRow, 0, wxTOP, 5);
+    filePage->Add(fileRow, 0, wxTOP | wxEXPAND, 5);
     m_oFilePage->SetSizer(filePage);
 
     auto textPage = [&](wxPanel* page) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(label(page, "Text:"), 0, wxTOP | wxBOTTOM, 5);
         auto* text = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(734, 170), wxTE_MULTILINE);
+        text->SetMinSize(wxSize(kLeastFieldWidth, 170));
         text->Bind(wxEVT_TEXT, &CSendTextPanel::OnTextChanged, this);
-        sizer->Add(text, 0, 0, 0);
+        sizer->Add(text, 0, wxEXPAND, 0);
         page->SetSizer(sizer);
         return text;
     };
     m_oTextCrCtrl = textPage(m_oTextCrPage);
     m_oTextCtrl = textPage(m_oTextPage);
-    column->Add(pages, 0, wxALL, 5);
+    column->Add(pages, 0, wxALL | wxEXPAND, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_oClearButton = new wxButton(m_oModePanel, ID_SENDTEXT_CLEAR_BUTTON, "Clear");
@@ -152,11 +172,18 @@ void CSendTextPanel::BuildControls()
     }
     column->Add(buttons, 0, wxALL, 0);
 
-    // 749 by 330, or larger where the theme's controls need more room.
+    // The mode panel is 749 by 330, or larger where the theme's controls
+    // need more room: the panel's full width (its max size), which it has
+    // where the sender area has room for it. Its least width (its min size)
+    // is what the rows need with the fields at their least.
     m_oModePanel->SetSizer(column);
     const wxSize needed = column->GetMinSize();
-    m_oModePanel->SetMinSize(wxSize(std::max(749, needed.GetWidth()), std::max(330, needed.GetHeight())));
+    const int height = std::max(330, needed.GetHeight());
     SetSizer(outer);
+    m_oModePanel->SetMinSize(wxSize(std::max(749, needed.GetWidth()), height));
+    SetMaxSize(wxSize(outer->GetMinSize().GetWidth(), -1));
+    m_oModePanel->SetMinSize(wxSize(needed.GetWidth(), height));
+    SetMinSize(wxSize(outer->GetMinSize().GetWidth(), -1));
     Layout();
     // Laid out inside GTK's allocation it would stop its controls from being
     // drawn anew (see LayoutAfterSize.h).
@@ -170,6 +197,7 @@ void CSendTextPanel::SetMode(SendTextMode mode)
         if (page != shown)
             page->Hide();
     shown->Show();
+    shown->GetParent()->Layout();
     shown->SetFocus();
     m_oSendButton->Enable();
     m_oClearButton->Enable();

@@ -1,5 +1,8 @@
 #include "SenderOpArea.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -16,12 +19,33 @@ CSenderOpAreaScrolledWnd::CSenderOpAreaScrolledWnd(wxWindow* parent, wxWindowID 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pPanels, 0, 0);
     SetSizer(sizer);
+    // The area's own handling of a size event runs as usual (its scroll
+    // bars); the shown panel's width follows from the event loop, not
+    // while the toolkit places its widgets (see LayoutAfterSize.h).
+    auto pending = std::make_shared<bool>(false);
+    Bind(wxEVT_SIZE, [this, pending](wxSizeEvent& event) {
+        event.Skip();
+        if (*pending)
+            return;
+        *pending = true;
+        CallAfter([this, pending] {
+            *pending = false;
+            FitShownPanel();
+        });
+    });
 }
 
 void CSenderOpAreaScrolledWnd::HoldPanels(std::initializer_list<wxWindow*> panels)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (wxWindow* panel : panels) {
+        if (panel->GetMaxSize().GetWidth() > 0) {
+            // A panel that can narrow: its min size is the least its
+            // content needs, its max size its full width; the area's width
+            // chooses between the two (FitShownPanel).
+            sizer->Add(panel, 0, wxEXPAND);
+            continue;
+        }
         // As large as its content, whatever size it was made at. Its size
         // then stays as it is: laid out by a size event, which comes while
         // the toolkit places its widgets, a panel would stop drawing its
@@ -32,9 +56,23 @@ void CSenderOpAreaScrolledWnd::HoldPanels(std::initializer_list<wxWindow*> panel
     m_pPanels->SetSizer(sizer);
 }
 
+void CSenderOpAreaScrolledWnd::FitShownPanel()
+{
+    // The panels' window is as wide as the area shows, or as its widest
+    // shown panel needs where that is more (the area then scrolls).
+    const int width = std::max(GetClientSize().GetWidth(), m_pPanels->GetSizer()->GetMinSize().GetWidth());
+    if (m_pPanels->GetMinSize().GetWidth() == width)
+        return;
+    m_pPanels->SetMinSize(wxSize(width, -1));
+    m_pPanels->Layout();
+    FitInside();
+    Layout();
+}
+
 void CSenderOpAreaScrolledWnd::PanelShown(wxWindow& panel)
 {
     Scroll(0, 0);
+    FitShownPanel();
     m_pPanels->Layout();
     FitInside();
     Layout();

@@ -6,7 +6,10 @@
 // The panels lie on top of each other and one is shown. Each is at least as
 // large as its content needs, and where that is more room than the area has
 // (a small screen), the area scrolls both ways, so every control of the
-// panel can be reached. The panels stand on a window of their own inside
+// panel can be reached. A panel that can narrow (its largest width, its
+// window's max size, is more than its content needs) takes the area's
+// width within those two, so that it needs no scrolling sideways where its
+// content fits. The panels stand on a window of their own inside
 // the area (PanelParent()): the toolkit cannot scroll a window whose own
 // children include hidden ones without complaint.
 //
@@ -28,5 +31,10 @@ public:
     void PanelShown(wxWindow& panel);
 
 private:
+    // Makes the panels' window as wide as the area shows (or as its widest
+    // panel needs) and lays the area out again when that changes, so that
+    // a panel that can narrow takes the area's width (see above).
+    void FitShownPanel();
+
     wxWindow* m_pPanels;
 };

@@ -179,7 +179,7 @@ public:
     // HTTP forwarding of CONN_HTTP: delivers what is sent to a web page by
     // GET query or URL-encoded form POST.
     //
-    // The connection is set up in the steps of HttpProbe.h: a GET of "//" +
+    // The connection is set up in the steps of HttpProbe.h: a GET of the
     // page on the server, which answers within this time or not at all.
     static constexpr long kHttpProbeTimeoutMs = 5000;
     // The set-up's waiting step: asks the server of probe (HttpProbeOf) on

@@ -165,8 +165,7 @@ HttpProbe HttpProbeOf(const CConnection& connection)
 {
     HttpProbe probe;
     const std::string server = connection.GetHttpServer();
-    probe.serverUrl = HasUrlScheme(server) ? server : "http://" + server;
-    probe.path = "//" + connection.GetHttpPage();
+    probe.url = HttpPageUrl(HasUrlScheme(server) ? server : "http://" + server, connection.GetHttpPage());
     const NetworkStatus network;
     probe.possible = connection.m_pHttpClient != nullptr && network.IsOk() && network.IsOnline();
     return probe;
@@ -179,8 +178,8 @@ int CConnection::ConnectHttp(const HttpProbe& probe, long timeoutMs, int cancelF
     if (!probe.possible)
         return 2;
     CHttpClient client;
-    const bool answered = client.RequestUrl(probe.serverUrl, {}, {}, kAgent) &&
-                          client.Request(probe.path, HTTP_GET, std::nullopt, timeoutMs, cancelFd);
+    const bool answered = client.RequestUrl(probe.url, {}, {}, kAgent) &&
+                          client.Request(client.Object(), HTTP_GET, std::nullopt, timeoutMs, cancelFd);
     if (!answered && failureDetail)
         *failureDetail = client.FailureDetail();
     client.Close();
@@ -194,8 +193,7 @@ int FinishHttpConnect(CConnection& connection, const HttpProbe& probe, bool answ
         return 2;
     if (answered) {
         connection.m_bConnected = true;
-        connection.SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(probe.serverUrl) + "/" +
-                                     probe.path + ".");
+        connection.SetHttpStatusText("Http Connection has been set up @" + RemoveUrlUserInfo(probe.url) + ".");
         return 0;
     }
     connection.SetHttpStatusText("Could not establish the connection. Please check server address and file path." +
@@ -217,8 +215,8 @@ int CConnection::ClearHttp()
         if (m_pHttpWorker)
             m_pHttpWorker->Discard();
     }
-    SetHttpStatusText("Http Connection has been cleared @" + RemoveUrlUserInfo(GetHttpServer()) + "/" + GetHttpPage() +
-                      ".");
+    SetHttpStatusText("Http Connection has been cleared @" +
+                      HttpPageUrl(RemoveUrlUserInfo(GetHttpServer()), GetHttpPage()) + ".");
     return 1;
 }
 
@@ -324,7 +322,7 @@ void CConnection::PerformHttpForward(const HttpForwardJob& job, int cancelFd)
     CHttpClient client;
     std::string path;
     if (job.post) {
-        if (!client.RequestUrl(job.server + "/" + job.page, {}, {}, kAgent))
+        if (!client.RequestUrl(HttpPageUrl(job.server, job.page), {}, {}, kAgent))
             return;
         client.ClearFormFields();
         AddHttpFormFields(client, job.line, job.record, job.sendNmea);
@@ -343,11 +341,11 @@ void CConnection::PerformHttpForward(const HttpForwardJob& job, int cancelFd)
         }
     }
 
-    const std::string shownServer = RemoveUrlUserInfo(job.server);
-    PostHttpResponse("Requested data @" + shownServer + "/" + job.page + " =>" + path);
+    const std::string shownPage = HttpPageUrl(RemoveUrlUserInfo(job.server), job.page);
+    PostHttpResponse("Requested data @" + shownPage + " =>" + path);
 
     const std::string response = ReadWholeResponse(client);
-    const std::string received = "Received Response from " + shownServer + job.page + " =>" + response;
+    const std::string received = "Received Response from " + shownPage + " =>" + response;
     SetHttpStatusText(received);
     PostHttpResponse(received);
     client.Close();

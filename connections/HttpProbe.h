@@ -5,9 +5,9 @@
 // connection (CConnection::ConnectHttp), and the answer is applied to the
 // connection on the GUI thread again (FinishHttpConnect).
 // ConnectionOperations.h runs them for a connection's connect. The set-up
-// is a GET of "//" + page on the server ("http://" put in front when the
-// server text has no scheme). (Defined with the rest of HTTP forwarding, in
-// ConnectionHttp.cpp.)
+// is a GET of the page on the server (HttpPageUrl, "http://" put in front
+// when the server text has no scheme), the URL its status text names.
+// (Defined with the rest of HTTP forwarding, in ConnectionHttp.cpp.)
 
 #include <string>
 
@@ -17,10 +17,9 @@ struct HttpProbe {
     // False without an HTTP client or without a usable network: nothing is
     // asked, and the connection fails without a status text.
     bool possible = false;
-    // The server text with "http://" in front when it has no scheme.
-    std::string serverUrl;
-    // "//" and the page.
-    std::string path;
+    // The page's URL on the server (HttpPageUrl), with "http://" in front
+    // when the server text has no scheme.
+    std::string url;
 };
 
 // What setting the connection up asks. GUI thread.

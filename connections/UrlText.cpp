@@ -47,3 +47,12 @@ bool HasUrlScheme(std::string_view url)
     }
     return true;
 }
+
+std::string HttpPageUrl(std::string_view server, std::string_view page)
+{
+    std::string url(server);
+    if (page.empty() || page.front() != '/')
+        url += '/';
+    url += page;
+    return url;
+}

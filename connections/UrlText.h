@@ -5,6 +5,10 @@
 // They are used for the request but never shown or logged: every text meant
 // for the status bar, the HTTP status or the activity history takes the
 // server through RemoveUrlUserInfo first.
+//
+// HttpPageUrl is the one place where a server text and a page are joined:
+// the connection's set-up and its POST ask for that URL, a GET asks for the
+// same path on the server, and every text that names the page names it.
 
 #include <string>
 #include <string_view>
@@ -22,3 +26,10 @@ std::string RemoveUrlUserInfo(std::string_view url);
 // "HTTP://", "https://", "ftp://". A scheme is a letter followed by
 // letters, digits, "+", "-" or ".".
 bool HasUrlScheme(std::string_view url);
+
+// The URL of a page on a server as the requests ask for it: the server text,
+// then the page, with one "/" between them that the page brings itself when
+// it begins with one (a request path always begins with "/").
+//   "host:8080", "/mypage.php" -> "host:8080/mypage.php"
+//   "host:8080", "mypage.php"  -> "host:8080/mypage.php"
+std::string HttpPageUrl(std::string_view server, std::string_view page);

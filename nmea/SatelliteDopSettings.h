@@ -65,8 +65,9 @@ struct SatelliteDopSettings {
 
 // The settings of the whole run as the satellites dialog writes them and the
 // simulations read them while they run: a copy out (Get) and a change in
-// (Update), under the record's own lock; any thread. Changes take effect at
-// the next GSV or GSA sentence.
+// (Update), under the record's own lock; any thread. A simulation reads them
+// once per cycle, for its GGA, GSV and GSA alike, so a change takes effect
+// at its next cycle.
 using CSharedSatelliteDop = CSharedSnapshot<SatelliteDopSettings>;
 
 enum GpsFixQuality {

@@ -162,6 +162,13 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
         {NMEA_OUTPUT_GGA, selection.m_bGga}, {NMEA_OUTPUT_GSV, inputs.gsv},       {NMEA_OUTPUT_GLL, selection.m_bGll},
         {NMEA_OUTPUT_GSA, inputs.gsa},       {NMEA_OUTPUT_HDT, selection.m_bHdt},
     };
+    // One reading of the satellites for the whole cycle: GGA counts the
+    // satellites that GSV lists and GSA reports in use, so a satellites
+    // dialog closed in another panel while the cycle goes on shows from the
+    // next cycle in all three at once.
+    SatelliteDopSettings satellites;
+    if (selection.m_bGga || inputs.gsv || inputs.gsa)
+        satellites = m_rSatellites.Get();
     TimePoint deadline = cycleStart;
     for (const auto& entry : kinds) {
         if (entry.selected) {
@@ -173,7 +180,7 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
                 send = false;
             }
             if (send) {
-                BuildAndSend(entry.kind, outbox, inputs, state, epoch);
+                BuildAndSend(entry.kind, outbox, inputs, satellites, state, epoch);
                 deadline += Ms(slice);
                 if (slice > 0 && !Pause(worker, deadline, period))
                     return false;
@@ -186,13 +193,9 @@ bool CSimulationEngine::RunSendCycle(CWorkerThread& worker, const std::shared_pt
 }
 
 void CSimulationEngine::BuildAndSend(int kind, const std::shared_ptr<CSimulationOutbox>& outbox,
-                                     const SimulationInputs& inputs, const SimulationState& state,
-                                     std::time_t epoch)
+                                     const SimulationInputs& inputs, const SatelliteDopSettings& satellites,
+                                     const SimulationState& state, std::time_t epoch)
 {
-    // GGA counts the satellites GSA lists.
-    SatelliteDopSettings satellites;
-    if (kind == NMEA_OUTPUT_GSV || kind == NMEA_OUTPUT_GSA || kind == NMEA_OUTPUT_GGA)
-        satellites = m_rSatellites.Get();
     const std::string text = m_oSentences.BuildSentenceByType(kind, {state, inputs, satellites, epoch});
     if (text.empty())
         return;

@@ -31,19 +31,21 @@
 // positions gets one position line in place of each kind's sentences, and
 // an HTTP connection that forwards records one record per kind; a line sent on a
 // multiplexer source while multiplexing runs (the routing state, read for
-// every line sent) also goes to the outbox for the multiplexer. GSV and GSA
-// sentences carry the satellite and DOP settings of the whole run as they are
-// when the sentence is built, so a change made while the simulation runs
-// shows in the next one. Before each cycle the engine hands over the step and
-// the status text.
+// every line sent) also goes to the outbox for the multiplexer. GGA, GSV and
+// GSA carry the satellite settings of the whole run as they are when the
+// cycle begins: the engine reads them once per cycle, so the three agree on
+// the satellites in every cycle, and a change made while the simulation runs
+// (a satellites dialog closed in any panel) shows in the next cycle. Before
+// each cycle the engine hands over the step and the status text.
 //
 // Threads: the engine runs on its own worker thread and never touches a
 // window or the program's context: it reads a copy of the panel's inputs
 // (CSimulationInputs) once per cycle, a copy of the satellite settings
-// (CSharedSatelliteDop) for each GSV or GSA sentence, the routing state's
-// atomic flags and the connection's atomic flags and transports, and reports
-// through ISimulationSink. Start, Stop and the destructor belong to the
-// owner's thread; RequestStop and IsRunning to any thread. Stop is a flag, a
+// (CSharedSatelliteDop) once per cycle that sends GGA, GSV or GSA, the
+// routing state's atomic flags and the connection's atomic flags and
+// transports, and reports through ISimulationSink. Start, Stop and the
+// destructor belong to the owner's thread; RequestStop and IsRunning to any
+// thread. Stop is a flag, a
 // wake-up of any wait and a join: it always works and returns as soon as the
 // sentence being sent is out. The connection, the inputs, the satellite
 // settings, the routing state, the sink and the clock must outlive the
@@ -110,8 +112,9 @@ private:
     bool RunSendCycle(CWorkerThread& worker, const std::shared_ptr<CSimulationOutbox>& outbox,
                       const SimulationInputs& inputs, const SimulationState& state, std::time_t epoch,
                       ISimulationClock::TimePoint cycleStart, int period);
+    // satellites is the cycle's one reading of the satellite settings.
     void BuildAndSend(int kind, const std::shared_ptr<CSimulationOutbox>& outbox, const SimulationInputs& inputs,
-                      const SimulationState& state, std::time_t epoch);
+                      const SatelliteDopSettings& satellites, const SimulationState& state, std::time_t epoch);
     // Waits until the deadline; with a period of 0 only looks for a stop.
     bool Pause(CWorkerThread& worker, ISimulationClock::TimePoint deadline, int period);
     void Hand(const std::shared_ptr<CSimulationOutbox>& outbox, bool mustTell);

@@ -1119,6 +1119,74 @@ TEST_F(MainFrameConnectionsGui, FileConnectActsOnTheConnectionOfTheWorkspaceInFr
     }
 }
 
+// File > Connect and the Connect tool name what they will do to the
+// connection they act on, that of the workspace in front, whichever
+// connection the pane has selected: a client selected (connected, its
+// workspace closed) beside a server's workspace in front gives "Start
+// Server" and "Stop Server", not the client's "Disconnect".
+TEST_F(MainFrameConnectionsGui, TheConnectCommandNamesWhatItDoesToTheConnectionInFront)
+{
+    Peer chartServer = Peer::Listen();
+    const Peer held = Peer::Reserve();
+    const std::uint16_t feedPort = held.LocalPort();
+    WriteConfig({Client("Chart", "TCPIPClient", chartServer.LocalPort()), Server("Feed", "TCPIPServer", feedPort)});
+    Start();
+    CConnection* chart = Find("Chart");
+    CConnection* feed = Find("Feed");
+    ASSERT_TRUE(chart && feed && feed->m_pWorkspace);
+    Toggle(*chart);
+    ASSERT_TRUE(chart->m_bConnected);
+    ToggleWorkspace(*chart);
+    ASSERT_FALSE(chart->m_bWorkspaceOpen);
+    const auto expectLabels = [&](const char* label) {
+        EXPECT_EQ(MenuConnectLabel(), label);
+        EXPECT_EQ(ToolConnectLabel(), label);
+    };
+
+    // The client selected, the server's workspace in front.
+    const auto selectChart = [&] {
+        Tree().SelectConnectionItem(Item(*chart));
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == feed->m_pWorkspace; }));
+        ASSERT_EQ(Tree().GetCurrentItem(), Item(*chart));
+    };
+    selectChart();
+    expectLabels("Start Server");
+    Command(ID_MENU_CONNECT);
+    EXPECT_TRUE(feed->m_bConnected);
+    EXPECT_TRUE(chart->m_bConnected);
+    expectLabels("Stop Server");
+    selectChart();
+    expectLabels("Stop Server");
+    Command(ID_TOOL_CONNECT);
+    EXPECT_FALSE(feed->m_bConnected);
+    EXPECT_TRUE(chart->m_bConnected) << "the server stopped, not the client";
+    expectLabels("Start Server");
+
+    // Another workspace brought to the front by its tab: the labels follow
+    // it at once, and they follow the connection's state when it changes.
+    ToggleWorkspace(*chart);
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == chart->m_pWorkspace; }));
+    expectLabels("Disconnect");
+    feed->m_pWorkspace->Activate(); // as a click on its tab does
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == feed->m_pWorkspace; }));
+    EXPECT_TRUE(PumpUntil([&] { return MenuConnectLabel() == "Start Server"; }));
+    expectLabels("Start Server");
+    chart->m_pWorkspace->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == chart->m_pWorkspace; }));
+    EXPECT_TRUE(PumpUntil([&] { return MenuConnectLabel() == "Disconnect"; }));
+    expectLabels("Disconnect");
+
+    // No workspace open: the selected connection's.
+    ToggleWorkspace(*chart);
+    ToggleWorkspace(*feed);
+    Tree().SelectConnectionItem(Item(*chart));
+    PumpFor(100ms);
+    expectLabels("Disconnect");
+    Tree().SelectConnectionItem(Item(*feed));
+    PumpFor(100ms);
+    expectLabels("Start Server");
+}
+
 namespace {
 
 // Acts on every modal box while it lives, before the test's recorder
@@ -1527,6 +1595,9 @@ TEST_F(MainFrameConnectionsGui, NewConnectionsFromTheDialogJoinTheTreeWithTheirW
     EXPECT_TRUE(Frame().GetMainToolBar()->GetToolEnabled(ID_TOOL_CONNECT_ALL));
     EXPECT_TRUE(Frame().GetMenuBar()->FindItem(ID_MENU_DELETE_ALL_CONNECTIONS)->IsEnabled());
     EXPECT_TRUE(listener.Accept().IsOpen()) << "Connect connected the client";
+    // The web page's status names the URL the dialog's test asked for.
+    EXPECT_EQ(Find("Web")->GetHttpStatusText(),
+              "Http Connection has been set up @127.0.0.1:" + std::to_string(closed) + "/in.php.");
     CConnection* feed = Find("Feed");
     EXPECT_NE(History().find(feed->GetStatusText()), std::string::npos);
     Peer atFeed = Peer::Tcp(serverPort);

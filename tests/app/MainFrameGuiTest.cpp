@@ -53,6 +53,8 @@
 #include "MenuIds.h"
 #include "QuickStart.h"
 #include "RealPeers.h"
+#include "SendTextPanel.h"
+#include "SenderOpArea.h"
 #include "ThreadCount.h"
 #include "VStatusBar.h"
 #include "WaitUntil.h"
@@ -802,6 +804,55 @@ TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
         Frame().GetClientWindow()->DeletePage(0);
     PumpFor(50ms);
     EXPECT_EQ(InfoValues(), Fields(""));
+}
+
+// The send panel of a workspace in the main window fits the width its
+// sender area has, so on a small screen no control of it is cut at the
+// area's edge or reached only by scrolling sideways; where the area has
+// room, the panel keeps its full width.
+TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
+{
+    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+    CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
+    ActivateWorkspace(workspace);
+    Click(workspace->m_oNoneModeRadio);
+    CSendTextPanel& panel = *workspace->m_oSendTextPanel;
+    wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+    wxWindow* browse = panel.FindWindow(ID_SENDTEXT_BROWSE_BUTTON);
+    ASSERT_NE(browse, nullptr);
+
+    // Whether a control lies across the area's shown width, left to right.
+    const auto across = [&](const wxWindow& control) {
+        const int left = area.ClientToScreen(wxPoint(0, 0)).x;
+        const wxRect rect = control.GetScreenRect();
+        return rect.GetLeft() >= left && rect.GetRight() < left + area.GetClientSize().GetWidth();
+    };
+    const struct {
+        const char* mode;
+        wxRadioButton* radio;
+        std::vector<const wxWindow*> whole;
+    } pages[] = {
+        {"Send File", panel.m_oFileRadio, {panel.m_oFilePathCtrl, browse, panel.m_oSendButton}},
+        {"Send Text with CR", panel.m_oTextCrRadio, {panel.m_oTextCrCtrl, panel.m_oSendButton}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.mode);
+        Click(page.radio);
+        PumpFor(300ms);
+        EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
+        for (const wxWindow* control : page.whole)
+            EXPECT_TRUE(across(*control)) << Utf8(control->GetLabel()) << " at " << control->GetScreenRect().x << "+"
+                                          << control->GetScreenRect().width << ", the area "
+                                          << area.ClientToScreen(wxPoint(0, 0)).x << "+" << area.GetClientSize().x;
+        EXPECT_GT(browse->GetSize().GetWidth(), browse->GetTextExtent("Browse").GetWidth()) << "the label whole";
+        EXPECT_GE(panel.m_oFilePathCtrl->GetSize().GetWidth(), 200) << "room to read a path";
+        if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
+            EXPECT_EQ(panel.GetSize().GetWidth(), panel.GetMaxSize().GetWidth()) << "the full width where it fits";
+        }
+    }
+    Click(panel.m_oFileRadio);
+    PumpFor(100ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-send-file-page")));
 }
 
 TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)

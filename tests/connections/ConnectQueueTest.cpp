@@ -220,7 +220,7 @@ TEST(ConnectQueue, CancelAndStopCallSilentConnectsAndProbesOffAtOnce)
     };
     const auto probe = [&](CWorkerThread& worker) -> CConnectQueue::Apply {
         const auto start = std::chrono::steady_clock::now();
-        const HttpProbe request{true, "http://127.0.0.1:" + port, "/"};
+        const HttpProbe request{true, "http://127.0.0.1:" + port + "/"};
         record(CConnection::ConnectHttp(request, CConnection::kHttpProbeTimeoutMs, worker.WakeFd()) == 0 ? "answered"
                                                                                                        : "unanswered",
                start);

@@ -208,7 +208,7 @@ TEST_F(ConnectionHttpTest, GetSendsTheRecordAsAQueryAndReportsRequestAndResponse
 
     const std::string received = "Received Response from " + Server() + "/mypage.php =>OK";
     EXPECT_EQ(m_owner.StatusTexts(),
-              (std::vector<std::string>{"Requested data @" + Server() + "//mypage.php =>" + target, received}));
+              (std::vector<std::string>{"Requested data @" + Server() + "/mypage.php =>" + target, received}));
     EXPECT_EQ(m_connection.GetHttpStatusText(), received);
 }
 
@@ -256,7 +256,7 @@ TEST_F(ConnectionHttpTest, GetPathsForLinesAndMarkers)
         EXPECT_EQ(ParseForm(Query(request.requestLine)), c.query) << c.record;
         const auto posted = m_owner.StatusTexts();
         ASSERT_EQ(posted.size(), postedBefore + 2) << c.record;
-        EXPECT_EQ(posted[postedBefore], "Requested data @" + Server() + "//mypage.php =>" + c.shownPath) << c.record;
+        EXPECT_EQ(posted[postedBefore], "Requested data @" + Server() + "/mypage.php =>" + c.shownPath) << c.record;
     }
 }
 
@@ -286,8 +286,8 @@ TEST_F(ConnectionHttpTest, PostSendsTheSameValuesAsAForm)
         Forward(c.line, c.record);
 
         const ReceivedRequest request = LastRequest();
-        // The form goes to server + "/" + page.
-        EXPECT_EQ(request.requestLine, "POST //mypage.php HTTP/1.0") << c.record;
+        // The form goes to the page on the server, as a GET does.
+        EXPECT_EQ(request.requestLine, "POST /mypage.php HTTP/1.0") << c.record;
         EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded") << c.record;
         EXPECT_EQ(request.Header("User-Agent"), kAgent);
         EXPECT_EQ(ParseForm(request.body), c.form) << c.record;
@@ -296,7 +296,7 @@ TEST_F(ConnectionHttpTest, PostSendsTheSameValuesAsAForm)
         const std::string received = "Received Response from " + Server() + "/mypage.php =>OK";
         const auto posted = m_owner.StatusTexts();
         ASSERT_EQ(posted.size(), postedBefore + 2) << c.record;
-        EXPECT_EQ(posted[postedBefore], "Requested data @" + Server() + "//mypage.php =>") << c.record;
+        EXPECT_EQ(posted[postedBefore], "Requested data @" + Server() + "/mypage.php =>") << c.record;
         EXPECT_EQ(posted[postedBefore + 1], received) << c.record;
         EXPECT_EQ(m_connection.GetHttpStatusText(), received);
     }
@@ -417,45 +417,62 @@ TEST_F(ConnectionHttpTest, RequestsArriveInTheOrderTheyWereSentFromSeveralThread
 
 TEST_F(ConnectionHttpTest, ConnectProbesTheServerAndReportsTheOutcome)
 {
+    // Set-up, GET and POST all ask for the page on the server, and every
+    // text names the URL they asked for: the server and the page joined by
+    // the one "/" of the request's path, whether or not the page brings it.
     const std::string port = std::to_string(m_server.Port());
     const struct {
         std::string server;
         const char* page;
-        std::string status;
-        std::string target;
+        std::string setUp; // the set-up's URL: the server with a scheme
     } cases[] = {
-        {"127.0.0.1:" + port, "mypage.php",
-         "Http Connection has been set up @http://127.0.0.1:" + port + "///mypage.php.", "//mypage.php"},
-        {"127.0.0.1:" + port, "/mypage.php",
-         "Http Connection has been set up @http://127.0.0.1:" + port + "////mypage.php.", "///mypage.php"},
-        {"http://127.0.0.1:" + port, "/mypage.php",
-         "Http Connection has been set up @http://127.0.0.1:" + port + "////mypage.php.", "///mypage.php"},
-        {"HTTP://127.0.0.1:" + port, "/mypage.php",
-         "Http Connection has been set up @HTTP://127.0.0.1:" + port + "////mypage.php.", "///mypage.php"},
+        {"127.0.0.1:" + port, "mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
+        {"127.0.0.1:" + port, "/mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
+        {"http://127.0.0.1:" + port, "/mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
+        {"HTTP://127.0.0.1:" + port, "/mypage.php", "HTTP://127.0.0.1:" + port + "/mypage.php"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.server + " " + c.page);
         m_connection.SetHttpServer(c.server);
         m_connection.SetHttpPage(c.page);
         m_connection.m_bConnected = false;
-        EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected) << c.server;
-        EXPECT_TRUE(m_connection.m_bConnected) << c.server;
-        EXPECT_EQ(m_connection.GetHttpStatusText(), c.status);
-        const ReceivedRequest request = LastRequest();
-        EXPECT_EQ(request.requestLine, "GET " + c.target + " HTTP/1.0") << c.server;
+        const std::size_t postedBeforeConnect = m_owner.StatusTexts().size();
+        EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected);
+        EXPECT_TRUE(m_connection.m_bConnected);
+        EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been set up @" + c.setUp + ".");
+        ReceivedRequest request = LastRequest();
+        EXPECT_EQ(request.requestLine, "GET /mypage.php HTTP/1.0");
         EXPECT_EQ(request.Header("User-Agent"), kAgent);
+        EXPECT_EQ(m_owner.StatusTexts().size(), postedBeforeConnect) << "the caller shows the outcome";
+
+        const std::string page = c.server + "/mypage.php";
+        for (const int post : {0, 1}) {
+            m_connection.m_bHttpPost = post;
+            const std::size_t postedBefore = m_owner.StatusTexts().size();
+            Forward("typed", "NONE_DATA");
+            // The text shows a GET's path as it was built, before the
+            // request's "/".
+            const std::string path = post ? "" : c.page + std::string("?NONE_DATA=typed");
+            request = LastRequest();
+            EXPECT_EQ(request.requestLine, post ? "POST /mypage.php HTTP/1.0" : "GET /mypage.php?NONE_DATA=typed HTTP/1.0");
+            const std::vector<std::string> posted = m_owner.StatusTexts();
+            EXPECT_EQ(std::vector<std::string>(posted.begin() + static_cast<std::ptrdiff_t>(postedBefore), posted.end()),
+                      (std::vector<std::string>{"Requested data @" + page + " =>" + path,
+                                                "Received Response from " + page + " =>OK"}));
+        }
+        m_connection.m_bHttpPost = 0;
     }
-    EXPECT_TRUE(m_owner.StatusTexts().empty()) << "the caller shows the outcome";
 
     // Clearing closes the client and reports the server text as typed.
     EXPECT_EQ(m_connection.ClearHttp(), 1);
     EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been cleared @HTTP://127.0.0.1:" + port +
-                                                    "//mypage.php.");
+                                                    "/mypage.php.");
     EXPECT_FALSE(m_client.IsConnected());
     EXPECT_FALSE(m_connection.m_bConnected);
     m_connection.SetHttpServer("127.0.0.1:" + port);
     EXPECT_EQ(m_connection.ClearHttp(), 1);
     EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been cleared @127.0.0.1:" + port +
-                                                    "//mypage.php.");
+                                                    "/mypage.php.");
 }
 
 TEST_F(ConnectionHttpTest, ConnectFailsOnAServerThatCannotBeReached)
@@ -489,7 +506,7 @@ TEST_F(ConnectionHttpTest, UserAndPasswordAreUsedButNeverShown)
     std::vector<std::string> shown;
     EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected);
     shown.push_back(m_connection.GetHttpStatusText());
-    EXPECT_EQ(shown.back(), "Http Connection has been set up @http://127.0.0.1:" + port + "////auth.");
+    EXPECT_EQ(shown.back(), "Http Connection has been set up @http://127.0.0.1:" + port + "/auth.");
 
     for (const int post : {0, 1}) {
         m_connection.m_bHttpPost = post;
@@ -499,7 +516,7 @@ TEST_F(ConnectionHttpTest, UserAndPasswordAreUsedButNeverShown)
     }
     EXPECT_EQ(m_connection.ClearHttp(), 1);
     shown.push_back(m_connection.GetHttpStatusText());
-    EXPECT_EQ(shown.back(), "Http Connection has been cleared @127.0.0.1:" + port + "//auth.");
+    EXPECT_EQ(shown.back(), "Http Connection has been cleared @127.0.0.1:" + port + "/auth.");
 
     const auto posted = m_owner.StatusTexts();
     EXPECT_EQ(posted.size(), 4u);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -374,6 +375,51 @@ TEST_F(PlaybackPanelGui, ARealLogLoadsPlotsCountsAndPlaysAtRate11ToTheClient)
     EXPECT_EQ(panel.Counters(), FileNmeaCounters());
     EXPECT_NE(panel.m_pNoticeLayer, nullptr);
     EXPECT_EQ(panel.m_oWorldMap->State().Points().size(), mapPoints);
+}
+
+TEST_F(PlaybackPanelGui, AMultiSystemReceiversLogPlaysOnlyItsGpsSatelliteLines)
+{
+    // A receiver of several satellite systems writes its fixes with the
+    // talker GN ($GNRMC, $GNGGA, $GNGSA, ...) and its GPS satellites as
+    // $GPGSV: with every kind selected and both boxes checked, only those
+    // $GPGSV lines go out, and without $GPGSV the file has nothing to play.
+    CLogPlaybackPanel& panel = OpenPanel();
+    SentenceSelection& selection = m_connection.m_oSentences;
+    selection.m_bRmc = selection.m_bHdt = selection.m_bGll = selection.m_bGga = selection.m_bVtg =
+        selection.m_bZda = true;
+    Click(panel.m_oGsaCheck, true);
+    Click(panel.m_oGsvCheck, true);
+    const std::string path = ReceiverLog("neo-m8n.log");
+    std::string expected;
+    int gnFixes = 0;
+    {
+        std::ifstream in(path, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("$GNRMC", 0) == 0 || line.rfind("$GNGGA", 0) == 0)
+                ++gnFixes;
+            if (line.rfind("$GPGSV", 0) == 0)
+                expected += line + "\r\n";
+        }
+    }
+    ASSERT_GT(gnFixes, 0) << "the log's fixes, as the test expects them";
+    ASSERT_NE(expected.find("$GPGSV"), std::string::npos);
+    ASSERT_TRUE(panel.UseFile(path));
+    SlideRate(panel.m_oRateSlider, 11);
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsPlaying(); }, 20000ms)) << "waited 20 s for the end of the file";
+    EXPECT_EQ(ClientBytes(expected.size()), expected);
+    EXPECT_TRUE(MessageBoxesShown().empty());
+
+    Click(panel.m_oGsvCheck, false);
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(PumpUntil([&] { return !MessageBoxesShown().empty(); }, 20000ms))
+        << "waited 20 s for the end of the file";
+    ASSERT_EQ(MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(MessageBoxesShown()[0].text, kNoPlayableSentenceText);
+    PumpFor(100ms);
+    EXPECT_EQ(ClientBytes(0), expected) << "nothing more went out";
 }
 
 TEST_F(PlaybackPanelGui, LoopModePlaysTheFileAgainUntilStopped)

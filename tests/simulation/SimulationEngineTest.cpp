@@ -27,6 +27,7 @@
 using namespace std::chrono_literals;
 using simulation_test::FakeClock;
 using simulation_test::RecordingSink;
+using simulation_test::SentenceFields;
 
 namespace {
 
@@ -669,37 +670,73 @@ TEST_F(EngineRun, APeriodChangedDuringTheRunTakesEffectNextCycle)
     EXPECT_EQ(Deadlines(), (std::vector<long>{500, 1000, 1000, 1050, 1100, 1100}));
 }
 
-TEST_F(EngineRun, SatellitesChangedDuringTheRunShowInTheNextSentence)
+TEST_F(EngineRun, SatellitesChangedDuringACycleShowInGgaGsvAndGsaFromTheNextCycle)
 {
-    // The satellites dialog's OK and its "Automatic" box change the settings
-    // of the whole run while simulations run: each GSV and GSA sentence
-    // carries the settings as they are when it is built.
-    SimulationInputs inputs;
-    inputs.tracking = false;
-    inputs.periodMs = 1000;
-    Select(m_connection, inputs, {"GSV", "GSA"});
-    SetInputs(inputs);
-    int sleeps = 0;
-    m_clock.onSleep = [&] {
-        ++sleeps;
-        if (sleeps == 1) // after the first GSV, before the first GSA
-            m_sink.satellites.Update([](SatelliteDopSettings& settings) {
-                settings.m_nFixMode = 3;
-                settings.m_nGsvSatelliteCount = 4;
-                settings.m_abSatelliteApplied[0] = true;
-                settings.m_aGsvSatellites[0] = {7, 45, 120, 33};
-                settings.m_aGsaPrn[0] = 7;
-                settings.m_bAutomatic = true;
-            });
-        if (sleeps == 4) // after the second cycle's GSV
-            m_engine.RequestStop();
+    // Another panel's satellites dialog closed with OK while a cycle goes
+    // on (three satellites in 2D become twelve, "Not Defined", with
+    // "Automatic"): the cycle's GGA, GSV and GSA all keep the satellites the
+    // cycle began with, and the next cycle's all carry the new ones,
+    // wherever between the kinds the change falls.
+    const struct {
+        const char* name;
+        int afterSleep; // the change comes in this sleep of the first cycle
+    } cases[] = {
+        {"after GGA, before GSV and GSA", 1},
+        {"after GSV, before GSA", 2},
     };
-    RunUntilStopped();
-    const std::vector<std::string> lines = m_sink.Lines();
-    ASSERT_EQ(Kinds(lines), (std::vector<std::string>{"GSV", "GSA", "GSV"}));
-    EXPECT_EQ(lines[0].rfind("$GPGSV,1,1,00*", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("$GPGSA,A,3,7,,", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("$GPGSV,1,1,01,7,45,120,33*", 0), 0u) << lines[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RecordingSink sink;
+        sink.satellites.Update([](SatelliteDopSettings& settings) {
+            std::array<bool, kSatelliteRows> rows{};
+            rows[0] = rows[1] = rows[2] = true;
+            ApplySatelliteRows(settings, DefaultSatelliteRows(rows), FixChoice::TwoD);
+        });
+        SimulationInputs inputs;
+        inputs.tracking = false;
+        inputs.periodMs = 1000;
+        inputs.fixQuality = GPS_FIX_GPS;
+        Select(m_connection, inputs, {"GGA", "GSV", "GSA"});
+        auto shared = std::make_shared<CSimulationInputs>(inputs);
+        CSimulationEngine engine(m_connection, shared, sink.satellites, sink.routing, sink, clock);
+        int sleeps = 0;
+        clock.onSleep = [&] {
+            ++sleeps;
+            if (sleeps == c.afterSleep)
+                sink.satellites.Update([](SatelliteDopSettings& settings) {
+                    std::array<bool, kSatelliteRows> rows{};
+                    rows.fill(true);
+                    ApplySatelliteRows(settings, DefaultSatelliteRows(rows), FixChoice::NotDefined);
+                    settings.m_bAutomatic = true;
+                });
+            if (sleeps == 7) // after the second cycle's GSA
+                engine.RequestStop();
+        };
+        ASSERT_TRUE(engine.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !engine.IsRunning(); }, 60s)) << "the run was not stopped";
+        engine.Stop();
+
+        // Each cycle: GGA, its GSV group, GSA. What each says of the
+        // satellites in use: GGA's count, GSV's satellites in view, GSA's
+        // PRNs; and GSA's mode.
+        std::vector<std::string> cycles;
+        for (const std::string& line : sink.Lines()) {
+            const std::vector<std::string> f = SentenceFields(line);
+            if (KindOf(line) == "GGA") {
+                cycles.push_back("GGA " + std::to_string(TextToInt(f.at(7))));
+            } else if (cycles.empty()) {
+                ADD_FAILURE() << "a cycle began without GGA: " << line;
+            } else if (KindOf(line) == "GSV" && f.at(2) == "1") {
+                cycles.back() += ", GSV " + std::to_string(TextToInt(f.at(3)));
+            } else if (KindOf(line) == "GSA") {
+                const auto listed =
+                    std::count_if(f.begin() + 3, f.begin() + 15, [](const std::string& prn) { return !prn.empty(); });
+                cycles.back() += ", GSA " + std::to_string(listed) + " " + f.at(1);
+            }
+        }
+        EXPECT_EQ(cycles, (std::vector<std::string>{"GGA 3, GSV 3, GSA 3 M", "GGA 12, GSV 12, GSA 12 A"}));
+    }
 }
 
 TEST_F(EngineRun, TheWindowGetsOneNoticeAndTheEngineWaitsWhenItFallsBehind)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <sstream>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -20,6 +19,7 @@
 #include "GreatCircle.h"
 #include "NmeaParser.h"
 #include "SimulationEngine.h"
+#include "SimulationTestSupport.h"
 #include "TextFormat.h"
 #include "WorkspaceGuiFixture.h"
 #include "ui/GPSSimulationPanel.h"
@@ -28,6 +28,7 @@
 #include "ui/WorldMapCtrl.h"
 
 using namespace workspace_test;
+using simulation_test::SentenceFields;
 
 namespace {
 
@@ -69,19 +70,10 @@ std::vector<std::string> Lines(const std::string& bytes)
     return lines;
 }
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(line.substr(0, line.find('*')));
-    for (std::string field; std::getline(in, field, ',');)
-        fields.push_back(field);
-    return fields;
-}
-
 // The position of an RMC sentence.
 GeoPoint RmcPosition(const std::string& line)
 {
-    const std::vector<std::string> f = Fields(line);
+    const std::vector<std::string> f = SentenceFields(line);
     auto degrees = [](const std::string& value, const std::string& hemisphere) {
         const double number = TextToDouble(value.c_str());
         const double whole = std::floor(number / 100.0);
@@ -517,36 +509,55 @@ TEST_F(SimulationPanelGui, SatellitesSetInTheDialogReachTheServerAsGsvAndGsa)
         EXPECT_EQ(parser.Parse(), 1) << line << parser.GetError();
     }
 
-    // Reopened, the dialog shows the saved boxes with the default values.
+    // Reopened, the dialog shows the saved boxes with the default values,
+    // fix and "Automatic"; OK at once sets those defaults.
     OnNextDialog reopened([](wxDialog& shown) {
         auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
         for (int row = 0; row < kSatelliteRows; ++row)
             EXPECT_EQ(dialog.m_aRows[row].set->GetValue(), row == 1 || row == 4 || row == 8 || row == 10) << row;
         EXPECT_EQ(dialog.m_aRows[4].elevation->GetValue(), "34");
-        EXPECT_DOUBLE_EQ(dialog.m_oPdopSpin->GetValue(), 3.0);
-        ClickButton(dialog, wxID_CANCEL);
+        EXPECT_EQ(dialog.m_aRows[8].snr->GetValue(), "19");
+        for (wxSpinCtrlDouble* dop : {dialog.m_oPdopSpin, dialog.m_oHdopSpin, dialog.m_oVdopSpin})
+            EXPECT_DOUBLE_EQ(dop->GetValue(), 3.0);
+        EXPECT_TRUE(dialog.m_o2dRadio->GetValue());
+        EXPECT_FALSE(dialog.m_oAutomaticCheck->GetValue());
+        ClickButton(dialog, wxID_OK);
     });
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(reopened.Acted());
+    m_serverBytes.clear();
+    ASSERT_TRUE(StartStop());
+    ASSERT_TRUE(GatherUntil([&] { return ServerLines("$GPGSA").size() >= 2 && ServerLines("$GPGSV").size() >= 2; }));
+    ASSERT_TRUE(StartStop());
+    ASSERT_TRUE(NothingFollows());
+    EXPECT_EQ(ServerLines("$GPGSV")[0].substr(0, ServerLines("$GPGSV")[0].find('*')),
+              "$GPGSV,1,1,03,2,31,211,12,5,34,214,15,9,38,218,19");
+    EXPECT_EQ(ServerLines("$GPGSA")[0].substr(0, ServerLines("$GPGSA")[0].find('*')),
+              "$GPGSA,M,2,,2,,,5,,,,9,,,,3.000,3.000,3.000");
+    EXPECT_NE(ServerLines("$GPGGA")[0].find(",1,3,3.0,"), std::string::npos) << ServerLines("$GPGGA")[0];
 }
 
 TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
 {
     // This panel sets three satellites in 2D; another workspace's panel then
-    // sets twelve, "Not Defined". The satellites are the whole run's: this
-    // panel's GSV and GSA list the twelve, and its GGA counts as many in use
-    // in every cycle, with GSA's HDOP. Without a fix, none is in use.
+    // sets twelve, "Not Defined", with an HDOP of 1.7. The satellites are
+    // the whole run's: this panel's GSV and GSA list the twelve, and its GGA
+    // counts as many in use in every cycle. The DOPs are each panel's own:
+    // this panel's GGA and GSA keep its HDOP of 3. Without a fix, none is in
+    // use. A panel whose own dialog was never confirmed refuses its boxes,
+    // whatever another panel set.
     CGPSSimulationPanel& panel = OpenPanel();
-    const auto choose = [](int rows, bool notDefined) {
-        return [rows, notDefined](wxDialog& shown) {
+    const auto choose = [](int rows, bool notDefined, double hdop) {
+        return [rows, notDefined, hdop](wxDialog& shown) {
             auto& dialog = dynamic_cast<CSatellitesDopDlg&>(shown);
             for (int row = 0; row < kSatelliteRows; ++row)
                 dialog.m_aRows[row].set->SetValue(row < rows);
             Click(notDefined ? dialog.m_oNotDefinedRadio : dialog.m_o2dRadio);
+            dialog.m_oHdopSpin->SetValue(hdop);
             ClickButton(dialog, wxID_OK);
         };
     };
-    OnNextDialog three(choose(3, false));
+    OnNextDialog three(choose(3, false, 3.0));
     ASSERT_TRUE(ClickButton(panel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(three.Acted());
     Click(panel.m_oGsaCheck, true);
@@ -557,13 +568,23 @@ TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
     auto* otherWorkspace = new CConnWorkspaceFrame(m_parent, &other);
     wxWeakRef<CConnWorkspaceFrame> otherAlive(otherWorkspace);
     PumpFor(100ms);
-    OnNextDialog twelve(choose(12, true));
-    ASSERT_TRUE(ClickButton(*otherWorkspace->m_oSimulationPanel, ID_SIM_SET_SATELLITES_BUTTON));
+    CGPSSimulationPanel& otherPanel = *otherWorkspace->m_oSimulationPanel;
+    EXPECT_DOUBLE_EQ(otherPanel.GetInputs().hdop, 3.0) << "its own, until its own dialog sets it";
+    Click(otherPanel.m_oGsaCheck, true);
+    EXPECT_FALSE(otherPanel.m_oGsaCheck->GetValue());
+    ASSERT_EQ(MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(MessageBoxesShown()[0].text, "Please set satellite values to generate $GPGSA sentence.");
+    Dialogs().Reset();
+    OnNextDialog twelve(choose(12, true, 1.7));
+    ASSERT_TRUE(ClickButton(otherPanel, ID_SIM_SET_SATELLITES_BUTTON));
     ASSERT_TRUE(twelve.Acted());
+    EXPECT_DOUBLE_EQ(otherPanel.GetInputs().hdop, 1.7);
+    Click(otherPanel.m_oGsaCheck, true);
+    EXPECT_TRUE(otherPanel.m_oGsaCheck->GetValue());
 
     // The PRNs a GSA lists, and the satellites in use and HDOP of a GGA.
     const auto gsaPrns = [](const std::string& line) {
-        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> f = SentenceFields(line);
         return static_cast<int>(std::count_if(f.begin() + 3, f.begin() + 15, [](const std::string& p) { return !p.empty(); }));
     };
     const auto check = [&](int quality, int inUse) {
@@ -583,10 +604,11 @@ TEST_F(SimulationPanelGui, GgaCountsTheSatellitesGsaListsWhicheverPanelSetThem)
             if (lines[i].rfind("$GPGGA", 0) != 0 || lines[i + 1].rfind("$GPGSA", 0) != 0)
                 continue;
             ++cycles;
-            const std::vector<std::string> gga = Fields(lines[i]), gsa = Fields(lines[i + 1]);
+            const std::vector<std::string> gga = SentenceFields(lines[i]), gsa = SentenceFields(lines[i + 1]);
             EXPECT_EQ(TextToInt(gga.at(7)), gsaPrns(lines[i + 1])) << lines[i] << lines[i + 1];
             EXPECT_EQ(TextToInt(gga.at(7)), inUse) << lines[i];
-            EXPECT_DOUBLE_EQ(TextToDouble(gga.at(8).c_str()), TextToDouble(gsa.at(16).c_str())) << lines[i] << lines[i + 1];
+            EXPECT_DOUBLE_EQ(TextToDouble(gga.at(8).c_str()), 3.0) << lines[i];
+            EXPECT_DOUBLE_EQ(TextToDouble(gsa.at(16).c_str()), 3.0) << lines[i + 1];
         }
         EXPECT_GE(cycles, 4);
     };
