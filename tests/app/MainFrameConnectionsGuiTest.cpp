@@ -1110,12 +1110,19 @@ TEST_F(MainFrameConnectionsGui, FileConnectActsOnTheConnectionOfTheWorkspaceInFr
         ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == plotter->m_pWorkspace; }));
         ASSERT_EQ(Tree().GetCurrentItem(), Item(*chart));
 
+        // Command returns once the outcome of every connect the command
+        // started has been applied, and no connect runs any more once each
+        // has ended, answered or not: a connect of Chart would have reached
+        // its server, and have been shown, by then.
         Command(c.command);
+        ASSERT_TRUE(PumpUntil([] { return CountThreadsNamed(CWorkerThread::SystemName("connect")) == 0; }, 10000ms))
+            << "waited 10 s for the connects to end: " << ProgramThreadNames();
         ExpectShown(*plotter, true);
         ExpectCommandLabels(*plotter);
-        ExpectShown(*chart, false);
         EXPECT_TRUE(plotterServer.Accept().IsOpen());
-        EXPECT_FALSE(chartServer.Accept(200).IsOpen());
+        ExpectShown(*chart, false);
+        EXPECT_FALSE(chart->m_pSocket && chart->m_pSocket->IsOpen()) << "Chart's socket was connected";
+        EXPECT_FALSE(chartServer.Accept(0).IsOpen()) << "Chart's server was connected to";
         Command(c.command);
         ExpectShown(*plotter, false);
     }
