@@ -15,10 +15,11 @@
 //
 // BM_ShortLivedClients: 4 000 clients, four at a time, each connects, reads
 // at once until it has 5 numbered markers and leaves; a sender sends a
-// marker to every client (SendToClients) every 200 us, and the server's
-// events are handled on a thread of their own as the main frame handles
-// them (a client that leaves has its socket stopped). The moment the server
-// accepted each client is taken from the accept itself. Reported:
+// marker to every client (SendToClients) every 200 us, and the server is
+// started and stopped, and its events handled, on a thread of their own as
+// the main frame does on the GUI thread (a client that leaves has its
+// socket stopped). The moment the server accepted each client is taken
+// from the accept itself. Reported:
 //   clients, unaccepted (clients the server never accepted), refused
 //                    (clients it accepted and closed before they had a
 //                    marker: it found no socket to serve them),
@@ -41,6 +42,8 @@
 #include <cstdio>
 #include <deque>
 #include <dlfcn.h>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -90,14 +93,9 @@ extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags)
 
 namespace {
 
-struct ServerEvent {
-    int event;
-    int slot;
-    std::uint64_t generation;
-};
-
-// The owner of a TCP server connection: its events are handled on a thread
-// of its own as the main frame handles them.
+// The owner of a TCP server connection, and the thread that plays the part
+// of the main frame's GUI thread: the server is started and stopped there,
+// and its events are handled there as the main frame handles them.
 class ServerEvents : public ITransportOwner {
 public:
     explicit ServerEvents(CConnection& connection) : m_connection(connection)
@@ -115,6 +113,20 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
+    // Starts the server on the events' thread; true when it started.
+    bool StartServer()
+    {
+        RunOnThread([this] { m_serving = m_connection.StartServer(true); });
+        return m_serving;
+    }
+    // Stops it there; events handled later start nothing.
+    void StopServer()
+    {
+        RunOnThread([this] {
+            m_serving = false;
+            m_connection.StopServers();
+        });
+    }
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string&, bool, const std::string&) override {}
     void PostStatusText(const std::string&) override {}
@@ -123,50 +135,69 @@ public:
     {
         if (event == SOCKET_EVENT_ABANDONED)
             m_abandonedAt.store(Ticks(Clock::now()));
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_events.push_back({event, slot, generation});
-        }
-        m_wake.notify_all();
+        Post([this, event, slot, generation] { Handle(event, slot, generation); });
     }
     // When a client was last given up (0: never).
     std::int64_t AbandonedAt() const { return m_abandonedAt.load(); }
 
 private:
+    void Post(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_all();
+    }
+    // Runs the task on the events' thread and waits for its end.
+    void RunOnThread(const std::function<void()>& task)
+    {
+        std::promise<void> done;
+        Post([&] {
+            task();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
     void Run()
     {
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_events.empty(); });
+            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
             if (m_stop)
                 return;
-            const ServerEvent e = m_events.front();
-            m_events.pop_front();
+            const std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
             lock.unlock();
-            Handle(e);
+            task();
             lock.lock();
         }
     }
-    void Handle(const ServerEvent& e)
+    void Handle(int event, int slot, std::uint64_t generation)
     {
-        if (e.slot < 0 || e.slot >= CConnection::kServerSockets)
+        if (slot < 0 || slot >= CConnection::kServerSockets)
             return;
-        CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(e.slot)];
-        if (e.event == SOCKET_EVENT_ESTABLISHED) {
-            m_connection.StartServer(true);
-        } else if (e.event == SOCKET_EVENT_ABANDONED || e.event == SOCKET_EVENT_FAILED) {
+        CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
+        if (event == SOCKET_EVENT_ESTABLISHED) {
+            if (m_serving)
+                m_connection.StartServer(true);
+        } else if (event == SOCKET_EVENT_ABANDONED || event == SOCKET_EVENT_FAILED) {
             // An event of an earlier life (the socket serves another client
             // since) stops nothing.
-            socket.StopLife(e.generation);
-            m_connection.StartServer(true);
+            socket.StopLife(generation);
+            if (m_serving)
+                m_connection.StartServer(true);
         }
     }
 
     CConnection& m_connection;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<ServerEvent> m_events;
+    std::deque<std::function<void()>> m_tasks;
     bool m_stop = false;
+    // The server runs: it is started again as its clients come and go.
+    // The events' thread's own.
+    bool m_serving = false;
     std::atomic<std::int64_t> m_abandonedAt{0};
     std::thread m_thread;
 };
@@ -182,11 +213,11 @@ struct Server {
         connection.m_sCaption = MakeConnectionCaption(connection);
         connection.SetServerSocketOwner(&events);
         connection.SetServerSocketNames(connection.GetCaption());
-        started = connection.StartServer(true);
+        started = events.StartServer();
     }
     ~Server()
     {
-        connection.StopServers();
+        events.StopServer();
         events.Stop();
     }
     CConnection connection{"Clients"};

@@ -59,6 +59,7 @@
 #include "GPSSimMainFrame.h"
 #include "GpsdWatch.h"
 #include "GuiTestHarness.h"
+#include "HeldSocketCalls.h"
 #include "LocalHttpServer.h"
 #include "LoopbackSockets.h"
 #include "MenuIds.h"
@@ -67,6 +68,7 @@
 #include "SendTextPanel.h"
 #include "TextCommandEvent.h"
 #include "ThreadCount.h"
+#include "WorkerThread.h"
 #include "WorkspaceLayout.h"
 
 using namespace std::chrono_literals;
@@ -1108,12 +1110,19 @@ TEST_F(MainFrameConnectionsGui, FileConnectActsOnTheConnectionOfTheWorkspaceInFr
         ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveWorkspace() == plotter->m_pWorkspace; }));
         ASSERT_EQ(Tree().GetCurrentItem(), Item(*chart));
 
+        // Command returns once the outcome of every connect the command
+        // started has been applied, and no connect runs any more once each
+        // has ended, answered or not: a connect of Chart would have reached
+        // its server, and have been shown, by then.
         Command(c.command);
+        ASSERT_TRUE(PumpUntil([] { return CountThreadsNamed(CWorkerThread::SystemName("connect")) == 0; }, 10000ms))
+            << "waited 10 s for the connects to end: " << ProgramThreadNames();
         ExpectShown(*plotter, true);
         ExpectCommandLabels(*plotter);
-        ExpectShown(*chart, false);
         EXPECT_TRUE(plotterServer.Accept().IsOpen());
-        EXPECT_FALSE(chartServer.Accept(200).IsOpen());
+        ExpectShown(*chart, false);
+        EXPECT_FALSE(chart->m_pSocket && chart->m_pSocket->IsOpen()) << "Chart's socket was connected";
+        EXPECT_FALSE(chartServer.Accept(0).IsOpen()) << "Chart's server was connected to";
         Command(c.command);
         ExpectShown(*plotter, false);
     }
@@ -1283,13 +1292,12 @@ TEST_F(MainFrameConnectionsGui, ConnectAllToSilentServersKeepsTheWindowAnswering
 
 // A connect under way is called off by Disconnect All, by deleting its
 // connection and by closing the window, none of which waits for it; editing
-// the connection meanwhile is refused as for a connected one. A command
-// that waited for the connect would return only when the connect gives up,
-// 5 s after its start. So each command is given right after its connect
-// starts, and what is timed is the window's handling of the command alone,
-// not the events handled around it: it takes about 0.1 s, and up to 1.5 s
-// on a machine loaded at four times its cores; it is allowed half the
-// connect's 5 s.
+// the connection meanwhile is refused as for a connected one. Each command
+// is given while the connect of its connection is held: it gets no answer
+// and does not run out of time until the test lets it go, though it gives
+// up at once when it is called off. A command that waited for the connect
+// could not return before the test let it go: the test lets it go at a
+// deadline of its own, 20 s, and fails.
 TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
 {
     const loopback::SilentPort silent;
@@ -1297,39 +1305,71 @@ TEST_F(MainFrameConnectionsGui, AConnectUnderWayIsCalledOffWithoutWaiting)
     WriteConfig({Client("A", "TCPIPClient", silent.Port()), Client("B", "TCPIPClient", silent.Port()),
                  Client("C", "TCPIPClient", silent.Port())});
     Start();
+    // A connect held when the test ends is let go.
+    struct LetGo {
+        ~LetGo() { held_socket_calls::ReleaseConnect(); }
+    } const letGo;
+    // Starts the connection's connect; true once it waits, held, for its
+    // answer.
     const auto startConnect = [&](const char* name) {
+        held_socket_calls::HoldNextConnect(silent.Port());
         TreeMenu(Item(*Find(name)), ID_TREE_MENU_TOGGLE_CONNECTION, ID_TOGGLE_CONNECTION);
         EXPECT_TRUE(Frame().IsConnecting(*Find(name))) << name;
+        const bool held = held_socket_calls::WaitUntilConnectHeld(10s);
+        EXPECT_EQ(CountThreadsNamed(CWorkerThread::SystemName("connect")), 1) << ProgramThreadNames();
+        return held;
     };
-    // How long the window takes to handle a command for a connection.
-    const auto handle = [&](const char* name, int command) {
+    // Has the window handle a command for the connection whose connect is
+    // held: true when the command returned before the test let the connect
+    // go.
+    const auto returnsWhileHeld = [&](const char* name, int command) {
         Tree().SelectConnectionItem(Item(*Find(name)));
-        const auto start = std::chrono::steady_clock::now();
+        std::promise<void> returned;
+        auto deadline = std::async(std::launch::async, [done = returned.get_future()] {
+            if (done.wait_for(20s) == std::future_status::ready)
+                return false;
+            held_socket_calls::ReleaseConnect();
+            return true;
+        });
         wxCommandEvent event(wxEVT_MENU, command);
         Frame().ProcessWindowEvent(event);
-        return std::chrono::steady_clock::now() - start;
+        returned.set_value();
+        return !deadline.get();
     };
+    // True once the held connect has given up by itself, as one called off
+    // does, and the window has handled its end.
+    const auto calledOff = [&] {
+        if (!PumpUntil([] { return CountThreadsNamed(CWorkerThread::SystemName("connect")) == 0; }, 10000ms))
+            return false;
+        bool handled = false;
+        Frame().CallAfter([&handled] { handled = true; });
+        return PumpUntil([&handled] { return handled; });
+    };
+    const char* const waited = " waited for the connect: it returned only once the test let the connect go (20 s)";
 
-    startConnect("A");
-    handle("A", ID_EDIT_CONNECTION);
+    ASSERT_TRUE(startConnect("A")) << "waited 10 s for A's connect to begin";
+    EXPECT_TRUE(returnsWhileHeld("A", ID_EDIT_CONNECTION)) << "the edit" << waited;
     DialogRecords boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please disconnect the connection and close the workspace tab to edit connection.");
-    EXPECT_LT(handle("A", ID_TOOL_DISCONNECT_ALL), 2500ms) << "Disconnect All waited for the connect";
+    EXPECT_TRUE(held_socket_calls::IsConnectWaiting()) << "the connect went on";
+    EXPECT_TRUE(returnsWhileHeld("A", ID_TOOL_DISCONNECT_ALL)) << "Disconnect All" << waited;
     EXPECT_FALSE(Frame().HasPendingConnects());
     EXPECT_FALSE(wxIsBusy());
-    PumpFor(500ms);
+    ASSERT_TRUE(calledOff()) << "the connect was not called off (waited 10 s for it to give up)";
     ExpectShown(*Find("A"), false);
     boxes = MessageBoxesShown();
     EXPECT_EQ(boxes.size(), 1u) << "no outcome of a connect called off";
 
-    startConnect("B");
-    EXPECT_LT(handle("B", ID_DELETE_CONNECTION), 2500ms) << "the delete waited for the connect";
+    ASSERT_TRUE(startConnect("B")) << "waited 10 s for B's connect to begin";
+    EXPECT_TRUE(returnsWhileHeld("B", ID_DELETE_CONNECTION)) << "the delete" << waited;
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
+    ASSERT_TRUE(calledOff()) << "the connect was not called off (waited 10 s for it to give up)";
 
-    startConnect("C");
-    EXPECT_LT(handle("C", ID_MENU_EXIT), 2500ms) << "the close waited for the connect";
+    ASSERT_TRUE(startConnect("C")) << "waited 10 s for C's connect to begin";
+    EXPECT_TRUE(returnsWhileHeld("C", ID_MENU_EXIT)) << "the close" << waited;
     ASSERT_TRUE(PumpUntil([this] { return !m_frame; }));
+    EXPECT_FALSE(held_socket_calls::IsConnectWaiting()) << "the connect was not called off";
     EXPECT_FALSE(wxIsBusy());
     boxes = MessageBoxesShown();
     ASSERT_EQ(boxes.size(), 2u) << "only the question whether to save the deletion";

@@ -24,6 +24,7 @@
 #include "HoldPoint.h"
 #include "LoopbackSockets.h"
 #include "SystemError.h"
+#include "support/HeldLockRelease.h"
 #include "support/HeldSocketCalls.h"
 #include "support/RecordingOwner.h"
 #include "support/SlowReader.h"
@@ -538,28 +539,37 @@ TEST_F(ServerHandOver, AClientWaitsForTheSocketOfOneThatLeftWhenTheOthersAreInUs
 // The socket kept for a client before its accept serves it, whatever comes
 // between the keep and the hand-over. In each row the client in slot 0
 // leaves while the nine others stay, so that slot 0 is the one socket that
-// can serve the next client, and that client's accept is held while the
-// row's event happens.
+// can serve the next client, and that client's accept is held, its socket
+// already kept, while the row's event happens.
 TEST_F(ServerHandOver, TheSocketKeptBeforeTheAcceptServesTheClient)
 {
+    // What the main frame does meanwhile with the life of the client that
+    // left (the keep began a newer one): nothing, or its stop.
+    enum class Stop {
+        None,
+        // The stop runs and ends before the hand-over.
+        Ended,
+        // The stop is under way at the hand-over: held while it holds the
+        // socket, so that the hand-over must wait for it.
+        HeldAtTheHandOver,
+    };
     struct Case {
         const char* between;
-        // The main frame's stop of the client that left is under way at the
-        // hand-over: it is held in its shutdown of that client's socket.
-        bool stopUnderWay;
+        Stop stop;
         // The held accept then fails once with this error (0: it does not).
         int acceptError;
     };
     const Case cases[] = {
-        {"the stop of the client that left is under way", true, 0},
-        {"the accept fails once, and the next one takes the client", false, ECONNABORTED},
+        {"the stop of the client that left ends before the hand-over", Stop::Ended, 0},
+        {"the stop of the client that left is under way at the hand-over", Stop::HeldAtTheHandOver, 0},
+        {"the accept fails once, and the next one takes the client", Stop::None, ECONNABORTED},
     };
     // Every hold is let go before the test waits for what it held.
     struct LetGo {
         ~LetGo()
         {
             held_socket_calls::ReleaseAccept();
-            held_socket_calls::ReleaseShutdown();
+            held_lock_release::ReleaseUnlock();
         }
     };
     m_owner.Release(); // the leaving client's thread ends at once here
@@ -575,26 +585,41 @@ TEST_F(ServerHandOver, TheSocketKeptBeforeTheAcceptServesTheClient)
         const std::uint64_t life = first.Generation();
         const int established = m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED);
 
-        std::future<void> stop;
+        std::future<bool> stop;
         const LetGo letGo;
         held_socket_calls::HoldNextAccept(m_connection.m_oServerListener.GetSocket(), c.acceptError);
         Peer next = Peer::Tcp(m_reserved.LocalPort());
         ASSERT_TRUE(next.IsOpen());
         ASSERT_TRUE(held_socket_calls::WaitUntilAcceptHeld(10s)) << "waited 10 s for the server's accept";
-        if (c.stopUnderWay) {
-            stop = std::async(std::launch::async, [&] {
-                held_socket_calls::HoldMyNextShutdown();
-                first.StopLife(life);
+        ASSERT_EQ(first.Generation(), life + 1) << "the socket was kept for the client before its accept";
+        if (c.stop != Stop::None) {
+            const bool hold = c.stop == Stop::HeldAtTheHandOver;
+            stop = std::async(std::launch::async, [&first, life, hold] {
+                if (hold)
+                    held_lock_release::HoldMyNextUnlock();
+                return first.StopLife(life);
             });
-            ASSERT_TRUE(WaitUntil([&] {
-                return held_socket_calls::IsShutdownHeld() || stop.wait_for(0s) == std::future_status::ready;
-            })) << "waited 10 s for the stop to be held or to end";
+            if (hold)
+                ASSERT_TRUE(WaitUntil([] { return held_lock_release::IsUnlockHeld(); }))
+                    << "waited 10 s for the stop to hold the socket";
+            else
+                ASSERT_EQ(stop.wait_for(10s), std::future_status::ready) << "waited 10 s for the stop to end";
         }
         held_socket_calls::ReleaseAccept();
-        const bool served = m_owner.WaitUntil(
-            [&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == established + 1; }, 10000);
-        held_socket_calls::ReleaseShutdown();
-        ASSERT_TRUE(served) << "the accepted client was not served (waited 10 s)";
+        if (c.stop == Stop::HeldAtTheHandOver) {
+            ASSERT_TRUE(WaitUntil([] { return held_lock_release::IsLockAwaited(); }))
+                << "the hand-over did not wait for the stop under way (waited 10 s)";
+            EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED), established)
+                << "the client was served while the stop held its socket";
+            held_lock_release::ReleaseUnlock();
+        }
+        if (stop.valid()) {
+            ASSERT_EQ(stop.wait_for(10s), std::future_status::ready) << "waited 10 s for the stop to end";
+            EXPECT_FALSE(stop.get()) << "the stop of the life that left stopped the newer one";
+        }
+        ASSERT_TRUE(m_owner.WaitUntil(
+            [&] { return m_owner.CountEvents(SOCKET_EVENT_ESTABLISHED) == established + 1; }, 10000))
+            << "the accepted client was not served (waited 10 s)";
         EXPECT_EQ(m_owner.Events().back().slot, 0);
         // The events handled as the main frame handles them: the stop of the
         // life that left ends nothing of the client served since.
