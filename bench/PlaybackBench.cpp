@@ -8,14 +8,15 @@
 // file in the page cache for both. It reports the medians: the seconds of
 // wc -l (from its start to its end) and of the load (LoadLogFile alone),
 // their ratio (goal: at most 5), and the resident high-water mark of the
-// loading process (peak_MB; goal: no more than the 74.5 MB it took when the
+// loading process (peak_MB; goal: no more than the 76 MB it took when the
 // track grew as one vector, which then was copied to its size), beside the
 // memory of the track itself (track_MB); and the lines, the counted lines
 // and the fixes. Every load must give the same counts and the same track
 // (the label shows a hash of its bits). The file is deleted at the end.
 // Run it on a machine that does nothing else, or pinned to one core
-// (`taskset -c 3 build/bench/quarn_bench --benchmark_filter=LoadLargeLog`):
-// the seven turns take each figure at the same moments.
+// (`taskset -c 3 build/bench/quarn_bench --benchmark_filter=LoadLargeLog`);
+// on a busy one, the turns (wc -l, then the load, seven times) let both
+// meet the same business, and the medians leave out the odd turn.
 //
 // BM_PlaybackInterval/rate plays a real log with the real clock at the rate
 // on a TCP client connection to a loopback peer that reads everything, and
