@@ -5,18 +5,17 @@
 // Usage: quarn_log_load_once <path>. It loads the file as the loading
 // thread does (asking for a stop before every line, as the thread does) and
 // prints one line of key=value pairs: status, the nine counters, the fixes,
-// a hash of the track's bits (FNV-1a over each latitude and longitude in
-// order, so that two loads give the same hash only for the same track), the
-// seconds of the load, and the resident high-water mark of the process in
-// kB. Exit status 0 when the file loaded.
+// a hash of the track's bits (TrackHash), the seconds of the load, and the
+// resident high-water mark of the process in kB. Exit status 0 when the
+// file loaded.
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 
 #include "LogLoadThread.h"
+#include "TrackHash.h"
 
 int main(int argc, char** argv)
 {
@@ -30,15 +29,6 @@ int main(int argc, char** argv)
         argv[1], [&stop] { return stop.load(std::memory_order_relaxed); }, [](std::uint64_t, std::uint64_t) {});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const GeoPoint& fix : result.track) {
-        for (const double value : {fix.latitude, fix.longitude}) {
-            unsigned char bytes[sizeof value];
-            std::memcpy(bytes, &value, sizeof value);
-            for (const unsigned char byte : bytes)
-                hash = (hash ^ byte) * 1099511628211ull;
-        }
-    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const FileNmeaCounters& c = result.counters;
@@ -46,6 +36,6 @@ int main(int argc, char** argv)
                 " vtg=%" PRIu64 " zda=%" PRIu64 " gsv=%" PRIu64 " gsa=%" PRIu64 " fixes=%zu track_hash=%016" PRIx64
                 " load_s=%.6f peak_kB=%ld\n",
                 static_cast<int>(result.status), c.total, c.rmc, c.hdt, c.gll, c.gga, c.vtg, c.zda, c.gsv, c.gsa,
-                result.track.size(), hash, seconds, usage.ru_maxrss);
+                result.track.size(), TrackHash(result.track), seconds, usage.ru_maxrss);
     return result.status == LOG_LOADED ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 // and two panels' loads at once.
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "NmeaSentence.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
+#include "TrackHash.h"
 #include "WaitUntil.h"
 
 using namespace std::chrono_literals;
@@ -62,22 +62,6 @@ std::string WriteLongLog(const TempDir& dir, int lines)
                            : "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
     WriteFile(path, text);
     return path;
-}
-
-// A hash of the track's bits (FNV-1a over each latitude and longitude in
-// order): equal only for the same fixes, to the last bit, in the same order.
-std::uint64_t TrackHash(const std::vector<GeoPoint>& track)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const GeoPoint& fix : track) {
-        for (const double value : {fix.latitude, fix.longitude}) {
-            unsigned char bytes[sizeof value];
-            std::memcpy(bytes, &value, sizeof value);
-            for (const unsigned char byte : bytes)
-                hash = (hash ^ byte) * 1099511628211ull;
-        }
-    }
-    return hash;
 }
 
 // Every line of the real receiver logs, damaged in turn: lines cut short,
