@@ -1,13 +1,22 @@
 // Log playback: loading a large log, and the pace of a real playback.
 //
-// BM_LoadLargeLog builds a mixed log of 10^9 bytes in a temporary folder by
-// repeating the real receiver logs, loads and counts it (the best of
-// three loads), and in the same run times `wc -l` on the same file (the best
-// of three, the file in the page cache for both). It reports the seconds of
-// each and their ratio (goal: at most 10), the peak memory of a load (the
-// resident high-water mark, reset before it; goal: at most 300 MB plus 16
-// bytes per kept fix), the lines and the fixes. The file is deleted at the
-// end.
+// BM_LoadLargeLog builds a mixed log of 1 GiB in a temporary folder by
+// repeating the real receiver logs, and then, seven times in turn, counts
+// its lines with `wc -l` and loads and counts it with LoadLogFile, each in a
+// fresh process (quarn_log_load_once for the load, so that every load
+// starts with a fresh process's memory, as a user's first load does), the
+// file in the page cache for both. It reports the medians: the seconds of
+// wc -l (from its start to its end) and of the load (LoadLogFile alone),
+// their ratio (goal: at most 5), and the resident high-water mark of the
+// loading process (peak_MB; goal: no more than the 76 MB it took when the
+// track grew as one vector, which then was copied to its size), beside the
+// memory of the track itself (track_MB); and the lines, the counted lines
+// and the fixes. Every load must give the same counts and the same track
+// (the label shows a hash of its bits). The file is deleted at the end.
+// Run it on a machine that does nothing else, or pinned to one core
+// (`taskset -c 3 build/bench/quarn_bench --benchmark_filter=LoadLargeLog`);
+// on a busy one, the turns (wc -l, then the load, seven times) let both
+// meet the same business, and the medians leave out the odd turn.
 //
 // BM_PlaybackInterval/rate plays a real log with the real clock at the rate
 // on a TCP client connection to a loopback peer that reads everything, and
@@ -42,6 +51,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -68,7 +78,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint64_t kLogBytes = 1000000000;
+constexpr std::uint64_t kLogBytes = std::uint64_t(1) << 30;
 
 double Seconds(Clock::duration duration)
 {
@@ -94,7 +104,8 @@ std::string ReceiverLogBlock()
     return block;
 }
 
-// Writes the block again and again until the file holds `bytes`.
+// Writes the block again and again until the file holds `bytes`, and waits
+// until it is on the disk, so that no write-back runs beside the timings.
 bool WriteRepeated(const std::string& path, const std::string& block, std::uint64_t bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -106,21 +117,50 @@ bool WriteRepeated(const std::string& path, const std::string& block, std::uint6
         ok = std::fwrite(block.data(), 1, n, file) == n;
         written += n;
     }
+    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     return std::fclose(file) == 0 && ok;
 }
 
-// Runs `wc -l path`; the lines it counted, or -1.
-long long RunWc(const std::string& path)
+// What one load in a process of its own (quarn_log_load_once) printed:
+// its key=value pairs.
+struct LoadOnce {
+    std::map<std::string, std::string> values;
+    bool ok = false;
+
+    double Number(const std::string& key) const
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? -1.0 : std::atof(found->second.c_str());
+    }
+    // Everything that must be the same at each load of one file.
+    std::string Outcome() const
+    {
+        std::string outcome;
+        for (const auto& [key, value] : values)
+            if (key != "load_s" && key != "peak_kB")
+                outcome += key + "=" + value + " ";
+        return outcome;
+    }
+};
+
+// Runs `program args...` in a new process and gives what it wrote to its
+// standard output, and its exit status (-1 when it did not exit).
+std::string RunProgram(const std::vector<std::string>& command, int& status)
 {
+    status = -1;
     int out[2];
     if (::pipe(out) != 0)
-        return -1;
+        return {};
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        ::execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -129,15 +169,45 @@ long long RunWc(const std::string& path)
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
     ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::atoll(text.c_str());
+    int waited = 0;
+    if (pid > 0 && ::waitpid(pid, &waited, 0) == pid && WIFEXITED(waited))
+        status = WEXITSTATUS(waited);
+    return text;
+}
+
+// Runs `wc -l path`: the lines it counted (-1 when it failed) and its seconds.
+long long RunWc(const std::string& path, double& seconds)
+{
+    const Clock::time_point begin = Clock::now();
+    int status = -1;
+    const std::string text = RunProgram({"wc", "-l", path}, status);
+    seconds = Seconds(Clock::now() - begin);
+    return status == 0 ? std::atoll(text.c_str()) : -1;
+}
+
+LoadOnce RunLoadOnce(const std::string& path)
+{
+    LoadOnce load;
+    int status = -1;
+    std::istringstream words(RunProgram({QUARN_LOG_LOAD_ONCE, path}, status));
+    for (std::string word; words >> word;) {
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos)
+            load.values[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    load.ok = status == 0;
+    return load;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void BM_LoadLargeLog(benchmark::State& state)
 {
+    constexpr int kTurns = 7;
     std::string folder = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         state.SkipWithError("no temporary folder");
@@ -150,48 +220,44 @@ void BM_LoadLargeLog(benchmark::State& state)
         return;
     }
 
-    double wcSeconds = 1e9;
-    long long wcLines = -1;
-    for (int run = 0; run < 4; ++run) { // the first only brings the file into the page cache
-        const Clock::time_point begin = Clock::now();
-        wcLines = RunWc(path);
-        if (run > 0)
-            wcSeconds = std::min(wcSeconds, Seconds(Clock::now() - begin));
-    }
-
-    double loadSeconds = 1e9;
-    double peak = 0.0;
-    double before = 0.0;
-    LogLoadResult result;
+    double seconds = 0.0;
+    long long wcLines = RunWc(path, seconds); // brings the file into the page cache
+    std::vector<double> wcSeconds, loadSeconds, peaks;
+    LoadOnce first;
+    std::string failure;
     for (auto _ : state) {
-        for (int run = 0; run < 3; ++run) {
-            result = LogLoadResult();
-            ResetPeakMemory();
-            before = PeakMemory();
-            const Clock::time_point begin = Clock::now();
-            result = LoadLogFile(path);
-            const double seconds = Seconds(Clock::now() - begin);
-            loadSeconds = std::min(loadSeconds, seconds);
-            peak = std::max(peak, PeakMemory());
+        for (int turn = 0; turn < kTurns && failure.empty(); ++turn) {
+            if (RunWc(path, seconds) != wcLines || wcLines < 0)
+                failure = "wc -l failed or counted other lines";
+            wcSeconds.push_back(seconds);
+            const LoadOnce load = RunLoadOnce(path);
+            if (!load.ok)
+                failure = "the load failed";
+            else if (turn == 0)
+                first = load;
+            else if (load.Outcome() != first.Outcome())
+                failure = "two loads gave other counts or another track";
+            loadSeconds.push_back(load.Number("load_s"));
+            peaks.push_back(load.Number("peak_kB") * 1024.0);
         }
-        state.SetIterationTime(loadSeconds);
+        state.SetIterationTime(Median(loadSeconds));
     }
     std::filesystem::remove_all(folder);
-    if (result.status != LOG_LOADED || wcLines < 0) {
-        state.SkipWithError("the load or wc failed");
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
         return;
     }
-    const double fixes = static_cast<double>(result.track.size());
-    state.counters["load_s"] = loadSeconds;
-    state.counters["wc_l_s"] = wcSeconds;
-    state.counters["ratio_to_wc"] = loadSeconds / wcSeconds;
-    state.counters["peak_MB"] = peak / 1e6;
-    state.counters["before_load_MB"] = before / 1e6;
-    state.counters["goal_MB"] = 300.0 + 16.0 * fixes / 1e6;
+    const double fixes = first.Number("fixes");
+    state.counters["load_s"] = Median(loadSeconds);
+    state.counters["wc_l_s"] = Median(wcSeconds);
+    state.counters["ratio_to_wc"] = Median(loadSeconds) / Median(wcSeconds);
+    state.counters["peak_MB"] = Median(peaks) / 1e6;
+    state.counters["track_MB"] = fixes * sizeof(GeoPoint) / 1e6;
     state.counters["fixes"] = fixes;
     state.counters["lines"] = static_cast<double>(wcLines);
-    state.counters["counted"] = static_cast<double>(result.counters.total);
-    state.counters["MB_per_s"] = static_cast<double>(kLogBytes) / 1e6 / loadSeconds;
+    state.counters["counted"] = first.Number("total");
+    state.counters["MB_per_s"] = static_cast<double>(kLogBytes) / 1e6 / Median(loadSeconds);
+    state.SetLabel("track " + first.values["track_hash"]);
 }
 BENCHMARK(BM_LoadLargeLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -212,23 +212,93 @@ std::string ReplaceFileThrough(const std::string& target, const std::function<st
     return {};
 }
 
+// Copies the rest of the file open as from to the file open as to; the
+// error text or empty.
+std::string CopyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return SystemErrorText(errno);
+        if (got == 0)
+            return {};
+        if (std::string failure = WriteAll(to, buffer, static_cast<std::size_t>(got)); !failure.empty())
+            return failure;
+    }
+}
+
 // How a file got a new name without replacing anything.
-enum class Naming { Renamed, Linked, Taken, Failed };
+enum class Naming { Renamed, Linked, Written, Taken, Unsupported, Failed };
+
+// Whether a call that names a file failed because this file system cannot
+// name so, rather than for a reason that stops any way of naming: it
+// refuses the flag or has no such call (EINVAL, ENOSYS, EOPNOTSUPP, which
+// is ENOTSUP here: some FUSE and network file systems, old kernels), keeps
+// no hard links (EPERM, as link(2) answers there; a file of our own is
+// never refused a link for its owner), or cannot join two names of one
+// folder (EXDEV: a union of file systems whose names lie on different
+// members). A full disk, a quota, a failing device, a folder not ours to
+// write or a read-only file system (ENOSPC, EDQUOT, EIO, EACCES, EROFS) are
+// real failures: no other way of naming would do better.
+bool NamingUnsupported(int error)
+{
+    static_assert(ENOTSUP == EOPNOTSUPP);
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM || error == EXDEV;
+}
 
 // Gives the file at from the name to, unless something has that name (a
 // link included, which is not followed): then Taken. Where the file system
-// cannot rename without replacing (some network file systems), the file
-// gets to as a second name (Linked), and from is the caller's to remove.
-// Failed with errno set otherwise.
+// cannot rename without replacing, the file gets to as a second name
+// (Linked), and from is the caller's to remove; where it can do neither,
+// Unsupported, and nothing is named. Failed with errno set otherwise.
 Naming NameWithoutReplacing(const std::string& from, const std::string& to)
 {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return Naming::Renamed;
-    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+    if (NamingUnsupported(errno)) {
         if (link(from.c_str(), to.c_str()) == 0)
             return Naming::Linked;
+        if (NamingUnsupported(errno))
+            return Naming::Unsupported;
     }
     return errno == EEXIST ? Naming::Taken : Naming::Failed;
+}
+
+// Writes the whole file open as from to a new file at name, mode 0600,
+// flushed to the disk: the file is made there only when nothing has that
+// name (O_EXCL: nothing is replaced and no link is followed), so Taken when
+// something has. Failed with the reason otherwise, and then what this call
+// made is removed.
+Naming WriteInPlace(int from, const std::string& name, std::string& reason)
+{
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Naming::Taken;
+        reason = StringFormat("%s cannot be made (%s)", name.c_str(), SystemErrorText(errno).c_str());
+        return Naming::Failed;
+    }
+    struct stat made {};
+    std::string failure;
+    if (fstat(fd, &made) != 0 || lseek(from, 0, SEEK_SET) != 0)
+        failure = SystemErrorText(errno);
+    if (failure.empty())
+        failure = CopyBytes(from, fd);
+    if (failure.empty() && fsync(fd) != 0)
+        failure = SystemErrorText(errno);
+    if (close(fd) != 0 && failure.empty())
+        failure = SystemErrorText(errno);
+    if (failure.empty())
+        return Naming::Written;
+    // Only the file this call made goes, not one made under its name since.
+    struct stat named {};
+    if (lstat(name.c_str(), &named) == 0 && named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+        unlink(name.c_str());
+    reason = StringFormat("writing %s failed (%s)", name.c_str(), failure.c_str());
+    return Naming::Failed;
 }
 
 } // namespace
@@ -303,32 +373,32 @@ std::string KeepCopyUnderNewName(const std::string& source, const std::string& p
     std::string failure;
     if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         failure = SystemErrorText(errno);
-    char buffer[65536];
-    while (failure.empty()) {
-        const ssize_t got = read(in.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failure = SystemErrorText(errno);
-        if (got <= 0)
-            break;
-        failure = WriteAll(fd, buffer, static_cast<std::size_t>(got));
-    }
+    if (failure.empty())
+        failure = CopyBytes(in.Get(), fd);
     if (failure.empty() && fsync(fd) != 0)
         failure = SystemErrorText(errno);
     if (!failure.empty())
         return StringFormat("writing %s failed (%s)", temporaryPath.c_str(), failure.c_str());
 
     // A name that is there already, as anything (a link too, which is not
-    // followed), is passed over, never replaced.
+    // followed), is passed over, never replaced. Where the file system can
+    // neither rename without replacing nor link, the copy is written again
+    // under its name, made there by this call alone.
+    bool inPlace = false;
     for (int attempt = 1; attempt <= kBackupNameAttempts; ++attempt) {
         const std::string name = attempt == 1 ? first : StringFormat("%s-%d", first.c_str(), attempt);
-        const Naming named = NameWithoutReplacing(temporaryPath, name);
+        Naming named = inPlace ? Naming::Unsupported : NameWithoutReplacing(temporaryPath, name);
+        if (named == Naming::Unsupported) {
+            inPlace = true;
+            named = WriteInPlace(fd, name, failure);
+        }
         if (named == Naming::Taken)
             continue;
+        if (named == Naming::Failed && inPlace)
+            return failure;
         if (named == Naming::Failed)
             return StringFormat("%s cannot be made (%s)", name.c_str(), SystemErrorText(errno).c_str());
-        // A second name (Linked): the temporary one goes with the
+        // A second name or a second file: the temporary one goes with the
         // temporary file.
         if (named == Naming::Renamed)
             temporary.Renamed();

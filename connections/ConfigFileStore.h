@@ -71,6 +71,21 @@ std::string ReplaceFileWith(const std::string& target, std::string_view bytes,
 // a kill leaves is a temporary file, which the next save of the file
 // removes (or, where path is a symbolic link, the next copy kept beside
 // it).
+//
+// Where the file system can do neither (some FUSE and network file systems:
+// the calls fail with EINVAL, ENOSYS, EOPNOTSUPP, EPERM or EXDEV), the copy
+// is written again, from the temporary file, straight under its name, which
+// an exclusive create (O_CREAT | O_EXCL) makes: nothing that is there is
+// replaced and no link is followed, as above, and the copy is whole and
+// flushed to the disk before this returns, so the file it copies is never
+// saved over before a whole copy of it is kept. What that way cannot give
+// is a name that only ever shows a whole copy: a kill or a power loss
+// during the write leaves a partial copy under a copy's name (beside the
+// temporary file, which the next save removes). A partial copy is never
+// removed, by this or any later save, as no save can tell it from a copy
+// of the user's; the file it copies is still as it was, so the next save
+// of it keeps a new, whole copy under the next free name. Any other failure
+// of the calls (ENOSPC, EDQUOT, EIO, EACCES, EROFS, ...) fails the copy.
 std::string KeepCopyUnderNewName(const std::string& source, const std::string& path, std::time_t when,
                                  std::string& written);
 

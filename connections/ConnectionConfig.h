@@ -139,8 +139,11 @@ struct SaveConnectionsResult {
 // load whole (damaged, wrong root, too large, or a connection element in it
 // left out) is first copied to a new file beside path (KeepCopyUnderNewName
 // in ConfigFileStore.h), which appears under its name only once it is
-// whole, so that nothing in it is lost; when it cannot be
-// read at all, or the copy cannot be made, nothing is written. A
+// whole (where the file system can neither rename without replacing nor
+// link, it is written in place under a name that nothing had, and a kill
+// during that write may leave a partial copy beside the unchanged file), so
+// that nothing in it is lost; when it cannot be read at all, or the copy
+// cannot be made, nothing is written. A
 // connection whose name is not a valid XML element name, or whose kind is
 // unknown, fails the save before anything is written. The file gets mode
 // 0600; a symbolic link at path stays and its target is replaced (the copy

@@ -7,6 +7,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first LF or CR in [begin, end), or nullptr: one pass over the bytes,
+// sixteen at a time where the processor compares so.
+const char* FindLineEnd(const char* begin, const char* end)
+{
+    const char* at = begin;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (ends != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(ends));
+    }
+#endif
+    for (; at < end; ++at) {
+        if (*at == '\n' || *at == '\r')
+            return at;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool CLogLineReader::Open(const std::string& path)
 {
     RegularFileResult result = REGULAR_FILE_OPEN_FAILED;
@@ -74,11 +104,8 @@ CLogLineReader::Result CLogLineReader::Next(std::string_view& line)
         }
         const char* begin = m_aBuffer.data() + m_nBegin;
         const std::size_t available = m_nEnd - m_nBegin;
-        // The first LF, then a CR before it: whichever comes first ends the line.
-        const char* end = static_cast<const char*>(std::memchr(begin, '\n', available));
-        const std::size_t before = end ? static_cast<std::size_t>(end - begin) : available;
-        if (const void* cr = std::memchr(begin, '\r', before))
-            end = static_cast<const char*>(cr);
+        // The first LF or CR ends the line.
+        const char* end = FindLineEnd(begin, begin + available);
         if (end) {
             const std::size_t length = static_cast<std::size_t>(end - begin);
             m_bSkipLf = *end == '\r';

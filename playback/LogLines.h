@@ -85,7 +85,8 @@ bool HasNoWrongChecksum(std::string_view line);
 // hemispheres are exactly "N" or "S" (field 4) and "E" or "W" (field 6),
 // the position is on the earth (IsEarthPosition), and its checksum, when
 // it has one, is right (HasNoWrongChecksum). The latitude is negated for
-// "S", the longitude for "W". A CR LF at the end of the line is no part of
+// "S", the longitude for "W"; each is NmeaDegMinToDegrees of its field, to
+// the last bit. A CR LF at the end of the line is no part of
 // its last field. Any other line is no fix ("nan", "inf", "1e99900.0", an
 // empty field, "Q", "s", "4899.999", a wrong checksum): it puts nothing on
 // the track, the plot, the map or the marker, and gives a phone no

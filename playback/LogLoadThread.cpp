@@ -1,14 +1,71 @@
 #include "LogLoadThread.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "LogLineReader.h"
+#include "MemoryPages.h"
 
 namespace {
 
-constexpr std::size_t kFitTrackChunk = 1 << 16;
+// The fixes a load keeps in one chunk while it reads, and puts together in
+// one step at the end (a stop is asked for before each step).
+constexpr std::size_t kTrackChunk = 1 << 16;
+
+// The fixes of a load, in file order, in chunks of kTrackChunk: a full chunk
+// stays where it is, so that no fix is moved while the file is read (a
+// vector that doubles moves every fix it holds, into fresh memory, at each
+// doubling). The track is put together once at the end in a vector of its
+// exact size, each chunk freed as soon as it is copied, so that at the peak
+// the memory holds the track and one chunk.
+class CTrackChunks {
+public:
+    void Add(const GeoPoint& fix)
+    {
+        if (m_lChunks.empty() || m_lChunks.back().size() == kTrackChunk) {
+            // The first chunk grows as it fills, for the many logs that
+            // hold fewer fixes than a chunk.
+            m_lChunks.emplace_back();
+            if (m_lChunks.size() > 1) {
+                m_lChunks.back().reserve(kTrackChunk);
+                PrefaultForWriting(m_lChunks.back().data(), kTrackChunk * sizeof(GeoPoint));
+            }
+        }
+        m_lChunks.back().push_back(fix);
+    }
+
+    // Hands the track over to track; false, with track empty, when
+    // stopRequested says so before a chunk is copied.
+    bool Take(std::vector<GeoPoint>& track, const std::function<bool()>& stopRequested)
+    {
+        track.clear();
+        if (m_lChunks.size() == 1) {
+            // Its spare room is less than a chunk, as a track that grew
+            // as one vector had at most.
+            track.swap(m_lChunks.front());
+            m_lChunks.clear();
+            return true;
+        }
+        std::size_t size = 0;
+        for (const std::vector<GeoPoint>& chunk : m_lChunks)
+            size += chunk.size();
+        track.reserve(size);
+        for (std::vector<GeoPoint>& chunk : m_lChunks) {
+            if (stopRequested && stopRequested()) {
+                std::vector<GeoPoint>().swap(track);
+                return false;
+            }
+            PrefaultForWriting(track.data() + track.size(), chunk.size() * sizeof(GeoPoint));
+            track.insert(track.end(), chunk.begin(), chunk.end());
+            std::vector<GeoPoint>().swap(chunk);
+        }
+        m_lChunks.clear();
+        return true;
+    }
+
+private:
+    std::vector<std::vector<GeoPoint>> m_lChunks;
+};
 
 LogLoadResult Failed(LogLoadStatus status, std::string message, std::uint64_t fileSize)
 {
@@ -45,6 +102,7 @@ LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& 
 
     LogLoadResult result;
     result.fileSize = size;
+    CTrackChunks track;
     std::string_view line;
     for (;;) {
         if (stopRequested && stopRequested())
@@ -61,7 +119,7 @@ LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& 
             result.counters.Count(kind);
             GeoPoint fix;
             if (kind == LOG_KIND_RMC && RmcToDecimalLatLon(line, fix))
-                result.track.push_back(fix);
+                track.Add(fix);
         }
         if (progress && reader.Offset() >= nextCheck) {
             // A thousandth of the file further on: posted when 100 ms have passed.
@@ -75,20 +133,8 @@ LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& 
     }
     if (result.counters.total == 0)
         return Failed(LOG_EMPTY, kNoSentencesText, size);
-    // The track's spare room is given back, a chunk at a time: copying ten
-    // million fixes at once would hold up a stop for a tenth of a second.
-    if (result.track.capacity() - result.track.size() > kFitTrackChunk) {
-        std::vector<GeoPoint> fitted;
-        fitted.reserve(result.track.size());
-        for (std::size_t begin = 0; begin < result.track.size(); begin += kFitTrackChunk) {
-            if (stopRequested && stopRequested())
-                return Failed(LOG_STOPPED, std::string(), size);
-            const std::size_t end = std::min(result.track.size(), begin + kFitTrackChunk);
-            fitted.insert(fitted.end(), result.track.begin() + static_cast<std::ptrdiff_t>(begin),
-                          result.track.begin() + static_cast<std::ptrdiff_t>(end));
-        }
-        result.track.swap(fitted);
-    }
+    if (!track.Take(result.track, stopRequested))
+        return Failed(LOG_STOPPED, std::string(), size);
     result.status = LOG_LOADED;
     return result;
 }

@@ -101,8 +101,9 @@ struct LogLoadResult {
 int ProgressPerMille(std::uint64_t done, std::uint64_t total);
 
 // Loads the file on the caller's thread. stopRequested is asked before every
-// line, and before every chunk of fixes when the track is fitted to its size
-// at the end; progress (bytes read, file length) is called after the first line,
+// line, and, for a track of more than 65,536 fixes, which is kept in chunks
+// of that many while the file is read, before every chunk when the track is
+// put together in a vector of its size at the end; progress (bytes read, file length) is called after the first line,
 // then at most once per thousandth of the file and at most every 100 ms.
 // Either may be empty.
 LogLoadResult LoadLogFile(const std::string& path, const std::function<bool()>& stopRequested = {},

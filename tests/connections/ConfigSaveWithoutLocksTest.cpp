@@ -5,22 +5,29 @@
 // otherwise the save fails, says why and leaves no temporary file of its
 // own. And keeping a copy where the rename that replaces nothing fails: on
 // a file system that cannot rename so (EINVAL, or a kernel without the call,
-// ENOSYS) the copy gets its name as a second link; where it fails otherwise
-// the save fails and leaves nothing.
+// ENOSYS) the copy gets its name as a second link; on one that cannot link
+// either (EPERM, EOPNOTSUPP, EXDEV) it is written under a name that nothing
+// had; where a call fails otherwise the save fails and leaves nothing.
 //
 // The calls are made to fail through a link-time seam: this program defines
-// flock and renameat2, which the code under test then calls in place of the
-// C library's. They pass every call on to the kernel unless a test of this
-// file asks for a failure, so the other tests of the program see the
+// flock, renameat2 and link, which the code under test then calls in place
+// of the C library's. They pass every call on to the kernel unless a test of
+// this file asks for a failure, so the other tests of the program see the
 // system's own.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +48,15 @@ std::atomic<int> g_nFailedFlocks{0};
 std::atomic<int> g_nRenameError{0};
 // Rename calls made while a failure was asked for.
 std::atomic<int> g_nFailedRenames{0};
+
+// The error every link call fails with; 0: the kernel's own link.
+std::atomic<int> g_nLinkError{0};
+// Link calls made while a failure was asked for.
+std::atomic<int> g_nFailedLinks{0};
+// When not 0, a failed link call first limits the size of the files the
+// process writes to this many bytes (RLIMIT_FSIZE), so that a write beyond
+// it kills the process (SIGXFSZ).
+std::atomic<rlim_t> g_nFileLimitAtLink{0};
 
 // Makes every call of the seam fail with the error for as long as it lives.
 class Failing {
@@ -78,6 +94,20 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         return -1;
     }
     return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    if (const int error = g_nLinkError.load()) {
+        ++g_nFailedLinks;
+        if (const rlim_t limit = g_nFileLimitAtLink.load()) {
+            const rlimit files{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &files);
+        }
+        errno = error;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 namespace {
@@ -181,20 +211,69 @@ TEST(ConfigSaveWithoutLocks, NoLockingCountsAsUnlockedAndAFailedLockLeavesNoTemp
     }
 }
 
+namespace {
+
+// The names a kept copy of the configuration file in dir would take in the
+// seconds from `from` on, for `seconds` seconds: each taken by a file of
+// the user's, and the name after it ("-2") by a link to a missing file. A
+// copy kept then goes to the name after those ("-3").
+std::vector<std::string> TakeCopyNames(const TempDir& dir, std::time_t from, int seconds)
+{
+    std::vector<std::string> taken;
+    for (std::time_t when = from; when < from + seconds; ++when) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string name = std::string(kConnectionConfigFile) + ".bak-" + stamp;
+        WriteFile(dir.File(name), "the user's");
+        EXPECT_EQ(symlink(dir.File("missing").c_str(), dir.File(name + "-2").c_str()), 0);
+        taken.push_back(name);
+        taken.push_back(name + "-2");
+    }
+    std::sort(taken.begin(), taken.end());
+    return taken;
+}
+
+// The names taken by TakeCopyNames are as they were made.
+void ExpectUntouched(const TempDir& dir, const std::vector<std::string>& taken)
+{
+    for (const std::string& name : taken) {
+        if (name.ends_with("-2")) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir.File(name))) << name;
+            EXPECT_FALSE(std::filesystem::exists(dir.File("missing"))) << "a link is not followed";
+        } else {
+            EXPECT_EQ(ReadFile(dir.File(name)), "the user's") << name;
+        }
+    }
+}
+
+} // namespace
+
 // A copy of a file that did not load whole gets its name without replacing
 // anything: where the file system cannot rename so, as a second link of its
-// temporary file, which then goes; where the rename fails otherwise, the
-// save fails, says why, and leaves neither a copy nor a temporary file.
-TEST(ConfigSaveWithoutLocks, ACopyGetsItsNameAsALinkWhereNoRenameKeepsWhatIsThere)
+// temporary file, which then goes; where it can link no more than rename
+// so, written whole under a name that nothing had; where a call fails
+// otherwise, the save fails, says why, and leaves neither a copy nor a
+// temporary file. The names a copy would take in the seconds around the
+// save are taken, by the user's files and links, and stay as they are.
+TEST(ConfigSaveWithoutLocks, ACopyGetsANameThatNothingHadWhereNoRenameKeepsWhatIsThere)
 {
     const struct {
         const char* what;
-        int error;
+        int renameError;
+        int linkError; // 0: the kernel's link
         bool saved;
+        const char* failure;
     } cases[] = {
-        {"the file system refuses the flag (EINVAL)", EINVAL, true},
-        {"a kernel without the call (ENOSYS)", ENOSYS, true},
-        {"a rename that fails otherwise (EIO)", EIO, false},
+        {"the file system refuses the flag (EINVAL)", EINVAL, 0, true, ""},
+        {"a kernel without the call (ENOSYS)", ENOSYS, 0, true, ""},
+        {"no flag and no hard links (EINVAL, EPERM)", EINVAL, EPERM, true, ""},
+        {"neither call (ENOSYS, EOPNOTSUPP)", ENOSYS, EOPNOTSUPP, true, ""},
+        {"a union of file systems (EXDEV)", EXDEV, EXDEV, true, ""},
+        {"a rename that fails otherwise (EIO)", EIO, 0, false, "cannot be made (Input/output error)"},
+        {"no flag, and a link that fails otherwise (ENOSPC)", EINVAL, ENOSPC, false,
+         "cannot be made (No space left on device)"},
     };
     const GpsConnection connection;
     for (const auto& c : cases) {
@@ -202,25 +281,97 @@ TEST(ConfigSaveWithoutLocks, ACopyGetsItsNameAsALinkWhereNoRenameKeepsWhatIsTher
         TempDir dir;
         const std::string path = dir.File(kConnectionConfigFile);
         WriteFile(path, kDamaged);
+        const std::vector<std::string> taken = TakeCopyNames(dir, std::time(nullptr), 30);
 
         SaveConnectionsResult result;
         {
-            Failing failing(g_nRenameError, g_nFailedRenames, c.error);
+            Failing renames(g_nRenameError, g_nFailedRenames, c.renameError);
+            Failing links(g_nLinkError, g_nFailedLinks, c.linkError);
             result = SaveConnections(path, {&connection.gps});
             EXPECT_GT(g_nFailedRenames.load(), 0) << "the seam was not called";
+            if (c.linkError != 0) {
+                EXPECT_GT(g_nFailedLinks.load(), 0) << "the seam was not called";
+            }
         }
         EXPECT_EQ(result.m_bSaved, c.saved) << result.m_sError;
         EXPECT_EQ(TemporariesIn(dir), std::vector<std::string>{});
-        if (c.saved) {
-            ASSERT_TRUE(result.m_bBackedUp);
-            EXPECT_EQ(CopiesIn(dir), std::vector<std::string>{std::filesystem::path(result.m_sBackup).filename()});
+        ExpectUntouched(dir, taken);
+        std::vector<std::string> copies = CopiesIn(dir);
+        std::sort(copies.begin(), copies.end());
+        std::vector<std::string> expected = taken;
+        EXPECT_EQ(result.m_bBackedUp, c.saved);
+        if (result.m_bBackedUp) {
+            const std::string name = std::filesystem::path(result.m_sBackup).filename();
+            EXPECT_TRUE(name.ends_with("-3")) << name << ": taken names are passed over";
             EXPECT_EQ(ReadFile(result.m_sBackup), kDamaged);
+            EXPECT_EQ(std::filesystem::status(result.m_sBackup).permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             EXPECT_NE(ReadFile(path).find("<Gps>"), std::string::npos);
-        } else {
-            EXPECT_EQ(ReadFile(path), kDamaged);
-            EXPECT_NE(result.m_sError.find("cannot be made (Input/output error)"), std::string::npos)
-                << result.m_sError;
-            EXPECT_EQ(CopiesIn(dir), std::vector<std::string>{});
+            expected.push_back(name);
+            std::sort(expected.begin(), expected.end());
         }
+        if (!c.saved) {
+            EXPECT_EQ(ReadFile(path), kDamaged);
+            EXPECT_NE(result.m_sError.find(c.failure), std::string::npos) << result.m_sError;
+        }
+        EXPECT_EQ(copies, expected);
     }
+}
+
+// A save killed while it writes a copy in place, on a file system that can
+// neither rename without replacing nor link, leaves the file as it was and
+// a partial copy under a copy's name. The next save keeps a new, whole copy
+// under another name and removes the killed save's temporary file, but not
+// the partial copy, which no save can tell from a file of the user's. The
+// copy is cut by a size limit of 64 KiB, a quarter of the file, which the
+// seam sets once the temporary file is written whole.
+TEST(ConfigSaveWithoutLocks, AKillDuringACopyWrittenInPlaceKeepsTheFileAndTheNextSaveKeepsAWholeCopy)
+{
+    constexpr rlim_t kCopyLimit = 64 * 1024;
+    std::string damaged = kDamaged;
+    damaged.resize(256 * 1024, ' ');
+    const GpsConnection connection;
+    TempDir dir;
+    const std::string path = dir.File(kConnectionConfigFile);
+    WriteFile(path, damaged);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        signal(SIGXFSZ, SIG_DFL);
+        g_nRenameError = EINVAL;
+        g_nLinkError = EPERM;
+        g_nFileLimitAtLink = kCopyLimit;
+        SaveConnections(path, {&connection.gps});
+        _exit(0); // not reached: the copy is killed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended without writing the copy in place";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadFile(path), damaged) << "the file is as it was";
+    const std::vector<std::string> partial = CopiesIn(dir);
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(ReadFile(dir.File(partial[0])), damaged.substr(0, kCopyLimit));
+    EXPECT_EQ(TemporariesIn(dir).size(), 1u) << "the temporary file the kill left";
+
+    SaveConnectionsResult result;
+    {
+        Failing renames(g_nRenameError, g_nFailedRenames, EINVAL);
+        Failing links(g_nLinkError, g_nFailedLinks, EPERM);
+        result = SaveConnections(path, {&connection.gps});
+    }
+    ASSERT_TRUE(result.m_bSaved) << result.m_sError;
+    ASSERT_TRUE(result.m_bBackedUp);
+    EXPECT_EQ(ReadFile(result.m_sBackup), damaged);
+    EXPECT_NE(ReadFile(path).find("<Gps>"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.File(partial[0])), damaged.substr(0, kCopyLimit)) << "the partial copy stays";
+    std::vector<std::string> copies = CopiesIn(dir);
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> expected{partial[0], std::filesystem::path(result.m_sBackup).filename()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+    EXPECT_EQ(TemporariesIn(dir), std::vector<std::string>{}) << "the next save removes it";
 }

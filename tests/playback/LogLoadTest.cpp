@@ -22,6 +22,7 @@
 #include "NmeaSentence.h"
 #include "PlaybackTestSupport.h"
 #include "TempDir.h"
+#include "TrackHash.h"
 #include "WaitUntil.h"
 
 using namespace std::chrono_literals;
@@ -63,10 +64,57 @@ std::string WriteLongLog(const TempDir& dir, int lines)
     return path;
 }
 
+// Every line of the real receiver logs, damaged in turn: lines cut short,
+// a byte changed, lines over the 4 KiB a line may have (and one of exactly
+// that length), line ends taking turns between LF, CR LF and CR, empty
+// lines, RMC fixes whose fields have many digits, and a last line without
+// a line end.
+std::string DamagedLog()
+{
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    std::size_t i = 0;
+    for (const std::string& name : playback_test::ReceiverLogNames()) {
+        for (std::string line : playback_test::SplitLines(ReadFile(ReceiverLog(name)))) {
+            if (i % 7 == 3)
+                line.resize(line.size() / 2);
+            if (i % 11 == 5 && line.size() > 20)
+                line[line.size() / 3] ^= 1;
+            if (i % 97 == 50)
+                line += std::string(4097 - std::min<std::size_t>(line.size(), 4097), ',');
+            text += line + ends[i % 3];
+            if (i % 89 == 7)
+                text += "\r\r\n\n";
+            ++i;
+        }
+    }
+    for (const char* fields : {"4807.0380000000000000000000000000,N,01131.000000000000001,W",
+                               "000000000000000004807.038,S,00000000000001131.5,E", "4807.,N,01131,E",
+                               "7.5,S,.5,W", "48,N,0,E", "4807.03812345678,N,01131.0001234567,E",
+                               "4807.038123456789,N,01131.00012345678,E", "1234567890123456789012.5,N,0,E"})
+        text += std::string("$GPRMC,123519,A,") + fields + ",022.4,084.4,230394,003.1,W\n";
+    const std::string head = "$GPRMC,123519,A,4807.038";
+    const std::string tail = ",N,01131.000,E";
+    text += head + std::string(4096 - head.size() - tail.size(), '0') + tail + "\r\n";
+    text += head + std::string(4097 - head.size() - tail.size(), '0') + tail + "\r\n";
+    text += playback_test::kRmcExample; // no line end
+    return text;
+}
+
 } // namespace
 
 TEST(LogLineReader, CutsLinesAtEveryLineEndAndKeepsTheirBytes)
 {
+    // Lines of every length from 0 to 40 bytes, their ends taking turns
+    // between LF, CR LF and CR: a line end at every place of a 16-byte block.
+    std::string everyPlace;
+    std::vector<std::string> everyPlaceLines;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        everyPlaceLines.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+        everyPlace += everyPlaceLines.back() + (length % 3 == 0 ? "\n" : length % 3 == 1 ? "\r\n" : "\r");
+    }
+    everyPlace += "last";
+    everyPlaceLines.push_back("last");
     const struct {
         const char* name;
         std::string bytes;
@@ -82,6 +130,7 @@ TEST(LogLineReader, CutsLinesAtEveryLineEndAndKeepsTheirBytes)
          {std::string("$GP\0\xB0\xFF,x", 8)}},
         {"an empty file", "", {}},
         {"only line ends", "\r\n\r\n", {"", ""}},
+        {"a line end at every place of a block", everyPlace, everyPlaceLines},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -242,6 +291,34 @@ TEST(LogLines, AnRmcFixIsOneOnlyWithPlainNumbersMinutesBelow60ItsFourLettersAndN
     }
 }
 
+// The fix of an RMC line is each degree field read as NmeaDegMinToDegrees
+// reads it, to the last bit: fields of every length of fraction up to 19
+// digits, with many whole degrees or leading zeros, or none.
+TEST(LogLines, AnRmcFixIsItsDegreeFieldsReadToTheLastBit)
+{
+    std::vector<std::string> fields = {"4807.038", "01131.000", "4807.", "4807", "48", "7.5", ".5", "0", "9000.000",
+                                       "000000000000000000004807.038", "00000000000000000000000008959.25",
+                                       "4807.0380000000000000000000000001", "5959.999999999999999"};
+    std::uint64_t digits = 0x9E3779B97F4A7C15ull;
+    for (int fraction = 0; fraction <= 19; ++fraction) {
+        for (int sample = 0; sample < 200; ++sample) {
+            digits = digits * 6364136223846793005ull + 1442695040888963407ull;
+            const unsigned minutes = static_cast<unsigned>((digits >> 40) % 60);
+            std::string field = std::to_string(digits >> 60) + (minutes < 10 ? "0" : "") + std::to_string(minutes) + ".";
+            for (int i = 0; i < fraction; ++i)
+                field += static_cast<char>('0' + (digits >> (i * 3 % 60)) % 10);
+            fields.push_back(field);
+        }
+    }
+    for (const std::string& field : fields) {
+        SCOPED_TRACE(field);
+        GeoPoint fix;
+        ASSERT_TRUE(RmcToDecimalLatLon("$GPRMC,1,A," + field + ",S," + field + ",E", fix));
+        EXPECT_EQ(fix.latitude, -NmeaDegMinToDegrees(field));
+        EXPECT_EQ(fix.longitude, NmeaDegMinToDegrees(field));
+    }
+}
+
 TEST(LogLines, AChecksumIsWrongWhenTheSentenceLibrarySaysSo)
 {
     // Every line of the real receiver logs (garbled ones among them) and a
@@ -367,6 +444,45 @@ TEST(LogLoad, RealLogsGiveTheCountsAndFixesOfTheirLines)
             EXPECT_NEAR(result.track[i].latitude, fixes[i].latitude, 1e-9) << i;
             EXPECT_NEAR(result.track[i].longitude, fixes[i].longitude, 1e-9) << i;
         }
+    }
+}
+
+// The counts and the track of each real receiver log, and of all their
+// lines damaged in turn (DamagedLog), are what loading gave when the track
+// grew as one vector and each degree field was read with strtod: the
+// counters, the number of fixes and a hash of the track's bits.
+TEST(LogLoad, RealAndDamagedLogsGiveTheCountsAndTrackTheyAlwaysGave)
+{
+    struct Case {
+        const char* name;
+        FileNmeaCounters counters; // total, rmc, hdt, gll, gga, vtg, zda, gsv, gsa
+        std::size_t fixes;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"bu353s4.log", {90, 25, 0, 0, 25, 0, 0, 15, 25}, 25, 0x6ac2d94ea46876cdull},
+        {"et-332.log", {107, 19, 0, 0, 19, 19, 19, 12, 19}, 19, 0x14043b5297edaba5ull},
+        {"garmin-geko201.log", {126, 18, 0, 18, 18, 0, 0, 54, 18}, 0, 0xcbf29ce484222325ull},
+        {"haicom-305N.log", {325, 74, 0, 0, 73, 73, 0, 79, 26}, 68, 0x433bfe27f5852624ull},
+        {"hemi.log", {753, 0, 215, 0, 215, 215, 108, 0, 0}, 0, 0xcbf29ce484222325ull},
+        {"mt3339.log", {138, 30, 0, 0, 30, 0, 30, 18, 30}, 30, 0xddcd682465c42c04ull},
+        {"navika-100-fix.log", {180, 20, 0, 20, 20, 20, 20, 60, 20}, 20, 0x010c6e9e39bf40acull},
+        {"neo-m8n.log", {88, 0, 0, 0, 0, 0, 0, 88, 0}, 0, 0xcbf29ce484222325ull},
+        {"saab-r4.log", {60, 12, 0, 12, 12, 12, 12, 0, 0}, 12, 0x9a2e3badaaba02b9ull},
+        {"skytraq.log", {107, 17, 0, 17, 17, 17, 17, 5, 17}, 0, 0xcbf29ce484222325ull},
+        {"telit-he910.log", {1558, 224, 0, 224, 224, 224, 0, 438, 224}, 187, 0xb98a2c07193e8291ull},
+        {"ublox-lea-5h.log", {150, 19, 0, 18, 18, 18, 0, 59, 18}, 19, 0x1a337bc070b96b35ull},
+        {"damaged", {3652, 465, 213, 307, 662, 592, 203, 817, 393}, 329, 0xb6414859f08a9928ull},
+    };
+    TempDir dir;
+    WriteFile(dir.File("damaged.nmea"), DamagedLog());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(c.name) == "damaged" ? dir.File("damaged.nmea") : ReceiverLog(c.name);
+        const LogLoadResult result = LoadLogFile(path);
+        EXPECT_EQ(result.counters, c.counters);
+        EXPECT_EQ(result.track.size(), c.fixes);
+        EXPECT_EQ(TrackHash(result.track), c.hash);
     }
 }
 
@@ -543,13 +659,21 @@ TEST(LogLoad, PositionsOffTheEarthOrNotNumbersCountAsRmcButAreNoFixes)
 TEST(LogLoad, AStopIsHeardWhileTheTrackIsFittedToItsSize)
 {
     TempDir dir;
-    const int fixes = 140000; // the track's spare room is then more than a chunk
+    // Three chunks of fixes, each fix another, so that the track shows
+    // their order.
+    const int fixes = 140000;
     std::string text;
-    for (int i = 0; i < fixes; ++i)
-        text += "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
+    std::vector<GeoPoint> track;
+    for (int i = 0; i < fixes; ++i) {
+        const std::string line = "$GPRMC,123519,A,48" + std::to_string(10 + i % 50) + "." +
+                                 std::to_string(100000 + i) + ",N,01131.000,E,022.4,084.4,230394,003.1,W";
+        text += line + "\n";
+        track.emplace_back();
+        ASSERT_TRUE(RmcToDecimalLatLon(line, track.back()));
+    }
     WriteFile(dir.File("fixes.nmea"), text);
     // Asked once before each line and once at the end: a stop asked for
-    // after that is heard while the track is fitted.
+    // after that is heard while the track is put together.
     for (const int stopAt : {fixes + 2, fixes + 3}) {
         int asked = 0;
         const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked >= stopAt; });
@@ -561,7 +685,11 @@ TEST(LogLoad, AStopIsHeardWhileTheTrackIsFittedToItsSize)
     int asked = 0;
     const LogLoadResult result = LoadLogFile(dir.File("fixes.nmea"), [&] { return ++asked < 0; });
     ASSERT_EQ(result.status, LOG_LOADED);
-    EXPECT_EQ(result.track.size(), static_cast<std::size_t>(fixes));
+    ASSERT_EQ(result.track.size(), static_cast<std::size_t>(fixes));
     EXPECT_EQ(result.track.capacity(), result.track.size());
+    for (int i = 0; i < fixes; ++i) {
+        ASSERT_EQ(result.track[i].latitude, track[i].latitude) << i;
+        ASSERT_EQ(result.track[i].longitude, track[i].longitude) << i;
+    }
     EXPECT_GT(asked, fixes + 2);
 }
