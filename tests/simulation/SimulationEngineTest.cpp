@@ -27,7 +27,6 @@
 using namespace std::chrono_literals;
 using simulation_test::FakeClock;
 using simulation_test::RecordingSink;
-using simulation_test::SentenceFields;
 
 namespace {
 

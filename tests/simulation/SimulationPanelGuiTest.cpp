@@ -18,6 +18,7 @@
 #include "GPSSimMainFrame.h"
 #include "GreatCircle.h"
 #include "NmeaParser.h"
+#include "NmeaText.h"
 #include "SimulationEngine.h"
 #include "SimulationTestSupport.h"
 #include "TextFormat.h"
@@ -28,7 +29,6 @@
 #include "ui/WorldMapCtrl.h"
 
 using namespace workspace_test;
-using simulation_test::SentenceFields;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,16 +179,6 @@ private:
     bool m_finished = false;
     std::atomic<int> m_notices{0};
 };
-
-// The fields of a sentence before its checksum, its address the first.
-inline std::vector<std::string> SentenceFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::stringstream in(line.substr(0, line.find('*')));
-    for (std::string field; std::getline(in, field, ',');)
-        fields.push_back(field);
-    return fields;
-}
 
 // The worked route: 10N 20E to 10N 30E at 1500 mph, a period of 1000 ms.
 inline SimulationInputs WorkedRoute()
