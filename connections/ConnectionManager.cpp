@@ -1,6 +1,7 @@
 #include "ConnectionManager.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -49,10 +50,10 @@ struct CConnectionManager::Entry {
     ConnectionTransports transports;
     std::vector<IConnectionSender*> senders;
     std::shared_ptr<CHandleCount> handles = std::make_shared<CHandleCount>();
-    // Texts dropped by transports it had and no longer has, and what its
+    // Lines dropped by transports it had and no longer has, and what its
     // transports had dropped when the drops were last collected.
-    std::uint64_t droppedBefore = 0;
-    std::uint64_t droppedCollected = 0;
+    LineLosses droppedBefore;
+    LineLosses droppedCollected;
 };
 
 ConnectionTransports::ConnectionTransports() = default;
@@ -276,7 +277,7 @@ bool CConnectionManager::ReplaceBluetoothServer(CConnection* connection, std::un
     Entry& entry = **it;
     if (entry.transports.bluetoothServer) {
         entry.transports.bluetoothServer->Stop();
-        entry.droppedBefore += entry.transports.bluetoothServer->GetDroppedSends();
+        entry.droppedBefore += entry.transports.bluetoothServer->GetDroppedLines();
     }
     entry.record->m_pBluetoothServer = server.get();
     entry.transports.bluetoothServer = std::move(server);
@@ -321,27 +322,24 @@ std::uint64_t CConnectionManager::DroppedBytes() const
     return m_oInbox.DroppedBytes();
 }
 
-std::uint64_t CConnectionManager::Counted(const std::string& caption, DropCount DropCounts::*count) const
+LineLosses CConnectionManager::DroppedLines(const std::string& caption) const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
     const auto it = m_aDrops.find(caption);
-    return it == m_aDrops.end() ? 0 : (it->second.*count).counted;
+    return it == m_aDrops.end() ? LineLosses() : it->second.dropped.counted;
 }
 
-std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
-{
-    return Counted(caption, &DropCounts::dropped);
-}
-
-std::uint64_t CConnectionManager::DroppedTexts() const
+std::uint64_t CConnectionManager::DroppedLines() const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
-    return m_nDroppedTexts;
+    return m_nDroppedLines;
 }
 
 std::uint64_t CConnectionManager::UnshownTexts(const std::string& caption) const
 {
-    return Counted(caption, &DropCounts::unshown);
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    const auto it = m_aDrops.find(caption);
+    return it == m_aDrops.end() ? 0 : it->second.unshown.counted;
 }
 
 std::uint64_t CConnectionManager::UnshownTexts() const
@@ -350,41 +348,48 @@ std::uint64_t CConnectionManager::UnshownTexts() const
     return m_nUnshownTexts;
 }
 
-std::uint64_t CConnectionManager::TransportDrops(const Entry& entry)
+LineLosses CConnectionManager::TransportDrops(const Entry& entry)
 {
-    std::uint64_t dropped = entry.droppedBefore;
+    LineLosses dropped = entry.droppedBefore;
     const ConnectionTransports& transports = entry.transports;
     if (transports.socket)
-        dropped += transports.socket->GetDroppedSends();
+        dropped += transports.socket->GetDroppedLines();
     if (transports.bluetoothServer)
-        dropped += transports.bluetoothServer->GetDroppedSends();
+        dropped += transports.bluetoothServer->GetDroppedLines();
     if (transports.comPort)
-        dropped += transports.comPort->GetDroppedWrites();
+        dropped[LineLoss::QueueFull] += transports.comPort->GetDroppedLines();
     for (const CConnSocket& socket : entry.record->m_aServerSockets)
-        dropped += socket.GetDroppedSends();
-    return dropped + entry.record->GetHttpDroppedCount();
+        dropped += socket.GetDroppedLines();
+    return dropped + entry.record->GetHttpDroppedLines();
 }
 
 void CConnectionManager::CollectDrops()
 {
     // The inbox and the router count by caption until their counts are
     // taken; the transports count for as long as they live. Only what the
-    // transports and the router's splitter dropped missed a peer; the rest
-    // went on, and the window only had no room for it.
-    std::map<std::string, std::uint64_t> dropped = m_oRouter.TakeDroppedTexts();
+    // transports and the router dropped missed a peer; the rest went on,
+    // and the window only had no room for it.
+    std::map<std::string, LineLosses> dropped;
+    for (const auto& [caption, lines] : m_oRouter.TakeDroppedLines())
+        dropped[caption][LineLoss::LineTooLong] += lines;
     std::map<std::string, std::uint64_t> unshown = m_oInbox.TakeDroppedReports();
     for (const auto& [caption, texts] : m_oRouter.TakeUnshownTexts())
         unshown[caption] += texts;
     for (const auto& entry : m_lEntries) {
-        const std::uint64_t fresh = TransportDrops(*entry);
-        if (fresh > entry->droppedCollected)
-            dropped[entry->record->GetCaption()] += fresh - entry->droppedCollected;
-        entry->droppedCollected = fresh;
+        const LineLosses fresh = TransportDrops(*entry);
+        LineLosses& collected = entry->droppedCollected;
+        LineLosses& lines = dropped[entry->record->GetCaption()];
+        for (std::size_t kind = 0; kind < kLineLossKinds; ++kind)
+            if (fresh.lines[kind] > collected.lines[kind])
+                lines.lines[kind] += fresh.lines[kind] - collected.lines[kind];
+        collected = fresh;
     }
     std::lock_guard<std::mutex> lock(m_oDropLock);
-    for (const auto& [caption, texts] : dropped) {
-        m_aDrops[caption].dropped.counted += texts;
-        m_nDroppedTexts += texts;
+    for (const auto& [caption, lines] : dropped) {
+        if (lines.Total() == 0)
+            continue;
+        m_aDrops[caption].dropped.counted += lines;
+        m_nDroppedLines += lines.Total();
     }
     for (const auto& [caption, texts] : unshown) {
         m_aDrops[caption].unshown.counted += texts;
@@ -392,16 +397,42 @@ void CConnectionManager::CollectDrops()
     }
 }
 
-std::uint64_t CConnectionManager::DueLocked(DropCount& count, Clock::time_point now, bool all)
+template <typename Value>
+Value CConnectionManager::DueLocked(DropCount<Value>& count, Clock::time_point now, bool all)
 {
     if (count.told == count.counted)
-        return 0;
+        return Value();
     if (!all && count.toldAt && now - *count.toldAt < kDropNoticeInterval)
-        return 0;
-    const std::uint64_t due = count.counted - count.told;
+        return Value();
+    const Value due = count.counted - count.told;
     count.told = count.counted;
     count.toldAt = now;
     return due;
+}
+
+std::string LinesDroppedNotice(const std::string& caption, const LineLosses& lines)
+{
+    static constexpr std::array<const char*, kLineLossKinds> kReasons = {
+        "a queue on their way was full",
+        "their reader stopped reading and was disconnected",
+        "their peer left before they were sent",
+        "the connection was closed before they were sent",
+        "each was too long to forward",
+    };
+    std::string notice = "Lines dropped for " + caption + ": " + std::to_string(lines.Total()) + " (";
+    const auto reasons = std::count_if(lines.lines.begin(), lines.lines.end(), [](std::uint64_t n) { return n > 0; });
+    const char* separator = "";
+    for (std::size_t kind = 0; kind < kLineLossKinds; ++kind) {
+        if (lines.lines[kind] == 0)
+            continue;
+        notice += separator;
+        // One reason says it alone; several each give their lines.
+        if (reasons > 1)
+            notice += std::to_string(lines.lines[kind]) + ": ";
+        notice += kReasons[kind];
+        separator = "; ";
+    }
+    return notice + ")";
 }
 
 void CConnectionManager::TellDrops(bool all)
@@ -412,9 +443,8 @@ void CConnectionManager::TellDrops(bool all)
         std::lock_guard<std::mutex> lock(m_oDropLock);
         const Clock::time_point now = m_fnNow();
         for (auto& [caption, counts] : m_aDrops) {
-            if (const std::uint64_t texts = DueLocked(counts.dropped, now, all))
-                notices.push_back("Texts dropped for " + caption + ": " + std::to_string(texts) +
-                                  " (a queue on their way was full)");
+            if (const LineLosses lines = DueLocked(counts.dropped, now, all); lines.Total() > 0)
+                notices.push_back(LinesDroppedNotice(caption, lines));
             if (const std::uint64_t texts = DueLocked(counts.unshown, now, all))
                 notices.push_back("Texts not shown for " + caption + ": " + std::to_string(texts) +
                                   " (sent or received all the same; only the window had no room to show them)");
