@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "ComPort.h"
 #include "ConnectionManager.h"
@@ -329,10 +330,12 @@ void CDataRouter::OnSerialData(std::string_view data, const std::string& caption
         return;
     std::vector<std::string> texts;
     if (snapshot->anyData) {
-        // Byte by byte, each its own text; a zero byte makes no text.
-        for (char byte : data)
-            if (byte != '\0')
-                texts.emplace_back(1, byte);
+        // What one read gave, as one text, as a socket's block is: a
+        // datagram destination sends it as one datagram. Zero bytes are
+        // left out.
+        std::string& text = texts.emplace_back(data);
+        if (std::memchr(data.data(), '\0', data.size()) != nullptr)
+            std::erase(text, '\0');
     } else {
         std::uint64_t tooLong = 0;
         {

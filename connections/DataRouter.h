@@ -223,10 +223,11 @@ public:
     void Withdraw(const CConnection* connection);
 
     // The receive entries, on the receiving thread. Only the forward
-    // source's data is forwarded, and only while forwarding runs: a COM
-    // port's bytes one by one with "Any data", else through the sentence
-    // assembler; a socket's blocks as they come with "Any data", else line
-    // by line.
+    // source's data is forwarded, and only while forwarding runs: with "Any
+    // data" a COM port's reads and a socket's blocks as they come, each one
+    // text (a COM port's read without its zero bytes); else a COM port's
+    // bytes through the sentence assembler, and a socket's blocks line by
+    // line.
     void OnSerialData(std::string_view data, const std::string& caption);
     void OnSocketData(const std::string& text, const std::string& caption);
     // A socket state change of the forward source is forwarded as its text

@@ -1,6 +1,6 @@
 // Data forwarding and multiplexing with real transports: a TCP client
 // connection fed by a loopback server, or a COM port on a pseudo-terminal
-// written byte by byte, forwards through the connection manager to UDP,
+// written byte by byte or sentence by sentence, forwards through the connection manager to UDP,
 // TCP server and COM destinations; the filter, the COM sentence assembler,
 // the line splitting of socket text, the history, and the deletion of a
 // destination while data flows. The test's own thread plays the GUI thread.
@@ -429,9 +429,51 @@ TEST(DataRouting, AComSourceWrittenByteByByteForwardsTo101CharactersToAComDestin
         const std::string received = destinationLine.Read(expected.size());
         EXPECT_EQ(received, expected);
         EXPECT_FALSE(destinationLine.HasInput(200ms)) << "nothing more";
-        // With any data every byte is a text of its own.
-        EXPECT_EQ(bench.history.Size(), c.anyData ? stream.size() : 2u);
+        // With any data each read of the port is a text of its own.
+        if (c.anyData)
+            EXPECT_EQ(Joined(bench.history.Entries()), stream);
+        else
+            EXPECT_EQ(bench.history.Entries(), (std::vector<std::string>{fits, last}));
     }
+}
+
+// With any data, what one read of a COM port gave goes on as one text, as a
+// socket's block does: a UDP destination sends it as one datagram (whole
+// sentences where the port read whole sentences), and its window shows it
+// as one text. The port reads each write of the far end here (the test
+// waits for the read before it writes again): a sentence, three sentences,
+// and a sentence with a zero byte, which is left out.
+TEST(DataRouting, AComSourceForwardsEachReadAsOneTextToAUdpDestinationWithAnyData)
+{
+    RoutingBench bench;
+    PseudoTerminal sourceLine;
+    CConnection* source = bench.ComPort("Gps", 5, sourceLine);
+    Peer reader = Peer::Udp();
+    CConnection* destination = bench.UdpDestination("Chart", reader);
+    destination->m_bWorkspaceOpen = true;
+    bench.Forward(*source, {destination->GetCaption()}, true);
+
+    std::vector<std::string> writes;
+    for (int n = 0; n < 90; ++n)
+        writes.push_back(n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n));
+    writes.push_back(RoutedRmc(90) + RoutedGga(91) + RoutedRmc(92));
+    writes.push_back(std::string("$GPTXT,zero\0byte*00\r\n", 22));
+    std::vector<std::string> expected(writes.begin(), writes.end() - 1);
+    expected.push_back("$GPTXT,zerobyte*00\r\n");
+    for (const std::string& write : writes) {
+        const std::uint64_t reads = bench.manager.SerialReads();
+        ASSERT_TRUE(sourceLine.Write(write));
+        ASSERT_TRUE(WaitUntil([&] { return bench.manager.SerialReads() > reads; }))
+            << "waited for the port to read " << write;
+    }
+    EXPECT_EQ(DatagramsUntilQuiet(reader), expected) << "one datagram a read, whole sentences";
+    bench.gui.Pump();
+    std::vector<std::string> shown;
+    for (const auto& [caption, text] : bench.shown) {
+        EXPECT_EQ(caption, destination->GetCaption());
+        shown.push_back(text);
+    }
+    EXPECT_EQ(shown, expected) << "one \"Forwarded data: ...\" a text";
 }
 
 TEST(DataRouting, GpsdReadsTheForwardedPositionFromATcpServerDestination)
