@@ -225,18 +225,20 @@ void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, cons
 
 void CConnectionManager::PublishRouting()
 {
-    std::shared_ptr<const RoutingSnapshot> snapshot =
-        BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting, Connections(),
-                             [this](CConnection& connection) { return Share(connection); });
-    // A connection that a running routing writes to is its destination, also
-    // one that came under a destination's caption after the start (made or
-    // renamed since): its own simulation, playback and typed text are
-    // refused as those of the destinations the routing started with.
-    for (const RouteTarget& target : snapshot->forwardDestinations)
-        target.connection->m_bForwardDestination = true;
-    for (const RouteTarget& target : snapshot->muxDestinations)
-        target.connection->m_bMuxDestination = true;
-    m_oRouter.Publish(std::move(snapshot));
+    const std::vector<CConnection*> connections = Connections();
+    // While a routing runs, its marks follow the captions it names: a
+    // connection made or renamed under a destination's caption is its
+    // destination at once, and one renamed away from it is none any more
+    // (its own simulation, playback and typed text are refused, or taken,
+    // accordingly); the multiplexer's sources alike. A routing that is
+    // stopped leaves its marks as they are.
+    if (m_bForwardRouting)
+        UpdateForwardFlags(m_oForwardRouting, connections);
+    if (m_bMuxRouting)
+        UpdateMultiplexFlags(m_oMuxRouting, connections);
+    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting,
+                                           connections,
+                                           [this](CConnection& connection) { return Share(connection); }));
 }
 
 bool CConnectionManager::Remove(CConnection* connection)

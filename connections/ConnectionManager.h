@@ -210,9 +210,11 @@ public:
     // whether each routing runs now, over the connections as they are now
     // and publishes it. Call it whenever the settings, the running states or
     // the connections (list, captions) change; Add and Remove publish on
-    // their own with what was given last. Every connection that a running
-    // routing writes to is marked as its destination (m_bForwardDestination,
-    // m_bMuxDestination); no mark is cleared here.
+    // their own with what was given last. While a routing runs, the marks of
+    // every connection follow the captions it names (UpdateForwardFlags,
+    // UpdateMultiplexFlags): a connection is its destination (or the
+    // multiplexer's source) exactly while its caption is named; a stopped
+    // routing's marks are left as they are.
     void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux, const CRoutingState& running);
 
     // Puts a new Bluetooth server in place of the connection's (after an

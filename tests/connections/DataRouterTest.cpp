@@ -683,11 +683,18 @@ TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
     EXPECT_EQ(reader.Receive(), "$GPTXT,all*00\r\n");
 }
 
-TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRunsIsMarkedAsADestination)
+// While a routing runs, a connection is marked as its destination (and as
+// the multiplexer's source) exactly while its caption is named: one that
+// comes under a named caption (made or renamed) is marked at once, one
+// renamed away is not marked any more, so that its own simulation, playback
+// and typed text are refused or taken accordingly. A routing that stopped
+// leaves the marks as its start made them.
+TEST(DataRouting, WhileARoutingRunsAConnectionIsMarkedExactlyWhileItsCaptionIsNamed)
 {
     // Forwarding from Gps to Chart, the multiplexer from Gps to Hub; Chart
     // and Hub come after the settings were given, or a connection is
-    // renamed to Chart's caption.
+    // renamed to Chart's caption. Then Chart, Hub and Gps may be renamed
+    // away (after the routings stopped).
     const struct Case {
         const char* what;
         bool forwardRunning;
@@ -695,12 +702,17 @@ TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRu
         bool renamed;
         bool chartIsDestination;
         bool hubIsDestination;
+        bool renamedAway;
+        bool stoppedBefore;
     } cases[] = {
-        {"forwarding runs", true, false, false, true, false},
-        {"the multiplexer runs", false, true, false, false, true},
-        {"both run", true, true, false, true, true},
-        {"neither runs: the marks are made at the start", false, false, false, false, false},
-        {"renamed while forwarding runs", true, false, true, true, false},
+        {"forwarding runs", true, false, false, true, false, false, false},
+        {"the multiplexer runs", false, true, false, false, true, false, false},
+        {"both run", true, true, false, true, true, false, false},
+        {"neither runs: the marks are made at the start", false, false, false, false, false, false, false},
+        {"renamed while forwarding runs", true, false, true, true, false, false, false},
+        {"renamed away while forwarding runs", true, false, false, true, false, true, false},
+        {"renamed away while the multiplexer runs", false, true, false, false, true, true, false},
+        {"renamed away after both stopped", true, true, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -726,8 +738,33 @@ TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRu
         EXPECT_EQ(chart->m_bForwardDestination.load(), c.chartIsDestination);
         EXPECT_EQ(hub->m_bMuxDestination.load(), c.hubIsDestination);
         EXPECT_FALSE(chart->m_bMuxDestination || hub->m_bForwardDestination);
-        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination || gps->m_bMuxSource)
-            << "a source is not marked";
+        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination) << "a source is no destination";
+        EXPECT_EQ(gps->m_bMuxSource.load(), c.muxRunning) << "the multiplexer's source";
+        if (!c.renamedAway)
+            continue;
+
+        if (c.stoppedBefore) {
+            running.Set(RoutingDirection::Forward, false);
+            running.Set(RoutingDirection::Multiplex, false);
+            manager.SetRoutingSettings(forward, mux, running);
+        }
+        chart->m_sCaption = "Plot@127.0.0.1:4000";
+        hub->m_sCaption = "Spoke@127.0.0.1:4000";
+        gps->m_sCaption = "Rover@127.0.0.1:4000";
+        const CRoutingState& now = running;
+        manager.SetRoutingSettings(forward, mux, now);
+        EXPECT_EQ(chart->m_bForwardDestination.load(), c.stoppedBefore && c.chartIsDestination);
+        EXPECT_EQ(hub->m_bMuxDestination.load(), c.stoppedBefore && c.hubIsDestination);
+        EXPECT_EQ(gps->m_bMuxSource.load(), c.stoppedBefore && c.muxRunning);
+        // Its own lines are its again: typed text (and with the same test,
+        // a simulation or a playback) goes out.
+        chart->m_bConnected = true;
+        hub->m_bConnected = true;
+        EXPECT_EQ(SendTextToConnection(*chart, "$GPTXT,own*00\r\n", now.ForwardRunning(), now.MuxRunning()),
+                  SEND_WRITTEN);
+        EXPECT_EQ(SendTextToConnection(*hub, "$GPTXT,own*00\r\n", now.ForwardRunning(), now.MuxRunning()),
+                  SEND_WRITTEN);
+        EXPECT_FALSE(IsMultiplexed(*gps, now.MuxRunning())) << "Rover is no source";
     }
 }
 
