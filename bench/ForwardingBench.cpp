@@ -25,15 +25,15 @@
 // dropped_texts (texts the destination's send queue had no room for),
 // inbox_dropped_bytes (received bytes the manager's inbox had no room for),
 // dropped_long_lines (lines the filter's line splitter gave up on as too
-// long), counted_texts (texts the connection manager counted as not
+// long), counted_lines (lines the connection manager counted as not
 // reaching a peer, from every queue) and p50_latency_ms. Goal: every expected line received,
 // none dropped, and a p99_latency_ms of at most 10 ms: a destination sends
 // what it forwards at once. Run them on a loaded machine too: a healthy
 // reader loses nothing there either.
 //
 // The paced runs report too what the activity history would say once the
-// drops are told, in two sums of its lines: history_dropped_texts ("Texts
-// dropped for ...", texts that did not reach a peer) and
+// drops are told, in two sums of its lines: history_dropped_lines ("Lines
+// dropped for ...", lines that did not reach a peer) and
 // history_unshown_texts ("Texts not shown for ...", texts that were sent or
 // received but that the window had no room for). They run once more with
 // the destination's window open ("shown"): each forwarded text is shown
@@ -43,10 +43,10 @@
 // reader that receives every line is told no drop.
 // The "stalled" paced run ("Any data") has its reader stop reading for
 // 1.5 s (less than the 2 s after which a peer that takes nothing is
-// dropped) halfway: the lines it loses are lost in the destination's queue,
-// and history_dropped_texts must equal what the queue counted
-// (dropped_texts; a text there is a block of lines, one per receive of the
-// source).
+// dropped) halfway: the lines it loses are lost in the destination's queue
+// (dropped_texts counts its texts, a block of lines each, one per receive
+// of the source), and history_dropped_lines must equal lines_lost: the
+// history tells the lines the reader missed.
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
@@ -538,12 +538,12 @@ public:
     std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
     // Received bytes the manager's inbox dropped.
     std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
-    // Texts the manager counted as not reaching a peer, from every queue;
+    // Lines the manager counted as not reaching a peer, from every queue;
     // every drop is told in the history then.
-    std::uint64_t CountedTexts()
+    std::uint64_t CountedLines()
     {
         m_manager.TellDrops(true);
-        return m_manager.DroppedTexts();
+        return m_manager.DroppedLines();
     }
     const HistoryRecorder& History() const { return m_history; }
 
@@ -592,11 +592,11 @@ void BM_Forwarding(benchmark::State& state)
             state.counters["lines_lost"] =
                 static_cast<double>(feed.expectedLines - std::min(feed.expectedLines, reader.Lines()));
             state.counters["inbox_dropped_bytes"] = static_cast<double>(rig.InboxDroppedBytes());
-            state.counters["counted_texts"] = static_cast<double>(rig.CountedTexts());
+            state.counters["counted_lines"] = static_cast<double>(rig.CountedLines());
             state.counters["dropped_texts"] = static_cast<double>(rig.DroppedTexts());
             state.counters["dropped_long_lines"] = static_cast<double>(rig.DroppedLongLines());
-            state.counters["history_dropped_texts"] =
-                static_cast<double>(rig.History().Told("Texts dropped for "));
+            state.counters["history_dropped_lines"] =
+                static_cast<double>(rig.History().Told("Lines dropped for "));
             state.counters["history_unshown_texts"] =
                 static_cast<double>(rig.History().Told("Texts not shown for "));
         }

@@ -172,11 +172,16 @@ void CBluetoothServerThread::ServePhone(int phone)
         const ssize_t count = recv(phone, buffer, sizeof buffer, MSG_DONTWAIT);
         if (count > 0)
             continue;
-        if (count == 0)
-            return; // the phone has disconnected
+        if (count == 0) {
+            // The phone has disconnected: what waited for it is lost as its
+            // leaving (unless it was dropped before).
+            m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
+            return;
+        }
         const int error = errno;
         if (IsTransient(error))
             continue;
+        m_oQueue.Close(error, LineLoss::PeerLeft);
         m_nLastError.store(error);
         m_nResult.store(BLUETOOTH_ERR_RECEIVE);
         return;
@@ -222,6 +227,11 @@ int CBluetoothServerThread::SendToPhone(const std::string& text, const std::atom
 std::uint64_t CBluetoothServerThread::GetDroppedSends() const
 {
     return m_oQueue.Dropped();
+}
+
+LineLosses CBluetoothServerThread::GetDroppedLines() const
+{
+    return m_oQueue.DroppedLines();
 }
 
 // ---------------------------------------------------------------------------
@@ -359,6 +369,12 @@ std::uint64_t CBluetoothServer::GetDroppedSends() const
     return m_nDroppedBefore + (m_pThread ? m_pThread->GetDroppedSends() : 0);
 }
 
+LineLosses CBluetoothServer::GetDroppedLines() const
+{
+    std::lock_guard<std::mutex> lock(m_oThreadLock);
+    return m_oDroppedLinesBefore + (m_pThread ? m_pThread->GetDroppedLines() : LineLosses());
+}
+
 void CBluetoothServer::Stop()
 {
     const auto thread = CurrentThread();
@@ -382,6 +398,7 @@ void CBluetoothServer::Stop()
         thread->Join();
         std::lock_guard<std::mutex> lock(m_oThreadLock);
         m_nDroppedBefore += thread->GetDroppedSends();
+        m_oDroppedLinesBefore += thread->GetDroppedLines();
         m_pThread.reset();
     }
 

@@ -99,8 +99,11 @@ public:
     int GetResult() const { return m_nResult.load(); }
     int GetLastError() const { return m_nLastError.load(); }
     // Texts dropped for want of room, or that a phone had not got whole
-    // when it went, since the thread started.
+    // when it went, since the thread started; the same in lines, by reason
+    // (a phone that took nothing, one that left, one let go as the server
+    // stopped).
     std::uint64_t GetDroppedSends() const;
+    LineLosses GetDroppedLines() const;
     // False once the loop has ended, by itself or when asked.
     bool IsAlive() const { return m_bAlive.load(); }
 
@@ -181,8 +184,10 @@ public:
     bool IsAccepting() const;
     int GetLastError() const { return m_nLastError.load(); }
     // Texts Send dropped for want of room, or that a phone had not got
-    // whole when it went, since the server was made.
+    // whole when it went, since the server was made; the same in lines, by
+    // reason.
     std::uint64_t GetDroppedSends() const;
+    LineLosses GetDroppedLines() const;
     int GetChannel() const { return m_nChannel; }
     bool IsFixedServiceClass() const { return m_bFixedServiceClass; }
     const std::string& GetServiceClassId() const { return m_sServiceClassId; }
@@ -207,6 +212,7 @@ private:
     std::shared_ptr<CBluetoothServerThread> CurrentThread() const;
     mutable std::mutex m_oThreadLock;
     std::shared_ptr<CBluetoothServerThread> m_pThread;
-    // Texts the accept threads stopped so far dropped.
+    // Texts, and their lines, the accept threads stopped so far dropped.
     std::uint64_t m_nDroppedBefore = 0;
+    LineLosses m_oDroppedLinesBefore;
 };

@@ -93,6 +93,7 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
     m_nQueuedBytes = 0;
     m_nWriteOffset = 0;
     m_bWritePending = false;
+    m_oTally.Reset();
     m_nPort = nPort;
     m_nWriteBufferSize = nWriteBufferSize;
     m_nEventMask = nEventMask;
@@ -196,13 +197,21 @@ bool CComPort::QueueWrite(const std::string& text)
         std::lock_guard<std::mutex> lock(m_oPortLock);
         if (!m_aWriteQueue.empty() && m_nQueuedBytes + text.size() > kWriteQueueLimit) {
             m_nDroppedWrites.fetch_add(1);
+            m_nDroppedLines += m_oTally.Refused(text);
             return false;
         }
+        m_oTally.Took(text);
         m_aWriteQueue.push_back(text);
         m_nQueuedBytes += text.size();
     }
     m_oWriteEvent.Signal();
     return true;
+}
+
+std::uint64_t CComPort::GetDroppedLines() const
+{
+    std::lock_guard<std::mutex> lock(m_oPortLock);
+    return m_nDroppedLines;
 }
 
 void CComPort::MonitorThread()

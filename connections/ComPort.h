@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 
+#include "LineLoss.h"
 #include "TransportOwner.h"
 #include "WakeEvent.h"
 #include "WorkerThread.h"
@@ -95,8 +97,10 @@ public:
     std::string GetOpenFailure() const;
     bool IsMonitoring() const { return m_bMonitorAlive.load(); }
     int GetPort() const { return m_nPort; }
-    // Texts dropped because the write queue was full.
+    // Texts dropped because the write queue was full, and their lines (a
+    // line cut into several texts that were dropped counts once).
     std::size_t GetDroppedWrites() const { return m_nDroppedWrites.load(); }
+    std::uint64_t GetDroppedLines() const;
 
     // Set by the connection after a successful OpenPort, so that a port is
     // opened only once. Owning thread only.
@@ -133,6 +137,8 @@ private:
     std::size_t m_nQueuedBytes = 0;
     std::size_t m_nWriteOffset = 0; // bytes of the front text already written
     std::atomic<std::size_t> m_nDroppedWrites{0};
+    std::uint64_t m_nDroppedLines = 0;
+    CLineTally m_oTally; // the texts queued and refused since the port opened
     bool m_bWritePending = false; // monitor thread: the port took only part
 
     int m_nPort = 0;

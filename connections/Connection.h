@@ -224,8 +224,10 @@ public:
     // off the request under way, without waiting for the web server; a later
     // ForwardHttp starts a new one.
     void StopHttpForwarding();
-    // Forwarding requests dropped because the queue was full.
+    // Forwarding requests dropped because the queue was full, and the lines
+    // of their texts by reason, since the connection was made.
     std::uint64_t GetHttpDroppedCount() const;
+    LineLosses GetHttpDroppedLines() const;
     // Waits until every queued forwarding request has been performed; false
     // when the time passed first.
     bool WaitHttpIdle(int timeoutMs) const;
@@ -316,6 +318,8 @@ private:
     int m_nKeptSlot = -1;
     std::atomic<ITransportOwner*> m_pHttpOwner{nullptr};
     std::unique_ptr<CHttpForwardWorker> m_pHttpWorker;
+    // What the forwarding threads stopped so far dropped, in lines.
+    LineLosses m_oHttpDroppedLinesBefore;
 };
 
 // The markers an HTTP connection may get in place of an HttpRecord.

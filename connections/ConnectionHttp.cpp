@@ -289,6 +289,12 @@ std::uint64_t CConnection::GetHttpDroppedCount() const
     return m_pHttpWorker ? m_pHttpWorker->Dropped() : 0;
 }
 
+LineLosses CConnection::GetHttpDroppedLines() const
+{
+    std::lock_guard<std::mutex> lock(m_oHttpLock);
+    return m_oHttpDroppedLinesBefore + (m_pHttpWorker ? m_pHttpWorker->DroppedLines() : LineLosses());
+}
+
 bool CConnection::WaitHttpIdle(int timeoutMs) const
 {
     CHttpForwardWorker* worker = nullptr;
@@ -306,6 +312,9 @@ void CConnection::StopHttpForwarding()
     {
         std::lock_guard<std::mutex> lock(m_oHttpLock);
         worker = std::move(m_pHttpWorker);
+        // Nobody queues to it any more: what it dropped stays counted.
+        if (worker)
+            m_oHttpDroppedLinesBefore += worker->DroppedLines();
     }
     // Joined outside the lock: the request in progress may still set the
     // HTTP status. Stopping the worker wakes that request, so this does not

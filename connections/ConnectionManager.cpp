@@ -1,6 +1,7 @@
 #include "ConnectionManager.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -49,10 +50,10 @@ struct CConnectionManager::Entry {
     ConnectionTransports transports;
     std::vector<IConnectionSender*> senders;
     std::shared_ptr<CHandleCount> handles = std::make_shared<CHandleCount>();
-    // Texts dropped by transports it had and no longer has, and what its
+    // Lines dropped by transports it had and no longer has, and what its
     // transports had dropped when the drops were last collected.
-    std::uint64_t droppedBefore = 0;
-    std::uint64_t droppedCollected = 0;
+    LineLosses droppedBefore;
+    LineLosses droppedCollected;
 };
 
 ConnectionTransports::ConnectionTransports() = default;
@@ -224,18 +225,20 @@ void CConnectionManager::SetRoutingSettings(const DataMuxSettings& forward, cons
 
 void CConnectionManager::PublishRouting()
 {
-    std::shared_ptr<const RoutingSnapshot> snapshot =
-        BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting, Connections(),
-                             [this](CConnection& connection) { return Share(connection); });
-    // A connection that a running routing writes to is its destination, also
-    // one that came under a destination's caption after the start (made or
-    // renamed since): its own simulation, playback and typed text are
-    // refused as those of the destinations the routing started with.
-    for (const RouteTarget& target : snapshot->forwardDestinations)
-        target.connection->m_bForwardDestination = true;
-    for (const RouteTarget& target : snapshot->muxDestinations)
-        target.connection->m_bMuxDestination = true;
-    m_oRouter.Publish(std::move(snapshot));
+    const std::vector<CConnection*> connections = Connections();
+    // While a routing runs, its marks follow the captions it names: a
+    // connection made or renamed under a destination's caption is its
+    // destination at once, and one renamed away from it is none any more
+    // (its own simulation, playback and typed text are refused, or taken,
+    // accordingly); the multiplexer's sources alike. A routing that is
+    // stopped leaves its marks as they are.
+    if (m_bForwardRouting)
+        UpdateForwardFlags(m_oForwardRouting, connections);
+    if (m_bMuxRouting)
+        UpdateMultiplexFlags(m_oMuxRouting, connections);
+    m_oRouter.Publish(BuildRoutingSnapshot(m_oForwardRouting, m_bForwardRouting, m_oMuxRouting, m_bMuxRouting,
+                                           connections,
+                                           [this](CConnection& connection) { return Share(connection); }));
 }
 
 bool CConnectionManager::Remove(CConnection* connection)
@@ -276,7 +279,7 @@ bool CConnectionManager::ReplaceBluetoothServer(CConnection* connection, std::un
     Entry& entry = **it;
     if (entry.transports.bluetoothServer) {
         entry.transports.bluetoothServer->Stop();
-        entry.droppedBefore += entry.transports.bluetoothServer->GetDroppedSends();
+        entry.droppedBefore += entry.transports.bluetoothServer->GetDroppedLines();
     }
     entry.record->m_pBluetoothServer = server.get();
     entry.transports.bluetoothServer = std::move(server);
@@ -321,27 +324,24 @@ std::uint64_t CConnectionManager::DroppedBytes() const
     return m_oInbox.DroppedBytes();
 }
 
-std::uint64_t CConnectionManager::Counted(const std::string& caption, DropCount DropCounts::*count) const
+LineLosses CConnectionManager::DroppedLines(const std::string& caption) const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
     const auto it = m_aDrops.find(caption);
-    return it == m_aDrops.end() ? 0 : (it->second.*count).counted;
+    return it == m_aDrops.end() ? LineLosses() : it->second.dropped.counted;
 }
 
-std::uint64_t CConnectionManager::DroppedTexts(const std::string& caption) const
-{
-    return Counted(caption, &DropCounts::dropped);
-}
-
-std::uint64_t CConnectionManager::DroppedTexts() const
+std::uint64_t CConnectionManager::DroppedLines() const
 {
     std::lock_guard<std::mutex> lock(m_oDropLock);
-    return m_nDroppedTexts;
+    return m_nDroppedLines;
 }
 
 std::uint64_t CConnectionManager::UnshownTexts(const std::string& caption) const
 {
-    return Counted(caption, &DropCounts::unshown);
+    std::lock_guard<std::mutex> lock(m_oDropLock);
+    const auto it = m_aDrops.find(caption);
+    return it == m_aDrops.end() ? 0 : it->second.unshown.counted;
 }
 
 std::uint64_t CConnectionManager::UnshownTexts() const
@@ -350,41 +350,48 @@ std::uint64_t CConnectionManager::UnshownTexts() const
     return m_nUnshownTexts;
 }
 
-std::uint64_t CConnectionManager::TransportDrops(const Entry& entry)
+LineLosses CConnectionManager::TransportDrops(const Entry& entry)
 {
-    std::uint64_t dropped = entry.droppedBefore;
+    LineLosses dropped = entry.droppedBefore;
     const ConnectionTransports& transports = entry.transports;
     if (transports.socket)
-        dropped += transports.socket->GetDroppedSends();
+        dropped += transports.socket->GetDroppedLines();
     if (transports.bluetoothServer)
-        dropped += transports.bluetoothServer->GetDroppedSends();
+        dropped += transports.bluetoothServer->GetDroppedLines();
     if (transports.comPort)
-        dropped += transports.comPort->GetDroppedWrites();
+        dropped[LineLoss::QueueFull] += transports.comPort->GetDroppedLines();
     for (const CConnSocket& socket : entry.record->m_aServerSockets)
-        dropped += socket.GetDroppedSends();
-    return dropped + entry.record->GetHttpDroppedCount();
+        dropped += socket.GetDroppedLines();
+    return dropped + entry.record->GetHttpDroppedLines();
 }
 
 void CConnectionManager::CollectDrops()
 {
     // The inbox and the router count by caption until their counts are
     // taken; the transports count for as long as they live. Only what the
-    // transports and the router's splitter dropped missed a peer; the rest
-    // went on, and the window only had no room for it.
-    std::map<std::string, std::uint64_t> dropped = m_oRouter.TakeDroppedTexts();
+    // transports and the router dropped missed a peer; the rest went on,
+    // and the window only had no room for it.
+    std::map<std::string, LineLosses> dropped;
+    for (const auto& [caption, lines] : m_oRouter.TakeDroppedLines())
+        dropped[caption][LineLoss::LineTooLong] += lines;
     std::map<std::string, std::uint64_t> unshown = m_oInbox.TakeDroppedReports();
     for (const auto& [caption, texts] : m_oRouter.TakeUnshownTexts())
         unshown[caption] += texts;
     for (const auto& entry : m_lEntries) {
-        const std::uint64_t fresh = TransportDrops(*entry);
-        if (fresh > entry->droppedCollected)
-            dropped[entry->record->GetCaption()] += fresh - entry->droppedCollected;
-        entry->droppedCollected = fresh;
+        const LineLosses fresh = TransportDrops(*entry);
+        LineLosses& collected = entry->droppedCollected;
+        LineLosses& lines = dropped[entry->record->GetCaption()];
+        for (std::size_t kind = 0; kind < kLineLossKinds; ++kind)
+            if (fresh.lines[kind] > collected.lines[kind])
+                lines.lines[kind] += fresh.lines[kind] - collected.lines[kind];
+        collected = fresh;
     }
     std::lock_guard<std::mutex> lock(m_oDropLock);
-    for (const auto& [caption, texts] : dropped) {
-        m_aDrops[caption].dropped.counted += texts;
-        m_nDroppedTexts += texts;
+    for (const auto& [caption, lines] : dropped) {
+        if (lines.Total() == 0)
+            continue;
+        m_aDrops[caption].dropped.counted += lines;
+        m_nDroppedLines += lines.Total();
     }
     for (const auto& [caption, texts] : unshown) {
         m_aDrops[caption].unshown.counted += texts;
@@ -392,16 +399,42 @@ void CConnectionManager::CollectDrops()
     }
 }
 
-std::uint64_t CConnectionManager::DueLocked(DropCount& count, Clock::time_point now, bool all)
+template <typename Value>
+Value CConnectionManager::DueLocked(DropCount<Value>& count, Clock::time_point now, bool all)
 {
     if (count.told == count.counted)
-        return 0;
+        return Value();
     if (!all && count.toldAt && now - *count.toldAt < kDropNoticeInterval)
-        return 0;
-    const std::uint64_t due = count.counted - count.told;
+        return Value();
+    const Value due = count.counted - count.told;
     count.told = count.counted;
     count.toldAt = now;
     return due;
+}
+
+std::string LinesDroppedNotice(const std::string& caption, const LineLosses& lines)
+{
+    static constexpr std::array<const char*, kLineLossKinds> kReasons = {
+        "a queue on their way was full",
+        "their reader stopped reading and was disconnected",
+        "their peer left before they were sent",
+        "the connection was closed before they were sent",
+        "each was too long to forward",
+    };
+    std::string notice = "Lines dropped for " + caption + ": " + std::to_string(lines.Total()) + " (";
+    const auto reasons = std::count_if(lines.lines.begin(), lines.lines.end(), [](std::uint64_t n) { return n > 0; });
+    const char* separator = "";
+    for (std::size_t kind = 0; kind < kLineLossKinds; ++kind) {
+        if (lines.lines[kind] == 0)
+            continue;
+        notice += separator;
+        // One reason says it alone; several each give their lines.
+        if (reasons > 1)
+            notice += std::to_string(lines.lines[kind]) + ": ";
+        notice += kReasons[kind];
+        separator = "; ";
+    }
+    return notice + ")";
 }
 
 void CConnectionManager::TellDrops(bool all)
@@ -412,9 +445,8 @@ void CConnectionManager::TellDrops(bool all)
         std::lock_guard<std::mutex> lock(m_oDropLock);
         const Clock::time_point now = m_fnNow();
         for (auto& [caption, counts] : m_aDrops) {
-            if (const std::uint64_t texts = DueLocked(counts.dropped, now, all))
-                notices.push_back("Texts dropped for " + caption + ": " + std::to_string(texts) +
-                                  " (a queue on their way was full)");
+            if (const LineLosses lines = DueLocked(counts.dropped, now, all); lines.Total() > 0)
+                notices.push_back(LinesDroppedNotice(caption, lines));
             if (const std::uint64_t texts = DueLocked(counts.unshown, now, all))
                 notices.push_back("Texts not shown for " + caption + ": " + std::to_string(texts) +
                                   " (sent or received all the same; only the window had no room to show them)");

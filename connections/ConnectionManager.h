@@ -40,25 +40,27 @@
 // the newest; the last status line; each error text once), so that what
 // waits stays bounded.
 //
-// Drops. Every text that a queue on the way to or from a connection drops
+// Drops. Everything that a queue on the way to or from a connection drops
 // is counted, in one of two counts:
-//   - texts that did not reach a peer (DroppedTexts): what its send queues
-//     dropped (a socket's, each server socket's, a phone's, a COM port's,
-//     HTTP forwarding's; a peer's queue also counts the texts the peer had
-//     not got whole when it went), its datagrams that found no room in time,
-//     and the lines from it too long for the router's splitter (forwarded to
-//     nobody);
+//   - lines that did not reach a peer (DroppedLines), as its reader counts
+//     them (LineLoss.h: a cut piece of a line is one), each with its
+//     reason: what its send queues had no room for (a socket's, each server
+//     socket's, a phone's, a COM port's, HTTP forwarding's) and its
+//     datagrams that found no room in time; what a peer had not got whole
+//     when it went: a reader dropped for taking nothing, a peer that left,
+//     or one let go as the connection closed; and the lines from it too
+//     long for the router to forward (forwarded to nobody);
 //   - texts that were only not shown (UnshownTexts): sent or received all
 //     the same, but the window had no room for them: its received data the
 //     inbox had no room for, and the forwarded texts sent to it that there
 //     was no room to show.
 // TellDrops, about once a second on the GUI thread, collects the counts and
-// tells the user of each connection that dropped texts, in the activity
+// tells the user of each connection that dropped some, in the activity
 // history (IConnectionEvents::OnHistoryText), each count in a line of its
-// own ("Texts dropped for ...", "Texts not shown for ..."): which connection
-// and how many texts, at once, and then at most once a minute
-// (kDropNoticeInterval) with the texts since. Drops of a connection removed
-// meanwhile are told all the same.
+// own ("Lines dropped for ...", with its reasons, LinesDroppedNotice;
+// "Texts not shown for ..."): which connection and how many, at once, and
+// then at most once a minute (kDropNoticeInterval) with those since. Drops
+// of a connection removed meanwhile are told all the same.
 //
 // Threads: the list operations and the senders' registry belong to the GUI
 // thread (the thread that drains the dispatcher). The ITransportOwner entries
@@ -119,8 +121,8 @@ public:
     // A line for the status bar; an error for a box with its caption.
     virtual void OnStatusText(const std::string& text) = 0;
     virtual void OnErrorText(const std::string& text, const std::string& caption) = 0;
-    // A line for the activity history (texts dropped or not shown; see
-    // TellDrops).
+    // A line for the activity history (lines dropped or texts not shown;
+    // see TellDrops).
     virtual void OnHistoryText(const std::string& text) = 0;
 };
 
@@ -137,6 +139,11 @@ struct ConnectionTransports {
     ConnectionTransports(ConnectionTransports&&) noexcept;
     ConnectionTransports& operator=(ConnectionTransports&&) noexcept;
 };
+
+// The activity history's line of the lines dropped for a connection: "Lines
+// dropped for <caption>: <n> (<reason>)", or with several reasons each with
+// its lines, "(<n>: <reason>; <n>: <reason>)", in the order of LineLoss.
+std::string LinesDroppedNotice(const std::string& caption, const LineLosses& lines);
 
 class CConnectionManager : public ITransportOwner {
 public:
@@ -203,9 +210,11 @@ public:
     // whether each routing runs now, over the connections as they are now
     // and publishes it. Call it whenever the settings, the running states or
     // the connections (list, captions) change; Add and Remove publish on
-    // their own with what was given last. Every connection that a running
-    // routing writes to is marked as its destination (m_bForwardDestination,
-    // m_bMuxDestination); no mark is cleared here.
+    // their own with what was given last. While a routing runs, the marks of
+    // every connection follow the captions it names (UpdateForwardFlags,
+    // UpdateMultiplexFlags): a connection is its destination (or the
+    // multiplexer's source) exactly while its caption is named; a stopped
+    // routing's marks are left as they are.
     void SetRoutingSettings(const DataMuxSettings& forward, const DataMuxSettings& mux, const CRoutingState& running);
 
     // Puts a new Bluetooth server in place of the connection's (after an
@@ -229,11 +238,11 @@ public:
     // one caption and in all. Any thread.
     std::uint64_t DroppedBytes(const std::string& caption) const;
     std::uint64_t DroppedBytes() const;
-    // Texts that did not reach a peer, and texts only not shown (see Drops
-    // above), for one caption and in all, as counted when TellDrops last
-    // ran. Any thread.
-    std::uint64_t DroppedTexts(const std::string& caption) const;
-    std::uint64_t DroppedTexts() const;
+    // Lines that did not reach a peer (for one caption by reason, and in
+    // all), and texts only not shown (see Drops above), as counted when
+    // TellDrops last ran. Any thread.
+    LineLosses DroppedLines(const std::string& caption) const;
+    std::uint64_t DroppedLines() const;
     std::uint64_t UnshownTexts(const std::string& caption) const;
     std::uint64_t UnshownTexts() const;
     // Counts what was dropped since the last call and tells the counts that
@@ -291,7 +300,7 @@ private:
     void CollectDrops();
     // What the transports of the entry dropped since they were made, and
     // before them the transports it no longer has.
-    static std::uint64_t TransportDrops(const Entry& entry);
+    static LineLosses TransportDrops(const Entry& entry);
 
     IGuiDispatcher& m_rDispatcher;
     IConnectionEvents* m_pEvents;
@@ -307,24 +316,24 @@ private:
     std::atomic<std::uint64_t> m_nHandOvers{0};
     std::atomic<std::uint64_t> m_nSerialReads{0};
     // One count of a connection: counted, told, and when last told.
+    template <typename Value>
     struct DropCount {
-        std::uint64_t counted = 0;
-        std::uint64_t told = 0;
+        Value counted{};
+        Value told{};
         std::optional<Clock::time_point> toldAt;
     };
-    // The two counts of a connection.
+    // The two counts of a connection: lines by reason, texts.
     struct DropCounts {
-        DropCount dropped;
-        DropCount unshown;
+        DropCount<LineLosses> dropped;
+        DropCount<std::uint64_t> unshown;
     };
-    // Under the drop lock: the texts of the count that are due to be told
-    // at `now` (0 for none), marked as told.
-    static std::uint64_t DueLocked(DropCount& count, Clock::time_point now, bool all);
-    // What one count of the connection holds.
-    std::uint64_t Counted(const std::string& caption, DropCount DropCounts::*count) const;
+    // Under the drop lock: what of the count is due to be told at `now`
+    // (nothing: none), marked as told.
+    template <typename Value>
+    static Value DueLocked(DropCount<Value>& count, Clock::time_point now, bool all);
     mutable std::mutex m_oDropLock;
     std::map<std::string, DropCounts> m_aDrops;
-    std::uint64_t m_nDroppedTexts = 0;
+    std::uint64_t m_nDroppedLines = 0;
     std::uint64_t m_nUnshownTexts = 0;
     Now m_fnNow = &Clock::now;
     // Cleared by the destructor, so that a hand-over still queued on the GUI

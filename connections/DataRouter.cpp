@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "ComPort.h"
 #include "ConnectionManager.h"
@@ -74,6 +75,7 @@ std::optional<std::string> CSerialSentenceAssembler::Feed(char byte)
     if (m_nSerialCount > kCountLimit) {
         m_bSerialInSentence = false;
         m_nSerialCount = 0;
+        ++m_nDropped;
         return std::nullopt;
     }
     m_sSerialSentence += byte;
@@ -328,15 +330,24 @@ void CDataRouter::OnSerialData(std::string_view data, const std::string& caption
         return;
     std::vector<std::string> texts;
     if (snapshot->anyData) {
-        // Byte by byte, each its own text; a zero byte makes no text.
-        for (char byte : data)
-            if (byte != '\0')
-                texts.emplace_back(1, byte);
+        // What one read gave, as one text, as a socket's block is: a
+        // datagram destination sends it as one datagram. Zero bytes are
+        // left out.
+        std::string& text = texts.emplace_back(data);
+        if (std::memchr(data.data(), '\0', data.size()) != nullptr)
+            std::erase(text, '\0');
     } else {
-        std::lock_guard<std::mutex> lock(m_oSourceLock);
-        for (char byte : data)
-            if (std::optional<std::string> text = m_oAssembler.Feed(byte))
-                texts.push_back(std::move(*text));
+        std::uint64_t tooLong = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_oSourceLock);
+            const std::uint64_t before = m_oAssembler.DroppedLines();
+            for (char byte : data)
+                if (std::optional<std::string> text = m_oAssembler.Feed(byte))
+                    texts.push_back(std::move(*text));
+            tooLong = m_oAssembler.DroppedLines() - before;
+        }
+        if (tooLong > 0)
+            Count(m_aDropped, caption, tooLong);
     }
     ForwardTexts(*snapshot, texts);
 }
@@ -439,10 +450,10 @@ void CDataRouter::DeliverMultiplexed(const std::string& line)
 std::uint64_t CDataRouter::DroppedLongLines() const
 {
     std::lock_guard<std::mutex> lock(m_oSourceLock);
-    return m_oSplitter.DroppedLines();
+    return m_oSplitter.DroppedLines() + m_oAssembler.DroppedLines();
 }
 
-std::map<std::string, std::uint64_t> CDataRouter::TakeDroppedTexts()
+std::map<std::string, std::uint64_t> CDataRouter::TakeDroppedLines()
 {
     return Take(m_aDropped);
 }

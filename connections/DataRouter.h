@@ -18,10 +18,10 @@
 // thread. What is shown in windows ("Forwarded data: ...") goes to the GUI
 // thread by value through a bounded queue; what does not fit is not shown,
 // and counted. The router counts by the caption of the connection, until
-// the owner takes the counts, apart: the texts it drops, which reach no
-// destination (a line too long for the splitter; TakeDroppedTexts), and
-// the texts that were sent but found no room to be shown
-// (TakeUnshownTexts).
+// the owner takes the counts, apart: the lines it drops, which reach no
+// destination (too long for the splitter or the COM sentence assembler;
+// TakeDroppedLines), and the texts that were sent but found no room to be
+// shown (TakeUnshownTexts).
 //
 // Threads: Publish, SetDisplay and DeliverMultiplexed belong to the GUI
 // thread. OnSerialData, OnSocketData, OnSocketEvent and ForwardSentence may
@@ -77,9 +77,9 @@ bool SendRoutedText(CConnection& connection, const std::string& text, const std:
 //     it never wraps however many "$" come;
 //   - another byte outside a sentence comes out alone;
 //   - inside a sentence, a byte arriving with the count above 100 ends the
-//     sentence unforwarded (the byte is dropped); otherwise it is appended,
-//     a line feed gives the sentence and starts afresh, any other byte adds
-//     1 to the count.
+//     sentence unforwarded (the byte is dropped, and the sentence counted);
+//     otherwise it is appended, a line feed gives the sentence and starts
+//     afresh, any other byte adds 1 to the count.
 // So a sentence of at most 101 characters from "$" to the line feed comes
 // out whole, and a longer one never.
 class CSerialSentenceAssembler {
@@ -90,11 +90,14 @@ public:
     void Reset();
     // The count of the sentence under way; at most kCountLimit + 1.
     int Count() const { return m_nSerialCount; }
+    // Sentences ended unforwarded, as too long, so far.
+    std::uint64_t DroppedLines() const { return m_nDropped; }
 
 private:
     std::string m_sSerialSentence;
     bool m_bSerialInSentence = false;
     int m_nSerialCount = 0;
+    std::uint64_t m_nDropped = 0;
 };
 
 // Splits the text of one source into lines, each with its line feed, and
@@ -220,10 +223,11 @@ public:
     void Withdraw(const CConnection* connection);
 
     // The receive entries, on the receiving thread. Only the forward
-    // source's data is forwarded, and only while forwarding runs: a COM
-    // port's bytes one by one with "Any data", else through the sentence
-    // assembler; a socket's blocks as they come with "Any data", else line
-    // by line.
+    // source's data is forwarded, and only while forwarding runs: with "Any
+    // data" a COM port's reads and a socket's blocks as they come, each one
+    // text (a COM port's read without its zero bytes); else a COM port's
+    // bytes through the sentence assembler, and a socket's blocks line by
+    // line.
     void OnSerialData(std::string_view data, const std::string& caption);
     void OnSocketData(const std::string& text, const std::string& caption);
     // A socket state change of the forward source is forwarded as its text
@@ -243,10 +247,10 @@ public:
     std::uint64_t ForwardedTexts() const { return m_nForwarded.load(); }
     std::uint64_t DroppedLongLines() const;
     std::uint64_t DroppedDisplayTexts() const { return m_nDisplayDropped.load(); }
-    // Texts dropped since the counts were last taken, by the caption of the
-    // connection they came from (too long a line: forwarded to nobody); the
-    // counts start again from 0. Any thread.
-    std::map<std::string, std::uint64_t> TakeDroppedTexts();
+    // Lines dropped since the counts were last taken, by the caption of the
+    // connection they came from (each too long to forward: forwarded to
+    // nobody); the counts start again from 0. Any thread.
+    std::map<std::string, std::uint64_t> TakeDroppedLines();
     // Forwarded texts that were sent but found no room to be shown since the
     // counts were last taken, by the caption of the connection they were
     // sent to; the counts start again from 0. Any thread.
@@ -279,7 +283,7 @@ private:
     std::deque<std::pair<std::string, std::string>> m_aDisplay;
     bool m_bDisplayPosted = false;
     std::atomic<std::uint64_t> m_nDisplayDropped{0};
-    // Dropped texts and texts not shown, by caption, under the lock.
+    // Dropped lines and texts not shown, by caption, under the lock.
     std::mutex m_oDroppedLock;
     std::map<std::string, std::uint64_t> m_aDropped;
     std::map<std::string, std::uint64_t> m_aUnshown;

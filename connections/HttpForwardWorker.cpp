@@ -20,6 +20,7 @@ bool CHttpForwardWorker::Enqueue(HttpForwardJob job)
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopping || m_queue.size() >= m_capacity) {
             ++m_dropped;
+            m_droppedLines[m_stopping ? LineLoss::ConnectionClosed : LineLoss::QueueFull] += LinesIn(job.line);
             return false;
         }
         m_queue.push_back(std::move(job));
@@ -32,6 +33,12 @@ std::uint64_t CHttpForwardWorker::Dropped() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_dropped;
+}
+
+LineLosses CHttpForwardWorker::DroppedLines() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_droppedLines;
 }
 
 std::size_t CHttpForwardWorker::Discard()

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 
+#include "LineLoss.h"
 #include "WorkerThread.h"
 
 // One request to perform, with the connection's settings as they were when
@@ -58,8 +59,10 @@ public:
     // queue is full or the worker has stopped.
     bool Enqueue(HttpForwardJob job);
 
-    // Jobs dropped so far because the queue was full.
+    // Jobs dropped so far because the queue was full (or the worker had
+    // stopped); the lines of their texts, by reason (LineLoss.h).
     std::uint64_t Dropped() const;
+    LineLosses DroppedLines() const;
 
     // Forgets every job still queued; the job in progress finishes (it is not
     // woken). Returns
@@ -86,5 +89,6 @@ private:
     bool m_busy = false;
     bool m_stopping = false;
     std::uint64_t m_dropped = 0;
+    LineLosses m_droppedLines;
     CWorkerThread m_worker;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <sys/socket.h>
 #include <utility>
 
@@ -31,31 +32,75 @@ std::uint64_t CBoundedSendQueue::UnwrittenTextsHeld() const
 {
     // The texts taken for writing that are not written to their end, and
     // every text queued behind them.
-    const auto written = std::upper_bound(m_aSendingEnds.begin(), m_aSendingEnds.end(), m_nSent);
+    const auto written =
+        std::upper_bound(m_aSendingEnds.begin(), m_aSendingEnds.end(), m_nSent,
+                         [](std::size_t sent, std::size_t end) { return sent < (end & kEndOffset); });
     return static_cast<std::uint64_t>(m_aSendingEnds.end() - written) + m_aPendingEnds.size();
 }
 
-std::string CBoundedSendQueue::EnterLocked(State state, int reason, std::string pending)
+std::uint64_t CBoundedSendQueue::UnwrittenLinesHeld() const
+{
+    // The same texts, from the first byte not written: the line it is in is
+    // lost whole.
+    CLineRun run;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < m_aSendingEnds.size(); ++i) {
+        const std::size_t end = m_aSendingEnds[i] & kEndOffset;
+        if (end > m_nSent) {
+            const std::size_t from = std::max(start, m_nSent);
+            // A first line that the peer got a part of is still the text's
+            // first line, unless a line feed went out before the cut.
+            const bool first = (m_aSendingEnds[i] & kFirstLineCounted) != 0 &&
+                               std::memchr(m_sSending.data() + start, '\n', from - start) == nullptr;
+            const bool last = (m_aSendingEnds[i] & kLastLineCounted) != 0 ||
+                              (i + 1 == m_aSendingEnds.size() && m_bSendingLastCounted);
+            run.Piece(std::string_view(m_sSending).substr(from, end - from), first, last);
+        }
+        start = end;
+    }
+    start = 0;
+    for (const std::size_t marked : m_aPendingEnds) {
+        const std::size_t end = marked & kEndOffset;
+        run.Piece(std::string_view(m_sPending).substr(start, end - start), (marked & kFirstLineCounted) != 0,
+                  (marked & kLastLineCounted) != 0);
+        start = end;
+    }
+    return run.Lines();
+}
+
+void CBoundedSendQueue::MarkLastTakenLocked()
+{
+    if (!m_aPendingEnds.empty())
+        m_aPendingEnds.back() |= kLastLineCounted;
+    else if (m_nWriting > 0)
+        m_bSendingLastCounted = true;
+}
+
+std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss loss, std::string pending)
 {
     // What the peer being let go has not got whole is dropped for it.
-    if (m_nState == State::Open)
+    if (m_nState == State::Open) {
         m_nDropped += UnwrittenTextsHeld();
+        m_oLostLines[loss] += UnwrittenLinesHeld();
+    }
     m_aPendingEnds.clear();
     m_aSendingEnds.clear();
     m_nState = state;
     m_nClosedBy = reason;
     m_nWriting = 0;
     m_tStallSince.reset();
+    m_oTally.Reset();
+    m_bSendingLastCounted = false;
     m_sPending.swap(pending);
     return pending;
 }
 
-void CBoundedSendQueue::LeaveHeld(State state, int reason)
+void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
 {
     std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
-        dropped = EnterLocked(state, reason, std::string());
+        dropped = EnterLocked(state, reason, loss, std::string());
     }
     // What was taken for the peer goes with it.
     std::string().swap(m_sSending);
@@ -78,7 +123,7 @@ void CBoundedSendQueue::Open()
     // Cleared before senders can queue: a signal they send is kept.
     m_oWake.Reset();
     std::lock_guard<std::mutex> lock(m_oLock);
-    pending = EnterLocked(State::Open, 0, std::move(pending));
+    pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, std::move(pending));
     m_sSending.swap(sending);
     m_nSent = 0;
     if (m_aPendingEnds.capacity() < pendingEnds.capacity())
@@ -87,16 +132,16 @@ void CBoundedSendQueue::Open()
         m_aSendingEnds.swap(sendingEnds);
 }
 
-void CBoundedSendQueue::Close(int reason)
+void CBoundedSendQueue::Close(int reason, LineLoss loss)
 {
     std::lock_guard<std::mutex> role(m_oRole);
-    LeaveHeld(State::Closed, reason);
+    LeaveHeld(State::Closed, reason, loss);
 }
 
 void CBoundedSendQueue::Reset()
 {
     std::lock_guard<std::mutex> role(m_oRole);
-    LeaveHeld(State::Idle, 0);
+    LeaveHeld(State::Idle, 0, LineLoss::ConnectionClosed);
 }
 
 CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const Writer* write)
@@ -113,6 +158,11 @@ CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const W
             // No room: the text is dropped whole. From the first refusal on
             // the peer is watched until it takes something.
             ++m_nDropped;
+            if (!text.empty()) {
+                if (m_oTally.EndsInTakenPiece())
+                    MarkLastTakenLocked();
+                m_oLostLines[LineLoss::QueueFull] += m_oTally.Refused(text);
+            }
             if (!m_tStallSince) {
                 m_tStallSince = m_fnNow();
                 lock.unlock();
@@ -123,7 +173,7 @@ CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const W
         if (text.empty())
             return {PushResult::Queued};
         m_sPending.append(text);
-        m_aPendingEnds.push_back(m_sPending.size());
+        m_aPendingEnds.push_back(m_sPending.size() | (m_oTally.Took(text) ? kFirstLineCounted : 0));
     }
     if (write) {
         std::unique_lock<std::mutex> role(m_oRole, std::try_to_lock);
@@ -167,16 +217,25 @@ std::uint64_t CBoundedSendQueue::Dropped() const
     return m_nDropped;
 }
 
-void CBoundedSendQueue::CountDrop()
+LineLosses CBoundedSendQueue::DroppedLines() const
 {
     std::lock_guard<std::mutex> lock(m_oLock);
+    return m_oLostLines;
+}
+
+void CBoundedSendQueue::CountDrop(std::string_view text)
+{
+    const std::uint64_t lines = LinesIn(text);
+    std::lock_guard<std::mutex> lock(m_oLock);
     ++m_nDropped;
+    m_oLostLines[LineLoss::QueueFull] += lines;
 }
 
 void CBoundedSendQueue::ResetDropped()
 {
     std::lock_guard<std::mutex> lock(m_oLock);
     m_nDropped = 0;
+    m_oLostLines = LineLosses();
 }
 
 std::optional<CBoundedSendQueue::WriterWait> CBoundedSendQueue::WaitLocked(Clock::time_point now) const
@@ -218,7 +277,7 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
         if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
             return *wait;
         // The peer took nothing for the stall bound.
-        dropped = EnterLocked(State::Closed, stallReason, std::string());
+        dropped = EnterLocked(State::Closed, stallReason, LineLoss::ReaderDropped, std::string());
     }
     std::string().swap(m_sSending);
     m_nSent = 0;
@@ -252,6 +311,7 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
                 return true;
             m_sSending.swap(m_sPending);
             m_aSendingEnds.swap(m_aPendingEnds);
+            m_bSendingLastCounted = false;
             m_nWriting = m_sSending.size();
             if (m_sSending.empty())
                 return true;
@@ -269,7 +329,7 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
         if (count == 0)
             return true;
         const int error = errno;
-        LeaveHeld(State::Closed, error);
+        LeaveHeld(State::Closed, error, LineLoss::PeerLeft);
         errno = error;
         return false;
     }

@@ -11,6 +11,14 @@
 // counted as dropped too: those still queued, and the one being written
 // when it went (once). The queue keeps where each text ends for that.
 //
+// It counts the same losses in lines too, as the peer's reader counts them
+// (LineLoss.h), each with its reason: the lines of a refused text (a full
+// queue), and those the peer had not got whole when it went: a reader
+// dropped for taking nothing, a peer that left or whose link failed, or one
+// the owner let go (the connection closed). A line of which the peer got a
+// part is lost; a line cut into several texts counts once. A text that
+// fits costs a look at its last byte for this, nothing more.
+//
 // Senders append to a pending buffer; whoever writes out swaps that buffer
 // for an emptied one of its own and writes from it without the lock. Both
 // buffers hold the bound from Open on, so a send costs the same whatever is
@@ -57,6 +65,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "LineLoss.h"
 #include "WakeEvent.h"
 
 class CBoundedSendQueue {
@@ -111,12 +120,13 @@ public:
     int WakeFd() const { return m_oWake.Fd(); }
     void ClearWake() { m_oWake.Reset(); }
 
-    // Begins serving a peer: the queue is empty and open. The drop counter
-    // is kept.
+    // Begins serving a peer: the queue is empty and open. The drop counters
+    // are kept.
     void Open();
-    // The peer is lost or dropped: texts are refused with the reason.
-    void Close(int reason);
-    // No peer is served any more.
+    // The peer is lost or dropped: texts are refused with the reason, and
+    // what it had not got is lost for `loss`.
+    void Close(int reason, LineLoss loss);
+    // No peer is served any more (the connection closed).
     void Reset();
 
     // Queues the whole text, or drops it whole when it does not fit (the
@@ -132,17 +142,22 @@ public:
     // drops the owner counts into the same counter (a datagram that found no
     // room).
     std::uint64_t Dropped() const;
-    void CountDrop();
+    // The same losses in lines, by reason.
+    LineLosses DroppedLines() const;
+    // A text the owner dropped for want of room (a datagram), counted with
+    // the rest.
+    void CountDrop(std::string_view text);
     void ResetDropped();
 
     // Says what to wait for, or drops a peer that has taken nothing for the
     // stall bound since a text was refused: it is tried once more with
     // `probe` first, and kept when it takes anything. A dropped peer's queue
     // is closed with `stallReason` (or with the probe's errno when that
-    // write failed).
+    // write failed), and what it held is lost as LineLoss::ReaderDropped.
     WriterWait NextWait(int stallReason, const Writer& probe);
     // Writes what the peer takes now; false when the write failed (the queue
-    // is closed then, with errno as its reason).
+    // is closed then, with errno as its reason, and what it held is lost as
+    // LineLoss::PeerLeft).
     bool WriteOut(const Writer& write);
     // WriteOut to a stream socket, without waiting and without SIGPIPE.
     bool WriteTo(int fd);
@@ -154,14 +169,20 @@ private:
 
     // Under the lock: bytes queued and not yet written.
     std::size_t PendingLocked() const { return m_sPending.size() + m_nWriting; }
-    // Holding the role, under the lock: the texts not yet written whole.
+    // Holding the role, under the lock: the texts not yet written whole,
+    // and their lines not counted yet.
     std::uint64_t UnwrittenTextsHeld() const;
+    std::uint64_t UnwrittenLinesHeld() const;
+    // Under the lock: marks the last text taken as having its last line
+    // counted, unless it is written.
+    void MarkLastTakenLocked();
     // Holding the role, under the lock: enters the state with nothing
-    // queued; what an open queue held is counted as dropped. What was
-    // pending is handed back, to be freed once the lock is let go.
-    [[nodiscard]] std::string EnterLocked(State state, int reason, std::string pending);
+    // queued; what an open queue held is counted as dropped, its lines for
+    // `loss`. What was pending is handed back, to be freed once the lock is
+    // let go.
+    [[nodiscard]] std::string EnterLocked(State state, int reason, LineLoss loss, std::string pending);
     // Holding the role: leaves the state, freeing what was queued.
-    void LeaveHeld(State state, int reason);
+    void LeaveHeld(State state, int reason, LineLoss loss);
     // Holding the role: WriteOut.
     bool WriteOutHeld(const Writer& write);
     // Under the lock: the wait of NextWait at `now`, unless the watched peer
@@ -178,15 +199,27 @@ private:
     mutable std::mutex m_oLock;
     State m_nState = State::Idle;
     int m_nClosedBy = 0;
-    // Senders append here, and where each text ends in it.
+    // Senders append here, and where each text ends in it (with the marks
+    // below).
     std::string m_sPending;
     std::vector<std::size_t> m_aPendingEnds;
+    // The marks of a text's end: a refusal counted its first line, or its
+    // last one.
+    static constexpr std::size_t kFirstLineCounted = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+    static constexpr std::size_t kLastLineCounted = kFirstLineCounted >> 1;
+    static constexpr std::size_t kEndOffset = kLastLineCounted - 1;
     // Bytes the writer has taken and not yet written.
     std::size_t m_nWriting = 0;
     // Since when a peer that had a text refused has taken nothing; none
     // while it is not watched.
     std::optional<Clock::time_point> m_tStallSince;
     std::uint64_t m_nDropped = 0;
+    LineLosses m_oLostLines;
+    // The texts handed to the open queue so far, and whether the last text
+    // of the role's buffer had its last line counted by a refusal (it
+    // cannot be marked there: that buffer is the role's).
+    CLineTally m_oTally;
+    bool m_bSendingLastCounted = false;
 
     // The role's: what was taken from the pending buffer (and where its
     // texts end), written up to m_nSent.

@@ -263,6 +263,12 @@ public:
     // whole when it went, and datagrams Write dropped for want of room in
     // time, since the object was made.
     std::uint64_t GetDroppedSends() const;
+    // The same losses in lines, by reason (LineLoss.h): the lines of what
+    // found no room are lost as LineLoss::QueueFull; what a peer had not got
+    // whole as LineLoss::ReaderDropped (it took nothing and was abandoned),
+    // LineLoss::PeerLeft (it closed its end or its link failed) or
+    // LineLoss::ConnectionClosed (the socket was stopped here).
+    LineLosses GetDroppedLines() const;
 
     // The connected peer's address; false when not open or not connected.
     bool GetPeerName(CSockAddr& address) const;

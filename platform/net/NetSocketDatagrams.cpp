@@ -118,7 +118,7 @@ ssize_t CNetSocket::SendDatagram(int fd, const char* data, std::size_t length, c
         if (wait == WAIT_FAILED)
             return -1;
         if (wait == WAIT_TIMEOUT)
-            m_oQueue.CountDrop();
+            m_oQueue.CountDrop(std::string_view(data, length));
         return 0;
     }
 }

@@ -62,8 +62,9 @@ bool CNetSocket::LaunchReceiver()
 void CNetSocket::RunReceiver()
 {
     Run();
-    // Nobody writes the queue out any more.
-    m_oQueue.Close(EPIPE);
+    // Nobody writes the queue out any more. A peer that left has closed it
+    // already (Run): what it still holds was cut off here.
+    m_oQueue.Close(EPIPE, LineLoss::ConnectionClosed);
     m_bReceiving = false;
 }
 
@@ -346,6 +347,11 @@ void CNetSocket::Run()
                 CSockAddr lost;
                 std::memcpy(static_cast<void*>(&lost), area, kHeaderSize);
                 RemovePeer(lost);
+            } else {
+                // The peer has gone (or was dropped, which closed the queue
+                // before): what waited for it is lost as the peer's leaving,
+                // before anyone hears of it and stops the socket.
+                m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
             }
             OnEvent(SOCKET_EVENT_ABANDONED, area);
             if (!header)

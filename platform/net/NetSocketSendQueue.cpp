@@ -46,6 +46,11 @@ std::uint64_t CNetSocket::GetDroppedSends() const
     return m_oQueue.Dropped();
 }
 
+LineLosses CNetSocket::GetDroppedLines() const
+{
+    return m_oQueue.DroppedLines();
+}
+
 // On the receive thread, holding the socket lock shared.
 CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
 {

@@ -651,9 +651,9 @@ TEST_F(MainFrameConnectionsGui, ToggleConnectsATcpClientToALoopbackServerAndDisc
     EXPECT_FALSE(refused->m_pSocket->IsOpen());
 }
 
-// Texts that a peer's queue had no room for are counted and told in the
-// activity history: which connection, and how many. The peer reads once the
-// texts are sent, so that it stays and what was queued reaches it.
+// Lines that a peer's queue had no room for are counted and told in the
+// activity history: which connection, how many, and why. The peer reads
+// once the texts are sent, so that it stays and what was queued reaches it.
 TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
 {
     Peer listener = Peer::Listen();
@@ -665,12 +665,13 @@ TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
     Peer server = listener.Accept(); // reads only once the texts are sent
     ASSERT_TRUE(server.IsOpen());
 
-    const std::string text(16 * 1024, 'x');
+    // Texts of two lines each.
+    const std::string text = std::string(8 * 1024, 'x') + "\r\n" + std::string(8 * 1024, 'y') + "\r\n";
     std::uint64_t refused = 0;
     for (int i = 0; i < 1000; ++i)
         refused += chart->m_pSocket->SendData(text.data(), text.size(), 0) == 0 ? 1 : 0;
     ASSERT_GT(refused, 0u) << "the peer's queue refused texts";
-    const std::string told = "Texts dropped for " + chart->GetCaption() + ": " + std::to_string(refused) +
+    const std::string told = "Lines dropped for " + chart->GetCaption() + ": " + std::to_string(2 * refused) +
                              " (a queue on their way was full)";
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -679,7 +680,7 @@ TEST_F(MainFrameConnectionsGui, TextsDroppedForAPeerAreToldInTheHistory)
         },
         10000ms))
         << "waited 10 s for \"" << told << "\" in\n" << History();
-    EXPECT_EQ(CountOccurrences(History(), "Texts dropped for"), 1u);
+    EXPECT_EQ(CountOccurrences(History(), "Lines dropped for"), 1u);
 }
 
 TEST_F(MainFrameConnectionsGui, ToggleOpensAComPortOnASocatPairAndHaltsIt)

@@ -1,6 +1,6 @@
 // Data forwarding and multiplexing with real transports: a TCP client
 // connection fed by a loopback server, or a COM port on a pseudo-terminal
-// written byte by byte, forwards through the connection manager to UDP,
+// written byte by byte or sentence by sentence, forwards through the connection manager to UDP,
 // TCP server and COM destinations; the filter, the COM sentence assembler,
 // the line splitting of socket text, the history, and the deletion of a
 // destination while data flows. The test's own thread plays the GUI thread.
@@ -429,9 +429,51 @@ TEST(DataRouting, AComSourceWrittenByteByByteForwardsTo101CharactersToAComDestin
         const std::string received = destinationLine.Read(expected.size());
         EXPECT_EQ(received, expected);
         EXPECT_FALSE(destinationLine.HasInput(200ms)) << "nothing more";
-        // With any data every byte is a text of its own.
-        EXPECT_EQ(bench.history.Size(), c.anyData ? stream.size() : 2u);
+        // With any data each read of the port is a text of its own.
+        if (c.anyData)
+            EXPECT_EQ(Joined(bench.history.Entries()), stream);
+        else
+            EXPECT_EQ(bench.history.Entries(), (std::vector<std::string>{fits, last}));
     }
+}
+
+// With any data, what one read of a COM port gave goes on as one text, as a
+// socket's block does: a UDP destination sends it as one datagram (whole
+// sentences where the port read whole sentences), and its window shows it
+// as one text. The port reads each write of the far end here (the test
+// waits for the read before it writes again): a sentence, three sentences,
+// and a sentence with a zero byte, which is left out.
+TEST(DataRouting, AComSourceForwardsEachReadAsOneTextToAUdpDestinationWithAnyData)
+{
+    RoutingBench bench;
+    PseudoTerminal sourceLine;
+    CConnection* source = bench.ComPort("Gps", 5, sourceLine);
+    Peer reader = Peer::Udp();
+    CConnection* destination = bench.UdpDestination("Chart", reader);
+    destination->m_bWorkspaceOpen = true;
+    bench.Forward(*source, {destination->GetCaption()}, true);
+
+    std::vector<std::string> writes;
+    for (int n = 0; n < 90; ++n)
+        writes.push_back(n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n));
+    writes.push_back(RoutedRmc(90) + RoutedGga(91) + RoutedRmc(92));
+    writes.push_back(std::string("$GPTXT,zero\0byte*00\r\n", 22));
+    std::vector<std::string> expected(writes.begin(), writes.end() - 1);
+    expected.push_back("$GPTXT,zerobyte*00\r\n");
+    for (const std::string& write : writes) {
+        const std::uint64_t reads = bench.manager.SerialReads();
+        ASSERT_TRUE(sourceLine.Write(write));
+        ASSERT_TRUE(WaitUntil([&] { return bench.manager.SerialReads() > reads; }))
+            << "waited for the port to read " << write;
+    }
+    EXPECT_EQ(DatagramsUntilQuiet(reader), expected) << "one datagram a read, whole sentences";
+    bench.gui.Pump();
+    std::vector<std::string> shown;
+    for (const auto& [caption, text] : bench.shown) {
+        EXPECT_EQ(caption, destination->GetCaption());
+        shown.push_back(text);
+    }
+    EXPECT_EQ(shown, expected) << "one \"Forwarded data: ...\" a text";
 }
 
 TEST(DataRouting, GpsdReadsTheForwardedPositionFromATcpServerDestination)
@@ -641,11 +683,18 @@ TEST(DataRouting, SendToAllOverFullDatagramLinksWaitsOnceInAll)
     EXPECT_EQ(reader.Receive(), "$GPTXT,all*00\r\n");
 }
 
-TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRunsIsMarkedAsADestination)
+// While a routing runs, a connection is marked as its destination (and as
+// the multiplexer's source) exactly while its caption is named: one that
+// comes under a named caption (made or renamed) is marked at once, one
+// renamed away is not marked any more, so that its own simulation, playback
+// and typed text are refused or taken accordingly. A routing that stopped
+// leaves the marks as its start made them.
+TEST(DataRouting, WhileARoutingRunsAConnectionIsMarkedExactlyWhileItsCaptionIsNamed)
 {
     // Forwarding from Gps to Chart, the multiplexer from Gps to Hub; Chart
     // and Hub come after the settings were given, or a connection is
-    // renamed to Chart's caption.
+    // renamed to Chart's caption. Then Chart, Hub and Gps may be renamed
+    // away (after the routings stopped).
     const struct Case {
         const char* what;
         bool forwardRunning;
@@ -653,12 +702,17 @@ TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRu
         bool renamed;
         bool chartIsDestination;
         bool hubIsDestination;
+        bool renamedAway;
+        bool stoppedBefore;
     } cases[] = {
-        {"forwarding runs", true, false, false, true, false},
-        {"the multiplexer runs", false, true, false, false, true},
-        {"both run", true, true, false, true, true},
-        {"neither runs: the marks are made at the start", false, false, false, false, false},
-        {"renamed while forwarding runs", true, false, true, true, false},
+        {"forwarding runs", true, false, false, true, false, false, false},
+        {"the multiplexer runs", false, true, false, false, true, false, false},
+        {"both run", true, true, false, true, true, false, false},
+        {"neither runs: the marks are made at the start", false, false, false, false, false, false, false},
+        {"renamed while forwarding runs", true, false, true, true, false, false, false},
+        {"renamed away while forwarding runs", true, false, false, true, false, true, false},
+        {"renamed away while the multiplexer runs", false, true, false, false, true, true, false},
+        {"renamed away after both stopped", true, true, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -684,8 +738,33 @@ TEST(DataRouting, AConnectionThatComesUnderADestinationsCaptionWhileItsRoutingRu
         EXPECT_EQ(chart->m_bForwardDestination.load(), c.chartIsDestination);
         EXPECT_EQ(hub->m_bMuxDestination.load(), c.hubIsDestination);
         EXPECT_FALSE(chart->m_bMuxDestination || hub->m_bForwardDestination);
-        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination || gps->m_bMuxSource)
-            << "a source is not marked";
+        EXPECT_FALSE(gps->m_bForwardDestination || gps->m_bMuxDestination) << "a source is no destination";
+        EXPECT_EQ(gps->m_bMuxSource.load(), c.muxRunning) << "the multiplexer's source";
+        if (!c.renamedAway)
+            continue;
+
+        if (c.stoppedBefore) {
+            running.Set(RoutingDirection::Forward, false);
+            running.Set(RoutingDirection::Multiplex, false);
+            manager.SetRoutingSettings(forward, mux, running);
+        }
+        chart->m_sCaption = "Plot@127.0.0.1:4000";
+        hub->m_sCaption = "Spoke@127.0.0.1:4000";
+        gps->m_sCaption = "Rover@127.0.0.1:4000";
+        const CRoutingState& now = running;
+        manager.SetRoutingSettings(forward, mux, now);
+        EXPECT_EQ(chart->m_bForwardDestination.load(), c.stoppedBefore && c.chartIsDestination);
+        EXPECT_EQ(hub->m_bMuxDestination.load(), c.stoppedBefore && c.hubIsDestination);
+        EXPECT_EQ(gps->m_bMuxSource.load(), c.stoppedBefore && c.muxRunning);
+        // Its own lines are its again: typed text (and with the same test,
+        // a simulation or a playback) goes out.
+        chart->m_bConnected = true;
+        hub->m_bConnected = true;
+        EXPECT_EQ(SendTextToConnection(*chart, "$GPTXT,own*00\r\n", now.ForwardRunning(), now.MuxRunning()),
+                  SEND_WRITTEN);
+        EXPECT_EQ(SendTextToConnection(*hub, "$GPTXT,own*00\r\n", now.ForwardRunning(), now.MuxRunning()),
+                  SEND_WRITTEN);
+        EXPECT_FALSE(IsMultiplexed(*gps, now.MuxRunning())) << "Rover is no source";
     }
 }
 

@@ -1,13 +1,15 @@
-// Texts dropped on the way to or from a connection: every queue that drops
-// one counts it in the connection manager, and the user is told in the
-// activity history which connection dropped how many texts, at once and
-// then at most once a minute, on a clock the test steps; texts that did not
-// reach a peer and texts that were only not shown are counted and told
-// apart.
+// What is dropped on the way to or from a connection: every queue that drops
+// a text counts it in the connection manager, and the user is told in the
+// activity history which connection dropped how much, at once and then at
+// most once a minute, on a clock the test steps: the lines that did not
+// reach a peer, as its reader counts them, each with its reason, and apart
+// from them the texts that were only not shown.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <utility>
@@ -30,15 +32,65 @@ using Clock = std::chrono::steady_clock;
 // An arbitrary moment that the tests step from.
 const Clock::time_point kT0 = Clock::time_point{} + 1h;
 
-// What did not reach a peer, and what was only not shown.
-enum class Loss { Dropped, Unshown };
+// What did not reach a peer, for each reason, and what was only not shown.
+enum class Loss { QueueFull, ReaderDropped, PeerLeft, ConnectionClosed, LineTooLong, Unshown };
 
-std::string Notice(Loss loss, const std::string& caption, std::uint64_t texts)
+const char* Reason(Loss loss)
 {
-    if (loss == Loss::Dropped)
-        return "Texts dropped for " + caption + ": " + std::to_string(texts) + " (a queue on their way was full)";
+    switch (loss) {
+    case Loss::QueueFull:
+        return "a queue on their way was full";
+    case Loss::ReaderDropped:
+        return "their reader stopped reading and was disconnected";
+    case Loss::PeerLeft:
+        return "their peer left before they were sent";
+    case Loss::ConnectionClosed:
+        return "the connection was closed before they were sent";
+    case Loss::LineTooLong:
+        return "each was too long to forward";
+    case Loss::Unshown:
+        break;
+    }
+    return "";
+}
+
+// The history's line of the lines a connection dropped, by reason (in the
+// order above); of the texts it did not show.
+std::string LinesNotice(const std::string& caption, const std::map<Loss, std::uint64_t>& lines)
+{
+    std::uint64_t total = 0;
+    for (const auto& [loss, count] : lines)
+        total += count;
+    std::string reasons;
+    for (const auto& [loss, count] : lines)
+        reasons += (reasons.empty() ? "" : "; ") + (lines.size() > 1 ? std::to_string(count) + ": " : "") +
+                   Reason(loss);
+    return "Lines dropped for " + caption + ": " + std::to_string(total) + " (" + reasons + ")";
+}
+
+std::string UnshownNotice(const std::string& caption, std::uint64_t texts)
+{
     return "Texts not shown for " + caption + ": " + std::to_string(texts) +
            " (sent or received all the same; only the window had no room to show them)";
+}
+
+// Lines as a reader counts them: each line feed ends one.
+std::uint64_t LineFeeds(const std::string& text)
+{
+    return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// `count` sentences of `length` bytes with their CR LF, numbered from
+// `first`.
+std::string Sentences(std::size_t count, std::size_t length, std::size_t first = 0)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i) {
+        std::string sentence = "$GPTXT," + std::to_string(i) + ",";
+        sentence.resize(length - 2, '9');
+        text += sentence + "\r\n";
+    }
+    return text;
 }
 
 // Records the history lines and counts what the GUI thread got.
@@ -49,12 +101,17 @@ public:
     {
         ++received[connection.GetCaption()];
     }
-    void OnSocketEvent(CConnection&, const std::string&, int, int, std::uint64_t) override {}
+    void OnSocketEvent(CConnection& connection, const std::string&, int event, int, std::uint64_t) override
+    {
+        if (event == SOCKET_EVENT_ABANDONED)
+            ++abandoned[connection.GetCaption()];
+    }
     void OnStatusText(const std::string&) override {}
     void OnErrorText(const std::string&, const std::string&) override {}
     void OnHistoryText(const std::string& text) override { history.push_back(text); }
 
     std::map<std::string, std::uint64_t> received;
+    std::map<std::string, std::uint64_t> abandoned;
     std::vector<std::string> history;
 };
 
@@ -112,23 +169,55 @@ struct DropBench {
     {
         manager.OnSocketData(text, false, connection.GetCaption());
     }
+
+    // Sends the texts on the client connection to a peer that does not read
+    // yet; the texts its queue refused.
+    std::uint64_t SendUnread(CConnection& client, const std::vector<std::string>& texts)
+    {
+        std::uint64_t refused = 0;
+        for (const std::string& text : texts) {
+            const ssize_t result = client.m_pSocket->SendData(text.data(), text.size(), 0);
+            EXPECT_GE(result, 0) << "the peer is still there";
+            refused += result == 0 ? 1 : 0;
+        }
+        return refused;
+    }
+
+    // Waits until the connection is told that its peer is gone (10 s at
+    // most).
+    bool Abandoned(const CConnection& connection)
+    {
+        return gui.PumpUntil([&] { return events.abandoned[connection.GetCaption()] > 0; });
+    }
 };
 
-// The texts each caption should have lost, and how, found out while
-// dropping.
+// A link that holds little (4 KiB each way), so that a queue soon holds
+// what its peer does not read.
+void Narrow(const CConnection& client, const Peer& peer)
+{
+    const int buffer = 4096;
+    EXPECT_EQ(::setsockopt(client.m_pSocket->GetSocket(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
+    EXPECT_EQ(::setsockopt(peer.Fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+}
+
+// What each caption should have lost, and how, found out while dropping:
+// lines for a reason, texts not shown, or (kSomeReasons) lines lost for
+// reasons that the case does not tell apart.
 struct Lost {
     std::string caption;
-    Loss loss;
-    std::uint64_t texts;
+    std::optional<Loss> loss;
+    std::uint64_t count;
 };
 using Expected = std::vector<Lost>;
+constexpr std::optional<Loss> kSomeReasons;
 
 } // namespace
 
-// Each queue on the way is made to drop texts; the count of each caption is
-// what that caption lost (found out without knowing any queue's size), and
-// one history line tells it: texts that did not reach a peer in one count,
-// texts that were only not shown in the other.
+// Each queue on the way is made to drop; what each caption lost is found
+// out without knowing any queue's size, in lines as the peer's reader counts
+// them (a sentence cut off is lost), and one history line of the caption
+// tells it with its reasons: the lines that did not reach a peer in one,
+// the texts that were only not shown in another.
 TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
 {
     struct Case {
@@ -145,30 +234,74 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              bench.gui.Pump();
              return Expected{{udp->GetCaption(), Loss::Unshown, kReports - bench.events.received[udp->GetCaption()]}};
          }},
-        {"texts for a TCP peer that takes nothing, its connection deleted since",
+        {"texts of many sentences for a TCP peer that takes nothing, its connection deleted since",
          [](DropBench& bench) {
              Peer listener = Peer::Listen();
              CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
              Peer peer = listener.Accept(); // reads only once its connection is deleted
-             const std::string text(16 * 1024, 'x');
              // A text is the peer's when its queue takes it or has no room
              // for it (not once the peer is dropped, 2 s after the first
              // refusal, were the sends to take that long).
-             std::uint64_t sent = 0;
-             std::uint64_t refused = 0;
-             for (int i = 0; i < 1000; ++i) {
-                 const ssize_t result = client->m_pSocket->SendData(text.data(), text.size(), 0);
-                 sent += result >= 0 ? 1 : 0;
-                 refused += result == 0 ? 1 : 0;
-             }
+             constexpr std::uint64_t kLines = 200;
+             const std::vector<std::string> texts(1000, Sentences(kLines, 80));
+             const std::uint64_t refused = bench.SendUnread(*client, texts);
              EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
              const std::string caption = client->GetCaption();
              bench.manager.Remove(client);
              // The peer then gets what the system held for it, up to the end
-             // (10 s at most): the texts it missed are those it did not get
+             // (10 s at most): the lines it missed are those it did not get
              // whole, the refused ones and those still queued.
-             const std::uint64_t got = peer.ReceiveBytes(SIZE_MAX, 10000).size() / text.size();
-             return Expected{{caption, Loss::Dropped, sent - got}};
+             const std::uint64_t got = LineFeeds(peer.ReceiveBytes(SIZE_MAX, 10000));
+             return Expected{{caption, Loss::QueueFull, refused * kLines},
+                             {caption, Loss::ConnectionClosed, (texts.size() - refused) * kLines - got}};
+         }},
+        {"texts for a TCP peer that takes nothing for 2 s, dropped",
+         [](DropBench& bench) {
+             Peer listener = Peer::Listen();
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
+             Peer peer = listener.Accept(); // never reads before it is dropped
+             Narrow(*client, peer);
+             // Texts keep coming, as a simulation's would, until the peer is
+             // dropped; those sent after that are nobody's.
+             constexpr std::uint64_t kLines = 50;
+             const std::string text = Sentences(kLines, 70);
+             std::uint64_t queued = 0;
+             std::uint64_t refused = 0;
+             EXPECT_TRUE(bench.gui.PumpUntil([&] {
+                 const ssize_t result = client->m_pSocket->SendData(text.data(), text.size(), 0);
+                 queued += result > 0 ? 1 : 0;
+                 refused += result == 0 ? 1 : 0;
+                 return bench.events.abandoned[client->GetCaption()] > 0;
+             })) << "waited 10 s for the peer that takes nothing to be dropped";
+             EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
+             // What the system held for it, up to the end.
+             const std::uint64_t got = LineFeeds(peer.ReceiveBytes(SIZE_MAX, 10000));
+             return Expected{{client->GetCaption(), Loss::QueueFull, refused * kLines},
+                             {client->GetCaption(), Loss::ReaderDropped, queued * kLines - got}};
+         }},
+        {"a client that reads to the end after it closed its side, texts of several sentences still queued",
+         [](DropBench& bench) {
+             Peer listener = Peer::Listen();
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
+             Peer peer = listener.Accept();
+             Narrow(*client, peer);
+             // 3000 sentences in texts of 100 bytes: several sentences each,
+             // cut anywhere; less than the queue holds, so none is refused.
+             const std::string stream = Sentences(3000, 43);
+             std::vector<std::string> texts;
+             for (std::size_t at = 0; at < stream.size(); at += 100)
+                 texts.push_back(stream.substr(at, 100));
+             EXPECT_EQ(bench.SendUnread(*client, texts), 0u);
+             // It closes its side, as a client that is done does, and reads
+             // what is on its way up to the end.
+             EXPECT_EQ(::shutdown(peer.Fd(), SHUT_WR), 0);
+             EXPECT_TRUE(bench.Abandoned(*client)) << "waited 10 s for the connection to see its client leave";
+             const std::string caption = client->GetCaption();
+             bench.manager.Remove(client);
+             const std::string got = peer.ReceiveBytes(SIZE_MAX, 10000);
+             // A sentence it got a part of is one it missed.
+             EXPECT_EQ(got, stream.substr(0, got.size())) << "what it got came in order";
+             return Expected{{caption, Loss::PeerLeft, LineFeeds(stream) - LineFeeds(got)}};
          }},
         {"a line too long to be forwarded",
          [](DropBench& bench) {
@@ -178,7 +311,19 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              bench.Forward(*source, *hub, false);
              bench.Receive(*source, "$GPRMC," + std::string(100000, '9') + "\r\n");
              bench.gui.Pump();
-             return Expected{{source->GetCaption(), Loss::Dropped, 1}};
+             return Expected{{source->GetCaption(), Loss::LineTooLong, 1}};
+         }},
+        {"a COM sentence too long to be forwarded",
+         [](DropBench& bench) {
+             CConnection* source = bench.Add("Com", CONN_SERIAL);
+             CConnection* hub = bench.Add("Hub", CONN_TCP_SERVER);
+             hub->m_bConnected = true;
+             bench.Forward(*source, *hub, false);
+             // As its port reads it: in two reads.
+             bench.manager.OnSerialData("$GPRMC,1,A*00\r\n$GPRMC," + std::string(60, '9'), source->GetCaption());
+             bench.manager.OnSerialData(std::string(60, '9') + "\r\n$GPRMC,2,A*00\r\n", source->GetCaption());
+             bench.gui.Pump();
+             return Expected{{source->GetCaption(), Loss::LineTooLong, 1}};
          }},
         {"forwarded texts that wait to be shown, all of them received by the peer",
          [](DropBench& bench) {
@@ -205,10 +350,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
              CConnection* chart = bench.AddConnectedClient("Chart", listener, true);
              Peer reader = listener.Accept(); // reads only once its connection is deleted
-             // The link holds little (4 KiB each way): the queue soon refuses.
-             const int buffer = 4096;
-             EXPECT_EQ(::setsockopt(chart->m_pSocket->GetSocket(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
-             EXPECT_EQ(::setsockopt(reader.Fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+             Narrow(*chart, reader);
              // Line by line: each block the source receives goes to the peer
              // as one text, and each of its lines to the window. The blocks
              // come at once, long before the 2 s after which a peer that
@@ -224,9 +366,11 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              bench.gui.Pump();
              const std::string caption = chart->GetCaption();
              bench.manager.Remove(chart);
-             // What the peer still gets up to the end (10 s at most).
-             const std::uint64_t got = reader.ReceiveBytes(SIZE_MAX, 10000).size() / block.size();
-             return Expected{{caption, Loss::Dropped, kBlocks - got},
+             // What the peer still gets up to the end (10 s at most). Which
+             // of the lines it missed were refused and which were still
+             // queued is not known here.
+             const std::uint64_t got = LineFeeds(reader.ReceiveBytes(SIZE_MAX, 10000));
+             return Expected{{caption, kSomeReasons, kBlocks * kLines - got},
                              {caption, Loss::Unshown, kBlocks * kLines - bench.shown[caption]},
                              {source->GetCaption(), Loss::Unshown,
                               kBlocks - bench.events.received[source->GetCaption()]}};
@@ -239,22 +383,54 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
         bench.manager.TellDrops();
         std::uint64_t dropped = 0;
         std::uint64_t unshown = 0;
+        std::map<std::string, std::map<Loss, std::uint64_t>> lines;
+        std::map<std::string, std::uint64_t> someLines;
         std::vector<std::string> notices;
         for (const Lost& lost : expected) {
-            ASSERT_GT(lost.texts, 0u) << lost.caption << " lost nothing: the case shows no queue";
-            if (lost.loss == Loss::Dropped) {
-                EXPECT_EQ(bench.manager.DroppedTexts(lost.caption), lost.texts) << lost.caption;
-                dropped += lost.texts;
+            ASSERT_GT(lost.count, 0u) << lost.caption << " lost nothing: the case shows no queue";
+            if (lost.loss == Loss::Unshown) {
+                EXPECT_EQ(bench.manager.UnshownTexts(lost.caption), lost.count) << lost.caption;
+                unshown += lost.count;
+                notices.push_back(UnshownNotice(lost.caption, lost.count));
+            } else if (lost.loss) {
+                lines[lost.caption][*lost.loss] = lost.count;
+                dropped += lost.count;
             } else {
-                EXPECT_EQ(bench.manager.UnshownTexts(lost.caption), lost.texts) << lost.caption;
-                unshown += lost.texts;
+                someLines[lost.caption] = lost.count;
+                dropped += lost.count;
             }
-            notices.push_back(Notice(lost.loss, lost.caption, lost.texts));
         }
-        EXPECT_EQ(bench.manager.DroppedTexts(), dropped);
+        for (const auto& [caption, losses] : lines) {
+            LineLosses counted;
+            for (const auto& [loss, count] : losses)
+                counted.lines[static_cast<std::size_t>(loss)] = count;
+            EXPECT_EQ(bench.manager.DroppedLines(caption), counted)
+                << caption << " lost " << ::testing::PrintToString(bench.manager.DroppedLines(caption).lines);
+            notices.push_back(LinesNotice(caption, losses));
+        }
+        EXPECT_EQ(bench.manager.DroppedLines(), dropped);
         EXPECT_EQ(bench.manager.UnshownTexts(), unshown);
+        std::vector<std::string> told;
+        for (const std::string& line : bench.events.history) {
+            // The reasons of lines lost for reasons the case cannot tell
+            // apart are only those that can apply, with their sum.
+            const auto some = std::find_if(someLines.begin(), someLines.end(), [&](const auto& entry) {
+                return line.rfind("Lines dropped for " + entry.first + ": ", 0) == 0;
+            });
+            if (some == someLines.end()) {
+                told.push_back(line);
+                continue;
+            }
+            EXPECT_EQ(bench.manager.DroppedLines(some->first).Total(), some->second);
+            const std::uint64_t full = bench.manager.DroppedLines(some->first)[LineLoss::QueueFull];
+            const std::uint64_t closed = bench.manager.DroppedLines(some->first)[LineLoss::ConnectionClosed];
+            EXPECT_EQ(full + closed, some->second) << "a queue that was full, and a connection closed";
+            EXPECT_TRUE(line == LinesNotice(some->first, {{Loss::QueueFull, full}, {Loss::ConnectionClosed, closed}}) ||
+                        line == LinesNotice(some->first, {{Loss::QueueFull, full}}) ||
+                        line == LinesNotice(some->first, {{Loss::ConnectionClosed, closed}}))
+                << line;
+        }
         std::sort(notices.begin(), notices.end());
-        std::vector<std::string> told = bench.events.history;
         std::sort(told.begin(), told.end());
         EXPECT_EQ(told, notices);
         bench.manager.RemoveAll();
@@ -286,14 +462,14 @@ TEST(DroppedTexts, EachConnectionIsToldAtOnceAndThenAtMostOnceAMinute)
 
     const std::uint64_t firstAtOnce = drop(*first);
     bench.manager.TellDrops();
-    EXPECT_EQ(toldSince(0), std::vector<std::string>{Notice(Loss::Unshown, firstCaption, firstAtOnce)})
+    EXPECT_EQ(toldSince(0), std::vector<std::string>{UnshownNotice(firstCaption, firstAtOnce)})
         << "told at once";
 
     bench.now = kT0 + 30s;
     const std::uint64_t firstLater = drop(*first);
     const std::uint64_t secondAtOnce = drop(*second);
     bench.manager.TellDrops();
-    EXPECT_EQ(toldSince(1), std::vector<std::string>{Notice(Loss::Unshown, secondCaption, secondAtOnce)})
+    EXPECT_EQ(toldSince(1), std::vector<std::string>{UnshownNotice(secondCaption, secondAtOnce)})
         << "the other connection is told at once; this one waits for its minute";
     EXPECT_EQ(bench.manager.UnshownTexts(firstCaption), firstAtOnce + firstLater) << "counted all the same";
     bench.now = kT0 + 59s;
@@ -302,7 +478,7 @@ TEST(DroppedTexts, EachConnectionIsToldAtOnceAndThenAtMostOnceAMinute)
 
     bench.now = kT0 + 60s;
     bench.manager.TellDrops();
-    EXPECT_EQ(toldSince(2), std::vector<std::string>{Notice(Loss::Unshown, firstCaption, firstLater)})
+    EXPECT_EQ(toldSince(2), std::vector<std::string>{UnshownNotice(firstCaption, firstLater)})
         << "what it dropped since";
     bench.manager.TellDrops();
     EXPECT_EQ(bench.events.history.size(), 3u) << "nothing new, nothing told";
@@ -315,14 +491,14 @@ TEST(DroppedTexts, EachConnectionIsToldAtOnceAndThenAtMostOnceAMinute)
     EXPECT_EQ(bench.events.history.size(), 3u);
     bench.now = kT0 + 90s;
     bench.manager.TellDrops();
-    EXPECT_EQ(toldSince(3), std::vector<std::string>{Notice(Loss::Unshown, secondCaption, secondLater)});
+    EXPECT_EQ(toldSince(3), std::vector<std::string>{UnshownNotice(secondCaption, secondLater)});
 
     // As the program ends, every drop not told yet is told.
     bench.now = kT0 + 100s;
     const std::uint64_t firstLast = drop(*first);
     bench.manager.TellDrops(true);
-    EXPECT_EQ(toldSince(4), std::vector<std::string>{Notice(Loss::Unshown, firstCaption, firstLast)});
+    EXPECT_EQ(toldSince(4), std::vector<std::string>{UnshownNotice(firstCaption, firstLast)});
     EXPECT_EQ(bench.manager.UnshownTexts(),
               firstAtOnce + firstLater + firstLast + secondAtOnce + secondLater);
-    EXPECT_EQ(bench.manager.DroppedTexts(), 0u) << "the texts reached this program: none missed a peer";
+    EXPECT_EQ(bench.manager.DroppedLines(), 0u) << "the texts reached this program: none missed a peer";
 }

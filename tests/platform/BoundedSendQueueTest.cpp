@@ -237,7 +237,7 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
                 queued.push_back(33);
         }
         if (droppedAt == 0)
-            m_queue.Close(EPIPE); // the peer is lost at the end
+            m_queue.Close(EPIPE, LineLoss::PeerLeft); // the peer is lost at the end
         EXPECT_EQ(droppedAt, c.droppedAt);
         EXPECT_EQ(written.size(), taken);
         std::uint64_t whole = 0;
@@ -377,7 +377,7 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     EXPECT_TRUE(queue.HasPeer());
     ASSERT_EQ(queue.Push(Text(64, 'a')).result, Result::Queued);
     ASSERT_EQ(queue.Push("b").result, Result::Full);
-    queue.Close(EPIPE);
+    queue.Close(EPIPE, LineLoss::PeerLeft);
     EXPECT_EQ(queue.Dropped(), 2u) << "the text refused and the one queued";
     EXPECT_TRUE(queue.HasPeer()) << "a dropped peer is still served until its owner lets it go";
     const CBoundedSendQueue::Pushed closed = queue.Push("c");
@@ -395,7 +395,7 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
         return static_cast<ssize_t>(length);
     }));
     EXPECT_EQ(written, "d");
-    queue.CountDrop();
+    queue.CountDrop("h");
     EXPECT_EQ(queue.Dropped(), 3u);
     queue.ResetDropped();
     EXPECT_EQ(queue.Dropped(), 0u);
@@ -410,6 +410,184 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     EXPECT_EQ(queue.Push("g").result, Result::NoPeer);
     EXPECT_FALSE(queue.NextWait(ETIMEDOUT, kTakesNothing).unsent);
     EXPECT_EQ(queue.Dropped(), 2u) << "a text refused for want of a peer was sent to nobody";
+}
+
+// What the peer's reader makes of the texts handed to the queue: the lines
+// of all of them, in order, each lost when a byte of it was refused (a full
+// queue) or was not written when the peer went (for the reason it went).
+// A line whose bytes all arrived is not lost, whether or not it ended.
+class ReaderModel {
+public:
+    void Handed(const std::string& text, bool queued)
+    {
+        for (char byte : text) {
+            if (queued)
+                m_aQueued.push_back(m_sStream.size());
+            m_sStream += byte;
+            m_aFate.push_back(queued ? Fate::Queued : Fate::Refused);
+        }
+    }
+    void Written(std::size_t bytes)
+    {
+        for (std::size_t i = 0; i < bytes; ++i)
+            m_aFate[m_aQueued.at(m_nWritten++)] = Fate::Written;
+    }
+    LineLosses Lost(LineLoss end) const
+    {
+        LineLosses lost;
+        std::size_t start = 0;
+        while (start < m_sStream.size()) {
+            const std::size_t feed = m_sStream.find('\n', start);
+            const std::size_t stop = feed == std::string::npos ? m_sStream.size() : feed + 1;
+            const auto first = m_aFate.begin() + static_cast<std::ptrdiff_t>(start);
+            const auto last = m_aFate.begin() + static_cast<std::ptrdiff_t>(stop);
+            if (std::find(first, last, Fate::Refused) != last)
+                ++lost[LineLoss::QueueFull];
+            else if (std::find(first, last, Fate::Queued) != last)
+                ++lost[end];
+            start = stop;
+        }
+        return lost;
+    }
+    const std::string& Stream() const { return m_sStream; }
+
+private:
+    enum class Fate { Refused, Queued, Written };
+    std::string m_sStream;
+    std::vector<Fate> m_aFate;
+    // Where each byte the queue took is in the stream, in the order taken.
+    std::vector<std::size_t> m_aQueued;
+    std::size_t m_nWritten = 0;
+};
+
+// One step of a peer's life: a text handed to the queue, bytes the peer
+// takes, or its end.
+struct PeerStep {
+    enum Kind { Send, Take, End } kind;
+    std::string text;
+    std::size_t bytes = 0;
+    // How it ends: dropped for taking nothing, left (it closed its end, or
+    // its link failed when written to), let go by its owner.
+    enum Ending { TookNothing, Left, LinkFailed, LetGo } ending = Left;
+};
+
+PeerStep Send(std::string text)
+{
+    PeerStep step{PeerStep::Send, std::move(text)};
+    return step;
+}
+PeerStep TakeBytes(std::size_t bytes)
+{
+    PeerStep step{PeerStep::Take, {}};
+    step.bytes = bytes;
+    return step;
+}
+PeerStep EndBy(PeerStep::Ending ending)
+{
+    PeerStep step{PeerStep::End, {}};
+    step.ending = ending;
+    return step;
+}
+
+// The lines lost are the lines the reader misses, each for its reason: a
+// line is one however many of its pieces are lost (refused, or still queued
+// when the peer went), a piece of a line is one, and a line the peer got
+// whole is none. Named cases first, then pseudo-random lives of peers over
+// a stream of sentences cut anywhere, all against the reader's count.
+TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason)
+{
+    const std::string rmc = "$GPRMC,1,A*00\r\n"; // 15 bytes
+    const std::string gga = "$GPGGA,2,1*00\r\n";
+    struct Case {
+        const char* what;
+        std::vector<PeerStep> steps;
+    };
+    std::vector<Case> cases = {
+        {"texts of several whole sentences refused",
+         {Send(rmc + gga + rmc + gga), Send(rmc + gga + rmc), Send(gga + rmc), EndBy(PeerStep::LetGo)}},
+        {"a sentence cut over two refused texts",
+         {Send(Text(60, 'q') + "\n"), Send("$GPRMC,1"), Send(",A*00\r\n" + gga), EndBy(PeerStep::Left)}},
+        {"a peer that got a part of a text and left: the cut sentence is one",
+         {Send(rmc + gga + rmc), TakeBytes(20), EndBy(PeerStep::Left)}},
+        {"a sentence begun in a queued text and ended in a refused one, the peer let go",
+         {Send(rmc + rmc + rmc + "$GPGGA,"), Send("2,1*00\r\n" + rmc + rmc + rmc), EndBy(PeerStep::LetGo)}},
+        {"a sentence begun in a refused text and ended in a queued one, the peer let go",
+         {Send(Text(60, 'q') + "\n"), Send(rmc + "$GPGGA,"), TakeBytes(61), Send("2,1*00\r\n" + rmc),
+          EndBy(PeerStep::LetGo)}},
+        {"a sentence over a queued, a refused and a queued text",
+         {Send(rmc + rmc + rmc + "$GP"), Send("GGA,2,1*"), TakeBytes(40), Send("00\r\n"), EndBy(PeerStep::Left)}},
+        {"a reader that takes nothing, dropped with sentences queued",
+         {Send(rmc + gga), Send(rmc + gga), Send(rmc + gga), EndBy(PeerStep::TookNothing)}},
+        {"a reader whose link fails with a sentence half written",
+         {Send(rmc + gga), TakeBytes(22), Send(rmc), EndBy(PeerStep::LinkFailed)}},
+        {"a reader that read everything, then left", {Send(rmc + gga), TakeBytes(30), EndBy(PeerStep::Left)}},
+    };
+    // Lives over a stream of sentences of 10 to 40 bytes, cut into texts of
+    // 1 to 70 bytes, the peer taking 0 to 80 bytes at times, each life
+    // ending one of the four ways.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    std::vector<std::string> lives;
+    for (int life = 0; life < 3000; ++life) {
+        std::string stream;
+        while (stream.size() < 400) {
+            const std::uint32_t length = 10 + next(31);
+            stream += "$GP" + Text(length - 5, static_cast<char>('A' + next(26))) + "\r\n";
+        }
+        Case c{"a pseudo-random life", {}};
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t length = std::min<std::size_t>(1 + next(70), stream.size() - at);
+            c.steps.push_back(Send(stream.substr(at, length)));
+            at += length;
+            if (next(3) == 0)
+                c.steps.push_back(TakeBytes(next(81)));
+        }
+        c.steps.push_back(EndBy(static_cast<PeerStep::Ending>(next(4))));
+        cases.push_back(std::move(c));
+    }
+
+    for (const Case& c : cases) {
+        m_queue.Open();
+        m_queue.ResetDropped();
+        m_now = kT0;
+        ReaderModel reader;
+        LineLoss end = LineLoss::PeerLeft;
+        for (const PeerStep& step : c.steps) {
+            if (step.kind == PeerStep::Send) {
+                reader.Handed(step.text, m_queue.Push(step.text).result == Result::Queued);
+            } else if (step.kind == PeerStep::Take) {
+                reader.Written(Take(step.bytes).size());
+            } else if (step.ending == PeerStep::TookNothing) {
+                // Handed texts until one is refused, it takes nothing for
+                // the stall bound.
+                const std::string more = "$GPZDA,3*00\r\n";
+                for (Result result = Result::Queued; result == Result::Queued;) {
+                    result = m_queue.Push(more).result;
+                    reader.Handed(more, result == Result::Queued);
+                }
+                ASSERT_TRUE(WaitAt(m_now + kStall).dropPeer) << c.what;
+                end = LineLoss::ReaderDropped;
+            } else if (step.ending == PeerStep::LinkFailed) {
+                m_queue.WriteOut([](const char*, std::size_t) -> ssize_t {
+                    errno = ECONNRESET;
+                    return -1;
+                });
+            } else if (step.ending == PeerStep::Left) {
+                m_queue.Close(EPIPE, LineLoss::PeerLeft);
+            } else {
+                m_queue.Reset();
+                end = LineLoss::ConnectionClosed;
+            }
+        }
+        const LineLosses expected = reader.Lost(end);
+        ASSERT_EQ(m_queue.DroppedLines(), expected)
+            << c.what << ": lost " << ::testing::PrintToString(m_queue.DroppedLines().lines) << ", the reader missed "
+            << ::testing::PrintToString(expected.lines) << " of\n"
+            << reader.Stream();
+    }
 }
 
 TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
