@@ -8,9 +8,10 @@
 // BM_FirstConnectByName/MB and BM_FirstConnectAfterAChange/MB: what the
 // first question costs, in a fresh process each run (the bench runs itself
 // again for each one), so that nothing a run before left in the process
-// helps: the first connect by the name, and the first connect after the
-// file changed (another modification time) in a process that asked once
-// before. Beside each, in a fresh process each run too, a plain scan of the
+// helps: the first connect by the name, the file unchanged for longer than
+// the hosts file's clock grain (as a hosts file mostly is), and the first
+// connect after the file changed (another modification time, just before)
+// in a process that asked once before. Beside each, in a fresh process each run too, a plain scan of the
 // same file for the same name, as a question cost before the file was kept
 // read: the file read in pieces up to the bound and each line's words
 // looked at. Seven runs of each, taking turns. Reported: the median,
@@ -21,7 +22,7 @@
 //
 // BM_ConnectToLocalhostWithALargeHostsFile and
 // BM_ConnectToANameOfALargeHostsFile: later connects, in one process, with
-// the 20 MB file.
+// the 20 MB file unchanged for longer than the clock grain.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -38,6 +39,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +48,7 @@
 #include "TempDir.h"
 #include "TrackFixtures.h"
 #include "net/HostLookup.h"
+#include "net/HostsFile.h"
 #include "net/NetSocket.h"
 
 extern char** environ;
@@ -90,6 +93,13 @@ void WriteLargeHostsFile(const std::string& path, std::size_t bytes)
         text += next.substr(0, bytes - text.size());
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Waits until a file written now has been unchanged for longer than the
+// hosts file's clock grain.
+void LetSettle()
+{
+    std::this_thread::sleep_for(kHostsFileClockGrain + std::chrono::milliseconds(200));
 }
 
 // A listener on the loopback address; its port, 0 when none.
@@ -318,6 +328,7 @@ void FirstQuestions(benchmark::State& state, const std::string& kind)
     TempDir folder;
     const std::string hosts = folder.File("hosts");
     WriteLargeHostsFile(hosts, bytes);
+    LetSettle();
     std::vector<double> questions;
     std::vector<double> scans;
     double kept = 0.0;
@@ -367,6 +378,7 @@ void LaterConnects(benchmark::State& state, const std::string& host)
     TempDir folder;
     const std::string hosts = folder.File("hosts");
     WriteLargeHostsFile(hosts, 20 * 1000 * 1000);
+    LetSettle();
     CHostLookups lookups(NobodyKnows, CHostLookups::kMaxLookups, hosts);
     const Listener listener;
     if (listener.port == 0 || !Connect(host, listener, lookups)) {

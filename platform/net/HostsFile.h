@@ -8,16 +8,43 @@
 // official name; "#" begins a comment. Names match whatever their case (of
 // the letters A to Z).
 //
-// CHostsFile keeps the file read: it reads it again only when it has
-// changed (another file under its name, another size or another
-// modification time), so that an edit counts at the next question, and a
-// question meanwhile costs a look at the file's identity and a search,
+// CHostsFile keeps an index of the file, not the file: for each name, a
+// part of its hash and where its line begins, eight bytes a name and a few
+// more a bucket of names, far fewer than the file's (the file is kept
+// open, and its lines are read from it again when asked for). The file is
+// read once, in pieces, into the index, and the question that read it takes
+// its name's lines as they go by; a later question looks at the file's
+// version, finds the lines of the name's hash in the index and reads those
+// lines again from the file. So the first question costs one pass over the
+// file, and a later one a look at its version and a small read or two,
 // whatever the file's size.
+//
+// The file's version is its device, inode, size, modification time and
+// change time (which a write, a chmod or a time put back all move on). The
+// index answers only while the version is the one it was read at; a read,
+// or a question reading its lines again, that sees the version change
+// meanwhile reads the file again. Two things the version cannot show:
+// a file system's clock may be coarse (a tick of the kernel's, whole
+// seconds), so that a change within the same tick as the one before leaves
+// the version as it was; and a write moves the times on before it changes
+// the bytes, so that a read begun while a write goes on sees the new
+// version with bytes of the old. So a read that began less than
+// kHostsFileClockGrain after the file's last change is read once more and
+// counts only when both reads gave the same bytes, answers only the
+// question that made it, and the next question reads the file again.
+//
+// A question reads the file at most kMaxHostsFileReads times (a read that
+// saw a change, or had to be read once more, counts as one): when every one
+// of them saw the file change, the question gets no answer from the file,
+// as when the file cannot be read (the name is then left to the name
+// servers), and the next question begins afresh.
 //
 // Threads: any thread. A question waits for nobody but another question's
 // reading of the file; it reads a local file and asks nobody.
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,11 +54,18 @@
 
 inline constexpr std::size_t kMaxHostsFileBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxHostsLineBytes = 64 * 1024;
+inline constexpr int kMaxHostsFileReads = 3;
+inline constexpr std::chrono::seconds kHostsFileClockGrain{2};
+
+// The wall clock a hosts file compares its last change with, read as each
+// read of the file begins.
+using HostsFileClock = std::function<std::chrono::system_clock::time_point()>;
 
 class CHostsFile {
 public:
-    // path: the hosts file; "" for none, which lists nothing.
-    explicit CHostsFile(std::string path);
+    // path: the hosts file; "" for none, which lists nothing. clock: the
+    // wall clock (none: the system's).
+    explicit CHostsFile(std::string path, HostsFileClock clock = nullptr);
     ~CHostsFile();
     CHostsFile(const CHostsFile&) = delete;
     CHostsFile& operator=(const CHostsFile&) = delete;
@@ -40,36 +74,28 @@ public:
     // it, in the file's order (Found with its IPv4 addresses, or
     // NoIPv4Address when it has only IPv6 ones), and the official name of
     // the first such line. None when no line lists the name or the file
-    // cannot be read.
+    // cannot be read (or kept changing).
     std::optional<HostAnswer> Answer(const std::string& name);
 
     // How many times the file has been read so far.
     std::size_t Reads() const;
 
 private:
-    // The lines read and where each of their names is, in the order of the
-    // names.
-    struct Table;
-    // What tells one version of the file from another.
-    struct Version {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = -1;
-        long long modifiedSeconds = 0;
-        long long modifiedNanoseconds = 0;
-        bool operator==(const Version&) const = default;
-    };
+    // Where the names of one version of the file are, with the file open.
+    struct Index;
+    // A question of a name and what the lines read for it say.
+    struct Question;
 
-    // The table of the file as it is now, read again when it has changed;
-    // null when the file cannot be read. Under m_lock.
-    std::shared_ptr<const Table> Current();
+    // The index of the file as it is now, read again (as many times as the
+    // question may still read) when it has changed or its read had not
+    // settled; a read takes the question's lines as it goes. Null when the
+    // file cannot be read or kept changing. Under m_lock.
+    std::shared_ptr<const Index> Current(Question& question);
 
     const std::string m_path;
+    const HostsFileClock m_clock;
     mutable std::mutex m_lock;
-    // Under m_lock: the version read, whether it may be used again, its
-    // table, and the reads.
-    Version m_read;
-    bool m_bReadValid = false;
-    std::shared_ptr<const Table> m_pTable;
+    // Under m_lock: the index of the last read, and the reads.
+    std::shared_ptr<const Index> m_pIndex;
     std::size_t m_nReads = 0;
 };

@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackSockets.h"
+#include "RegularFile.h"
 #include "TempDir.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
@@ -92,6 +96,14 @@ private:
     bool m_released = false;
     std::vector<std::string> m_names;
 };
+
+// A wall clock an hour ahead of the system's: every read of a hosts file
+// then begins long after the file's last change, and may answer later
+// questions.
+std::chrono::system_clock::time_point AnHourAhead()
+{
+    return std::chrono::system_clock::now() + 1h;
+}
 
 std::string LookupThreadName()
 {
@@ -178,7 +190,85 @@ bool ReturnsWithin(Future& call, Clock::duration bound, LookupGate& gate)
     return false;
 }
 
+// A change of a file that the test makes at the moment the program reads
+// it: after the first read(2) of it that gives bytes, or before the first
+// pread(2) of it. Each runs once.
+class FileReadChange {
+public:
+    static FileReadChange& Of()
+    {
+        static FileReadChange change;
+        return change;
+    }
+    void AfterFirstRead(const std::string& path, std::function<void()> change) { Set(path, std::move(change), true); }
+    void BeforeFirstPread(const std::string& path, std::function<void()> change) { Set(path, std::move(change), false); }
+
+    // The change to make now for fd, if any: taken, so that it runs once.
+    std::function<void()> Take(int fd, bool afterRead)
+    {
+        if (!m_bSet)
+            return nullptr;
+        struct stat info {};
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_change || m_bAfterRead != afterRead || fstat(fd, &info) != 0 || info.st_dev != m_device ||
+            info.st_ino != m_inode)
+            return nullptr;
+        m_bSet = false;
+        return std::move(m_change);
+    }
+
+private:
+    void Set(const std::string& path, std::function<void()> change, bool afterRead)
+    {
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_device = info.st_dev;
+        m_inode = info.st_ino;
+        m_change = std::move(change);
+        m_bAfterRead = afterRead;
+        m_bSet = true;
+    }
+
+    std::atomic<bool> m_bSet{false};
+    std::mutex m_lock;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    std::function<void()> m_change;
+    bool m_bAfterRead = false;
+};
+
+template <typename Call>
+Call SystemFileCall(const char* name)
+{
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
 } // namespace
+
+// The program's read and pread (each then calls the system's).
+extern "C" ssize_t read(int fd, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const Read system = SystemFileCall<Read>("read");
+    const ssize_t got = system(fd, buffer, size);
+    if (got > 0) {
+        const int error = errno;
+        if (const std::function<void()> change = FileReadChange::Of().Take(fd, true))
+            change();
+        errno = error;
+    }
+    return got;
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
+{
+    using Pread = ssize_t (*)(int, void*, size_t, off_t);
+    static const Pread system = SystemFileCall<Pread>("pread");
+    if (const std::function<void()> change = FileReadChange::Of().Take(fd, false))
+        change();
+    return system(fd, buffer, size, offset);
+}
 
 // The caller gives up on its cancel descriptor and on its deadline at once,
 // whatever the lookup does; the lookup goes on alone on its thread, and its
@@ -327,7 +417,9 @@ TEST_F(HostLookup, ANameTheMachineAnswersItselfConnectsWhileTheBoundIsFull)
 // What the machine answers itself, and what a lookup says when it finds no
 // address: the hosts file's IPv4 addresses of a name in the file's order
 // (its IPv6 ones kept apart) with the official name of its first line,
-// whatever the case; "localhost" and the names under it are the loopback
+// whatever the case (of long names too), a name being whatever lies
+// between blanks (a control byte too, a carriage return is a blank) up to
+// a comment; "localhost" and the names under it are the loopback
 // address, whatever the file says, and neither they nor addresses make the
 // file be read; the file is read once for all the names; a literal IPv6
 // address has no IPv4 address; an empty name is not found; and the
@@ -344,6 +436,8 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
                             "10.1.2.4\treceiver.test\n"
                             "not-an-address receiver.test\n"
                             "fd00::2 only6.test\n"
+                            "10.1.2.6 Long.Receiver.Name.TEST\r\n"
+                            "10.1.2.7 odd\x01name hash#tag.test\n"
                             "10.1.2.5 last.test"; // no line end
     struct Case {
         const char* host;
@@ -363,8 +457,11 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
         {"GPS", HostLookupOutcome::Found, {0x0A010203u}, {}, "receiver.test", 1},
         {"receiver.test", HostLookupOutcome::Found, {0x0A010203u, 0x0A010204u}, {"fd00::1"}, "receiver.test", 1},
         {"last.test", HostLookupOutcome::Found, {0x0A010205u}, {}, "last.test", 1},
+        {"long.receiver.NAME.test", HostLookupOutcome::Found, {0x0A010206u}, {}, "Long.Receiver.Name.TEST", 1},
+        {"ODD\x01NAME", HostLookupOutcome::Found, {0x0A010207u}, {}, "odd\x01name", 1},
+        {"hash", HostLookupOutcome::Found, {0x0A010207u}, {}, "odd\x01name", 1},
     };
-    CHostsFile file(hosts);
+    CHostsFile file(hosts, AnHourAhead);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         const std::optional<HostAnswer> answer = AnswerWithoutLookup(c.host, file);
@@ -375,7 +472,8 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
         EXPECT_EQ(answer->officialName, c.officialName);
         EXPECT_EQ(file.Reads(), c.reads);
     }
-    for (const char* host : {"not.a.name.test", "unlisted.test", "localhost.test", "only6.test"})
+    for (const char* host :
+         {"not.a.name.test", "unlisted.test", "localhost.test", "only6.test", "hash#tag.test", "tag.test", "odd"})
         EXPECT_FALSE(AnswerWithoutLookup(host, file).has_value()) << host;
     EXPECT_EQ(file.Reads(), 1u);
     CHostsFile none("");
@@ -401,10 +499,19 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
 }
 
 // The hosts file is read again only when it has changed: another size,
-// another modification time, or another file under its name; a question
-// while it is unchanged reads nothing. The modification times are set by
-// the test, so that two writes within one tick of the file system's clock
-// still differ where a row needs them to.
+// another modification time, another change time (a rewrite in place of
+// the same size with its modification time put back, a chmod), or another
+// file under its name; a question while it is unchanged reads nothing. The
+// modification times are set by the test, so that two writes within one
+// tick of the file system's clock still differ where a row needs them to.
+// The wall clock is the test's: an hour after the file's changes, except
+// where a row asks within a second of a change, when the file system's
+// clock may not yet have moved on from it: each question then reads the
+// file, until one that comes later. A file rewritten in place (over its
+// old bytes, its lines moved) while it is read, or while a question reads
+// its lines again, is read again: the answer is never part of one version
+// and part of the next. A file that changes while each read goes on gives
+// no answer after three reads.
 TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
 {
     TempDir folder;
@@ -414,90 +521,276 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
         const timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     };
+    const auto overwrite = [](const std::string& path, const std::string& text) {
+        const CUniqueFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_EQ(pwrite(fd.Get(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    };
+    // 10,000 lines of 99 bytes (990,000 bytes): those given list gps.test
+    // at their addresses, the others are comments; each ends with letters
+    // that never repeat within eight bytes.
+    const auto lines = [](const std::map<int, std::string>& listed) {
+        std::string text;
+        for (int i = 0; i < 10000; ++i) {
+            const auto found = listed.find(i);
+            std::string line = found != listed.end() ? found->second + " gps.test #" : "#";
+            for (int k = 0; line.size() < 98; ++k)
+                line += static_cast<char>('a' + (i + k) % 26);
+            text += line + "\n";
+        }
+        return text;
+    };
     // The hosts file becomes a link to a new file of the folder's.
     const auto linkTo = [&](const std::string& name, const std::string& text) {
         write(folder.File(name), text, 1001);
         std::filesystem::remove(hosts);
         std::filesystem::create_symlink(folder.File(name), hosts);
     };
+    std::chrono::system_clock::time_point now = AnHourAhead();
+    // The wall clock at `after` past the hosts file's last change.
+    const auto askAfterTheChange = [&](std::chrono::system_clock::duration after) {
+        struct stat info {};
+        ASSERT_EQ(stat(hosts.c_str(), &info), 0);
+        now = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                  std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec))) +
+              after;
+    };
+    // While set, each read of the file (as it reads the clock) finds it
+    // rewritten, twenty times at most.
+    int rewritesLeft = 0;
+    long rewritten = 2000;
+    const auto clock = [&] {
+        if (rewritesLeft > 0) {
+            --rewritesLeft;
+            write(hosts, "10.0.0.99 gps.test\n", ++rewritten);
+        }
+        return now;
+    };
+    // Whether this process reads a file that nobody may read (root does):
+    // then a chmod 000 is seen as a change, and the file read again.
+    write(folder.File("closed"), "x", 1000);
+    ASSERT_EQ(chmod(folder.File("closed").c_str(), 0), 0);
+    const bool readsClosedFiles = CUniqueFd(open(folder.File("closed").c_str(), O_RDONLY | O_CLOEXEC)).IsOpen();
+    const std::size_t root = readsClosedFiles ? 1 : 0;
+    using Addresses = std::vector<std::uint32_t>;
     struct Step {
         const char* what;
         std::function<void()> change;
-        std::optional<std::uint32_t> address; // of gps.test
-        std::size_t reads;                    // of the file in all, after two questions
+        Addresses addresses;  // of gps.test; none for no answer
+        std::size_t reads;    // of the file in all, after two questions
     };
     const Step steps[] = {
-        {"first asked", [&] { write(hosts, "10.0.0.1 gps.test\n", 1000); }, 0x0A000001u, 1},
-        {"unchanged", [] {}, 0x0A000001u, 1},
-        {"another size", [&] { write(hosts, "10.0.0.22 gps.test\n", 1000); }, 0x0A000016u, 2},
+        {"first asked", [&] { write(hosts, "10.0.0.1 gps.test\n", 1000); }, {0x0A000001u}, 1},
+        {"unchanged", [] {}, {0x0A000001u}, 1},
+        {"another size", [&] { write(hosts, "10.0.0.22 gps.test\n", 1000); }, {0x0A000016u}, 2},
         {"the same size, another modification time", [&] { write(hosts, "10.0.0.33 gps.test\n", 1001); },
-         0x0A000021u, 3},
+         {0x0A000021u}, 3},
+        {"rewritten in place, the same size, its modification time put back",
+         [&] { write(hosts, "10.0.0.34 gps.test\n", 1001); }, {0x0A000022u}, 4},
+        {"made unreadable (chmod 000)", [&] { ASSERT_EQ(chmod(hosts.c_str(), 0), 0); },
+         readsClosedFiles ? Addresses{0x0A000022u} : Addresses{}, 4 + root},
+        {"readable again", [&] { ASSERT_EQ(chmod(hosts.c_str(), 0644), 0); }, {0x0A000022u}, 5 + root},
         {"another file of the same size and time under its name",
          [&] {
              write(hosts + ".new", "10.0.0.44 gps.test\n", 1001);
              ASSERT_EQ(std::rename((hosts + ".new").c_str(), hosts.c_str()), 0);
          },
-         0x0A00002Cu, 4},
-        {"removed", [&] { std::filesystem::remove(hosts); }, std::nullopt, 4},
-        {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, 0x0A000037u, 5},
+         {0x0A00002Cu}, 6 + root},
+        {"asked within a second of a change",
+         [&] {
+             write(hosts, "10.0.0.45 gps.test\n", 1001);
+             askAfterTheChange(1s);
+         },
+         {0x0A00002Du}, 8 + root},
+        {"asked an hour after that change", [&] { askAfterTheChange(1h); }, {0x0A00002Du}, 9 + root},
+        {"a large file, asked within a second of its change",
+         [&] {
+             write(hosts, lines({{0, "10.0.1.1"}, {9999, "10.0.1.2"}}), 1001);
+             askAfterTheChange(1s);
+         },
+         {0x0A000101u, 0x0A000102u}, 11 + root},
+        {"its bytes changed as it is read, its times moved on before (a write under way)",
+         [&] {
+             // Through a shared mapping: once a page has been written, the
+             // writes after that move no times on.
+             const std::string text = lines({{0, "10.0.1.1"}, {9999, "10.0.1.2"}});
+             const CUniqueFd fd(open(hosts.c_str(), O_RDWR | O_CLOEXEC));
+             void* const mapped = mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
+             ASSERT_NE(mapped, MAP_FAILED);
+             char* const bytes = static_cast<char*>(mapped);
+             const std::size_t last = text.size() - 99;
+             std::memcpy(bytes, text.data(), 99); // the write begins
+             std::memcpy(bytes + last, text.data() + last, 99);
+             askAfterTheChange(1s);
+             FileReadChange::Of().AfterFirstRead(hosts, [&lines, bytes, last, size = text.size()] {
+                 const std::string next = lines({{0, "10.0.4.1"}, {9999, "10.0.4.2"}});
+                 std::memcpy(bytes, next.data(), 99);
+                 std::memcpy(bytes + last, next.data() + last, 99);
+                 munmap(bytes, size);
+             });
+         },
+         {0x0A000401u, 0x0A000402u}, 14 + root},
+        {"rewritten over its old bytes while it is read",
+         [&] {
+             now = AnHourAhead();
+             write(hosts, lines({{0, "10.0.1.1"}, {9999, "10.0.1.2"}}), 1001);
+             FileReadChange::Of().AfterFirstRead(
+                 hosts, [&] { overwrite(hosts, lines({{0, "10.0.2.1"}, {9999, "10.0.2.2"}})); });
+         },
+         {0x0A000201u, 0x0A000202u}, 16 + root},
+        {"rewritten over its old bytes, its lines moved, while a question reads them again",
+         [&] {
+             FileReadChange::Of().BeforeFirstPread(hosts, [&] { overwrite(hosts, lines({{5000, "10.0.3.1"}})); });
+         },
+         {0x0A000301u}, 17 + root},
+        {"changed as each read goes on",
+         [&] {
+             write(hosts, "10.0.0.98 gps.test\n", ++rewritten);
+             rewritesLeft = 20;
+         },
+         {}, 23 + root},
+        {"no longer changing", [&] { rewritesLeft = 0; }, {0x0A000063u}, 24 + root},
+        {"removed", [&] { std::filesystem::remove(hosts); }, {}, 24 + root},
+        {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, {0x0A000037u}, 25 + root},
         {"a link in its place, to a file of the same size and time",
-         [&] { linkTo("a", "10.0.0.66 gps.test\n"); }, 0x0A000042u, 6},
-        {"the link pointed at another such file", [&] { linkTo("b", "10.0.0.77 gps.test\n"); }, 0x0A00004Du, 7},
+         [&] { linkTo("a", "10.0.0.66 gps.test\n"); }, {0x0A000042u}, 26 + root},
+        {"the link pointed at another such file", [&] { linkTo("b", "10.0.0.77 gps.test\n"); }, {0x0A00004Du},
+         27 + root},
     };
-    CHostsFile file(hosts);
+    CHostsFile file(hosts, clock);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
         for (int question = 0; question < 2; ++question) {
             const std::optional<HostAnswer> answer = file.Answer("gps.test");
-            ASSERT_EQ(answer.has_value(), step.address.has_value());
-            if (answer) {
-                EXPECT_EQ(answer->addresses, std::vector<std::uint32_t>{*step.address});
-            }
+            EXPECT_EQ(answer ? answer->addresses : Addresses{}, step.addresses);
+            EXPECT_EQ(answer.has_value(), !step.addresses.empty());
         }
         EXPECT_EQ(file.Reads(), step.reads);
     }
 }
 
-// Lookups ask the one hosts file from their own threads: four threads ask
-// while the file is rewritten with another size 200 times, and each answer
-// is one that a version of the file gave (the sanitizer builds watch what
-// the threads share).
+// Lookups ask the one hosts file from their own threads while it is
+// rewritten in place 60 times, 15 ms apart (more than a tick of a coarse
+// file system clock), each time with the same size, so that only its times
+// tell one version from the next. Each version lists the name on two
+// lines, 192 KiB apart, with addresses of its own. Each answer is one that
+// the file held at some moment, never older than the last version written
+// before the question began: rewritten over its old bytes (as rsync
+// --inplace does), the file holds a version, or the next one's first line
+// and still the last one's second; truncated and written again (as a
+// shell's ">" does), it holds a version, its first line alone, or nothing.
+// Never a version's first line and an older one's second, as a read
+// overtaken by a write would give. Once the writes are done, the answer is
+// the last version's.
 TEST(HostLookupWithoutNameServer, ThreadsAskWhileTheHostsFileChanges)
 {
-    TempDir folder;
-    const std::string hosts = folder.File("hosts");
-    const auto version = [](int i) { return "10.0.0." + std::to_string(i % 2 ? 1 : 22) + " gps.test\n"; };
-    std::ofstream(hosts) << version(0);
-    CHostsFile file(hosts);
-    std::atomic<bool> done{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> askers;
-    for (int t = 0; t < 4; ++t) {
-        askers.emplace_back([&] {
-            while (!done) {
-                const std::optional<HostAnswer> answer = file.Answer("gps.test");
-                // Between a truncation and the write the file lists nothing.
-                if (answer && answer->addresses != std::vector<std::uint32_t>{0x0A000001u} &&
-                    answer->addresses != std::vector<std::uint32_t>{0x0A000016u})
-                    ++wrong;
-            }
-        });
+    // Version v (0 to 60) lists gps.test at 10.1.1xx.1yy and 10.2.1xx.1yy.
+    constexpr int kVersions = 60;
+    const auto addressOf = [](int line, int v) {
+        return (10u << 24) | (static_cast<std::uint32_t>(line) << 16) |
+               (static_cast<std::uint32_t>(100 + v / 100) << 8) | static_cast<std::uint32_t>(100 + v % 100);
+    };
+    const auto version = [&](int v) {
+        const auto listing = [&](int line) {
+            const std::uint32_t a = addressOf(line, v);
+            return "10." + std::to_string(line) + "." + std::to_string((a >> 8) & 0xFF) + "." +
+                   std::to_string(a & 0xFF) + " gps.test\n";
+        };
+        std::string text = listing(1);
+        for (int i = 0; i < 2048; ++i) {
+            std::string comment = "# ";
+            for (int k = 0; k < 93; ++k)
+                comment += static_cast<char>('a' + (i + k) % 26);
+            text += comment + "\n"; // 96 bytes
+        }
+        return text + listing(2);
+    };
+    using Addresses = std::vector<std::uint32_t>;
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& text)> write;
+        // Whether the file holds these addresses at some moment while
+        // version v is written over the one before.
+        std::function<bool(const Addresses&, int v)> held;
+    } writers[] = {
+        {"over its old bytes",
+         [](const std::string& path, const std::string& text) {
+             const CUniqueFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+             EXPECT_EQ(pwrite(fd.Get(), text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+         },
+         [&](const Addresses& got, int v) {
+             return got == Addresses{addressOf(1, v), addressOf(2, v)} ||
+                    (v > 0 && got == Addresses{addressOf(1, v), addressOf(2, v - 1)}) ||
+                    (v > 0 && got == Addresses{addressOf(1, v - 1), addressOf(2, v - 1)});
+         }},
+        {"truncated and written again",
+         [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; },
+         [&](const Addresses& got, int v) {
+             return got == Addresses{addressOf(1, v), addressOf(2, v)} || got == Addresses{addressOf(1, v)} ||
+                    (v > 0 && got == Addresses{addressOf(1, v - 1), addressOf(2, v - 1)});
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        TempDir folder;
+        const std::string hosts = folder.File("hosts");
+        std::ofstream(hosts) << version(0);
+        CHostsFile file(hosts);
+        std::atomic<int> written{0}; // the last version written whole
+        std::atomic<int> writing{0}; // the version being written
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0};
+        std::mutex wrongLock;
+        std::vector<std::string> wrong;
+        std::vector<std::thread> askers;
+        for (int t = 0; t < 4; ++t) {
+            askers.emplace_back([&] {
+                while (!done) {
+                    const int oldest = written;
+                    const std::optional<HostAnswer> answer = file.Answer("gps.test");
+                    const int newest = writing;
+                    if (!answer)
+                        continue; // nothing listed, or each read saw a rewrite under way
+                    ++answered;
+                    bool held = false;
+                    for (int v = oldest; v <= newest && !held; ++v)
+                        held = writer.held(answer->addresses, v) &&
+                               (v > oldest || answer->addresses == Addresses{addressOf(1, v), addressOf(2, v)});
+                    if (!held) {
+                        std::string text = "versions " + std::to_string(oldest) + " to " + std::to_string(newest) + ":";
+                        for (const std::uint32_t a : answer->addresses)
+                            text += " 10." + std::to_string((a >> 16) & 0xFF) + "." + std::to_string((a >> 8) & 0xFF) +
+                                    "." + std::to_string(a & 0xFF);
+                        std::lock_guard<std::mutex> lock(wrongLock);
+                        wrong.push_back(text);
+                    }
+                }
+            });
+        }
+        for (int v = 1; v <= kVersions; ++v) {
+            writing = v;
+            writer.write(hosts, version(v));
+            written = v;
+            std::this_thread::sleep_for(15ms);
+        }
+        done = true;
+        for (std::thread& asker : askers)
+            asker.join();
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " answers, the first: " << wrong.front();
+        EXPECT_GT(answered.load(), 0);
+        const std::optional<HostAnswer> last = file.Answer("gps.test");
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->addresses, (Addresses{addressOf(1, kVersions), addressOf(2, kVersions)}));
     }
-    for (int i = 1; i <= 200; ++i)
-        std::ofstream(hosts, std::ios::trunc) << version(i);
-    done = true;
-    for (std::thread& asker : askers)
-        asker.join();
-    EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GE(file.Reads(), 1u);
 }
 
 // At most 16 MiB of the hosts file are read, and a line that this bound
 // cuts is not read: before, the line "10.9.8.7 abcdefgh" cut after "abcd"
 // answered the name "abcd". A line whose line feed alone is past the bound
 // is whole, and so is a last line without a line feed that ends at the
-// bound. The lines before the bound answer as ever.
+// bound. The lines before the bound answer as ever. A line of more than
+// 64 KiB is passed over wherever it lies (its name at its end, after
+// blanks), and the lines after it answer; one of 64 KiB is read.
 TEST(HostLookupWithoutNameServer, ALineThatTheBoundOfTheHostsFileCutsIsNotRead)
 {
     constexpr std::size_t kBound = 16 * 1024 * 1024;
@@ -511,6 +804,8 @@ TEST(HostLookupWithoutNameServer, ALineThatTheBoundOfTheHostsFileCutsIsNotRead)
         }
         return text;
     };
+    // A line of size bytes: the address, blanks, and the name abcdefgh.
+    const auto longLine = [](std::size_t size) { return "10.9.8.7" + std::string(size - 16, ' ') + "abcdefgh"; };
     struct Case {
         const char* what;
         std::string text;
@@ -522,6 +817,14 @@ TEST(HostLookupWithoutNameServer, ALineThatTheBoundOfTheHostsFileCutsIsNotRead)
         {"cut before its line feed", lines(kBound - line.size()) + line + "\n10.9.8.8 after.test\n",
          {{"abcdefgh", true}, {"after.test", false}}},
         {"ending at the bound without a line feed", lines(kBound - line.size()) + line, {{"abcdefgh", true}}},
+        {"a line of 64 KiB", lines(100000) + longLine(65536) + "\n10.9.8.7 after.test\n",
+         {{"abcdefgh", true}, {"after.test", true}}},
+        {"a line of 64 KiB and a byte", lines(100000) + longLine(65537) + "\n10.9.8.7 after.test\n",
+         {{"abcdefgh", false}, {"after.test", true}}},
+        {"a line of 300,000 bytes", lines(100000) + longLine(300000) + "\n10.9.8.7 after.test\n",
+         {{"abcdefgh", false}, {"after.test", true}}},
+        {"a last line of 64 KiB and a byte, without a line feed", lines(100000) + longLine(65537),
+         {{"abcdefgh", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
