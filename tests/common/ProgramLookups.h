@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "HostLookupPrinting.h"
 #include "net/HostLookup.h"
 
 class ScopedProgramLookUp {

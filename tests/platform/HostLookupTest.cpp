@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostLookupPrinting.h"
 #include "LoopbackSockets.h"
 #include "RegularFile.h"
 #include "TempDir.h"
