@@ -10,6 +10,10 @@
 // addresses, and not past its bound. Most lookups here are the test's own;
 // the system's resolver is asked only for "localhost" (/etc/hosts) and for a
 // name it refuses without asking a name server.
+//
+// This file replaces the program's read(2) and pread(2) (each then calls
+// the system's), so that a test can change a file at the moment the
+// program reads it (FileReadChange); no other file of the program may.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
