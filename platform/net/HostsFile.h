@@ -10,8 +10,8 @@
 //
 // CHostsFile keeps an index of the file, not the file: for each name, a
 // part of its hash and where its line begins, eight bytes a name and a few
-// more a bucket of names, far fewer than the file's (the file is kept
-// open, and its lines are read from it again when asked for). The file is
+// more a bucket of names, far fewer than the file's (and the file is kept
+// open, one descriptor, to read its lines again when asked for). The file is
 // read once, in pieces, into the index, and the question that read it takes
 // its name's lines as they go by; a later question looks at the file's
 // version, finds the lines of the name's hash in the index and reads those
