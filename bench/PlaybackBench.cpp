@@ -70,6 +70,7 @@
 #include "drawing/LineDrawingMaker.h"
 #include "LogPlaybackThread.h"
 #include "LoopbackReader.h"
+#include "RunProgram.h"
 #include "drawing/PlotScale.h"
 #include "TrackPlot.h"
 #include "TrackFixtures.h"
@@ -142,38 +143,6 @@ struct LoadOnce {
         return outcome;
     }
 };
-
-// Runs `program args...` in a new process and gives what it wrote to its
-// standard output, and its exit status (-1 when it did not exit).
-std::string RunProgram(const std::vector<std::string>& command, int& status)
-{
-    status = -1;
-    int out[2];
-    if (::pipe(out) != 0)
-        return {};
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int waited = 0;
-    if (pid > 0 && ::waitpid(pid, &waited, 0) == pid && WIFEXITED(waited))
-        status = WEXITSTATUS(waited);
-    return text;
-}
 
 // Runs `wc -l path`: the lines it counted (-1 when it failed) and its seconds.
 long long RunWc(const std::string& path, double& seconds)
