@@ -188,26 +188,6 @@ struct DropBench {
         return refused;
     }
 
-    // An HTTP connection to the server's page, set up.
-    CConnection* AddHttp(const std::string& name, const LocalHttpServer& server, const std::string& page)
-    {
-        CConnection* web = Add(name, CONN_HTTP);
-        web->SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
-        web->SetHttpPage(page);
-        web->m_bConnected = true;
-        return web;
-    }
-
-    // Sends `count` sentences, one request each, to a web page that holds
-    // its answer: the first is under way (the server has it) and the others
-    // wait, when this returns true (10 s at most).
-    static bool ForwardHeld(CConnection& web, const LocalHttpServer& server, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            web.ForwardHttp(Sentences(1, 60, i), HttpRecordMarker::kNoneData);
-        return WaitUntil([&] { return server.Requests().size() == 1; });
-    }
-
     // Waits until the connection is told that its peer is gone (10 s at
     // most).
     bool Abandoned(const CConnection& connection)
@@ -235,6 +215,27 @@ struct Lost {
 };
 using Expected = std::vector<Lost>;
 constexpr std::optional<Loss> kSomeReasons;
+
+// Sends 10 sentences, one request each, on an HTTP connection to a web page
+// that holds its answer, and ends the connection with `end` once the first
+// request is under way (the server has it): the other nine never go out.
+Expected LoseHeldRequests(DropBench& bench, const std::function<void(CConnection&)>& end)
+{
+    LocalHttpServer server;
+    EXPECT_TRUE(server.IsRunning());
+    CConnection* web = bench.Add("Web", CONN_HTTP);
+    web->SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+    web->SetHttpPage("/delay/60000");
+    web->m_bConnected = true;
+    constexpr std::size_t kRequests = 10;
+    for (std::size_t i = 0; i < kRequests; ++i)
+        web->ForwardHttp(Sentences(1, 60, i), HttpRecordMarker::kNoneData);
+    EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }))
+        << "waited 10 s for the first request to reach the server";
+    const std::string caption = web->GetCaption();
+    end(*web);
+    return Expected{{caption, Loss::ConnectionClosed, kRequests - 1}};
+}
 
 } // namespace
 
@@ -356,27 +357,11 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          }},
         {"sentences for a web page that holds its answer, its connection disconnected with requests queued",
          [](DropBench& bench) {
-             LocalHttpServer server;
-             EXPECT_TRUE(server.IsRunning());
-             CConnection* web = bench.AddHttp("Web", server, "/delay/60000");
-             constexpr std::size_t kRequests = 10;
-             EXPECT_TRUE(DropBench::ForwardHeld(*web, server, kRequests))
-                 << "waited 10 s for the first request to reach the server";
-             DisconnectConnection(*web, ConnectRequest::Toggle);
-             // The request under way went to the server; the others never go.
-             return Expected{{web->GetCaption(), Loss::ConnectionClosed, kRequests - 1}};
+             return LoseHeldRequests(bench, [](CConnection& web) { DisconnectConnection(web, ConnectRequest::Toggle); });
          }},
         {"sentences for a web page that holds its answer, its connection deleted with requests queued",
          [](DropBench& bench) {
-             LocalHttpServer server;
-             EXPECT_TRUE(server.IsRunning());
-             CConnection* web = bench.AddHttp("Web", server, "/delay/60000");
-             constexpr std::size_t kRequests = 10;
-             EXPECT_TRUE(DropBench::ForwardHeld(*web, server, kRequests))
-                 << "waited 10 s for the first request to reach the server";
-             const std::string caption = web->GetCaption();
-             bench.manager.Remove(web);
-             return Expected{{caption, Loss::ConnectionClosed, kRequests - 1}};
+             return LoseHeldRequests(bench, [&](CConnection& web) { bench.manager.Remove(&web); });
          }},
         {"a line too long to be forwarded",
          [](DropBench& bench) {
