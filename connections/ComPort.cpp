@@ -1,6 +1,7 @@
 #include "ComPort.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <poll.h>
 #include <termios.h>
@@ -89,11 +90,10 @@ ComPortResult CComPort::OpenPort(int nPort, unsigned nBaudRate, char cParity, un
     m_oWriteEvent.Reset();
 
     std::lock_guard<std::mutex> lock(m_oPortLock);
-    m_aWriteQueue.clear();
-    m_nQueuedBytes = 0;
-    m_nWriteOffset = 0;
-    m_bWritePending = false;
-    m_oTally.Reset();
+    // Texts still queued for the port as it was are not written to the one
+    // opened now.
+    DropQueueLocked(m_bLinkFailed ? LineLoss::PeerLeft : LineLoss::ConnectionClosed);
+    m_bLinkFailed = false;
     m_nPort = nPort;
     m_nWriteBufferSize = nWriteBufferSize;
     m_nEventMask = nEventMask;
@@ -149,9 +149,11 @@ bool CComPort::StartMonitoring()
         return false; // asked from the monitor's own byte entry
     StopMonitorThread();
     {
-        // Input that arrived while nobody listened is stale.
+        // Input that arrived while nobody listened is stale. The line is
+        // tried again: texts that wait now go out if it works.
         std::lock_guard<std::mutex> lock(m_oPortLock);
         PurgeSerialDevice(m_hPort);
+        m_bLinkFailed = false;
     }
     m_bMonitorAlive.store(true);
     if (!m_oMonitor.Start([this](CWorkerThread&) { MonitorThread(); }, kMonitorThreadName)) {
@@ -173,9 +175,37 @@ bool CComPort::ClosePort()
     std::lock_guard<std::mutex> control(m_oControlLock);
     StopMonitorThread();
     std::lock_guard<std::mutex> lock(m_oPortLock);
+    DropQueueLocked(m_bLinkFailed ? LineLoss::PeerLeft : LineLoss::ConnectionClosed);
+    m_bLinkFailed = false;
     CloseSerialDevice(m_hPort);
     m_hPort = -1;
     return true;
+}
+
+void CComPort::DropQueueLocked(LineLoss loss)
+{
+    // From the first byte not written: the line it is in is lost whole,
+    // unless a refusal counted it already.
+    CLineRun run;
+    for (std::size_t i = 0; i < m_aWriteQueue.size(); ++i) {
+        const QueuedText& queued = m_aWriteQueue[i];
+        const std::size_t from = i == 0 ? m_nWriteOffset : 0;
+        // A first line that the reader got a part of is still the text's
+        // first line, unless a line feed went out before the cut.
+        const bool first =
+            queued.firstLineCounted && std::memchr(queued.text.data(), '\n', from) == nullptr;
+        run.Piece(std::string_view(queued.text).substr(from), first, queued.lastLineCounted);
+    }
+    m_oDroppedLines[loss] += run.Lines();
+    m_nDroppedWrites.fetch_add(m_aWriteQueue.size());
+    // Senders may go on with the line the dropped texts end in: it is not
+    // counted again when its rest is lost too.
+    if (!m_aWriteQueue.empty())
+        m_oTally.DroppedHeld();
+    m_aWriteQueue.clear();
+    m_nQueuedBytes = 0;
+    m_nWriteOffset = 0;
+    m_bWritePending = false;
 }
 
 void CComPort::StopMonitorThread()
@@ -197,26 +227,33 @@ bool CComPort::QueueWrite(const std::string& text)
         std::lock_guard<std::mutex> lock(m_oPortLock);
         if (!m_aWriteQueue.empty() && m_nQueuedBytes + text.size() > kWriteQueueLimit) {
             m_nDroppedWrites.fetch_add(1);
-            m_nDroppedLines += m_oTally.Refused(text);
+            // The line the last text taken ends in is lost with this one:
+            // counted here, not again when that text is dropped.
+            if (m_oTally.EndsInTakenPiece())
+                m_aWriteQueue.back().lastLineCounted = true;
+            m_oDroppedLines[LineLoss::QueueFull] += m_oTally.Refused(text);
             return false;
         }
-        m_oTally.Took(text);
-        m_aWriteQueue.push_back(text);
+        const bool firstLineCounted = m_oTally.Took(text);
+        m_aWriteQueue.push_back({text, firstLineCounted, false});
         m_nQueuedBytes += text.size();
     }
     m_oWriteEvent.Signal();
     return true;
 }
 
-std::uint64_t CComPort::GetDroppedLines() const
+LineLosses CComPort::GetDroppedLines() const
 {
     std::lock_guard<std::mutex> lock(m_oPortLock);
-    return m_nDroppedLines;
+    return m_oDroppedLines;
 }
 
 void CComPort::MonitorThread()
 {
     enum { kShutdown, kPort, kWrite };
+    // The monitor ends because the line failed (hung up, gone, or a read or
+    // write failed), not because it was asked to.
+    bool linkFailed = false;
     for (;;) {
         int fd;
         {
@@ -243,18 +280,27 @@ void CComPort::MonitorThread()
                 ShowWaitError();
                 break;
             }
-            if ((port & (POLLIN | POLLHUP | POLLERR)) && !ReceiveChars())
-                break;
-            if ((port & POLLOUT) && !FlushWrite())
+            linkFailed = ((port & (POLLIN | POLLHUP | POLLERR)) && !ReceiveChars()) ||
+                         ((port & POLLOUT) && !FlushWrite());
+            if (linkFailed)
                 break;
             if (port & (POLLHUP | POLLERR)) {
                 // Nothing left to read, yet the line is down.
                 ShowWaitError();
+                linkFailed = true;
                 break;
             }
         }
-        if (waits[kWrite].revents != 0 && !FlushWrite())
+        if (waits[kWrite].revents != 0 && !FlushWrite()) {
+            linkFailed = true;
             break;
+        }
+    }
+    if (linkFailed) {
+        // What waits for the line is lost with it.
+        std::lock_guard<std::mutex> lock(m_oPortLock);
+        DropQueueLocked(LineLoss::PeerLeft);
+        m_bLinkFailed = true;
     }
     m_bMonitorAlive.store(false);
 }
@@ -307,7 +353,7 @@ bool CComPort::FlushWrite()
         if (m_hPort < 0)
             return true; // texts wait until the port is open again
         while (!m_aWriteQueue.empty()) {
-            const std::string& text = m_aWriteQueue.front();
+            const std::string& text = m_aWriteQueue.front().text;
             const ssize_t written = write(m_hPort, text.data() + m_nWriteOffset, text.size() - m_nWriteOffset);
             if (written < 0) {
                 if (errno == EINTR)

@@ -8,9 +8,20 @@
 // other end of a pseudo-terminal closed) reports its error once to the
 // owner and stops monitoring.
 //
+// Whatever is lost of the queued texts is counted, in texts and in lines as
+// the reader at the other end counts them (LineLoss.h): a text refused by a
+// full queue (LineLoss::QueueFull), what still waits when the port is closed
+// or opened again (LineLoss::ConnectionClosed), and what waits when its line
+// fails (LineLoss::PeerLeft, dropped at once; texts queued after the failure
+// wait for the next start, and count as PeerLeft too when the port is closed
+// before). A line of which the reader got a part is lost; a line cut into
+// several texts counts once. A halted monitor drops nothing: the texts wait
+// for the next start.
+//
 // Threads: OpenPort, StartMonitoring, SuspendMonitoring, ClosePort, SetOwner,
 // SetName and the destructor belong to the owning (GUI) thread; QueueWrite
-// may be called from any thread, also from inside the owner's byte entry.
+// may be called from any thread, also from inside the owner's byte entry;
+// so may the drop counters.
 
 #include <atomic>
 #include <cstddef>
@@ -80,7 +91,8 @@ public:
     bool StartMonitoring();
     // Ends the monitor thread; the port stays open and queued texts wait.
     bool SuspendMonitoring();
-    // Ends the monitor thread and closes the port.
+    // Ends the monitor thread and closes the port; the texts still queued
+    // are dropped and counted.
     bool ClosePort();
 
     // Queues a text for the monitor to write. False when it was dropped
@@ -97,10 +109,10 @@ public:
     std::string GetOpenFailure() const;
     bool IsMonitoring() const { return m_bMonitorAlive.load(); }
     int GetPort() const { return m_nPort; }
-    // Texts dropped because the write queue was full, and their lines (a
-    // line cut into several texts that were dropped counts once).
+    // Texts dropped since the port was made, for every reason (a text the
+    // reader got a part of included), and their lines by reason.
     std::size_t GetDroppedWrites() const { return m_nDroppedWrites.load(); }
-    std::uint64_t GetDroppedLines() const;
+    LineLosses GetDroppedLines() const;
 
     // Set by the connection after a successful OpenPort, so that a port is
     // opened only once. Owning thread only.
@@ -115,6 +127,9 @@ private:
     // Monitor thread: writes the queued texts as far as the port takes
     // them; false when the port has failed.
     bool FlushWrite();
+    // Under m_oPortLock: drops and counts every text still queued, its lines
+    // for `loss`.
+    void DropQueueLocked(LineLoss loss);
     // Monitor thread: reports a failed system call on the port.
     void ShowApiError(const std::string& operation, int error);
     // Monitor thread: reports a port that can no longer be waited on.
@@ -132,13 +147,25 @@ private:
     ITransportOwner* m_pOwner = nullptr;
     std::string m_sName = "SerialPort";
 
+    // A text waiting to be written, with whether a refusal counted its first
+    // line (it goes on with a refused line) or its last one (a refused text
+    // went on with it).
+    struct QueuedText {
+        std::string text;
+        bool firstLineCounted = false;
+        bool lastLineCounted = false;
+    };
+
     mutable std::mutex m_oPortLock; // the port descriptor and the write queue
-    std::deque<std::string> m_aWriteQueue;
+    std::deque<QueuedText> m_aWriteQueue;
     std::size_t m_nQueuedBytes = 0;
     std::size_t m_nWriteOffset = 0; // bytes of the front text already written
     std::atomic<std::size_t> m_nDroppedWrites{0};
-    std::uint64_t m_nDroppedLines = 0;
-    CLineTally m_oTally; // the texts queued and refused since the port opened
+    LineLosses m_oDroppedLines;
+    CLineTally m_oTally; // the texts queued and refused, in order
+    // The monitor ended because the line failed, and none has started
+    // since: what waits is lost for that.
+    bool m_bLinkFailed = false;
     bool m_bWritePending = false; // monitor thread: the port took only part
 
     int m_nPort = 0;

@@ -103,7 +103,8 @@ public:
     std::string GetBluetoothStatusText() const { return m_sBluetoothStatus; }
     std::string GetHttpServer() const;
     // A server or page other than before (the server text carries any
-    // credentials) also forgets the forwarding requests still queued.
+    // credentials) also forgets the forwarding requests still queued,
+    // counted as lost (GetHttpDroppedLines).
     void SetHttpServer(const std::string& server);
     std::string GetHttpPage() const;
     void SetHttpPage(const std::string& page);
@@ -192,9 +193,9 @@ public:
     static int ConnectHttp(const HttpProbe& probe, long timeoutMs, int cancelFd,
                            std::string* failureDetail = nullptr);
     // Closes the HTTP client's handles, clears m_bConnected and forgets the
-    // forwarding requests still queued, both under the HTTP lock (the one
-    // under way finishes), and sets the HTTP status: 1, or 0 (and nothing
-    // changed) without an HTTP client.
+    // forwarding requests still queued (counted as lost), both under the
+    // HTTP lock (the one under way finishes), and sets the HTTP status: 1,
+    // or 0 (and nothing changed) without an HTTP client.
     int ClearHttp();
     // The GET query of an HttpRecord: the 16 keys with their values, each
     // value percent-encoded.
@@ -220,12 +221,13 @@ public:
     // The owner that receives the HTTP status texts; not owned, it must
     // outlive the connection. Any thread.
     void SetHttpOwner(ITransportOwner* owner) { m_pHttpOwner = owner; }
-    // Ends the forwarding thread, discarding what is still queued and calling
-    // off the request under way, without waiting for the web server; a later
-    // ForwardHttp starts a new one.
+    // Ends the forwarding thread, discarding what is still queued (counted)
+    // and calling off the request under way, without waiting for the web
+    // server; a later ForwardHttp starts a new one. The owner's thread.
     void StopHttpForwarding();
-    // Forwarding requests dropped because the queue was full, and the lines
-    // of their texts by reason, since the connection was made.
+    // Forwarding requests that never went out (refused by a full queue, or
+    // discarded by a clear, a change of server or page, or the stop), and
+    // the lines of their texts by reason, since the connection was made.
     std::uint64_t GetHttpDroppedCount() const;
     LineLosses GetHttpDroppedLines() const;
     // Waits until every queued forwarding request has been performed; false

@@ -139,7 +139,8 @@ void CConnection::SetHttpServer(const std::string& server)
 {
     std::lock_guard<std::mutex> lock(m_oHttpLock);
     // Requests queued for the old server (or with the old credentials, which
-    // the server text carries) must not go out any more.
+    // the server text carries) must not go out any more; they are counted
+    // as lost.
     if (server != m_sHttpServer && m_pHttpWorker)
         m_pHttpWorker->Discard();
     m_sHttpServer = server;
@@ -206,9 +207,9 @@ int CConnection::ClearHttp()
     if (m_pHttpClient == nullptr)
         return 0;
     m_pHttpClient->Close();
-    // Nothing queued goes out after a disconnect, and nothing is queued
-    // after it: senders test the flag under the same lock (ForwardHttp).
-    // The request under way finishes.
+    // Nothing queued goes out after a disconnect (it is counted as lost),
+    // and nothing is queued after it: senders test the flag under the same
+    // lock (ForwardHttp). The request under way finishes.
     {
         std::lock_guard<std::mutex> lock(m_oHttpLock);
         m_bConnected = false;
@@ -308,6 +309,17 @@ bool CConnection::WaitHttpIdle(int timeoutMs) const
 
 void CConnection::StopHttpForwarding()
 {
+    CHttpForwardWorker* running = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_oHttpLock);
+        running = m_pHttpWorker.get();
+    }
+    // Stopped where it is, and joined outside the lock: the request in
+    // progress may still set the HTTP status. Stopping the worker wakes that
+    // request, so this does not wait for the web server. What was still
+    // queued is counted as the worker stops, before its counts are kept.
+    if (running)
+        running->Stop();
     std::unique_ptr<CHttpForwardWorker> worker;
     {
         std::lock_guard<std::mutex> lock(m_oHttpLock);
@@ -316,10 +328,6 @@ void CConnection::StopHttpForwarding()
         if (worker)
             m_oHttpDroppedLinesBefore += worker->DroppedLines();
     }
-    // Joined outside the lock: the request in progress may still set the
-    // HTTP status. Stopping the worker wakes that request, so this does not
-    // wait for the web server.
-    worker.reset();
 }
 
 // Runs on the forwarding thread. The request has a client of its own, so the

@@ -359,7 +359,7 @@ LineLosses CConnectionManager::TransportDrops(const Entry& entry)
     if (transports.bluetoothServer)
         dropped += transports.bluetoothServer->GetDroppedLines();
     if (transports.comPort)
-        dropped[LineLoss::QueueFull] += transports.comPort->GetDroppedLines();
+        dropped += transports.comPort->GetDroppedLines();
     for (const CConnSocket& socket : entry.record->m_aServerSockets)
         dropped += socket.GetDroppedLines();
     return dropped + entry.record->GetHttpDroppedLines();

@@ -19,14 +19,28 @@ bool CHttpForwardWorker::Enqueue(HttpForwardJob job)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopping || m_queue.size() >= m_capacity) {
-            ++m_dropped;
-            m_droppedLines[m_stopping ? LineLoss::ConnectionClosed : LineLoss::QueueFull] += LinesIn(job.line);
+            CountDropLocked(job, m_stopping ? LineLoss::ConnectionClosed : LineLoss::QueueFull);
             return false;
         }
         m_queue.push_back(std::move(job));
     }
     m_changed.notify_all();
     return true;
+}
+
+void CHttpForwardWorker::CountDropLocked(const HttpForwardJob& job, LineLoss loss)
+{
+    ++m_dropped;
+    m_droppedLines[loss] += LinesIn(job.line);
+}
+
+void CHttpForwardWorker::DropQueueLocked()
+{
+    // Queued for the web page and never sent: lost as the connection closed
+    // (or left that page).
+    for (const HttpForwardJob& job : m_queue)
+        CountDropLocked(job, LineLoss::ConnectionClosed);
+    m_queue.clear();
 }
 
 std::uint64_t CHttpForwardWorker::Dropped() const
@@ -47,7 +61,7 @@ std::size_t CHttpForwardWorker::Discard()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         discarded = m_queue.size();
-        m_queue.clear();
+        DropQueueLocked();
     }
     m_changed.notify_all();
     return discarded;
@@ -65,7 +79,7 @@ void CHttpForwardWorker::Stop()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
-        m_queue.clear();
+        DropQueueLocked();
     }
     m_changed.notify_all();
     m_worker.Stop();

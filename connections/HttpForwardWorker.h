@@ -14,6 +14,11 @@
 // the thread. So deleting a connection or closing the window never waits for
 // a silent web server.
 //
+// Every request that never goes out is counted, with the lines of its text
+// (LineLoss.h): one refused by a full queue (LineLoss::QueueFull), and one
+// discarded, or refused once the worker stopped (LineLoss::ConnectionClosed).
+// The request under way is not: it has gone to the server, or is going.
+//
 // Threads: Enqueue, Discard, Dropped, Queued and WaitIdle may be called from
 // any thread; the handler runs on the worker's own thread, one job at a
 // time. Stop belongs to the owner's thread (from the handler it does not
@@ -59,14 +64,13 @@ public:
     // queue is full or the worker has stopped.
     bool Enqueue(HttpForwardJob job);
 
-    // Jobs dropped so far because the queue was full (or the worker had
-    // stopped); the lines of their texts, by reason (LineLoss.h).
+    // Jobs that were never performed: refused (the queue was full, or the
+    // worker had stopped) or discarded; the lines of their texts, by reason.
     std::uint64_t Dropped() const;
     LineLosses DroppedLines() const;
 
-    // Forgets every job still queued; the job in progress finishes (it is not
-    // woken). Returns
-    // how many were forgotten.
+    // Forgets every job still queued, counting them as dropped; the job in
+    // progress finishes (it is not woken). Returns how many were forgotten.
     std::size_t Discard();
 
     // Waits until nothing is queued or running; false when the time passed
@@ -80,6 +84,10 @@ public:
 
 private:
     void Run();
+    // Under m_lock: counts the job as dropped for `loss`.
+    void CountDropLocked(const HttpForwardJob& job, LineLoss loss);
+    // Under m_lock: empties the queue, counting what it held.
+    void DropQueueLocked();
 
     Handler m_handler;
     const std::size_t m_capacity;

@@ -71,6 +71,14 @@ public:
     // took: a refusal now counts that line, and the text holding the piece
     // is to be marked (its last line counted).
     bool EndsInTakenPiece() const { return m_bOpen && m_bLastTaken; }
+    // The texts the queue held were dropped, their lines counted (at least
+    // one was held): a text taken next that goes on with the line they end
+    // in does not count it again, and a refusal marks nothing.
+    void DroppedHeld()
+    {
+        m_bOpenLineLost = m_bOpen;
+        m_bLastTaken = false;
+    }
     // Nothing handed yet.
     void Reset() { *this = CLineTally(); }
 

@@ -28,8 +28,7 @@ PseudoTerminal::PseudoTerminal(Mode mode)
 PseudoTerminal::~PseudoTerminal()
 {
     CloseNear();
-    if (m_far >= 0)
-        close(m_far);
+    CloseFar();
 }
 
 bool PseudoTerminal::LinkAs(const std::string& link) const
@@ -44,6 +43,13 @@ void PseudoTerminal::CloseNear()
     if (m_near >= 0)
         close(m_near);
     m_near = -1;
+}
+
+void PseudoTerminal::CloseFar()
+{
+    if (m_far >= 0)
+        close(m_far);
+    m_far = -1;
 }
 
 bool PseudoTerminal::Write(const std::string& text)

@@ -27,6 +27,9 @@ public:
     bool LinkAs(const std::string& link) const;
     // Lets go of the near end, so that only the code under test holds it.
     void CloseNear();
+    // Lets go of the far end, as a program at the other end of the line
+    // that closes it: the line is hung up for the near end.
+    void CloseFar();
 
     // Writes all of text to the far end; false when it could not, or when
     // the line took nothing for 10 s (the code under test stopped reading).

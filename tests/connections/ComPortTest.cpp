@@ -264,6 +264,102 @@ TEST_F(ComPortOnPty, QueuedTextsWaitInOrderAndAFullQueueDropsTheNewest)
     EXPECT_EQ(PeerRead(5), "again");
 }
 
+// Texts that never go out are counted in lines, as the reader at the other
+// end counts them, with the reason: a sentence cut into several texts is one
+// line however many of its pieces are lost, and a line that a refusal
+// counted is not counted again when the rest of it is dropped. Nothing is
+// monitored before the end of a row, so nothing queued is written.
+TEST(ComPortDrops, TextsThatNeverGoOutAreCountedInLinesWithTheirReason)
+{
+    WorkingDirectory dir;
+    // Whole numbered sentences, as many as fit in `size` bytes.
+    const auto wholeLines = [](std::size_t size) {
+        const std::string lines = NumberedLines(size);
+        return lines.substr(0, lines.rfind('\n') + 1);
+    };
+    const auto feeds = [](const std::string& text) {
+        return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    };
+    // Filler that leaves the 64 KiB queue a little room, and a text of 2000
+    // bytes that does not fit behind it.
+    const std::string filler = wholeLines(64000);
+    const std::string noRoom = "$GPTXT," + std::string(1993, '9');
+    const auto losses = [](std::uint64_t full, std::uint64_t closed, std::uint64_t left) {
+        LineLosses lines;
+        lines[LineLoss::QueueFull] = full;
+        lines[LineLoss::ConnectionClosed] = closed;
+        lines[LineLoss::PeerLeft] = left;
+        return lines;
+    };
+    using End = std::function<void(CComPort&, PseudoTerminal&, SerialRecorder&)>;
+    const End closePort = [](CComPort& port, PseudoTerminal&, SerialRecorder&) { port.ClosePort(); };
+    const End openAgain = [](CComPort& port, PseudoTerminal&, SerialRecorder&) {
+        EXPECT_EQ(port.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+    };
+
+    struct Text {
+        std::string text;
+        bool taken;
+    };
+    const struct {
+        const char* what;
+        std::vector<Text> texts;
+        End end;
+        LineLosses lost;
+        std::size_t texts_lost;
+    } cases[] = {
+        {"whole sentences, the port closed",
+         {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n", true}, {"$GPTXT,3*00\r\n", true}},
+         closePort,
+         losses(0, 3, 0),
+         2},
+        {"a sentence cut into three texts, the port opened again",
+         {{"$GPTXT,", true}, {"1*0", true}, {"0\r\n", true}},
+         openAgain,
+         losses(0, 1, 0),
+         3},
+        {"a text refused that goes on with the line the queue's last text began",
+         {{filler + "$GPTXT,cut", true}, {"ting*00\r\n" + noRoom + "\r\n", false}},
+         closePort,
+         losses(2, feeds(filler), 0),
+         2},
+        {"a text taken that goes on with the line a refused text began",
+         {{filler, true}, {noRoom, false}, {"*00\r\n", true}},
+         closePort,
+         losses(1, feeds(filler), 0),
+         3},
+        {"texts waiting when the reader hangs up, and one going on with their line after that, the port closed "
+         "since",
+         {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n$GPTXT,3", true}},
+         [](CComPort& port, PseudoTerminal& line, SerialRecorder& owner) {
+             line.CloseFar();
+             ASSERT_TRUE(port.StartMonitoring());
+             ASSERT_TRUE(owner.WaitForError()) << "waited 10 s for the monitor to see the line hung up";
+             ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
+             ASSERT_TRUE(port.QueueWrite("*00\r\n$GPTXT,4*00\r\n"));
+             port.ClosePort();
+         },
+         losses(0, 0, 4),
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PseudoTerminal line;
+        line.CloseNear();
+        std::filesystem::remove("COM5");
+        ASSERT_TRUE(line.LinkAs("COM5"));
+        SerialRecorder owner;
+        CComPort port;
+        port.SetOwner(&owner);
+        ASSERT_EQ(port.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
+        for (const Text& text : c.texts)
+            EXPECT_EQ(port.QueueWrite(text.text), text.taken) << text.text.substr(0, 20);
+        c.end(port, line, owner);
+        EXPECT_EQ(port.GetDroppedLines(), c.lost) << ::testing::PrintToString(port.GetDroppedLines().lines);
+        EXPECT_EQ(port.GetDroppedWrites(), c.texts_lost);
+    }
+}
+
 TEST_F(ComPortOnPty, AppliesTheLineSettings)
 {
     // A pseudo-terminal keeps speed, stop bits and the raw mode; it always

@@ -583,7 +583,13 @@ TEST_F(ConnectionHttpTest, NothingQueuedGoesOutAfterAClearOrAChangeOfServerPageO
         EXPECT_EQ(linesSent(tag), expected) << "the request under way finishes, the queued ones never go out";
     }
     EXPECT_EQ(other.Requests().size(), 1u) << "the new server gets what follows the change";
-    EXPECT_EQ(m_connection.GetHttpDroppedCount(), 0u) << "forgotten requests are not counted as dropped";
+    // The nine requests of each case that waited never went out: lost, as
+    // the connection closed (or left its page) before they were sent.
+    EXPECT_EQ(m_connection.GetHttpDroppedCount(), 36u);
+    LineLosses lost;
+    lost[LineLoss::ConnectionClosed] = 36;
+    EXPECT_EQ(m_connection.GetHttpDroppedLines(), lost)
+        << ::testing::PrintToString(m_connection.GetHttpDroppedLines().lines);
 }
 
 TEST_F(ConnectionHttpTest, SendersThatRaceAClearQueueNothingAfterIt)

@@ -112,7 +112,11 @@ TEST(HttpForwardWorker, StopFinishesTheJobInProgressAndDiscardsTheRest)
 
     EXPECT_EQ(handler.Done(), (std::vector<std::string>{"1"}));
     EXPECT_FALSE(worker.Enqueue(Job(3))) << "a stopped worker takes nothing";
-    EXPECT_EQ(worker.Dropped(), 1u);
+    // The job discarded and the one refused never went out.
+    EXPECT_EQ(worker.Dropped(), 2u);
+    LineLosses lost;
+    lost[LineLoss::ConnectionClosed] = 2;
+    EXPECT_EQ(worker.DroppedLines(), lost) << ::testing::PrintToString(worker.DroppedLines().lines);
     EXPECT_TRUE(worker.WaitIdle(0));
 }
 

@@ -19,7 +19,12 @@
 
 #include "ClientConnect.h"
 #include "ConnectionManager.h"
+#include "ConnectionOperations.h"
 #include "LoopbackSockets.h"
+#include "PseudoTerminal.h"
+#include "WaitUntil.h"
+#include "WorkingDirectory.h"
+#include "support/LocalHttpServer.h"
 #include "support/ManagerTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -211,6 +216,27 @@ struct Lost {
 using Expected = std::vector<Lost>;
 constexpr std::optional<Loss> kSomeReasons;
 
+// Sends 10 sentences, one request each, on an HTTP connection to a web page
+// that holds its answer, and ends the connection with `end` once the first
+// request is under way (the server has it): the other nine never go out.
+Expected LoseHeldRequests(DropBench& bench, const std::function<void(CConnection&)>& end)
+{
+    LocalHttpServer server;
+    EXPECT_TRUE(server.IsRunning());
+    CConnection* web = bench.Add("Web", CONN_HTTP);
+    web->SetHttpServer("127.0.0.1:" + std::to_string(server.Port()));
+    web->SetHttpPage("/delay/60000");
+    web->m_bConnected = true;
+    constexpr std::size_t kRequests = 10;
+    for (std::size_t i = 0; i < kRequests; ++i)
+        web->ForwardHttp(Sentences(1, 60, i), HttpRecordMarker::kNoneData);
+    EXPECT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; }))
+        << "waited 10 s for the first request to reach the server";
+    const std::string caption = web->GetCaption();
+    end(*web);
+    return Expected{{caption, Loss::ConnectionClosed, kRequests - 1}};
+}
+
 } // namespace
 
 // Each queue on the way is made to drop; what each caption lost is found
@@ -302,6 +328,40 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              // A sentence it got a part of is one it missed.
              EXPECT_EQ(got, stream.substr(0, got.size())) << "what it got came in order";
              return Expected{{caption, Loss::PeerLeft, LineFeeds(stream) - LineFeeds(got)}};
+         }},
+        {"texts of many sentences for a COM port whose reader takes nothing, its connection deleted since",
+         [](DropBench& bench) {
+             WorkingDirectory dir;
+             PseudoTerminal line; // its reader reads only once the connection is deleted
+             EXPECT_TRUE(line.LinkAs("COM7")); // the serial record's port
+             CConnection* com = bench.Add("Com", CONN_SERIAL);
+             EXPECT_TRUE(OpenSerial(*com).connected);
+             com->m_bConnected = true;
+             // A text is the reader's when the port's queue takes it or has
+             // no room for it.
+             constexpr std::uint64_t kLines = 200;
+             const std::vector<std::string> texts(1000, Sentences(kLines, 80));
+             std::uint64_t refused = 0;
+             for (const std::string& text : texts)
+                 refused += com->m_pComPort->QueueWrite(text) ? 0 : 1;
+             EXPECT_GT(refused, 0u) << "the port's queue refused texts";
+             const std::string caption = com->GetCaption();
+             bench.manager.Remove(com);
+             // The reader then gets what the line held for it, up to the end
+             // (10 s at most): the lines it missed are those it did not get
+             // whole, the refused ones and those still queued.
+             line.CloseNear();
+             const std::uint64_t got = LineFeeds(line.Read(SIZE_MAX, std::chrono::seconds(10)));
+             return Expected{{caption, Loss::QueueFull, refused * kLines},
+                             {caption, Loss::ConnectionClosed, (texts.size() - refused) * kLines - got}};
+         }},
+        {"sentences for a web page that holds its answer, its connection disconnected with requests queued",
+         [](DropBench& bench) {
+             return LoseHeldRequests(bench, [](CConnection& web) { DisconnectConnection(web, ConnectRequest::Toggle); });
+         }},
+        {"sentences for a web page that holds its answer, its connection deleted with requests queued",
+         [](DropBench& bench) {
+             return LoseHeldRequests(bench, [&](CConnection& web) { bench.manager.Remove(&web); });
          }},
         {"a line too long to be forwarded",
          [](DropBench& bench) {
