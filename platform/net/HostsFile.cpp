@@ -357,6 +357,12 @@ struct CHostsFile::Index {
     std::vector<std::uint32_t> heads;
     std::vector<Name> names;
 
+    // The index holds no more than the file's size: a file of names so
+    // short that theirs would not fit (a name or two characters each) is
+    // read for every question instead (full), as a plain scan would.
+    std::size_t maxNames = 0;
+    bool full = false;
+
     // For a file of about `bytes`.
     explicit Index(std::size_t bytes)
     {
@@ -368,7 +374,11 @@ struct CHostsFile::Index {
             ++bits;
         shift = 32 - bits;
         heads.assign(std::size_t{1} << bits, kNoName);
-        names.reserve(bytes / 16);
+        const std::size_t headBytes = heads.size() * sizeof(std::uint32_t);
+        maxNames = bytes > headBytes ? (bytes - headBytes) / sizeof(Name) : 0;
+        // Room for every name it may hold: it never moves as it fills, and
+        // only the pages the names fill are the process's.
+        names.reserve(maxNames);
     }
 
     std::size_t Bucket(std::uint32_t key) const { return static_cast<std::size_t>(std::uint64_t{key} >> shift); }
@@ -391,9 +401,13 @@ struct CHostsFile::Index {
             std::uint64_t hash = 0;
             p = HashedWord(p, end, hash);
             const std::uint32_t key = KeyOf(hash);
-            std::uint32_t& head = heads[Bucket(key)];
-            names.push_back({(key & 0xFFu) << 24 | at, head});
-            head = static_cast<std::uint32_t>(names.size() - 1);
+            if (names.size() < maxNames) {
+                std::uint32_t& head = heads[Bucket(key)];
+                names.push_back({(key & 0xFFu) << 24 | at, head});
+                head = static_cast<std::uint32_t>(names.size() - 1);
+            } else {
+                full = true;
+            }
             if (key == question.key)
                 question.Take(std::string_view(line, static_cast<std::size_t>(end - line)), at);
         }
@@ -563,8 +577,10 @@ std::shared_ptr<const CHostsFile::Index> CHostsFile::Current(Question& question)
         index->file = std::move(fd);
         index->version = VersionOf(before);
         question.readFile = true;
-        m_pIndex = index;
-        return m_pIndex;
+        // A full index answers only the question that read it.
+        if (!index->full)
+            m_pIndex = index;
+        return index;
     }
     return nullptr;
 }

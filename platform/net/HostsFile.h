@@ -17,7 +17,10 @@
 // version, finds the lines of the name's hash in the index and reads those
 // lines again from the file. So the first question costs one pass over the
 // file, and a later one a look at its version and a small read or two,
-// whatever the file's size.
+// whatever the file's size. The index is never larger than the file: one
+// whose names are too short for theirs to fit (a character or two each) is
+// kept by nobody, and each question reads that file through, as a plain
+// scan of it would.
 //
 // The file's version is its device, inode, size, modification time and
 // change time (which a write, a chmod or a time put back all move on). The

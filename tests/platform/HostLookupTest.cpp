@@ -848,6 +848,49 @@ TEST(HostLookupWithoutNameServer, ALineThatTheBoundOfTheHostsFileCutsIsNotRead)
     }
 }
 
+// A file of names of a character each (26 to a line of 61 bytes) needs an
+// index larger than itself: nobody keeps one, every question reads the file
+// through, and every name is answered, also those past the room an index
+// of the file's size would have.
+TEST(HostLookupWithoutNameServer, AHostsFileOfShortNamesIsReadThroughForEachQuestion)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250);
+        for (char name = 'a'; name <= 'z'; ++name)
+            text += std::string(" ") + name;
+        text += "\n";
+    }
+    text += "10.9.9.9 last.test\n";
+    TempDir folder;
+    const std::string hosts = folder.File("hosts");
+    std::ofstream(hosts, std::ios::binary) << text;
+    // Every line lists "q": the addresses of all 2000.
+    std::vector<std::uint32_t> everyLine;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        everyLine.push_back(0x0A000000u | (i / 250) << 8 | (i % 250));
+    CHostsFile file(hosts, AnHourAhead);
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> addresses; // none: not answered
+        std::size_t reads;
+    } questions[] = {
+        {"last.test", {0x0A090909u}, 1},
+        {"last.test", {0x0A090909u}, 2},
+        {"Q", everyLine, 3},
+        {"unlisted.test", {}, 4},
+    };
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.name);
+        const std::optional<HostAnswer> answer = file.Answer(q.name);
+        ASSERT_EQ(answer.has_value(), !q.addresses.empty());
+        if (answer) {
+            EXPECT_EQ(answer->addresses, q.addresses);
+        }
+        EXPECT_EQ(file.Reads(), q.reads);
+    }
+}
+
 // An answer that comes in time is the caller's, as the lookup gives it: its
 // addresses, or why it has none; addresses that need no lookup are answered
 // at once without a thread, and so is a name that the hosts file lists with
