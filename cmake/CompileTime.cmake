@@ -176,7 +176,7 @@ function(quarn_speed_up_compiling)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARN_UNITY_BATCH_SIZE})
         # An anonymous namespace of a source that a batch includes counts
         # as one in a header here; it is still private to the batch.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
       endif()
     endif()
     if(NOT QUARN_PRECOMPILED_HEADERS)
