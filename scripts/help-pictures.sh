@@ -10,8 +10,13 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 cd "$repo"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja
+# build/ is configured as run.sh and test.sh configure it; another folder
+# keeps its own settings once it has them.
+. scripts/plain-build.sh
+if [ "$build" = build ]; then
+    configure_plain
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+    configure_folder "$build" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"
 fi
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target app_gui_tests
 

@@ -9,8 +9,11 @@ cd "$repo"
 
 bash scripts/install-deps.sh
 
+# build/ is configured as scripts/test.sh configures it, so that neither
+# compiles again what the other built.
+. scripts/plain-build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build
+configure_plain
 cmake --build build -j "$jobs" --target quarnsim
 
 cd "$workdir"

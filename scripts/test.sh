@@ -22,22 +22,9 @@ export QUARN_REQUIRE_PEERS=1
 # gpsd lives in /usr/sbin, which a user's PATH may leave out.
 export PATH="$PATH:/usr/sbin:/sbin"
 
-# Line tables and function names are all a failure report needs; fuller
-# debugging information would make every compile slower.
-options=(-DQUARN_WERROR=ON)
-plain_flags="-O2 -g1 -DNDEBUG"
-# The sanitizer builds optimise less: their checks are the same at -O1, and
-# compiling an instrumented test program at -O2 takes up to twice as long.
-sanitizer_flags="-O1 -g1 -DNDEBUG"
-
-# configure <folder> <options...>: a new folder is built with Ninja.
-configure() {
-    local folder=$1
-    shift
-    local generator=()
-    [ -f "$folder/CMakeCache.txt" ] || generator=(-G Ninja)
-    cmake -S . -B "$folder" "${generator[@]}" "${options[@]}" "$@"
-}
+# build/ is configured as scripts/run.sh configures it: what one built, the
+# other does not build again.
+. scripts/plain-build.sh
 
 # step <name> <command...>: runs the command and reports its time.
 step() {
@@ -48,17 +35,17 @@ step() {
     echo "test.sh: $name took $((SECONDS - start)) s" >&2
 }
 
-step "plain configure" configure build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$plain_flags"
+step "plain configure" configure_plain
 step "plain build" cmake --build build -j "$jobs"
 # Every ctest call fails when it selects no test: a label or a folder that
 # matches nothing would otherwise pass.
 step "plain tests" ctest --test-dir build -j "$jobs" --no-tests=error
 
-step "sanitizer configure" configure build-asan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
+step "sanitizer configure" configure_folder build-asan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_SANITIZE=ON -DQUARN_BUILD_BENCH=OFF
 step "sanitizer build" cmake --build build-asan -j "$jobs"
 step "sanitizer tests" ctest --test-dir build-asan -j "$jobs" --no-tests=error
 
-step "thread sanitizer configure" configure build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
+step "thread sanitizer configure" configure_folder build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
 step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
 step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$' --no-tests=error
 # The parser's fuzz target is only built and run over its seeds here, so
