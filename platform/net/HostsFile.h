@@ -42,6 +42,14 @@
 // as when the file cannot be read (the name is then left to the name
 // servers), and the next question begins afresh.
 //
+// CHostsFile is written in one file per job: HostsFileRead.cpp reads the
+// file in pieces into the index, reads it once more to see that it gave the
+// same bytes, and reads a name's lines again; HostsFileIndex.cpp hashes the
+// names and keeps where their lines are; HostsFileVersion.cpp holds the
+// file's version and decides when the file is read again; HostsFile.cpp
+// asks the questions and takes what a line says of a name. What they share
+// is in HostsFileParts.h.
+//
 // Threads: any thread. A question waits for nobody but another question's
 // reading of the file; it reads a local file and asks nobody.
 
