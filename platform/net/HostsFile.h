@@ -68,10 +68,6 @@ inline constexpr std::size_t kMaxHostsLineBytes = 64 * 1024;
 inline constexpr int kMaxHostsFileReads = 3;
 inline constexpr std::chrono::seconds kHostsFileClockGrain{2};
 
-// The wall clock a hosts file compares its last change with, read as each
-// read of the file begins.
-using HostsFileClock = std::function<std::chrono::system_clock::time_point()>;
-
 class CHostsFile {
 public:
     // path: the hosts file; "" for none, which lists nothing. clock: the
