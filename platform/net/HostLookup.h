@@ -16,11 +16,11 @@
 // against it: a literal address and "localhost" with the names under it
 // (the loopback address), which need no look at the hosts file, and a name
 // that the hosts file lists with an IPv4 address (HostsFile.h, which reads
-// the file again only when it has changed, or changed just before its last
-// read). A name that the hosts file lists with IPv6 addresses only is
-// looked up for an IPv4 address, as the system's resolver does; when the
-// lookup finds no address either, the file's IPv6 addresses are the
-// answer.
+// the file again only when it has changed, or changed within a moment of
+// its last read). A name that the hosts file lists with IPv6 addresses
+// only is looked up for an IPv4 address, as the system's resolver does;
+// when the lookup finds no address either, the file's IPv6 addresses are
+// the answer.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time

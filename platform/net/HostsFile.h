@@ -31,10 +31,16 @@
 // seconds), so that a change within the same tick as the one before leaves
 // the version as it was; and a write moves the times on before it changes
 // the bytes, so that a read begun while a write goes on sees the new
-// version with bytes of the old. So a read that began less than
-// kHostsFileClockGrain after the file's last change is read once more and
-// counts only when both reads gave the same bytes, answers only the
-// question that made it, and the next question reads the file again.
+// version with bytes of the old. So a read that began within
+// kHostsFileClockGrain of the file's last change (either side of it: a
+// file system's clock, a network one's, may run a little ahead of ours) is
+// read once more and counts only when both reads gave the same bytes,
+// answers only the question that made it, and the next question reads the
+// file again. A change further ahead of the clock than that (the clock set
+// back since the file changed) is no change within the grain: a read then
+// answers later questions as any other does, until the clock comes within
+// the grain of the change, from when a change in the same tick could again
+// leave the version as it was.
 //
 // A question reads the file at most kMaxHostsFileReads times (a read that
 // saw a change, or had to be read once more, counts as one): when every one

@@ -87,7 +87,23 @@ struct Version {
 
 Version VersionOf(const struct stat& info);
 
-std::chrono::system_clock::time_point ChangeTimeOf(const struct stat& info);
+using WallTime = std::chrono::system_clock::time_point;
+inline constexpr WallTime kNever = WallTime::min();
+inline constexpr WallTime kAlways = WallTime::max();
+
+WallTime ChangeTimeOf(const struct stat& info);
+
+// Until when a read of the file that began at `began`, its last change at
+// `changed`, may answer later questions while the version holds. A read
+// that began at least kHostsFileClockGrain after the change: as long as the
+// version holds. One within the grain of the change, either side of it (a
+// file system's clock, a network one's, may run a little ahead of ours):
+// not at all. One that began at least the grain before the change (our
+// clock set back since the change): until our clock comes within the grain
+// of the change, from when a change in the same tick of the file system's
+// clock could leave the version as it was. kNever for not at all, kAlways
+// for as long as the version holds.
+WallTime SettledUntil(WallTime began, WallTime changed);
 
 // The reads of the file (HostsFileRead.cpp).
 
@@ -164,9 +180,10 @@ struct CHostsFile::Index {
     // The file read, kept open: the lines of a name are read from it.
     CUniqueFd file;
     hosts_file::Version version;
-    // Whether the read began long enough after the file's last change to
-    // answer later questions.
-    bool settled = false;
+    // Until when on the wall clock it answers later questions while the
+    // version holds (SettledUntil): kNever when it answers only the
+    // question that read it, kAlways for as long as the version holds.
+    hosts_file::WallTime settledUntil = hosts_file::kNever;
 
     // A name of a line: the low 8 bits of its key above the 24 bits of
     // where its line begins, and the name of its bucket added before it.
@@ -189,6 +206,14 @@ struct CHostsFile::Index {
 
     // For a file of about `bytes`.
     explicit Index(std::size_t bytes);
+
+    // Whether it answers a question asked now, while the version holds.
+    // The clock is read only for an index read while it was behind the
+    // file's last change.
+    bool Settled(const HostsFileClock& clock) const
+    {
+        return settledUntil == hosts_file::kAlways || (settledUntil != hosts_file::kNever && clock() < settledUntil);
+    }
 
     std::size_t Bucket(std::uint32_t key) const { return static_cast<std::size_t>(std::uint64_t{key} >> shift); }
 

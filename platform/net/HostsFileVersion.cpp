@@ -16,10 +16,19 @@ Version hosts_file::VersionOf(const struct stat& info)
                    static_cast<long long>(info.st_ctim.tv_nsec)};
 }
 
-std::chrono::system_clock::time_point hosts_file::ChangeTimeOf(const struct stat& info)
+WallTime hosts_file::ChangeTimeOf(const struct stat& info)
 {
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+}
+
+WallTime hosts_file::SettledUntil(WallTime began, WallTime changed)
+{
+    if (began - changed >= kHostsFileClockGrain)
+        return kAlways;
+    if (changed - began >= kHostsFileClockGrain)
+        return changed - kHostsFileClockGrain;
+    return kNever;
 }
 
 std::shared_ptr<const CHostsFile::Index> CHostsFile::Current(Question& question)
@@ -30,7 +39,7 @@ std::shared_ptr<const CHostsFile::Index> CHostsFile::Current(Question& question)
         m_pIndex.reset();
         return nullptr;
     }
-    if (m_pIndex && m_pIndex->settled && m_pIndex->version == VersionOf(named))
+    if (m_pIndex && m_pIndex->version == VersionOf(named) && m_pIndex->Settled(m_clock))
         return m_pIndex;
 
     m_pIndex.reset();
@@ -41,7 +50,7 @@ std::shared_ptr<const CHostsFile::Index> CHostsFile::Current(Question& question)
         if (!fd || fstat(fd.Get(), &before) != 0)
             return nullptr;
         ++m_nReads;
-        const std::chrono::system_clock::time_point began = m_clock();
+        const WallTime began = m_clock();
         auto index = std::make_shared<Index>(static_cast<std::size_t>(std::max<off_t>(before.st_size, 0)));
         question.Begin();
         CByteSum sum;
@@ -53,10 +62,10 @@ std::shared_ptr<const CHostsFile::Index> CHostsFile::Current(Question& question)
         if (!(VersionOf(after) == VersionOf(before)))
             continue; // it changed while it was read
         // A write under way when the read began had already moved the
-        // times on: a read soon after the last change is read once more,
-        // and counts only when both read the same.
-        index->settled = began - ChangeTimeOf(before) >= kHostsFileClockGrain;
-        if (!index->settled && !BeginsWith(fd.Get(), sum))
+        // times on: a read within the grain of the last change is read
+        // once more, and counts only when both read the same.
+        index->settledUntil = SettledUntil(began, ChangeTimeOf(before));
+        if (index->settledUntil == kNever && !BeginsWith(fd.Get(), sum))
             continue;
         index->file = std::move(fd);
         index->version = VersionOf(before);
