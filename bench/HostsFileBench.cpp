@@ -22,7 +22,10 @@
 //
 // BM_ConnectToLocalhostWithALargeHostsFile and
 // BM_ConnectToANameOfALargeHostsFile: later connects, in one process, with
-// the 20 MB file unchanged for longer than the clock grain.
+// the 20 MB file unchanged for longer than the clock grain. The name's
+// connects run twice: clock_behind:0 with the system's clock, clock_behind:1
+// with the hosts file's clock an hour behind (a clock set back since the
+// file last changed, whose change time is then ahead of the clock).
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -130,14 +133,18 @@ void BM_FirstConnectAfterAChange(benchmark::State& state)
 }
 
 // Connects to host again and again through lookups that read a 20 MB hosts
-// file, after a first connect.
-void LaterConnects(benchmark::State& state, const std::string& host)
+// file, after a first connect; the hosts file's clock an hour behind the
+// system's when clockBehind.
+void LaterConnects(benchmark::State& state, const std::string& host, bool clockBehind = false)
 {
     TempDir folder;
     const std::string hosts = folder.File("hosts");
     WriteLargeHostsFile(hosts, 20 * 1000 * 1000);
     LetSettle();
-    CHostLookups lookups(NobodyKnows, CHostLookups::kMaxLookups, hosts);
+    HostsFileClock clock;
+    if (clockBehind)
+        clock = [] { return std::chrono::system_clock::now() - std::chrono::hours(1); };
+    CHostLookups lookups(NobodyKnows, CHostLookups::kMaxLookups, hosts, clock);
     const HostsBenchListener listener;
     if (!listener.ConnectFrom(host, lookups)) {
         state.SkipWithError(("no connect to " + host).c_str());
@@ -158,7 +165,7 @@ void BM_ConnectToLocalhostWithALargeHostsFile(benchmark::State& state)
 
 void BM_ConnectToANameOfALargeHostsFile(benchmark::State& state)
 {
-    LaterConnects(state, kListedName);
+    LaterConnects(state, kListedName, state.range(0) != 0);
 }
 
 } // namespace
@@ -166,4 +173,4 @@ void BM_ConnectToANameOfALargeHostsFile(benchmark::State& state)
 BENCHMARK(BM_FirstConnectByName)->Arg(4)->Arg(16)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstConnectAfterAChange)->Arg(4)->Arg(16)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConnectToLocalhostWithALargeHostsFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConnectToANameOfALargeHostsFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectToANameOfALargeHostsFile)->ArgName("clock_behind")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

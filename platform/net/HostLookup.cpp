@@ -178,8 +178,9 @@ std::optional<HostAnswer> AnswerWithoutLookup(const std::string& host, CHostsFil
 }
 
 struct CHostLookups::State {
-    State(HostNameLookup function, std::size_t limit, std::string hosts)
-        : maxRunning(limit), hostsFile(std::move(hosts)), lookUp(function ? std::move(function) : LookUpWithResolver)
+    State(HostNameLookup function, std::size_t limit, std::string hosts, HostsFileClock clock)
+        : maxRunning(limit), hostsFile(std::move(hosts), std::move(clock)),
+          lookUp(function ? std::move(function) : LookUpWithResolver)
     {
     }
 
@@ -207,8 +208,9 @@ bool StartUnjoinedThread(std::function<void()> body, const std::string& name)
     return true;
 }
 
-CHostLookups::CHostLookups(HostNameLookup lookUp, std::size_t maxLookups, std::string hostsFile)
-    : m_pState(std::make_shared<State>(std::move(lookUp), maxLookups, std::move(hostsFile)))
+CHostLookups::CHostLookups(HostNameLookup lookUp, std::size_t maxLookups, std::string hostsFile,
+                           HostsFileClock hostsFileClock)
+    : m_pState(std::make_shared<State>(std::move(lookUp), maxLookups, std::move(hostsFile), std::move(hostsFileClock)))
 {
 }
 

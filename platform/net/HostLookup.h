@@ -16,11 +16,11 @@
 // against it: a literal address and "localhost" with the names under it
 // (the loopback address), which need no look at the hosts file, and a name
 // that the hosts file lists with an IPv4 address (HostsFile.h, which reads
-// the file again only when it has changed, or changed just before its last
-// read). A name that the hosts file lists with IPv6 addresses only is
-// looked up for an IPv4 address, as the system's resolver does; when the
-// lookup finds no address either, the file's IPv6 addresses are the
-// answer.
+// the file again only when it has changed, or changed within a moment of
+// its last read). A name that the hosts file lists with IPv6 addresses
+// only is looked up for an IPv4 address, as the system's resolver does;
+// when the lookup finds no address either, the file's IPv6 addresses are
+// the answer.
 //
 // getaddrinfo asks each name server in turn, waits seconds for each and
 // tries again; nothing can interrupt it. A caller that must give up on time
@@ -101,6 +101,10 @@ inline constexpr char kNameLookupsBusyText[] = "Too many host name lookups are u
 
 class CHostsFile;
 
+// The wall clock a hosts file compares its last change with, read as each
+// read of the file begins.
+using HostsFileClock = std::function<std::chrono::system_clock::time_point()>;
+
 // The answer that needs no name server: a literal IPv4 address (all ones
 // for "255.255.255.255"), NoIPv4Address for a literal IPv6 one, NotFound
 // for an empty name, and the loopback address for "localhost" and the names
@@ -124,8 +128,9 @@ public:
     // lookUp: how a name is looked up; none: the system's resolver, which
     // may wait on name servers for tens of seconds. hostsFile: the hosts
     // file that answers first (AnswerWithoutLookup); "" for none.
+    // hostsFileClock: the wall clock of the hosts file (none: the system's).
     explicit CHostLookups(HostNameLookup lookUp = nullptr, std::size_t maxLookups = kMaxLookups,
-                          std::string hostsFile = kSystemHostsFile);
+                          std::string hostsFile = kSystemHostsFile, HostsFileClock hostsFileClock = nullptr);
     // Never waits: lookups under way go on alone.
     ~CHostLookups();
     CHostLookups(const CHostLookups&) = delete;

@@ -31,16 +31,30 @@
 // seconds), so that a change within the same tick as the one before leaves
 // the version as it was; and a write moves the times on before it changes
 // the bytes, so that a read begun while a write goes on sees the new
-// version with bytes of the old. So a read that began less than
-// kHostsFileClockGrain after the file's last change is read once more and
-// counts only when both reads gave the same bytes, answers only the
-// question that made it, and the next question reads the file again.
+// version with bytes of the old. So a read that began within
+// kHostsFileClockGrain of the file's last change (either side of it: a
+// file system's clock, a network one's, may run a little ahead of ours) is
+// read once more and counts only when both reads gave the same bytes,
+// answers only the question that made it, and the next question reads the
+// file again. A change further ahead of the clock than that (the clock set
+// back since the file changed) is no change within the grain: a read then
+// answers later questions as any other does, until the clock comes within
+// the grain of the change, from when a change in the same tick could again
+// leave the version as it was.
 //
 // A question reads the file at most kMaxHostsFileReads times (a read that
 // saw a change, or had to be read once more, counts as one): when every one
 // of them saw the file change, the question gets no answer from the file,
 // as when the file cannot be read (the name is then left to the name
 // servers), and the next question begins afresh.
+//
+// CHostsFile is written in one file per job: HostsFileRead.cpp reads the
+// file in pieces into the index, reads it once more to see that it gave the
+// same bytes, and reads a name's lines again; HostsFileIndex.cpp hashes the
+// names and keeps where their lines are; HostsFileVersion.cpp holds the
+// file's version and decides when the file is read again; HostsFile.cpp
+// asks the questions and takes what a line says of a name. What they share
+// is in HostsFileParts.h.
 //
 // Threads: any thread. A question waits for nobody but another question's
 // reading of the file; it reads a local file and asks nobody.
@@ -59,10 +73,6 @@ inline constexpr std::size_t kMaxHostsFileBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxHostsLineBytes = 64 * 1024;
 inline constexpr int kMaxHostsFileReads = 3;
 inline constexpr std::chrono::seconds kHostsFileClockGrain{2};
-
-// The wall clock a hosts file compares its last change with, read as each
-// read of the file begins.
-using HostsFileClock = std::function<std::chrono::system_clock::time_point()>;
 
 class CHostsFile {
 public:

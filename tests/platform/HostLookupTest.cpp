@@ -504,19 +504,22 @@ TEST(HostLookupWithoutNameServer, TheMachineAnswersAddressesTheHostsFileAndLocal
 }
 
 // The hosts file is read again only when it has changed: another size,
-// another modification time, another change time (a rewrite in place of
-// the same size with its modification time put back, a chmod), or another
-// file under its name; a question while it is unchanged reads nothing. The
+// another modification time, another change time (a rewrite in place of the
+// same size with its modification time put back, a chmod), or another file
+// under its name; a question while it is unchanged reads nothing. The
 // modification times are set by the test, so that two writes within one
 // tick of the file system's clock still differ where a row needs them to.
 // The wall clock is the test's: an hour after the file's changes, except
 // where a row asks within a second of a change, when the file system's
 // clock may not yet have moved on from it: each question then reads the
-// file, until one that comes later. A file rewritten in place (over its
-// old bytes, its lines moved) while it is read, or while a question reads
-// its lines again, is read again: the answer is never part of one version
-// and part of the next. A file that changes while each read goes on gives
-// no answer after three reads.
+// file, until one that comes later. A change an hour ahead of the clock
+// (the clock set back since) is no such change: the file is read once and
+// kept, as any other (before, each question read it through twice), its
+// changes still seen, until the clock comes within a second of the change.
+// A file rewritten in place (over its old bytes, its lines moved) while it
+// is read, or while a question reads its lines again, is read again: the
+// answer is never part of one version and part of the next. A file that
+// changes while each read goes on gives no answer after three reads.
 TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
 {
     TempDir folder;
@@ -607,12 +610,22 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
          },
          {0x0A00002Du}, 8 + root},
         {"asked an hour after that change", [&] { askAfterTheChange(1h); }, {0x0A00002Du}, 9 + root},
+        {"its change an hour ahead of the clock (the clock set back since)",
+         [&] {
+             write(hosts, "10.0.0.46 gps.test\n", 1001);
+             askAfterTheChange(-1h);
+         },
+         {0x0A00002Eu}, 10 + root},
+        {"rewritten while the clock is still an hour behind", [&] { write(hosts, "10.0.0.146 gps.test\n", 1001); },
+         {0x0A000092u}, 11 + root},
+        {"the clock come to within a second before that change", [&] { askAfterTheChange(-1s); }, {0x0A000092u},
+         13 + root},
         {"a large file, asked within a second of its change",
          [&] {
              write(hosts, lines({{0, "10.0.1.1"}, {9999, "10.0.1.2"}}), 1001);
              askAfterTheChange(1s);
          },
-         {0x0A000101u, 0x0A000102u}, 11 + root},
+         {0x0A000101u, 0x0A000102u}, 15 + root},
         {"its bytes changed as it is read, its times moved on before (a write under way)",
          [&] {
              // Through a shared mapping: once a page has been written, the
@@ -633,7 +646,7 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
                  munmap(bytes, size);
              });
          },
-         {0x0A000401u, 0x0A000402u}, 14 + root},
+         {0x0A000401u, 0x0A000402u}, 18 + root},
         {"rewritten over its old bytes while it is read",
          [&] {
              now = AnHourAhead();
@@ -641,25 +654,25 @@ TEST(HostLookupWithoutNameServer, TheHostsFileIsReadAgainOnlyWhenItHasChanged)
              FileReadChange::Of().AfterFirstRead(
                  hosts, [&] { overwrite(hosts, lines({{0, "10.0.2.1"}, {9999, "10.0.2.2"}})); });
          },
-         {0x0A000201u, 0x0A000202u}, 16 + root},
+         {0x0A000201u, 0x0A000202u}, 20 + root},
         {"rewritten over its old bytes, its lines moved, while a question reads them again",
          [&] {
              FileReadChange::Of().BeforeFirstPread(hosts, [&] { overwrite(hosts, lines({{5000, "10.0.3.1"}})); });
          },
-         {0x0A000301u}, 17 + root},
+         {0x0A000301u}, 21 + root},
         {"changed as each read goes on",
          [&] {
              write(hosts, "10.0.0.98 gps.test\n", ++rewritten);
              rewritesLeft = 20;
          },
-         {}, 23 + root},
-        {"no longer changing", [&] { rewritesLeft = 0; }, {0x0A000063u}, 24 + root},
-        {"removed", [&] { std::filesystem::remove(hosts); }, {}, 24 + root},
-        {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, {0x0A000037u}, 25 + root},
+         {}, 27 + root},
+        {"no longer changing", [&] { rewritesLeft = 0; }, {0x0A000063u}, 28 + root},
+        {"removed", [&] { std::filesystem::remove(hosts); }, {}, 28 + root},
+        {"made again", [&] { write(hosts, "10.0.0.55 gps.test\n", 1001); }, {0x0A000037u}, 29 + root},
         {"a link in its place, to a file of the same size and time",
-         [&] { linkTo("a", "10.0.0.66 gps.test\n"); }, {0x0A000042u}, 26 + root},
+         [&] { linkTo("a", "10.0.0.66 gps.test\n"); }, {0x0A000042u}, 30 + root},
         {"the link pointed at another such file", [&] { linkTo("b", "10.0.0.77 gps.test\n"); }, {0x0A00004Du},
-         27 + root},
+         31 + root},
     };
     CHostsFile file(hosts, clock);
     for (const Step& step : steps) {
