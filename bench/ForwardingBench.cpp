@@ -57,7 +57,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,6 +78,7 @@
 #include "ClientConnect.h"
 #include "ConnectionManager.h"
 #include "DataRouter.h"
+#include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
 #include "SimulationRun.h"
 
@@ -144,52 +144,6 @@ long ResidentKb()
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
-
-// Runs the manager's hand-overs on a thread of its own, as the GUI thread
-// would.
-class ThreadDispatcher : public IGuiDispatcher {
-public:
-    ThreadDispatcher()
-    {
-        m_thread = std::thread([this] {
-            std::unique_lock<std::mutex> lock(m_lock);
-            for (;;) {
-                m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
-                if (m_tasks.empty())
-                    return;
-                auto task = std::move(m_tasks.front());
-                m_tasks.pop_front();
-                lock.unlock();
-                task();
-                lock.lock();
-            }
-        });
-    }
-    ~ThreadDispatcher()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    void Post(std::function<void()> task) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stop = false;
-    std::thread m_thread;
-};
 
 struct Mark {
     Clock::time_point time;
@@ -477,10 +431,48 @@ private:
 
 // A manager with a TCP client source joined to a feeder and a TCP server
 // destination with one client, forwarding from one to the other; the
-// destination's window shows what it forwards when `shown`.
+// destination's window shows what it forwards when `shown`. The manager's
+// hand-overs run on a thread that stands for the GUI thread, and so does
+// what the program does with the manager on its GUI thread: the set-up, the
+// telling of the drops and the removal of the connections.
 class ForwardingRig {
 public:
     ForwardingRig(bool anyData, int destinationReceiveBuffer, bool shown = false)
+    {
+        m_gui.Run([&] { SetUp(anyData, destinationReceiveBuffer, shown); });
+    }
+    ~ForwardingRig()
+    {
+        m_busy.reset();
+        m_gui.Run([this] { m_manager.RemoveAll(); });
+        for (int fd : {m_feeder, m_reader, m_feedListen})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Ok() const { return m_ok; }
+    int Feeder() const { return m_feeder; }
+    int Reader() const { return m_reader; }
+    // Texts the destination's server socket dropped for want of room.
+    std::uint64_t DroppedTexts() const { return m_server->m_aServerSockets[0].GetDroppedSends(); }
+    // Lines the source's line splitter dropped as too long.
+    std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
+    // Received bytes the manager's inbox dropped.
+    std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
+    // Lines the manager counted as not reaching a peer, from every queue;
+    // every drop is told in the history then.
+    std::uint64_t CountedLines()
+    {
+        std::uint64_t lines = 0;
+        m_gui.Run([&] {
+            m_manager.TellDrops(true);
+            lines = m_manager.DroppedLines();
+        });
+        return lines;
+    }
+    const HistoryRecorder& History() const { return m_history; }
+
+private:
+    void SetUp(bool anyData, int destinationReceiveBuffer, bool shown)
     {
         std::uint16_t feedPort = 0;
         m_feedListen = ListenOnLoopback(feedPort);
@@ -507,7 +499,7 @@ public:
         if (m_server && shown) {
             m_server->m_bWorkspaceOpen = true;
             m_manager.Router().SetDisplay([](const std::string&, const std::string&) {});
-            m_busy = std::make_unique<BusyGuiThread>(m_dispatcher);
+            m_busy = std::make_unique<BusyGuiThread>(m_gui);
         }
 
         DataMuxSettings forward;
@@ -521,36 +513,10 @@ public:
         running.Set(RoutingDirection::Forward, true);
         m_manager.SetRoutingSettings(forward, DataMuxSettings(), running);
     }
-    ~ForwardingRig()
-    {
-        m_busy.reset();
-        m_manager.RemoveAll();
-        for (int fd : {m_feeder, m_reader, m_feedListen})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    bool Ok() const { return m_ok; }
-    int Feeder() const { return m_feeder; }
-    int Reader() const { return m_reader; }
-    // Texts the destination's server socket dropped for want of room.
-    std::uint64_t DroppedTexts() const { return m_server->m_aServerSockets[0].GetDroppedSends(); }
-    // Lines the source's line splitter dropped as too long.
-    std::uint64_t DroppedLongLines() { return m_manager.Router().DroppedLongLines(); }
-    // Received bytes the manager's inbox dropped.
-    std::uint64_t InboxDroppedBytes() const { return m_manager.DroppedBytes(); }
-    // Lines the manager counted as not reaching a peer, from every queue;
-    // every drop is told in the history then.
-    std::uint64_t CountedLines()
-    {
-        m_manager.TellDrops(true);
-        return m_manager.DroppedLines();
-    }
-    const HistoryRecorder& History() const { return m_history; }
 
-private:
-    ThreadDispatcher m_dispatcher;
+    CGuiThreadStandIn m_gui;
     HistoryRecorder m_history;
-    CConnectionManager m_manager{m_dispatcher, &m_history};
+    CConnectionManager m_manager{m_gui, &m_history};
     std::unique_ptr<BusyGuiThread> m_busy;
     CConnection* m_source = nullptr;
     CConnection* m_server = nullptr;
@@ -633,10 +599,11 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
 {
     constexpr int kPeriodMs = 60;
     constexpr int kCycles = 100;
-    ThreadDispatcher dispatcher;
-    CConnectionManager manager(dispatcher);
+    CGuiThreadStandIn gui;
+    CConnectionManager manager(gui);
     int readerFd = -1;
-    CConnection* server = AddServerWithReader(manager, 0, readerFd);
+    CConnection* server = nullptr;
+    gui.Run([&] { server = AddServerWithReader(manager, 0, readerFd); });
     if (!server) {
         state.SkipWithError("the server connection could not be set up");
         if (readerFd >= 0)
@@ -673,7 +640,7 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
         state.counters["sentence_p50_ms"] = Percentile(latencies, 50);
         state.counters["sentence_p99_ms"] = Percentile(latencies, 99);
     }
-    manager.RemoveAll();
+    gui.Run([&] { manager.RemoveAll(); });
     ::close(readerFd);
 }
 

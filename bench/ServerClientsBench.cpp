@@ -38,12 +38,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <dlfcn.h>
-#include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -57,6 +53,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Connection.h"
+#include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
 
 namespace {
@@ -98,31 +95,18 @@ namespace {
 // and its events are handled there as the main frame handles them.
 class ServerEvents : public ITransportOwner {
 public:
-    explicit ServerEvents(CConnection& connection) : m_connection(connection)
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~ServerEvents() { Stop(); }
-    void Stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    explicit ServerEvents(CConnection& connection) : m_connection(connection) {}
+    void Stop() { m_thread.Stop(); }
     // Starts the server on the events' thread; true when it started.
     bool StartServer()
     {
-        RunOnThread([this] { m_serving = m_connection.StartServer(true); });
+        m_thread.Run([this] { m_serving = m_connection.StartServer(true); });
         return m_serving;
     }
     // Stops it there; events handled later start nothing.
     void StopServer()
     {
-        RunOnThread([this] {
+        m_thread.Run([this] {
             m_serving = false;
             m_connection.StopServers();
         });
@@ -135,44 +119,12 @@ public:
     {
         if (event == SOCKET_EVENT_ABANDONED)
             m_abandonedAt.store(Ticks(Clock::now()));
-        Post([this, event, slot, generation] { Handle(event, slot, generation); });
+        m_thread.Post([this, event, slot, generation] { Handle(event, slot, generation); });
     }
     // When a client was last given up (0: never).
     std::int64_t AbandonedAt() const { return m_abandonedAt.load(); }
 
 private:
-    void Post(std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-    }
-    // Runs the task on the events' thread and waits for its end.
-    void RunOnThread(const std::function<void()>& task)
-    {
-        std::promise<void> done;
-        Post([&] {
-            task();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
-            if (m_stop)
-                return;
-            const std::function<void()> task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
     void Handle(int event, int slot, std::uint64_t generation)
     {
         if (slot < 0 || slot >= CConnection::kServerSockets)
@@ -191,15 +143,12 @@ private:
     }
 
     CConnection& m_connection;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stop = false;
     // The server runs: it is started again as its clients come and go.
     // The events' thread's own.
     bool m_serving = false;
     std::atomic<std::int64_t> m_abandonedAt{0};
-    std::thread m_thread;
+    // Last: it ends, running what was posted, before the rest goes.
+    CGuiThreadStandIn m_thread;
 };
 
 // A started TCP server connection on a free loopback port.
