@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "ConnectionConfig.h"
 #include "TempDir.h"
 
@@ -84,7 +85,7 @@ void HostileShapes(benchmark::internal::Benchmark* bench)
     bench->ArgNames({"shape", "MiB"});
     for (const Shape shape : {Shape::TinyElements, Shape::TinyElementsCut, Shape::DeepNesting,
                               Shape::DeclarationsDamaged, Shape::ManyAttributes, Shape::OneElementManyTags}) {
-        for (const int mebibytes : {1, 64})
+        for (const int mebibytes : FullOrBrief<std::vector<int>>({1, 64}, {1}))
             bench->Args({static_cast<int>(shape), mebibytes});
     }
 }

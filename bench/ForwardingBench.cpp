@@ -75,6 +75,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "ClientConnect.h"
 #include "ConnectionManager.h"
 #include "DataRouter.h"
@@ -87,10 +88,10 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kFeedTime = std::chrono::seconds(2);
+const Clock::duration kFeedTime = FullOrBrief<Clock::duration>(std::chrono::seconds(2), std::chrono::milliseconds(200));
 // The paced runs: a million lines at 100 000 a second, in blocks of one
 // millisecond.
-constexpr int kPacedTicks = 10000;
+const int kPacedTicks = FullOrBrief(10000, 400);
 
 double g_socatRate = 0.0;
 
@@ -598,7 +599,7 @@ void BM_ForwardingToAStalledDestination(benchmark::State& state)
 void BM_SimulationSentenceArrival(benchmark::State& state)
 {
     constexpr int kPeriodMs = 60;
-    constexpr int kCycles = 100;
+    const int kCycles = FullOrBrief(100, 5);
     CGuiThreadStandIn gui;
     CConnectionManager manager(gui);
     int readerFd = -1;

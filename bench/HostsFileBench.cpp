@@ -36,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "HostsFileFixtures.h"
 #include "RunProgram.h"
 #include "TempDir.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int kFreshRuns = 7;
+const int kFreshRuns = FullOrBrief(7, 1);
 
 // Waits until a file written now has been unchanged for longer than the
 // hosts file's clock grain.
@@ -139,7 +140,7 @@ void LaterConnects(benchmark::State& state, const std::string& host, bool clockB
 {
     TempDir folder;
     const std::string hosts = folder.File("hosts");
-    WriteLargeHostsFile(hosts, 20 * 1000 * 1000);
+    WriteLargeHostsFile(hosts, FullOrBrief(20, 1) * 1000 * 1000);
     LetSettle();
     HostsFileClock clock;
     if (clockBehind)
@@ -170,7 +171,25 @@ void BM_ConnectToANameOfALargeHostsFile(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FirstConnectByName)->Arg(4)->Arg(16)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstConnectAfterAChange)->Arg(4)->Arg(16)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConnectToLocalhostWithALargeHostsFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConnectToANameOfALargeHostsFile)->ArgName("clock_behind")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The sizes of the hosts file, in MB.
+void HostsFileSizes(benchmark::internal::Benchmark* bench)
+{
+    for (const int megabytes : FullOrBrief<std::vector<int>>({4, 16, 20}, {1}))
+        bench->Arg(megabytes);
+}
+BENCHMARK(BM_FirstConnectByName)->Apply(HostsFileSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstConnectAfterAChange)->Apply(HostsFileSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each run writes its file and waits for it to settle: a brief run runs
+// once.
+void LaterConnectRuns(benchmark::internal::Benchmark* bench)
+{
+    if (BriefRun())
+        bench->Iterations(1);
+}
+BENCHMARK(BM_ConnectToLocalhostWithALargeHostsFile)->Apply(LaterConnectRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectToANameOfALargeHostsFile)
+    ->ArgName("clock_behind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Apply(LaterConnectRuns)
+    ->Unit(benchmark::kMillisecond);

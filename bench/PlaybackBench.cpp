@@ -64,6 +64,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "Connection.h"
 #include "HeldTasks.h"
 #include "LogLoadThread.h"
@@ -79,7 +80,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint64_t kLogBytes = std::uint64_t(1) << 30;
+const std::uint64_t kLogBytes = FullOrBrief(std::uint64_t(1) << 30, std::uint64_t(4) << 20);
 
 double Seconds(Clock::duration duration)
 {
@@ -176,7 +177,7 @@ double Median(std::vector<double> values)
 
 void BM_LoadLargeLog(benchmark::State& state)
 {
-    constexpr int kTurns = 7;
+    const int kTurns = FullOrBrief(7, 1);
     std::string folder = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         state.SkipWithError("no temporary folder");
@@ -262,7 +263,7 @@ void BM_PlaybackInterval(benchmark::State& state)
 {
     const int rate = static_cast<int>(state.range(0));
     // About nine seconds of lines at the slow rates, two at the fastest.
-    const std::size_t intervals = rate == 1 ? 10 : rate == 6 ? 20 : 200;
+    const std::size_t intervals = BriefRun() ? 2 : rate == 1 ? 10 : rate == 6 ? 20 : 200;
     CLoopbackReader reader;
     CConnSocket socket;
     CConnection connection("Playback");
@@ -311,7 +312,7 @@ double MsSince(Clock::time_point begin)
 
 void BM_TrackRepaint(benchmark::State& state)
 {
-    constexpr std::size_t kFixes = 10000000;
+    const std::size_t kFixes = FullOrBrief<std::size_t>(10000000, 100000);
     const std::vector<GeoPoint> track = RealLogTrack(kFixes);
     if (track.empty()) {
         state.SkipWithError("no fixes in the real receiver logs");
@@ -380,7 +381,7 @@ BENCHMARK(BM_TrackRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
 // 250 ms. Each figure is the longest of the iterations.
 void BM_TrackUnitChange(benchmark::State& state)
 {
-    constexpr std::size_t kFixes = 10000000;
+    const std::size_t kFixes = FullOrBrief<std::size_t>(10000000, 100000);
     auto track = std::make_shared<const std::vector<GeoPoint>>(RealLogTrack(kFixes));
     if (track->empty()) {
         state.SkipWithError("no fixes in the real receiver logs");
@@ -447,7 +448,7 @@ void BM_TrackUnitChange(benchmark::State& state)
     state.counters["gui_supersede_ms"] = supersedeMs;
     state.counters["goal_ms"] = 250.0;
 }
-BENCHMARK(BM_TrackUnitChange)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackUnitChange)->Iterations(FullOrBrief(3, 1))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A repaint of the 483 x 239 track plot showing jumping fixes (the first
 // argument: how many; the second: their kind, JumpingPoints), as the plot
@@ -522,13 +523,14 @@ void BM_TrackRepaintJumping(benchmark::State& state)
     state.counters["worker_ms"] = workerMs;
     state.counters["gui_supersede_ms"] = supersedeMs;
 }
+void JumpingTracks(benchmark::internal::Benchmark* bench)
+{
+    for (const int kind : {0, 1, 2})
+        for (const int fixes : FullOrBrief<std::vector<int>>({1000000, 10000000}, {100000}))
+            bench->Args({fixes, kind});
+}
 BENCHMARK(BM_TrackRepaintJumping)
-    ->Args({1000000, 0})
-    ->Args({10000000, 0})
-    ->Args({1000000, 1})
-    ->Args({10000000, 1})
-    ->Args({1000000, 2})
-    ->Args({10000000, 2})
+    ->Apply(JumpingTracks)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "BriefRun.h"
 #include "HeldTasks.h"
 #include "drawing/LineDrawingMaker.h"
 #include "drawing/PlotScale.h"
@@ -62,7 +63,7 @@ LinePoints LinePointsOf(TrackPlotPoints points)
     return line;
 }
 
-constexpr std::size_t kPlotFixes = 10000000;
+const std::size_t kPlotFixes = FullOrBrief<std::size_t>(10000000, 100000);
 
 LinePoints PlotFixesOfKind(int kind)
 {
@@ -175,7 +176,8 @@ void BM_PlotLineSupersede(benchmark::State& state)
         const Clock::time_point begin = Clock::now();
         // From just after the start to the last few milliseconds, where the
         // drawing becomes what the window paints.
-        for (const double fraction : {0.01, 0.2, 0.5, 0.8, 0.95, 0.99, 0.998}) {
+        for (const double fraction :
+             FullOrBrief<std::vector<double>>({0.01, 0.2, 0.5, 0.8, 0.95, 0.99, 0.998}, {0.5})) {
             const auto after = std::chrono::duration<double, std::milli>(fraction * wholeMs);
             CHeldTasks tasks;
             {

@@ -31,6 +31,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "BriefRun.h"
 #include "TrackFixtures.h"
 #include "ui/PlotWindow.h"
 
@@ -65,7 +66,7 @@ void BM_PlotWindowResize(benchmark::State& state)
     }
     const wxSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const wxSize resized(size.GetWidth() - 1, size.GetHeight());
-    TrackPlotPoints points = JumpingPoints(10000000, 2);
+    TrackPlotPoints points = JumpingPoints(FullOrBrief<std::size_t>(10000000, 100000), 2);
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "plot", wxPoint(0, 0), wxDefaultSize, wxBORDER_NONE);
     auto* plot = new CPlotWindow(frame, wxID_ANY, wxDefaultPosition, size, 0);

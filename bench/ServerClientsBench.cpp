@@ -52,6 +52,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "Connection.h"
 #include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
@@ -196,7 +197,7 @@ std::string NumberedLine(std::uint64_t n)
 void BM_SlowReader(benchmark::State& state)
 {
     constexpr int kLinesPerMs = 10;
-    constexpr int kSendMs = 10000;
+    const int kSendMs = FullOrBrief(10000, 200);
     constexpr double kBytesPerSecond = kLinesPerMs * 72 * 1000.0;
     constexpr int kReceiveBuffer = 4096;
     const double share = static_cast<double>(state.range(0)) / 100.0;
@@ -291,7 +292,7 @@ struct ClientRun {
 
 void BM_ShortLivedClients(benchmark::State& state)
 {
-    constexpr int kClients = 4000;
+    const int kClients = FullOrBrief(4000, 40);
     constexpr int kAtOnce = 4;
     constexpr std::size_t kMarkersEach = 5;
     constexpr auto kMarkerEvery = std::chrono::microseconds(200);

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "Connection.h"
 #include "LoopbackReader.h"
 #include "SimulationEngine.h"
@@ -25,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPeriodMs = 100;
-constexpr int kCycles = 200;
+const int kCycles = FullOrBrief(200, 5);
 
 double Ms(Clock::duration duration)
 {

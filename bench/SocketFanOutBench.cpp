@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BriefRun.h"
 #include "Connection.h"
 #include "LoopbackReader.h"
 
@@ -192,7 +193,7 @@ BENCHMARK(BM_FanOutToTenClients)
     ->Arg(1)
     ->Arg(5)
     ->UseManualTime()
-    ->Iterations(40)
+    ->Iterations(FullOrBrief(40, 2))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test three times:
 # in the normal build; built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; and, for the test programs that need no window
-# toolkit (the libraries of sentences, transports, connections and their
-# threads), built with ThreadSanitizer. It also builds the sentence parser's
-# fuzz target. Each step reports how long it took.
+# UndefinedBehaviorSanitizer; and, for the test programs and the brief runs
+# of the benchmarks that need no window toolkit (the libraries of sentences,
+# transports, connections and their threads), built with ThreadSanitizer. It
+# also builds the sentence parser's fuzz target. Each step reports how long
+# it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +46,7 @@ step "sanitizer configure" configure_folder build-asan "-DCMAKE_CXX_FLAGS_RELWIT
 step "sanitizer build" cmake --build build-asan -j "$jobs"
 step "sanitizer tests" ctest --test-dir build-asan -j "$jobs" --no-tests=error
 
-step "thread sanitizer configure" configure_folder build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON -DQUARN_BUILD_BENCH=OFF
+step "thread sanitizer configure" configure_folder build-tsan "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$sanitizer_flags" -DQUARN_TSAN=ON
 step "thread sanitizer build" cmake --build build-tsan -j "$jobs" --target toolkit_free_tests
 step "thread sanitizer tests" ctest --test-dir build-tsan -j "$jobs" -L '^notoolkit$' --no-tests=error
 # The parser's fuzz target is only built and run over its seeds here, so
