@@ -225,6 +225,15 @@ bool CComPort::QueueWrite(const std::string& text)
         return true;
     {
         std::lock_guard<std::mutex> lock(m_oPortLock);
+        if (m_bLinkFailed) {
+            // A line that failed takes nothing until monitoring starts
+            // again: what waited was dropped with it, and a text offered
+            // now is lost for the same reason, at once, rather than kept for
+            // a line that may never come back.
+            m_nDroppedWrites.fetch_add(1);
+            m_oDroppedLines[LineLoss::PeerLeft] += m_oTally.Refused(text);
+            return false;
+        }
         if (!m_aWriteQueue.empty() && m_nQueuedBytes + text.size() > kWriteQueueLimit) {
             m_nDroppedWrites.fetch_add(1);
             // The line the last text taken ends in is lost with this one:
@@ -251,8 +260,9 @@ LineLosses CComPort::GetDroppedLines() const
 void CComPort::MonitorThread()
 {
     enum { kShutdown, kPort, kWrite };
-    // The monitor ends because the line failed (hung up, gone, or a read or
-    // write failed), not because it was asked to.
+    // The monitor ends because the line failed (hung up, gone, a read or
+    // write failed, or the port can no longer be waited on), not because it
+    // was asked to.
     bool linkFailed = false;
     for (;;) {
         int fd;
@@ -269,6 +279,7 @@ void CComPort::MonitorThread()
             if (errno == EINTR)
                 continue;
             ShowWaitError();
+            linkFailed = true;
             break;
         }
         if (waits[kShutdown].revents != 0)
@@ -278,6 +289,7 @@ void CComPort::MonitorThread()
         if (port != 0) {
             if (port & POLLNVAL) {
                 ShowWaitError();
+                linkFailed = true;
                 break;
             }
             linkFailed = ((port & (POLLIN | POLLHUP | POLLERR)) && !ReceiveChars()) ||

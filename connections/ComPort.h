@@ -12,11 +12,12 @@
 // the reader at the other end counts them (LineLoss.h): a text refused by a
 // full queue (LineLoss::QueueFull), what still waits when the port is closed
 // or opened again (LineLoss::ConnectionClosed), and what waits when its line
-// fails (LineLoss::PeerLeft, dropped at once; texts queued after the failure
-// wait for the next start, and count as PeerLeft too when the port is closed
-// before). A line of which the reader got a part is lost; a line cut into
-// several texts counts once. A halted monitor drops nothing: the texts wait
-// for the next start.
+// fails (LineLoss::PeerLeft, dropped at once). Until monitoring starts again
+// after the failure, a text offered is dropped at once for the same reason
+// and never queued, so that a failed line never fills the queue. A line of
+// which the reader got a part is lost; a line cut into several texts counts
+// once. A halted monitor drops nothing: the texts wait for the next start,
+// which tries a failed line again.
 //
 // Threads: OpenPort, StartMonitoring, SuspendMonitoring, ClosePort, SetOwner,
 // SetName and the destructor belong to the owning (GUI) thread; QueueWrite
@@ -95,8 +96,9 @@ public:
     // are dropped and counted.
     bool ClosePort();
 
-    // Queues a text for the monitor to write. False when it was dropped
-    // because the queue is full.
+    // Queues a text for the monitor to write. False when it was dropped:
+    // the queue is full, or the line failed and no monitor has started
+    // since.
     bool QueueWrite(const std::string& text);
 
     bool IsOpen() const;
@@ -164,7 +166,7 @@ private:
     LineLosses m_oDroppedLines;
     CLineTally m_oTally; // the texts queued and refused, in order
     // The monitor ended because the line failed, and none has started
-    // since: what waits is lost for that.
+    // since: what is offered is lost for that.
     bool m_bLinkFailed = false;
     bool m_bWritePending = false; // monitor thread: the port took only part
 

@@ -136,6 +136,95 @@ void CLineSplitter::Reset()
     m_bDiscarding = false;
 }
 
+// The line gatherer ----------------------------------------------------------------
+
+CLineGatherer::CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait)
+    : m_nLimit(std::max<std::size_t>(limit, 1)), m_oWait(wait)
+{
+}
+
+void CLineGatherer::Feed(std::string_view data, TimePoint now, std::vector<std::string>& texts)
+{
+    if (data.empty())
+        return;
+    // What waited holds no line feed: only the new bytes are looked into.
+    const std::size_t fresh = m_sPending.size();
+    m_sPending.append(data);
+    m_oDeadline = now + m_oWait;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t rest = m_sPending.size() - start;
+        // The last line feed within one datagram from here.
+        const std::size_t from = std::max(start, fresh);
+        const std::size_t to = start + std::min(rest, m_nLimit);
+        std::size_t end = std::string::npos;
+        if (to > from) {
+            const std::size_t feed = std::string_view(m_sPending).substr(from, to - from).rfind('\n');
+            if (feed != std::string_view::npos)
+                end = from + feed + 1;
+        }
+        if (end == std::string::npos && rest >= m_nLimit)
+            end = start + m_nLimit; // a piece of a line longer than a datagram
+        if (end == std::string::npos)
+            break;
+        texts.push_back(m_sPending.substr(start, end - start));
+        start = end;
+    }
+    m_sPending.erase(0, start);
+}
+
+std::string CLineGatherer::Take()
+{
+    return std::exchange(m_sPending, std::string());
+}
+
+namespace {
+
+class CSystemRouterClock : public IRouterClock {
+public:
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                   TimePoint deadline) override
+    {
+        changed.wait_until(lock, deadline);
+    }
+};
+
+// A destination that sends each text as datagrams of its own.
+bool IsDatagramDestination(const CConnection& connection)
+{
+    const ConnectionType type = connection.m_nType;
+    return type == CONN_UDP_CLIENT || type == CONN_UDP_SERVER;
+}
+
+// Whether a COM source's reads are gathered for the snapshot's datagram
+// destinations.
+bool GathersLines(const RoutingSnapshot& snapshot)
+{
+    return snapshot.forwardRunning && snapshot.anyData &&
+           std::any_of(snapshot.forwardDestinations.begin(), snapshot.forwardDestinations.end(),
+                       [](const RouteTarget& target) { return IsDatagramDestination(*target.connection); });
+}
+
+// Whether two snapshots send what is gathered from the same source to the
+// same destinations.
+bool SameGatherRoute(const RoutingSnapshot& a, const RoutingSnapshot& b)
+{
+    return a.forwardRunning == b.forwardRunning && a.anyData == b.anyData && a.forwardSource == b.forwardSource &&
+           std::equal(a.forwardDestinations.begin(), a.forwardDestinations.end(), b.forwardDestinations.begin(),
+                      b.forwardDestinations.end(), [](const RouteTarget& x, const RouteTarget& y) {
+                          return x.connection == y.connection;
+                      });
+}
+
+} // namespace
+
+IRouterClock& SystemRouterClock()
+{
+    static CSystemRouterClock clock;
+    return clock;
+}
+
 // Snapshots ---------------------------------------------------------------------------
 
 std::shared_ptr<const RoutingSnapshot> BuildRoutingSnapshot(
@@ -272,12 +361,21 @@ std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& 
 
 CDataRouter::CDataRouter(IGuiDispatcher& dispatcher)
     : m_rDispatcher(dispatcher), m_pSnapshot(std::make_shared<RoutingSnapshot>()),
+      m_oGatherer(kMaxDatagramPayload, kLineWait), m_pClock(&SystemRouterClock()),
       m_pAlive(std::make_shared<std::atomic<bool>>(true))
 {
 }
 
 CDataRouter::~CDataRouter()
 {
+    // The gather thread sends what it still holds, and what waits for its
+    // line end, before it ends.
+    {
+        std::lock_guard<std::mutex> lock(m_oSourceLock);
+        m_bGatherStop = true;
+    }
+    m_oGatherChanged.notify_all();
+    m_oGatherThread.Join();
     m_pAlive->store(false);
 }
 
@@ -292,18 +390,37 @@ void CDataRouter::Publish(std::shared_ptr<const RoutingSnapshot> snapshot)
     if (!snapshot)
         snapshot = std::make_shared<RoutingSnapshot>();
     std::shared_ptr<const RoutingSnapshot> previous;
+    std::shared_ptr<const RoutingSnapshot> gatheredFor;
+    bool handedOver = false;
+    bool gathers = false;
     {
         std::lock_guard<std::mutex> lock(m_oSnapshotLock);
         previous = std::exchange(m_pSnapshot, std::move(snapshot));
         const RoutingSnapshot& now = *m_pSnapshot;
         const bool sameSource = previous->forwardRunning == now.forwardRunning &&
                                 previous->forwardSource == now.forwardSource && previous->anyData == now.anyData;
+        std::lock_guard<std::mutex> source(m_oSourceLock);
         if (!sameSource) {
-            std::lock_guard<std::mutex> source(m_oSourceLock);
             m_oAssembler.Reset();
             m_oSplitter.Reset();
         }
+        if (m_oGatherer.HasPending()) {
+            if (m_pGatherRoute && SameGatherRoute(*m_pGatherRoute, now)) {
+                // Same source, same destinations: the bytes go on waiting.
+                gatheredFor = std::exchange(m_pGatherRoute, m_pSnapshot);
+            } else {
+                // The routing changed: what waits goes now, where it was
+                // gathered for, sent by the gather thread.
+                m_aGathered.push_back({std::exchange(m_pGatherRoute, nullptr), m_oGatherer.Take()});
+                handedOver = true;
+            }
+        }
+        gathers = GathersLines(now);
     }
+    if (gathers && !m_oGatherThread.IsJoinable())
+        m_oGatherThread.Start([this](CWorkerThread&) { GatherLoop(); }, kGatherThreadName);
+    if (handedOver)
+        m_oGatherChanged.notify_all();
     // The old snapshot's handles go here, on the GUI thread, unless a
     // receiving thread still holds it.
 }
@@ -328,27 +445,32 @@ void CDataRouter::OnSerialData(std::string_view data, const std::string& caption
     const std::shared_ptr<const RoutingSnapshot> snapshot = Current();
     if (!snapshot->forwardRunning || caption != snapshot->forwardSource)
         return;
-    std::vector<std::string> texts;
     if (snapshot->anyData) {
-        // What one read gave, as one text, as a socket's block is: a
-        // datagram destination sends it as one datagram. Zero bytes are
-        // left out.
-        std::string& text = texts.emplace_back(data);
+        // What one read gave, as one text, as a socket's block is; zero
+        // bytes are left out. The datagram destinations get it gathered up
+        // to line ends: a read at a serial line's pace holds a few bytes.
+        std::string text(data);
         if (std::memchr(data.data(), '\0', data.size()) != nullptr)
             std::erase(text, '\0');
-    } else {
-        std::uint64_t tooLong = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_oSourceLock);
-            const std::uint64_t before = m_oAssembler.DroppedLines();
-            for (char byte : data)
-                if (std::optional<std::string> text = m_oAssembler.Feed(byte))
-                    texts.push_back(std::move(*text));
-            tooLong = m_oAssembler.DroppedLines() - before;
-        }
-        if (tooLong > 0)
-            Count(m_aDropped, caption, tooLong);
+        if (text.empty())
+            return;
+        ForwardTexts(*snapshot, {text}, Destinations::AllButDatagrams);
+        if (GathersLines(*snapshot))
+            GatherForDatagrams(snapshot, text);
+        return;
     }
+    std::vector<std::string> texts;
+    std::uint64_t tooLong = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_oSourceLock);
+        const std::uint64_t before = m_oAssembler.DroppedLines();
+        for (char byte : data)
+            if (std::optional<std::string> text = m_oAssembler.Feed(byte))
+                texts.push_back(std::move(*text));
+        tooLong = m_oAssembler.DroppedLines() - before;
+    }
+    if (tooLong > 0)
+        Count(m_aDropped, caption, tooLong);
     ForwardTexts(*snapshot, texts);
 }
 
@@ -397,7 +519,83 @@ void CDataRouter::ForwardSentence(const RoutingSnapshot& snapshot, const std::st
     ForwardTexts(snapshot, {text});
 }
 
-void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts)
+void CDataRouter::GatherForDatagrams(const std::shared_ptr<const RoutingSnapshot>& snapshot, std::string_view text)
+{
+    std::lock_guard<std::mutex> send(m_oGatherSendLock);
+    std::deque<GatheredText> ready;
+    std::shared_ptr<const RoutingSnapshot> gatheredFor;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(m_oSourceLock);
+        // Bytes gathered under a snapshot published since this one was
+        // taken go where they were gathered for first.
+        if (m_oGatherer.HasPending() && m_pGatherRoute && !SameGatherRoute(*m_pGatherRoute, *snapshot))
+            m_aGathered.push_back({std::exchange(m_pGatherRoute, nullptr), m_oGatherer.Take()});
+        const bool waited = m_oGatherer.HasPending();
+        std::vector<std::string> texts;
+        m_oGatherer.Feed(text, m_pClock.load()->Now(), texts);
+        for (std::string& complete : texts)
+            m_aGathered.push_back({snapshot, std::move(complete)});
+        gatheredFor = std::exchange(m_pGatherRoute, m_oGatherer.HasPending() ? snapshot : nullptr);
+        started = !waited && m_oGatherer.HasPending();
+        ready.swap(m_aGathered);
+    }
+    // The gather thread waits for the bytes' line end from now on.
+    if (started)
+        m_oGatherChanged.notify_all();
+    SendGathered(ready);
+}
+
+void CDataRouter::SendGathered(std::deque<GatheredText>& texts)
+{
+    for (const GatheredText& gathered : texts)
+        if (gathered.route && !gathered.text.empty())
+            ForwardTexts(*gathered.route, {gathered.text}, Destinations::DatagramsOnly);
+    // The destinations' handles go as soon as their texts are sent.
+    texts.clear();
+}
+
+void CDataRouter::GatherLoop()
+{
+    for (;;) {
+        bool stop = false;
+        {
+            std::unique_lock<std::mutex> lock(m_oSourceLock);
+            for (;;) {
+                stop = m_bGatherStop;
+                if (stop || !m_aGathered.empty())
+                    break;
+                if (!m_oGatherer.HasPending()) {
+                    m_oGatherChanged.wait(lock);
+                    continue;
+                }
+                // More bytes put the deadline off: it is read again after
+                // each wait.
+                IRouterClock& clock = *m_pClock.load();
+                const IRouterClock::TimePoint deadline = m_oGatherer.Deadline();
+                if (clock.Now() >= deadline)
+                    break;
+                clock.WaitUntil(m_oGatherChanged, lock, deadline);
+            }
+        }
+        std::deque<GatheredText> ready;
+        std::lock_guard<std::mutex> send(m_oGatherSendLock);
+        {
+            std::lock_guard<std::mutex> lock(m_oSourceLock);
+            // Bytes without their line end go once their wait is over (a
+            // read since may have put it off), and as the router ends.
+            if (m_oGatherer.HasPending() && (stop || m_pClock.load()->Now() >= m_oGatherer.Deadline()))
+                m_aGathered.push_back({std::exchange(m_pGatherRoute, nullptr), m_oGatherer.Take()});
+            ready.swap(m_aGathered);
+        }
+        SendGathered(ready);
+        if (stop)
+            return;
+    }
+}
+
+void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts,
+                               Destinations destinations)
 {
     // The texts that pass, and all of them as one write for the transports
     // that take a stream: a block of sentences costs one queued write per
@@ -417,6 +615,9 @@ void CDataRouter::ForwardTexts(const RoutingSnapshot& snapshot, const std::vecto
     CForwardHistory* history = m_pHistory.load();
     for (const RouteTarget& target : snapshot.forwardDestinations) {
         CConnection& destination = *target.connection;
+        if (destinations != Destinations::All &&
+            IsDatagramDestination(destination) != (destinations == Destinations::DatagramsOnly))
+            continue;
         const ConnectionType type = destination.m_nType;
         bool sent = false;
         if (type == CONN_HTTP || type == CONN_UDP_CLIENT || type == CONN_UDP_SERVER) {

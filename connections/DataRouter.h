@@ -15,21 +15,31 @@
 // Forwarding runs on the thread that received the data (a COM port's monitor
 // thread, a socket's receive thread) and writes through the transports'
 // bounded, thread-safe sends, so a slow destination never holds up the GUI
-// thread. What is shown in windows ("Forwarded data: ...") goes to the GUI
-// thread by value through a bounded queue; what does not fit is not shown,
-// and counted. The router counts by the caption of the connection, until
-// the owner takes the counts, apart: the lines it drops, which reach no
-// destination (too long for the splitter or the COM sentence assembler;
-// TakeDroppedLines), and the texts that were sent but found no room to be
-// shown (TakeUnshownTexts).
+// thread. With "Any data", what a COM port reads goes to the datagram
+// destinations (UDP) gathered up to line ends (CLineGatherer), so that a
+// datagram holds whole lines however the reads cut them; what waits for its
+// line end is sent by the router's own gather thread when its wait is over,
+// and handed to that thread when forwarding stops or the routing changes,
+// so that it is sent then, to the destinations it was gathered for. What is
+// shown in windows ("Forwarded data: ...") goes to the GUI thread by value
+// through a bounded queue; what does not fit is not shown, and counted. The
+// router counts by the caption of the connection, until the owner takes the
+// counts, apart: the lines it drops, which reach no destination (too long
+// for the splitter or the COM sentence assembler; TakeDroppedLines), and
+// the texts that were sent but found no room to be shown
+// (TakeUnshownTexts).
 //
-// Threads: Publish, SetDisplay and DeliverMultiplexed belong to the GUI
-// thread. OnSerialData, OnSocketData, OnSocketEvent and ForwardSentence may
-// be called from any receiving thread, also from several at once. The
-// counters may be read from any thread.
+// Threads: Publish, SetDisplay, SetClock and DeliverMultiplexed belong to
+// the GUI thread. OnSerialData, OnSocketData, OnSocketEvent and
+// ForwardSentence may be called from any receiving thread, also from
+// several at once. The gather thread, started by the first Publish of a
+// routing that gathers, sends what waited for its line end; it ends with the
+// router. The counters may be read from any thread.
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,6 +57,7 @@
 #include "DataMuxSettings.h"
 #include "ForwardHistory.h"
 #include "RoutingState.h"
+#include "WorkerThread.h"
 
 class IGuiDispatcher;
 
@@ -119,6 +130,59 @@ private:
     bool m_bDiscarding = false;
     std::uint64_t m_nDropped = 0;
 };
+
+// Gathers what a COM port reads, read by read, into the texts a datagram
+// destination sends: each ends at a line feed, so that a reader that takes
+// one sentence per datagram gets whole ones however the reads cut the
+// lines. What has no line feed waits: it goes when it reaches the limit (a
+// datagram's size), or, taken by its owner, when `wait` has passed since
+// its last bytes came.
+class CLineGatherer {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait);
+
+    // Adds what was read at `now`, and appends to texts what is ready: the
+    // bytes gathered up to the last line feed, in texts of at most `limit`
+    // bytes that each end at the last line feed within them (several whole
+    // lines where one read gave several); a line longer than `limit` goes
+    // in pieces of `limit` bytes, its last piece ending at its line feed.
+    void Feed(std::string_view data, TimePoint now, std::vector<std::string>& texts);
+    // Bytes wait for their line feed.
+    bool HasPending() const { return !m_sPending.empty(); }
+    // When the bytes that wait are due to go without their line feed.
+    TimePoint Deadline() const { return m_oDeadline; }
+    // The bytes that wait, taken (empty when none).
+    std::string Take();
+
+private:
+    std::size_t m_nLimit;
+    std::chrono::steady_clock::duration m_oWait;
+    std::string m_sPending;
+    TimePoint m_oDeadline{};
+};
+
+// The clock of the router's wait for the rest of a line, behind an
+// interface so that tests step time instead of waiting.
+//
+// Threads: Now and WaitUntil are called by the thread that receives the
+// data and by the gather thread.
+class IRouterClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    virtual ~IRouterClock() = default;
+    virtual TimePoint Now() const = 0;
+    // Waits on `changed`, whose mutex `lock` holds (released while waiting,
+    // as a condition wait does), until this clock has reached `deadline` or
+    // `changed` is notified. May return early: the caller looks again.
+    virtual void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
+                           TimePoint deadline) = 0;
+};
+
+// The steady clock, waiting with the condition's own time-out.
+IRouterClock& SystemRouterClock();
 
 // A connection that routing writes to: the shared handle keeps it from
 // being taken apart while it is held.
@@ -198,6 +262,14 @@ class CDataRouter {
 public:
     // Texts for windows that may wait for the GUI thread.
     static constexpr std::size_t kDisplayLimitItems = 2048;
+    // How long bytes of a COM port wait for their line end, from the last
+    // bytes that came, before they go to a datagram destination without it:
+    // many character times at the rates NMEA runs at (48 at 4800 baud),
+    // longer than a USB serial adapter commonly holds bytes back, short
+    // enough for data that has no line ends.
+    static constexpr std::chrono::milliseconds kLineWait{100};
+    // The name of the gather thread, as the system lists it.
+    static constexpr const char* kGatherThreadName = "fwd-gather";
 
     // Shows a forwarded text in the window of the destination with this
     // caption; runs on the GUI thread.
@@ -212,9 +284,16 @@ public:
     // nowhere). Set before forwarding starts; GUI thread.
     void SetHistory(CForwardHistory* history) { m_pHistory.store(history); }
     void SetDisplay(DisplayFunction display);
+    // The clock of the wait for line ends (SystemRouterClock unless a test
+    // steps one); it must outlive the router. Set before forwarding starts;
+    // GUI thread.
+    void SetClock(IRouterClock& clock) { m_pClock.store(&clock); }
 
     // Makes the snapshot the current one. A change of the forward source or
-    // of its filter mode forgets the text half-assembled from the source.
+    // of its filter mode forgets the text half-assembled from the source. A
+    // change of what the datagram destinations get (the source, "Any data",
+    // forwarding running, the destinations) sends what was gathered for
+    // them, on the gather thread, to the destinations it was gathered for.
     void Publish(std::shared_ptr<const RoutingSnapshot> snapshot);
     // The current snapshot; never null.
     std::shared_ptr<const RoutingSnapshot> Current() const;
@@ -225,9 +304,11 @@ public:
     // The receive entries, on the receiving thread. Only the forward
     // source's data is forwarded, and only while forwarding runs: with "Any
     // data" a COM port's reads and a socket's blocks as they come, each one
-    // text (a COM port's read without its zero bytes); else a COM port's
-    // bytes through the sentence assembler, and a socket's blocks line by
-    // line.
+    // text (a COM port's read without its zero bytes), except that a COM
+    // port's reads go to the datagram destinations gathered up to line ends
+    // (CLineGatherer, with a datagram's size and kLineWait); else a COM
+    // port's bytes through the sentence assembler, and a socket's blocks
+    // line by line.
     void OnSerialData(std::string_view data, const std::string& caption);
     void OnSocketData(const std::string& text, const std::string& caption);
     // A socket state change of the forward source is forwarded as its text
@@ -257,8 +338,26 @@ public:
     std::map<std::string, std::uint64_t> TakeUnshownTexts();
 
 private:
+    // Which destinations of a snapshot a forward writes to.
+    enum class Destinations { All, AllButDatagrams, DatagramsOnly };
+    // Texts gathered up to line ends, with the snapshot whose datagram
+    // destinations get them.
+    struct GatheredText {
+        std::shared_ptr<const RoutingSnapshot> route;
+        std::string text;
+    };
+
     // Forwards the texts that pass the filter, in order.
-    void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts);
+    void ForwardTexts(const RoutingSnapshot& snapshot, const std::vector<std::string>& texts,
+                      Destinations destinations = Destinations::All);
+    // Receiving thread: gathers a COM port's read for the datagram
+    // destinations of the snapshot and sends what is ready.
+    void GatherForDatagrams(const std::shared_ptr<const RoutingSnapshot>& snapshot, std::string_view text);
+    // Under m_oGatherSendLock: sends the gathered texts, in order.
+    void SendGathered(std::deque<GatheredText>& texts);
+    // The gather thread: sends what waited for its line end once its wait is
+    // over, and what was handed to it, until the router ends.
+    void GatherLoop();
     void QueueDisplay(const std::string& caption, const std::string& text);
     void DrainDisplay();
     // Counts texts of the connection into one of the maps below.
@@ -274,6 +373,21 @@ private:
     mutable std::mutex m_oSourceLock;
     CSerialSentenceAssembler m_oAssembler;
     CLineSplitter m_oSplitter;
+    // What a COM source's reads gather for the datagram destinations, the
+    // snapshot the bytes that wait go to (set while bytes wait), and the
+    // gathered texts ready to be sent, in order; under m_oSourceLock.
+    CLineGatherer m_oGatherer;
+    std::shared_ptr<const RoutingSnapshot> m_pGatherRoute;
+    std::deque<GatheredText> m_aGathered;
+    // Wakes the gather thread: bytes wait, texts were handed to it, or the
+    // router ends (m_bGatherStop); under m_oSourceLock.
+    std::condition_variable m_oGatherChanged;
+    bool m_bGatherStop = false;
+    // Held while gathered texts are taken and sent, so that they go out in
+    // the order they were gathered; taken before m_oSourceLock.
+    std::mutex m_oGatherSendLock;
+    std::atomic<IRouterClock*> m_pClock;
+    CWorkerThread m_oGatherThread;
 
     std::atomic<CForwardHistory*> m_pHistory{nullptr};
     std::atomic<std::uint64_t> m_nForwarded{0};

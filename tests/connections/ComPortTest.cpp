@@ -328,19 +328,42 @@ TEST(ComPortDrops, TextsThatNeverGoOutAreCountedInLinesWithTheirReason)
          closePort,
          losses(1, feeds(filler), 0),
          3},
-        {"texts waiting when the reader hangs up, and one going on with their line after that, the port closed "
-         "since",
+        {"texts waiting when the reader hangs up, and one going on with their line after that, dropped at once",
          {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n$GPTXT,3", true}},
          [](CComPort& port, PseudoTerminal& line, SerialRecorder& owner) {
              line.CloseFar();
              ASSERT_TRUE(port.StartMonitoring());
              ASSERT_TRUE(owner.WaitForError()) << "waited 10 s for the monitor to see the line hung up";
              ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
-             ASSERT_TRUE(port.QueueWrite("*00\r\n$GPTXT,4*00\r\n"));
+             EXPECT_FALSE(port.QueueWrite("*00\r\n$GPTXT,4*00\r\n"));
              port.ClosePort();
          },
          losses(0, 0, 4),
          2},
+        // Texts for a line that failed are never queued: however much is
+        // offered after the hang-up, none finds the queue full, and each
+        // text's line is lost because the line failed.
+        {"texts offered after the reader hung up, more than the queue holds",
+         {},
+         [](CComPort& port, PseudoTerminal& line, SerialRecorder& owner) {
+             line.CloseFar();
+             ASSERT_TRUE(port.StartMonitoring());
+             ASSERT_TRUE(owner.WaitForError()) << "waited 10 s for the monitor to see the line hung up";
+             ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
+             int queued = 0;
+             for (int i = 0; i < 100; ++i)
+                 queued += port.QueueWrite("$GPTXT," + std::string(1000, '9') + "*00\r\n") ? 1 : 0;
+             EXPECT_EQ(queued, 0) << "queued for a line that failed";
+             // Halted and run again, the line is tried again: it fails at
+             // once, and what is offered is still lost for that.
+             ASSERT_TRUE(port.SuspendMonitoring());
+             ASSERT_TRUE(port.StartMonitoring());
+             ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
+             EXPECT_FALSE(port.QueueWrite("$GPTXT,101*00\r\n"));
+             port.ClosePort();
+         },
+         losses(0, 0, 101),
+         101},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,15 @@
 // Data forwarding and multiplexing with real transports: a TCP client
 // connection fed by a loopback server, or a COM port on a pseudo-terminal
-// written byte by byte or sentence by sentence, forwards through the connection manager to UDP,
-// TCP server and COM destinations; the filter, the COM sentence assembler,
-// the line splitting of socket text, the history, and the deletion of a
+// written byte by byte, sentence by sentence or at the line's speed,
+// forwards through the connection manager to UDP, TCP server and COM
+// destinations; the filter, the COM sentence assembler, the line splitting
+// of socket text, the gathering of a COM port's reads into whole lines for
+// datagrams (on a clock the test steps), the history, and the deletion of a
 // destination while data flows. The test's own thread plays the GUI thread.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "ConnectionManager.h"
 #include "ConnectionSend.h"
 #include "DataRouter.h"
+#include "LineSpeed.h"
 #include "LoopbackSockets.h"
 #include "NmeaText.h"
 #include "PseudoTerminal.h"
@@ -99,7 +104,7 @@ struct RoutingBench {
 
     // A COM port connection, monitored, on the pseudo-terminal linked as
     // COM<number> in the working directory.
-    CConnection* ComPort(const std::string& name, unsigned number, PseudoTerminal& line)
+    CConnection* ComPort(const std::string& name, unsigned number, PseudoTerminal& line, unsigned baud = 115200)
     {
         const std::string link = "COM" + std::to_string(number);
         EXPECT_TRUE(line.LinkAs(link));
@@ -109,7 +114,7 @@ struct RoutingBench {
         record->m_sCaption = MakeConnectionCaption(*record);
         ConnectionTransports transports = manager.MakeTransports(*record);
         CConnection* port = manager.Add(std::move(record), std::move(transports));
-        EXPECT_EQ(port->m_pComPort->OpenPort(number, 115200, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
+        EXPECT_EQ(port->m_pComPort->OpenPort(number, baud, 'N', 8, 1, EV_CTS | EV_RXCHAR, 2240), COMPORT_OK);
         EXPECT_TRUE(port->m_pComPort->StartMonitoring());
         port->m_bConnected = true;
         return port;
@@ -150,6 +155,60 @@ std::string Joined(const std::vector<std::string>& parts)
     for (const std::string& part : parts)
         all += part;
     return all;
+}
+
+// The router's clock, stepped by the test. The gather thread's wait looks
+// at it every millisecond, and the test sees when the thread has looked at
+// the time it was stepped to and waits on.
+class SteppedRouterClock : public IRouterClock {
+public:
+    TimePoint Now() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_now;
+    }
+    void WaitUntil(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, TimePoint) override
+    {
+        {
+            std::lock_guard<std::mutex> own(m_lock);
+            ++m_waitsSinceStep;
+        }
+        changed.wait_for(lock, 1ms);
+    }
+    void Advance(std::chrono::milliseconds by)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_now += by;
+        m_waitsSinceStep = 0;
+    }
+    // The thread began a wait after the step, and chose to wait again after
+    // that: it looked at the new time and found nothing due.
+    bool WaitsOn() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_waitsSinceStep >= 2;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    TimePoint m_now = TimePoint{} + 1h;
+    int m_waitsSinceStep = 0;
+};
+
+// Writes the text to the far end of the line byte by byte, as fast as the
+// speed that the line holds carries bytes of ten bits (a start bit, eight
+// data bits, a stop bit).
+void WriteAtLineSpeed(PseudoTerminal& line, const std::string& text)
+{
+    const unsigned speed = ReadLineSpeed(line.Far()).value_or(LineSpeed{}).output;
+    ASSERT_GT(speed, 0u) << "the line's speed";
+    const std::chrono::duration<double> byteTime(10.0 / speed);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(byteTime * static_cast<double>(i)));
+        ASSERT_TRUE(line.Write(text.substr(i, 1)));
+    }
 }
 
 } // namespace
@@ -316,6 +375,52 @@ TEST(DataRouting, SocketTextIsSplitIntoLinesAndOverlongLinesAreDroppedAndCounted
     }
 }
 
+// What a COM port reads is gathered for a datagram destination into texts
+// that end at line ends; here with datagrams of 16 bytes. What has no line
+// end waits, due a wait after its last bytes came.
+TEST(DataRouting, AComPortsReadsAreGatheredIntoTextsThatEndAtLineEnds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::time_point{} + 1h;
+    constexpr std::size_t kDatagram = 16;
+    constexpr auto kWait = 100ms;
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads; // one a millisecond
+        std::vector<std::string> texts;
+        std::string waiting;
+    } cases[] = {
+        {"a line over three reads", {"$GP", "RMC,1", "\r\n$GG"}, {"$GPRMC,1\r\n"}, "$GG"},
+        {"the lines of one read together", {"a\nb\r\nc"}, {"a\nb\r\n"}, "c"},
+        {"no line end", {"$GPRMC", ",1,2"}, {}, "$GPRMC,1,2"},
+        {"lines of more than a datagram: cut at the last line end within one",
+         {"$GPA,1\n$GPB,2\n$GPC,3\n"},
+         {"$GPA,1\n$GPB,2\n", "$GPC,3\n"},
+         ""},
+        {"a line longer than a datagram: in pieces of a datagram",
+         {"0123456789ABCDEF", "GHIJ", "KLMNOPQRSTUVWXYZ\n+"},
+         {"0123456789ABCDEF", "GHIJKLMNOPQRSTUV", "WXYZ\n"},
+         "+"},
+        {"a line of exactly a datagram", {"0123456789ABCDE\n"}, {"0123456789ABCDE\n"}, ""},
+    };
+    for (const Case& c : cases) {
+        CLineGatherer gatherer(kDatagram, kWait);
+        std::vector<std::string> texts;
+        Clock::time_point at = t0;
+        for (const std::string& read : c.reads) {
+            at += 1ms;
+            gatherer.Feed(read, at, texts);
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(gatherer.HasPending(), !c.waiting.empty()) << c.what;
+        if (gatherer.HasPending()) {
+            EXPECT_EQ(gatherer.Deadline(), at + kWait) << c.what << ": from the last bytes";
+        }
+        EXPECT_EQ(gatherer.Take(), c.waiting) << c.what;
+        EXPECT_FALSE(gatherer.HasPending()) << c.what;
+    }
+}
+
 // Forwarding with real transports -----------------------------------------------------
 
 TEST(DataRouting, ATcpSourceForwardsOnlyTheFilteredKindsToAUdpDestinationEvenWhenSplit)
@@ -437,43 +542,164 @@ TEST(DataRouting, AComSourceWrittenByteByByteForwardsTo101CharactersToAComDestin
     }
 }
 
-// With any data, what one read of a COM port gave goes on as one text, as a
-// socket's block does: a UDP destination sends it as one datagram (whole
-// sentences where the port read whole sentences), and its window shows it
-// as one text. The port reads each write of the far end here (the test
-// waits for the read before it writes again): a sentence, three sentences,
-// and a sentence with a zero byte, which is left out.
-TEST(DataRouting, AComSourceForwardsEachReadAsOneTextToAUdpDestinationWithAnyData)
+// With any data, what a COM port reads reaches a UDP destination gathered up
+// to line ends, so that each datagram holds whole lines however the reads
+// cut them: at 4800 baud a read holds a few bytes, at full speed 512 bytes
+// cut anywhere. A line longer than a datagram goes in pieces of a datagram.
+// What has no line end goes once nothing came for a tenth of a second after
+// its last bytes (on a clock the test steps), and at once when forwarding
+// stops or the destinations change, to the destinations it was gathered
+// for; a source deleted leaves it to its wait. Zero bytes are left out. The
+// destination's window shows each datagram as one text.
+TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
 {
-    RoutingBench bench;
-    PseudoTerminal sourceLine;
-    CConnection* source = bench.ComPort("Gps", 5, sourceLine);
-    Peer reader = Peer::Udp();
-    CConnection* destination = bench.UdpDestination("Chart", reader);
-    destination->m_bWorkspaceOpen = true;
-    bench.Forward(*source, {destination->GetCaption()}, true);
+    enum class Act { Write, WriteAtLineSpeed, Advance, StopForwarding, Reroute, DeleteSource };
+    struct Step {
+        Act act;
+        std::string text;                    // written to the source's line
+        std::chrono::milliseconds by{0};     // the clock steps on
+        std::vector<std::string> datagrams;  // what the reader gets then
+    };
+    std::string tenLines;
+    std::vector<std::string> ten;
+    for (int n = 0; n < 10; ++n) {
+        ten.push_back(n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n));
+        tenLines += ten.back();
+    }
+    // As many as the reader's socket holds (it reads once they are all
+    // sent).
+    std::string fullSpeed;
+    for (int n = 0; n < 400; ++n)
+        fullSpeed += n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n);
+    constexpr std::size_t kLargestDatagram = 65507; // of UDP over IPv4
+    const std::string longLine = std::string(70000, 'x') + "\r\n";
+    const struct Case {
+        const char* what;
+        unsigned baud;
+        bool steppedClock;
+        bool linesCutByReads; // the datagrams are not known, only that each ends at a line end
+        std::vector<Step> steps;
+    } cases[] = {
+        {"sentences as the port reads them: one, three in one write, one with a zero byte",
+         115200,
+         true,
+         false,
+         {{Act::Write, RoutedRmc(0), 0ms, {RoutedRmc(0)}},
+          {Act::Write, RoutedGga(1) + RoutedRmc(2) + RoutedGga(3), 0ms, {RoutedGga(1) + RoutedRmc(2) + RoutedGga(3)}},
+          {Act::Write, std::string("$GPTXT,zero\0byte*00\r\n", 22), 0ms, {"$GPTXT,zerobyte*00\r\n"}}}},
+        {"ten lines at 4800 baud, a few bytes a read", 4800, false, false,
+         {{Act::WriteAtLineSpeed, tenLines, 0ms, ten}}},
+        {"400 lines at full speed", 115200, true, true, {{Act::Write, fullSpeed, 0ms, {fullSpeed}}}},
+        {"no line end: it goes a tenth of a second after its last bytes",
+         115200,
+         true,
+         false,
+         {{Act::Write, "$GPTXT,a", 0ms, {}},
+          {Act::Advance, "", 60ms, {}},
+          {Act::Write, "bc", 0ms, {}},
+          {Act::Advance, "", 60ms, {}},
+          {Act::Advance, "", 40ms, {"$GPTXT,abc"}},
+          {Act::Write, "*00\r\n", 0ms, {"*00\r\n"}}}},
+        {"a line longer than a datagram", 115200, true, false,
+         {{Act::Write, longLine, 0ms, {longLine.substr(0, kLargestDatagram), longLine.substr(kLargestDatagram)}}}},
+        {"forwarding stops while a line waits for its end",
+         115200,
+         true,
+         false,
+         {{Act::Write, "$GPRMC,1", 0ms, {}}, {Act::StopForwarding, "", 0ms, {"$GPRMC,1"}}}},
+        {"the destinations change while a line waits for its end",
+         115200,
+         true,
+         false,
+         {{Act::Write, "$GPRMC,1", 0ms, {}},
+          {Act::Reroute, "", 0ms, {"$GPRMC,1"}},
+          {Act::Write, ",2*00\r\n", 0ms, {}}}},
+        {"the source is deleted while a line waits for its end",
+         115200,
+         true,
+         false,
+         {{Act::Write, "$GPRMC,1", 0ms, {}},
+          {Act::DeleteSource, "", 0ms, {}},
+          {Act::Advance, "", 100ms, {"$GPRMC,1"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SteppedRouterClock clock; // outlives the router
+        RoutingBench bench;
+        if (c.steppedClock)
+            bench.manager.Router().SetClock(clock);
+        PseudoTerminal sourceLine;
+        CConnection* source = bench.ComPort("Gps", 5, sourceLine, c.baud);
+        Peer reader = Peer::Udp();
+        CConnection* destination = bench.UdpDestination("Chart", reader);
+        destination->m_bWorkspaceOpen = true;
+        Peer otherReader = Peer::Udp();
+        CConnection* other = bench.UdpDestination("Plot", otherReader);
+        bench.Forward(*source, {destination->GetCaption()}, true);
 
-    std::vector<std::string> writes;
-    for (int n = 0; n < 90; ++n)
-        writes.push_back(n % 2 == 0 ? RoutedRmc(n) : RoutedGga(n));
-    writes.push_back(RoutedRmc(90) + RoutedGga(91) + RoutedRmc(92));
-    writes.push_back(std::string("$GPTXT,zero\0byte*00\r\n", 22));
-    std::vector<std::string> expected(writes.begin(), writes.end() - 1);
-    expected.push_back("$GPTXT,zerobyte*00\r\n");
-    for (const std::string& write : writes) {
-        const std::uint64_t reads = bench.manager.SerialReads();
-        ASSERT_TRUE(sourceLine.Write(write));
-        ASSERT_TRUE(WaitUntil([&] { return bench.manager.SerialReads() > reads; }))
-            << "waited for the port to read " << write;
+        std::size_t written = 0;
+        std::vector<std::string> received;
+        for (const Step& step : c.steps) {
+            switch (step.act) {
+            case Act::Write:
+            case Act::WriteAtLineSpeed:
+                if (step.act == Act::Write) {
+                    ASSERT_TRUE(sourceLine.Write(step.text));
+                } else {
+                    WriteAtLineSpeed(sourceLine, step.text);
+                }
+                // The router has had every byte when the window's queue has.
+                written += step.text.size();
+                ASSERT_TRUE(WaitUntil([&] { return bench.manager.PendingBytes() == written; }))
+                    << "waited 10 s for the port to read " << written << " bytes";
+                break;
+            case Act::Advance:
+                clock.Advance(step.by);
+                if (step.datagrams.empty()) {
+                    ASSERT_TRUE(WaitUntil([&] { return clock.WaitsOn(); }))
+                        << "waited 10 s for the gather thread to look at the time";
+                }
+                break;
+            case Act::StopForwarding:
+                bench.manager.SetRoutingSettings(DataMuxSettings(), DataMuxSettings(), CRoutingState());
+                break;
+            case Act::Reroute:
+                bench.Forward(*source, {other->GetCaption()}, true);
+                break;
+            case Act::DeleteSource:
+                ASSERT_TRUE(bench.manager.Remove(source));
+                break;
+            }
+            std::vector<std::string> got;
+            if (c.linesCutByReads) {
+                const std::string expected = Joined(step.datagrams);
+                for (std::size_t bytes = 0; bytes < expected.size();) {
+                    const std::string datagram = reader.Receive(5000);
+                    if (datagram.empty())
+                        break;
+                    EXPECT_EQ(datagram.back(), '\n') << "a datagram cut in a line: " << datagram;
+                    bytes += datagram.size();
+                    got.push_back(datagram);
+                }
+                EXPECT_TRUE(Joined(got) == expected) << "all of it, in order";
+            } else {
+                for (std::size_t i = 0; i < step.datagrams.size(); ++i)
+                    got.push_back(reader.Receive(5000));
+                EXPECT_EQ(got, step.datagrams);
+            }
+            // Whatever came with it came by now: the port's reads and the
+            // gather thread's sends reach the reader before the step ends.
+            EXPECT_EQ(reader.Receive(0), "") << "more than expected";
+            received.insert(received.end(), got.begin(), got.end());
+        }
+        EXPECT_EQ(reader.Receive(200), "") << "nothing more";
+        bench.gui.Pump();
+        std::vector<std::string> shown;
+        for (const auto& [caption, text] : bench.shown)
+            if (caption == destination->GetCaption())
+                shown.push_back(text);
+        EXPECT_TRUE(shown == received) << "one \"Forwarded data: ...\" a datagram";
     }
-    EXPECT_EQ(DatagramsUntilQuiet(reader), expected) << "one datagram a read, whole sentences";
-    bench.gui.Pump();
-    std::vector<std::string> shown;
-    for (const auto& [caption, text] : bench.shown) {
-        EXPECT_EQ(caption, destination->GetCaption());
-        shown.push_back(text);
-    }
-    EXPECT_EQ(shown, expected) << "one \"Forwarded data: ...\" a text";
 }
 
 TEST(DataRouting, GpsdReadsTheForwardedPositionFromATcpServerDestination)

@@ -355,6 +355,28 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              return Expected{{caption, Loss::QueueFull, refused * kLines},
                              {caption, Loss::ConnectionClosed, (texts.size() - refused) * kLines - got}};
          }},
+        {"sentences for a COM port whose line failed, more of them sent after that than its queue holds",
+         [](DropBench& bench) {
+             WorkingDirectory dir;
+             PseudoTerminal line;
+             EXPECT_TRUE(line.LinkAs("COM7")); // the serial record's port
+             line.CloseNear();
+             CConnection* com = bench.Add("Com", CONN_SERIAL);
+             EXPECT_TRUE(OpenSerial(*com).connected);
+             com->m_bConnected = true;
+             // The program at the other end of the line closes it; the
+             // connection stays connected, and sentences keep coming for it,
+             // as a simulation's would.
+             line.CloseFar();
+             EXPECT_TRUE(WaitUntil([&] { return !com->m_pComPort->IsMonitoring(); }))
+                 << "waited 10 s for the port to see its line fail";
+             constexpr std::uint64_t kSentences = 100;
+             std::uint64_t queued = 0;
+             for (std::uint64_t i = 0; i < kSentences; ++i)
+                 queued += com->m_pComPort->QueueWrite(Sentences(1, 1000, i)) ? 1 : 0;
+             EXPECT_EQ(queued, 0u) << "queued for a line that failed";
+             return Expected{{com->GetCaption(), Loss::PeerLeft, kSentences}};
+         }},
         {"sentences for a web page that holds its answer, its connection disconnected with requests queued",
          [](DropBench& bench) {
              return LoseHeldRequests(bench, [](CConnection& web) { DisconnectConnection(web, ConnectRequest::Toggle); });
