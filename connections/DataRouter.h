@@ -29,6 +29,13 @@
 // the texts that were sent but found no room to be shown
 // (TakeUnshownTexts).
 //
+// The router is written in one file per job: DataRouterLines.cpp assembles
+// a COM port's sentences, splits a socket's blocks into lines and gathers a
+// COM port's reads up to line ends; DataRouterGather.cpp holds the gather
+// thread, which sends what was gathered, and the steady clock of its wait;
+// DataRouter.cpp holds the rest (snapshots, the routing's texts and flags,
+// the receive entries, forwarding and the windows' display).
+//
 // Threads: Publish, SetDisplay, SetClock and DeliverMultiplexed belong to
 // the GUI thread. OnSerialData, OnSocketData, OnSocketEvent and
 // ForwardSentence may be called from any receiving thread, also from
