@@ -279,6 +279,17 @@ protected:
         ASSERT_EQ(Frame().GetActiveWorkspace(), workspace);
     }
 
+    // The workspace of a new TCP client connection, in front, in the input
+    // mode that this radio of its toolbar chooses.
+    CConnWorkspaceFrame& FrontWorkspaceIn(wxRadioButton* CConnWorkspaceFrame::*mode)
+    {
+        CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+        CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
+        ActivateWorkspace(workspace);
+        Click(workspace->*mode);
+        return *workspace;
+    }
+
     // The fifteen fields of an information text, empty where it has none.
     static std::vector<std::string> Fields(const std::string& text)
     {
@@ -837,12 +848,9 @@ TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
 // room, the panel keeps its full width.
 TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
 {
-    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
-    CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
-    ActivateWorkspace(workspace);
-    Click(workspace->m_oNoneModeRadio);
-    CSendTextPanel& panel = *workspace->m_oSendTextPanel;
-    wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oNoneModeRadio);
+    CSendTextPanel& panel = *workspace.m_oSendTextPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
     wxWindow* browse = panel.FindWindow(ID_SENDTEXT_BROWSE_BUTTON);
     ASSERT_NE(browse, nullptr);
 
@@ -881,12 +889,9 @@ TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
 // the positions of the whole picture.
 TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
 {
-    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
-    CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
-    ActivateWorkspace(workspace);
-    Click(workspace->m_oMapModeRadio);
-    CGPSSimulationPanel& panel = *workspace->m_oSimulationPanel;
-    wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oMapModeRadio);
+    CGPSSimulationPanel& panel = *workspace.m_oSimulationPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
     ASSERT_NE(panel.m_oWorldMap, nullptr);
     CWorldMapCtrl& map = *panel.m_oWorldMap;
     const wxStaticText* hint = nullptr;
