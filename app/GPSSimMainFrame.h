@@ -386,6 +386,9 @@ private:
     // connection connects. Called whenever the selection, the workspace in
     // front or a connection's state changes.
     void UpdateConnectCommand();
+    // The Connect tool's label and its tip, which is what the toolbar shows
+    // of it.
+    static void SetConnectToolLabel(wxAuiToolBar& bar, const wxString& label);
     wxMenu* BuildFileMenu();
     wxMenu* BuildConnectionsMenu();
     wxMenu* BuildToolsMenu();

@@ -286,7 +286,7 @@ void CGPSSimMainFrame::UpdateConnectCommand()
     if (wxAuiToolBar* bar = m_oMainWindowAuiToolBar) {
         bar->EnableTool(ID_TOOL_CONNECT, enable);
         if (label)
-            bar->SetToolLabel(ID_TOOL_CONNECT, label);
+            SetConnectToolLabel(*bar, label);
         bar->Refresh();
     }
 }

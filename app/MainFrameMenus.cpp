@@ -258,8 +258,15 @@ void CGPSSimMainFrame::SyncToolBarWithMenus()
             bar->EnableTool(tool, item->IsEnabled());
     }
     if (const wxMenuItem* connect = m_pMenuBar->FindItem(ID_MENU_CONNECT))
-        bar->SetToolLabel(ID_TOOL_CONNECT, connect->GetItemLabelText());
+        SetConnectToolLabel(*bar, connect->GetItemLabelText());
     bar->Refresh();
+}
+
+void CGPSSimMainFrame::SetConnectToolLabel(wxAuiToolBar& bar, const wxString& label)
+{
+    // The toolbar shows no labels: its tip is what the user reads.
+    bar.SetToolLabel(ID_TOOL_CONNECT, label);
+    bar.SetToolShortHelp(ID_TOOL_CONNECT, label);
 }
 
 // The commands' state --------------------------------------------------------

@@ -61,7 +61,12 @@ void CSenderOpAreaScrolledWnd::FitShownPanel()
     // The panels' window is as wide as the area shows, or as its widest
     // shown panel needs where that is more (the area then scrolls).
     const int width = std::max(GetClientSize().GetWidth(), m_pPanels->GetSizer()->GetMinSize().GetWidth());
-    if (m_pPanels->GetMinSize().GetWidth() == width)
+    bool rearranged = false;
+    if (m_pShown) {
+        const int largest = m_pShown->GetMaxSize().GetWidth();
+        rearranged = m_pShown->InformFirstDirection(wxHORIZONTAL, largest > 0 ? std::min(width, largest) : width, -1);
+    }
+    if (m_pPanels->GetMinSize().GetWidth() == width && !rearranged)
         return;
     m_pPanels->SetMinSize(wxSize(width, -1));
     m_pPanels->Layout();
@@ -72,6 +77,7 @@ void CSenderOpAreaScrolledWnd::FitShownPanel()
 void CSenderOpAreaScrolledWnd::PanelShown(wxWindow& panel)
 {
     Scroll(0, 0);
+    m_pShown = &panel;
     FitShownPanel();
     m_pPanels->Layout();
     FitInside();

@@ -9,9 +9,11 @@
 // panel can be reached. A panel that can narrow (its largest width, its
 // window's max size, is more than its content needs) takes the area's
 // width within those two, so that it needs no scrolling sideways where its
-// content fits. The panels stand on a window of their own inside
-// the area (PanelParent()): the toolkit cannot scroll a window whose own
-// children include hidden ones without complaint.
+// content fits; it hears that width first (InformFirstDirection), so that
+// a panel that arranges its content by its width (the simulation panel)
+// has the height it needs for it. The panels stand on a window of their
+// own inside the area (PanelParent()): the toolkit cannot scroll a window
+// whose own children include hidden ones without complaint.
 //
 // Threads: GUI thread only.
 
@@ -37,4 +39,6 @@ private:
     void FitShownPanel();
 
     wxWindow* m_pPanels;
+    // The panel shown now; null before the first is.
+    wxWindow* m_pShown = nullptr;
 };

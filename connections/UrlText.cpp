@@ -51,7 +51,11 @@ bool HasUrlScheme(std::string_view url)
 std::string HttpPageUrl(std::string_view server, std::string_view page)
 {
     std::string url(server);
-    if (page.empty() || page.front() != '/')
+    const bool serverSlash = !url.empty() && url.back() == '/';
+    const bool pageSlash = !page.empty() && page.front() == '/';
+    if (serverSlash && pageSlash)
+        page.remove_prefix(1);
+    else if (!serverSlash && !pageSlash)
         url += '/';
     url += page;
     return url;

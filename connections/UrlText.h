@@ -28,8 +28,10 @@ std::string RemoveUrlUserInfo(std::string_view url);
 bool HasUrlScheme(std::string_view url);
 
 // The URL of a page on a server as the requests ask for it: the server text,
-// then the page, with one "/" between them that the page brings itself when
-// it begins with one (a request path always begins with "/").
-//   "host:8080", "/mypage.php" -> "host:8080/mypage.php"
-//   "host:8080", "mypage.php"  -> "host:8080/mypage.php"
+// then the page, with one "/" between them, which the server text or the
+// page brings itself when it ends or begins with one (a request path always
+// begins with "/").
+//   "host:8080", "/mypage.php"  -> "host:8080/mypage.php"
+//   "host:8080", "mypage.php"   -> "host:8080/mypage.php"
+//   "host:8080/", "/mypage.php" -> "host:8080/mypage.php"
 std::string HttpPageUrl(std::string_view server, std::string_view page);

@@ -20,6 +20,14 @@
 // when no sentence is selected, or when tracking is asked for with all four
 // route coordinates 0.
 //
+// The panel fits the width its window gives it, between its full width
+// (the settings and the map side by side, the map at its picture's size)
+// and its least width (its window's max and min size): a little narrower,
+// the map is shown smaller beside the settings, down to two thirds of its
+// size; narrower still, the map and its read-outs go below the settings,
+// where the map has its room again. The window is told the width first
+// (InformFirstDirection), since the panel's height follows from it.
+//
 // The panel's files, one job each: GPSSimulationPanel.cpp (its life, the
 // start and stop of a run and the engine's output),
 // GPSSimulationPanelControls.cpp (the controls and their layout),
@@ -46,6 +54,7 @@ class CConnectionManager;
 class CSimulationEngine;
 class CWorldMapCtrl;
 class ISourcePanelHost;
+class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
@@ -100,6 +109,12 @@ public:
     // "Start GPS Simulation" again. Safe when nothing runs.
     void StopSimulation();
     bool IsSimulationRunning() const { return m_bRunning; }
+
+    // Arranges the panel for the width it is to have (direction
+    // wxHORIZONTAL), within its least and full width; true when that
+    // changed the arrangement, and so the panel's best size. The panel
+    // lays itself out again from the event loop.
+    bool InformFirstDirection(int direction, int size, int availableOtherDir) override;
 
     // The route as the panel holds it.
     MapPosition GetStartLatLon() const;
@@ -161,6 +176,11 @@ private:
     void BuildControls();
     wxWindow* BuildSettingsSide(wxWindow* parent);
     wxWindow* BuildMapSide(wxWindow* parent);
+    // The settings and the map side by side or one below the other, and
+    // the map's width, for the panel's width; true when they changed.
+    bool ArrangeForWidth(int width);
+    // The least width the panel's content needs now.
+    int NeededWidth() const;
 
     // The route and the map (GPSSimulationPanelRoute.cpp).
     void SetRouteStart(const MapPosition& start);
@@ -195,6 +215,9 @@ private:
     std::unique_ptr<CSimulationEngine> m_pEngine;
     bool m_bRunning = false;
     bool m_bSatellitesSet = false;
+    // The "World Map Mode" group, whose orientation puts the map side
+    // beside or below the settings side.
+    wxBoxSizer* m_pModeSizer = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

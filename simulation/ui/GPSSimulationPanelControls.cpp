@@ -1,10 +1,13 @@
 // The simulation panel's controls and their layout: the settings side in
 // two columns of groups, and the map side with its picture choice, the
-// world map and the current position.
+// world map and the current position, beside the settings or, on a narrow
+// panel, below them.
 //
 // Threads: the GUI thread only.
 
 #include "GPSSimulationPanel.h"
+
+#include <algorithm>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -21,8 +24,13 @@
 #include "MessageLayer.h"
 #include "UiParts.h"
 #include "WorldMapCtrl.h"
+#include "ui/LayoutAfterSize.h"
 
 namespace {
+
+// The least width of the map beside the settings: two thirds of its
+// picture's. Where less room is left, the map goes below the settings.
+constexpr int kLeastMapWidth = kWorldMapWidth * 2 / 3;
 
 wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
@@ -48,11 +56,78 @@ void CGPSSimulationPanel::BuildControls()
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* mode = new wxStaticBoxSizer(wxHORIZONTAL, this, "World Map Mode");
+    m_pModeSizer = mode;
     mode->Add(BuildSettingsSide(mode->GetStaticBox()), 0, wxALL, 3);
-    mode->Add(BuildMapSide(mode->GetStaticBox()), 0, wxALL, 3);
+    wxWindow* mapSide = BuildMapSide(mode->GetStaticBox());
+    mode->Add(mapSide, 0, wxALL, 3);
     outer->Add(mode, 0, wxALL, 5);
     SetSizer(outer);
+
+    // The least width: the map side below the settings, the map at its
+    // least; the full width: side by side, the map whole. Then arranged
+    // for the width the panel is made at.
+    mode->SetOrientation(wxVERTICAL);
+    if (m_oWorldMap)
+        m_oWorldMap->SetShownWidth(kLeastMapWidth);
+    SetMinSize(wxSize(NeededWidth(), -1));
+    mode->SetOrientation(wxHORIZONTAL);
+    if (m_oWorldMap)
+        m_oWorldMap->SetShownWidth(kWorldMapWidth);
+    SetMaxSize(wxSize(NeededWidth(), -1));
+    ArrangeForWidth(GetSize().GetWidth());
     Layout();
+    // Laid out inside GTK's allocation they would stop their controls from
+    // being drawn anew (see LayoutAfterSize.h); the map side changes its
+    // size with the map's.
+    LayOutAfterSizeEvents(*this);
+    LayOutAfterSizeEvents(*mapSide);
+}
+
+int CGPSSimulationPanel::NeededWidth() const
+{
+    return GetSizer()->CalcMin().GetWidth();
+}
+
+bool CGPSSimulationPanel::ArrangeForWidth(int width)
+{
+    const int orientationBefore = m_pModeSizer->GetOrientation();
+    const int mapBefore = m_oWorldMap ? m_oWorldMap->GetMinSize().GetWidth() : 0;
+    width = std::clamp(width, GetMinSize().GetWidth(), std::max(GetMinSize().GetWidth(), GetMaxSize().GetWidth()));
+    // The width the panel needs arranged so.
+    const auto arranged = [this](int orientation, int mapWidth) {
+        m_pModeSizer->SetOrientation(orientation);
+        if (m_oWorldMap)
+            m_oWorldMap->SetShownWidth(mapWidth);
+        return NeededWidth();
+    };
+
+    // Beside the settings, the map as wide as the room leaves it; below
+    // them, where that is less than its least width.
+    const int spare = width - arranged(wxHORIZONTAL, kWorldMapWidth);
+    const bool beside = spare >= 0 || (kWorldMapWidth + spare >= kLeastMapWidth &&
+                                       arranged(wxHORIZONTAL, kWorldMapWidth + spare) <= width);
+    if (!beside) {
+        const int spareBelow = width - arranged(wxVERTICAL, kWorldMapWidth);
+        if (spareBelow < 0)
+            arranged(wxVERTICAL, std::max(kLeastMapWidth, kWorldMapWidth + spareBelow));
+    }
+
+    const bool changed = m_pModeSizer->GetOrientation() != orientationBefore ||
+                         (m_oWorldMap && m_oWorldMap->GetMinSize().GetWidth() != mapBefore);
+    if (changed) {
+        InvalidateBestSize();
+        // Laid out again from the event loop (LayOutAfterSizeEvents), also
+        // where their sizes stay as they were.
+        PostSizeEvent();
+        if (m_oWorldMap)
+            m_oWorldMap->GetParent()->PostSizeEvent();
+    }
+    return changed;
+}
+
+bool CGPSSimulationPanel::InformFirstDirection(int direction, int size, int)
+{
+    return direction == wxHORIZONTAL && size > 0 && ArrangeForWidth(size);
 }
 
 wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
@@ -184,19 +259,24 @@ wxWindow* CGPSSimulationPanel::BuildMapSide(wxWindow* parent)
     side->SetBackgroundColour(*wxWHITE);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    auto* io = new wxStaticBoxSizer(wxHORIZONTAL, side, "I/O from World Map");
+    // The two pictures in a row, the hint under them: the group is no
+    // wider than the map at its least.
+    auto* io = new wxStaticBoxSizer(wxVERTICAL, side, "I/O from World Map");
     io->GetStaticBox()->SetFont(font);
     wxWindow* box = io->GetStaticBox();
     m_oSatelliteMapRadio = new wxRadioButton(box, ID_SIM_SATELLITE_MAP_RADIO, "Satellite World Map",
                                              wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_oSatelliteMapRadio->SetValue(true);
     m_oRawMapRadio = new wxRadioButton(box, ID_SIM_RAW_MAP_RADIO, "Raw World Map");
-    auto* hint = Label(box, "Double click on map to get start point.");
-    for (wxWindow* control : {static_cast<wxWindow*>(m_oSatelliteMapRadio), static_cast<wxWindow*>(m_oRawMapRadio),
-                              static_cast<wxWindow*>(hint)}) {
-        control->SetFont(font);
-        io->Add(control, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+    auto* pictures = new wxBoxSizer(wxHORIZONTAL);
+    for (wxRadioButton* radio : {m_oSatelliteMapRadio, m_oRawMapRadio}) {
+        radio->SetFont(font);
+        pictures->Add(radio, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
     }
+    io->Add(pictures, 0, 0, 0);
+    auto* hint = Label(box, "Double click on map to get start point.");
+    hint->SetFont(font);
+    io->Add(hint, 0, wxALL, 3);
     column->Add(io, 0, wxEXPAND | wxALL, 2);
 
     const wxBitmap& picture = TheContext().GetBitmap(kSatelliteMapImage);

@@ -1,7 +1,10 @@
 #include "WorldMapCtrl.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/event.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 
 #include "CommandIds.h"
@@ -11,22 +14,43 @@
 
 namespace {
 
-void Circle(wxDC& dc, const wxPen& pen, const MapPixel& centre, int offset, int size)
+void Circle(wxDC& dc, const wxPen& pen, const wxPoint& centre, int offset, int size)
 {
     dc.SetPen(pen);
     dc.DrawEllipse(centre.x - offset, centre.y - offset, size, size);
 }
 
-void Polyline(wxDC& dc, const std::vector<MapPixel>& points)
+// Where a pixel of the picture shows in a map shown at this size. Pixels
+// far off the picture (kMapPixelLimit) stay far off, without overflowing.
+wxPoint ShownAt(const MapPixel& pixel, const wxSize& shown)
+{
+    if (shown == wxSize(kWorldMapWidth, kWorldMapHeight) || shown.x <= 0 || shown.y <= 0)
+        return wxPoint(pixel.x, pixel.y);
+    const auto scale = [](int coordinate, int shownExtent, int pictureExtent) {
+        return static_cast<int>(static_cast<long long>(coordinate) * shownExtent / pictureExtent);
+    };
+    return wxPoint(scale(pixel.x, shown.x, kWorldMapWidth), scale(pixel.y, shown.y, kWorldMapHeight));
+}
+
+void Polyline(wxDC& dc, const std::vector<MapPixel>& points, const wxSize& shown)
 {
     if (points.size() < 2)
         return;
     std::vector<wxPoint> line;
     line.reserve(points.size());
     for (const MapPixel& point : points)
-        line.emplace_back(point.x, point.y);
+        line.push_back(ShownAt(point, shown));
     dc.SetPen(*wxGREY_PEN);
     dc.DrawLines(static_cast<int>(line.size()), line.data());
+}
+
+// The picture's coordinate under a coordinate of the window that shows
+// the picture's extent in shownExtent pixels.
+double PictureCoordinate(int windowCoordinate, int shownExtent, int pictureExtent)
+{
+    if (shownExtent <= 0 || shownExtent == pictureExtent)
+        return windowCoordinate;
+    return windowCoordinate * static_cast<double>(pictureExtent) / shownExtent;
 }
 
 } // namespace
@@ -135,6 +159,19 @@ void CWorldMapCtrl::ResetTrack()
 void CWorldMapCtrl::SetMapBitmap(const wxBitmap& picture)
 {
     m_oPicture = picture;
+    m_oScaledPicture = wxBitmap();
+    Refresh();
+}
+
+void CWorldMapCtrl::SetShownWidth(int width)
+{
+    width = std::clamp(width, 1, kWorldMapWidth);
+    // Rounded to the nearest pixel, never none.
+    const int height = std::max(1, (width * kWorldMapHeight + kWorldMapWidth / 2) / kWorldMapWidth);
+    if (GetMinSize() == wxSize(width, height))
+        return;
+    SetMinSize(wxSize(width, height));
+    InvalidateBestSize();
     Refresh();
 }
 
@@ -164,8 +201,9 @@ void CWorldMapCtrl::OnMouse(wxMouseEvent& event)
 {
     MapMouse mouse;
     mouse.kind = MapMouseKindOf(event);
-    mouse.x = event.GetX();
-    mouse.y = event.GetY();
+    const wxSize shown = GetClientSize();
+    mouse.x = PictureCoordinate(event.GetX(), shown.x, kWorldMapWidth);
+    mouse.y = PictureCoordinate(event.GetY(), shown.y, kWorldMapHeight);
     mouse.buttonHeld = event.LeftIsDown() || event.MiddleIsDown() || event.RightIsDown();
     const std::vector<MapReport> reports = m_oState.OnMouse(mouse);
     bool moved = false;
@@ -193,8 +231,15 @@ void CWorldMapCtrl::OnPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (m_oPicture.IsOk())
+    const wxSize shown = GetClientSize();
+    if (m_oPicture.IsOk() && m_oPicture.GetSize() == shown) {
         dc.DrawBitmap(m_oPicture, 0, 0, true);
+    } else if (m_oPicture.IsOk() && shown.x > 0 && shown.y > 0) {
+        if (!m_oScaledPicture.IsOk() || m_oScaledPicture.GetSize() != shown)
+            m_oScaledPicture =
+                wxBitmap(m_oPicture.ConvertToImage().Scale(shown.x, shown.y, wxIMAGE_QUALITY_HIGH));
+        dc.DrawBitmap(m_oScaledPicture, 0, 0, true);
+    }
     // Every circle is filled white.
     dc.SetBrush(*wxWHITE_BRUSH);
     if (m_nView == WorldMapView::Markers)
@@ -214,17 +259,18 @@ void CWorldMapCtrl::OnPaint(wxPaintEvent&)
 
 void CWorldMapCtrl::DrawMarkersView(wxDC& dc) const
 {
-    const MapPixel start = m_oState.StartPixel();
-    const MapPixel end = m_oState.EndPixel();
+    const wxSize shown = GetClientSize();
+    const wxPoint start = ShownAt(m_oState.StartPixel(), shown);
+    const wxPoint end = ShownAt(m_oState.EndPixel(), shown);
     Circle(dc, *wxRED_PEN, start, 8, 16);
     Circle(dc, m_oCentrePen, start, 2, 4);
     Circle(dc, m_oCentrePen, end, 4, 8);
     Circle(dc, *wxMEDIUM_GREY_PEN, end, 2, 4);
     const std::vector<MapPixel>& points = m_oState.Points();
     if (!points.empty()) {
-        Polyline(dc, points);
-        Circle(dc, *wxGREY_PEN, points.back(), 4, 8);
-        Circle(dc, m_oCentrePen, points.back(), 2, 4);
+        Polyline(dc, points, shown);
+        Circle(dc, *wxGREY_PEN, ShownAt(points.back(), shown), 4, 8);
+        Circle(dc, m_oCentrePen, ShownAt(points.back(), shown), 2, 4);
     }
     if (m_oState.IsCurrentAtStart()) {
         dc.SetPen(*wxRED_PEN);
@@ -234,11 +280,12 @@ void CWorldMapCtrl::DrawMarkersView(wxDC& dc) const
 
 void CWorldMapCtrl::DrawTrackView(wxDC& dc) const
 {
-    Circle(dc, m_oCentrePen, m_oState.CurrentPixel(), 2, 4);
+    const wxSize shown = GetClientSize();
+    Circle(dc, m_oCentrePen, ShownAt(m_oState.CurrentPixel(), shown), 2, 4);
     const std::vector<MapPixel>& points = m_oState.Points();
     if (!points.empty()) {
-        Polyline(dc, points);
-        Circle(dc, *wxRED_PEN, points.front(), 2, 4);
-        Circle(dc, m_oCentrePen, points.back(), 2, 4);
+        Polyline(dc, points, shown);
+        Circle(dc, *wxRED_PEN, ShownAt(points.front(), shown), 2, 4);
+        Circle(dc, m_oCentrePen, ShownAt(points.back(), shown), 2, 4);
     }
 }

@@ -16,6 +16,12 @@
 // The picture and the overlay are drawn into one buffer and shown at once,
 // so a map redrawn ten times a second does not flicker.
 //
+// The map may be shown smaller than its picture (SetShownWidth, for a
+// narrow window): the picture is scaled down whole, the markers and the
+// track are drawn where their pixels of the picture show, at their usual
+// size, and the mouse reads the picture's pixel under it, so a point means
+// the same position at any size.
+//
 // Threads: GUI thread only.
 
 #include <vector>
@@ -64,6 +70,10 @@ public:
     void ResetTrack();
     // The picture shown from now on.
     void SetMapBitmap(const wxBitmap& picture);
+    // Shows the map this many pixels wide (at most the picture's width, at
+    // least one), its height in the picture's proportion; the window's
+    // min size becomes that size.
+    void SetShownWidth(int width);
 
     MapPosition GetStartLatLon() const { return m_oState.GetStartLatLon(); }
     MapPosition GetEndLatLon() const { return m_oState.GetEndLatLon(); }
@@ -85,6 +95,9 @@ private:
 
     CWorldMapState m_oState;
     wxBitmap m_oPicture;
+    // The picture at the size the map shows it, when that is smaller; made
+    // again when the size or the picture changes.
+    wxBitmap m_oScaledPicture;
     WorldMapView m_nView;
     wxPen m_oCentrePen;
     bool m_bPainted = false;

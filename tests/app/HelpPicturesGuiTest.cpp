@@ -216,7 +216,8 @@ TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
 
 TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
 {
-    CConnWorkspaceFrame& workspace = MainWindowWithWorkspace();
+    // Tall enough for the settings, the map and the output page's lines.
+    CConnWorkspaceFrame& workspace = MainWindowWithWorkspace(wxSize(1150, 1000));
     CGPSSimulationPanel& panel = *workspace.m_oSimulationPanel;
     ASSERT_NE(panel.m_oWorldMap, nullptr);
     // London to Cairo, as a double click and a click on the map set them.
@@ -252,15 +253,17 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
         return RowBands(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl), Dark) >= 6 &&
                TextDrawn(shown, PartOf(workspace, *panel.m_oStartStopButton));
     });
-    // The map stands at the right of the sender area, which scrolls there
-    // when the workspace is narrower than the panel.
+    // The map stands below the settings in a workspace of this width; the
+    // sender area scrolls down to it.
     CSenderOpAreaScrolledWnd& area = *workspace.m_oSenderOpAreaScrolledWnd;
-    int unit = 0;
-    area.GetScrollPixelsPerUnit(&unit, nullptr);
-    if (unit > 0)
-        area.Scroll(area.GetVirtualSize().x / unit, -1);
-    // The route and its two ends on the map: a few pixels of the picture.
     wxWindow& mapArea = *panel.m_oWorldMap->GetParent();
+    int unit = 0;
+    area.GetScrollPixelsPerUnit(nullptr, &unit);
+    if (unit > 0)
+        area.Scroll(-1, area.CalcUnscrolledPosition(area.ScreenToClient(mapArea.GetScreenPosition())).y / unit);
+    // The route and its two ends on the map, shown at its picture's size: a
+    // few pixels of the picture.
+    ASSERT_EQ(panel.m_oWorldMap->GetSize(), wxSize(483, 239));
     const wxImage satellite = TheContext().GetBitmap("worldmap_satellite_483x239").ConvertToImage();
     SavePictureWhen(mapArea, "map-route", [&](const wxImage& shown) {
         const wxRect map = PartOf(mapArea, *panel.m_oWorldMap);

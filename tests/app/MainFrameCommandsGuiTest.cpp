@@ -611,6 +611,7 @@ TEST_F(MainFrameCommandsGui, ARebuiltToolbarTakesTheCommandStateOfTheMoment)
     reopenToolbar();
     expectToolsAsMenus("started server");
     EXPECT_EQ(Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetLabel()), "Stop Server");
+    EXPECT_EQ(Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetShortHelp()), "Stop Server");
     PumpFor(100ms);
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-rebuilt-toolbar")));
 }

@@ -329,6 +329,7 @@ protected:
 
     std::string MenuConnectLabel() { return Utf8(Frame().GetMenuBar()->FindItem(ID_MENU_CONNECT)->GetItemLabelText()); }
     std::string ToolConnectLabel() { return Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetLabel()); }
+    std::string ToolConnectTip() { return Utf8(Frame().GetMainToolBar()->FindTool(ID_TOOL_CONNECT)->GetShortHelp()); }
 
     // The tree item shows the connection's state: label colour and picture.
     void ExpectShown(const CConnection& connection, bool connected)
@@ -1148,9 +1149,12 @@ TEST_F(MainFrameConnectionsGui, TheConnectCommandNamesWhatItDoesToTheConnectionI
     ASSERT_TRUE(chart->m_bConnected);
     ToggleWorkspace(*chart);
     ASSERT_FALSE(chart->m_bWorkspaceOpen);
+    // The File item and the tool name what the command will do; the tool
+    // shows no label, so its tip says it.
     const auto expectLabels = [&](const char* label) {
         EXPECT_EQ(MenuConnectLabel(), label);
         EXPECT_EQ(ToolConnectLabel(), label);
+        EXPECT_EQ(ToolConnectTip(), label);
     };
 
     // The client selected, the server's workspace in front.
@@ -1190,10 +1194,10 @@ TEST_F(MainFrameConnectionsGui, TheConnectCommandNamesWhatItDoesToTheConnectionI
     ToggleWorkspace(*chart);
     ToggleWorkspace(*feed);
     Tree().SelectConnectionItem(Item(*chart));
-    PumpFor(100ms);
+    EXPECT_TRUE(PumpUntil([&] { return MenuConnectLabel() == "Disconnect"; }, 5000ms));
     expectLabels("Disconnect");
     Tree().SelectConnectionItem(Item(*feed));
-    PumpFor(100ms);
+    EXPECT_TRUE(PumpUntil([&] { return MenuConnectLabel() == "Start Server"; }, 5000ms));
     expectLabels("Start Server");
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -58,6 +59,8 @@
 #include "ThreadCount.h"
 #include "VStatusBar.h"
 #include "WaitUntil.h"
+#include "ui/GPSSimulationPanel.h"
+#include "ui/WorldMapCtrl.h"
 
 using namespace std::chrono_literals;
 
@@ -151,6 +154,28 @@ void ScrollToShow(wxWindow& window, const wxWindow& child)
     const wxPoint unscrolled = scrolled->CalcUnscrolledPosition(window.ScreenToClient(child.GetScreenPosition()));
     scrolled->Scroll(0, unscrolled.y / rateY);
     PumpFor(20ms);
+}
+
+// Whether a control lies across the sender area's shown width, left to
+// right.
+testing::AssertionResult ShownAcross(wxScrolledWindow& area, const wxWindow& control)
+{
+    const int left = area.ClientToScreen(wxPoint(0, 0)).x;
+    const int width = area.GetClientSize().GetWidth();
+    const wxRect rect = control.GetScreenRect();
+    if (rect.GetLeft() >= left && rect.GetRight() < left + width)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << rect.x << "+" << rect.width
+                                       << ", the area " << left << "+" << width;
+}
+
+// Whether the area shows its panel without scrolling sideways, with these
+// controls across it.
+bool FitsSideways(wxScrolledWindow& area, const std::vector<const wxWindow*>& controls)
+{
+    return area.GetVirtualSize().GetWidth() <= area.GetClientSize().GetWidth() &&
+           std::all_of(controls.begin(), controls.end(),
+                       [&](const wxWindow* control) { return bool(ShownAcross(area, *control)); });
 }
 
 // Records the commands that reach the main window, and lets them go on.
@@ -252,6 +277,17 @@ protected:
         Frame().SetActiveChild(workspace);
         PumpFor(50ms);
         ASSERT_EQ(Frame().GetActiveWorkspace(), workspace);
+    }
+
+    // The workspace of a new TCP client connection, in front, in the input
+    // mode that this radio of its toolbar chooses.
+    CConnWorkspaceFrame& FrontWorkspaceIn(wxRadioButton* CConnWorkspaceFrame::*mode)
+    {
+        CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
+        CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
+        ActivateWorkspace(workspace);
+        Click(workspace->*mode);
+        return *workspace;
     }
 
     // The fifteen fields of an information text, empty where it has none.
@@ -812,21 +848,12 @@ TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
 // room, the panel keeps its full width.
 TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
 {
-    CConnection* connection = AddConnection("GPS_1", CONN_TCP_CLIENT, false);
-    CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
-    ActivateWorkspace(workspace);
-    Click(workspace->m_oNoneModeRadio);
-    CSendTextPanel& panel = *workspace->m_oSendTextPanel;
-    wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oNoneModeRadio);
+    CSendTextPanel& panel = *workspace.m_oSendTextPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
     wxWindow* browse = panel.FindWindow(ID_SENDTEXT_BROWSE_BUTTON);
     ASSERT_NE(browse, nullptr);
 
-    // Whether a control lies across the area's shown width, left to right.
-    const auto across = [&](const wxWindow& control) {
-        const int left = area.ClientToScreen(wxPoint(0, 0)).x;
-        const wxRect rect = control.GetScreenRect();
-        return rect.GetLeft() >= left && rect.GetRight() < left + area.GetClientSize().GetWidth();
-    };
     const struct {
         const char* mode;
         wxRadioButton* radio;
@@ -838,12 +865,11 @@ TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
     for (const auto& page : pages) {
         SCOPED_TRACE(page.mode);
         Click(page.radio);
-        PumpFor(300ms);
+        // The page laid out at the area's width.
+        PumpUntil([&] { return FitsSideways(area, page.whole); }, 5000ms);
         EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
         for (const wxWindow* control : page.whole)
-            EXPECT_TRUE(across(*control)) << Utf8(control->GetLabel()) << " at " << control->GetScreenRect().x << "+"
-                                          << control->GetScreenRect().width << ", the area "
-                                          << area.ClientToScreen(wxPoint(0, 0)).x << "+" << area.GetClientSize().x;
+            EXPECT_TRUE(ShownAcross(area, *control));
         EXPECT_GT(browse->GetSize().GetWidth(), browse->GetTextExtent("Browse").GetWidth()) << "the label whole";
         EXPECT_GE(panel.m_oFilePathCtrl->GetSize().GetWidth(), 200) << "room to read a path";
         if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
@@ -851,8 +877,66 @@ TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
         }
     }
     Click(panel.m_oFileRadio);
-    PumpFor(100ms);
+    PumpUntil([&] { return FitsSideways(area, {panel.m_oFilePathCtrl, browse}); }, 5000ms);
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-send-file-page")));
+}
+
+// The Map page of a workspace in the main window fits the width its sender
+// area has: the map beside the settings, shown smaller where the room is
+// short, or below them on a small screen, so that nothing is cut at the
+// area's edge or reached only by scrolling sideways. Where the area has
+// room, the map shows at its picture's size; at any size the mouse reads
+// the positions of the whole picture.
+TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
+{
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oMapModeRadio);
+    CGPSSimulationPanel& panel = *workspace.m_oSimulationPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
+    ASSERT_NE(panel.m_oWorldMap, nullptr);
+    CWorldMapCtrl& map = *panel.m_oWorldMap;
+    const wxStaticText* hint = nullptr;
+    for (const wxWindow* child : map.GetParent()->GetChildren())
+        for (const wxWindow* inBox : child->GetChildren())
+            if (inBox->GetLabel() == "Double click on map to get start point.")
+                hint = dynamic_cast<const wxStaticText*>(inBox);
+    ASSERT_NE(hint, nullptr);
+    const std::vector<const wxWindow*> whole = {hint, &map, panel.m_oLongitudeValue, panel.m_oGsaCheck,
+                                                panel.m_oStartStopButton, panel.m_oDmsRadio};
+
+    // The page laid out at the area's width, the map at the size it was
+    // given.
+    PumpUntil([&] { return FitsSideways(area, whole) && map.GetSize() == map.GetMinSize(); }, 5000ms);
+    EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
+    for (const wxWindow* control : whole)
+        EXPECT_TRUE(ShownAcross(area, *control));
+    EXPECT_GE(hint->GetSize().GetWidth(), hint->GetTextExtent(hint->GetLabel()).GetWidth()) << "the hint whole";
+    const wxSize shown = map.GetSize();
+    EXPECT_EQ(shown, map.GetMinSize());
+    EXPECT_GE(shown.GetWidth(), 322) << "two thirds of the picture at least";
+    EXPECT_LE(std::abs(shown.GetHeight() * 483 - shown.GetWidth() * 239), 483) << "the picture's proportions";
+    if (panel.GetSize().GetWidth() == panel.GetMaxSize().GetWidth()) {
+        EXPECT_EQ(shown, wxSize(483, 239)) << "the whole picture where it fits";
+    }
+
+    // The mouse reads the picture's pixel under it: the middle of the map
+    // is the middle of the picture, its last pixel the picture's last.
+    const auto press = [&](int x, int y) {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(wxPoint(x, y));
+        event.m_leftDown = true;
+        event.SetEventObject(&map);
+        map.GetEventHandler()->ProcessEvent(event);
+        return map.State().EndPixel();
+    };
+    const MapPixel middle = press(shown.GetWidth() / 2, shown.GetHeight() / 2);
+    EXPECT_NEAR(middle.x, 241, 2);
+    EXPECT_NEAR(middle.y, 119, 2);
+    const MapPixel last = press(shown.GetWidth() - 1, shown.GetHeight() - 1);
+    EXPECT_NEAR(last.x, 482, 2);
+    EXPECT_NEAR(last.y, 238, 2);
+
+    ScrollToShow(area, *map.GetParent());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-map-page")));
 }
 
 TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)

@@ -419,33 +419,38 @@ TEST_F(ConnectionHttpTest, ConnectProbesTheServerAndReportsTheOutcome)
 {
     // Set-up, GET and POST all ask for the page on the server, and every
     // text names the URL they asked for: the server and the page joined by
-    // the one "/" of the request's path, whether or not the page brings it.
+    // the one "/" of the request's path, whether the page, the server or
+    // neither brings it.
     const std::string port = std::to_string(m_server.Port());
+    const std::string at = "127.0.0.1:" + port;
     const struct {
         std::string server;
         const char* page;
-        std::string setUp; // the set-up's URL: the server with a scheme
+        std::string named; // the page's URL in the texts: the server as typed
     } cases[] = {
-        {"127.0.0.1:" + port, "mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
-        {"127.0.0.1:" + port, "/mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
-        {"http://127.0.0.1:" + port, "/mypage.php", "http://127.0.0.1:" + port + "/mypage.php"},
-        {"HTTP://127.0.0.1:" + port, "/mypage.php", "HTTP://127.0.0.1:" + port + "/mypage.php"},
+        {at, "mypage.php", at + "/mypage.php"},
+        {at, "/mypage.php", at + "/mypage.php"},
+        {"http://" + at, "/mypage.php", "http://" + at + "/mypage.php"},
+        {"http://" + at + "/", "mypage.php", "http://" + at + "/mypage.php"},
+        {"http://" + at + "/", "/mypage.php", "http://" + at + "/mypage.php"},
+        {"HTTP://" + at, "/mypage.php", "HTTP://" + at + "/mypage.php"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server + " " + c.page);
+        // The set-up's URL has a scheme, "http://" when the server has none.
+        const std::string setUp = c.named.find("://") == std::string::npos ? "http://" + c.named : c.named;
         m_connection.SetHttpServer(c.server);
         m_connection.SetHttpPage(c.page);
         m_connection.m_bConnected = false;
         const std::size_t postedBeforeConnect = m_owner.StatusTexts().size();
         EXPECT_TRUE(ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected);
         EXPECT_TRUE(m_connection.m_bConnected);
-        EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been set up @" + c.setUp + ".");
+        EXPECT_EQ(m_connection.GetHttpStatusText(), "Http Connection has been set up @" + setUp + ".");
         ReceivedRequest request = LastRequest();
         EXPECT_EQ(request.requestLine, "GET /mypage.php HTTP/1.0");
         EXPECT_EQ(request.Header("User-Agent"), kAgent);
         EXPECT_EQ(m_owner.StatusTexts().size(), postedBeforeConnect) << "the caller shows the outcome";
 
-        const std::string page = c.server + "/mypage.php";
         for (const int post : {0, 1}) {
             m_connection.m_bHttpPost = post;
             const std::size_t postedBefore = m_owner.StatusTexts().size();
@@ -457,8 +462,8 @@ TEST_F(ConnectionHttpTest, ConnectProbesTheServerAndReportsTheOutcome)
             EXPECT_EQ(request.requestLine, post ? "POST /mypage.php HTTP/1.0" : "GET /mypage.php?NONE_DATA=typed HTTP/1.0");
             const std::vector<std::string> posted = m_owner.StatusTexts();
             EXPECT_EQ(std::vector<std::string>(posted.begin() + static_cast<std::ptrdiff_t>(postedBefore), posted.end()),
-                      (std::vector<std::string>{"Requested data @" + page + " =>" + path,
-                                                "Received Response from " + page + " =>OK"}));
+                      (std::vector<std::string>{"Requested data @" + c.named + " =>" + path,
+                                                "Received Response from " + c.named + " =>OK"}));
         }
         m_connection.m_bHttpPost = 0;
     }

@@ -519,6 +519,28 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
     }
 }
 
+// The history's line of dropped lines as it reads, written out: one reason
+// alone, several each with its lines. The tests above build it with
+// LinesNotice, which must read the same.
+TEST(DroppedTexts, TheHistoryLineGivesEachOfSeveralReasonsItsLines)
+{
+    const struct {
+        std::map<Loss, std::uint64_t> lines;
+        const char* told;
+    } rows[] = {
+        {{{Loss::QueueFull, 5}}, "Lines dropped for Hub: 5 (a queue on their way was full)"},
+        {{{Loss::QueueFull, 3}, {Loss::PeerLeft, 2}},
+         "Lines dropped for Hub: 5 (3: a queue on their way was full; 2: their peer left before they were sent)"},
+    };
+    for (const auto& row : rows) {
+        LineLosses counted;
+        for (const auto& [loss, count] : row.lines)
+            counted.lines[static_cast<std::size_t>(loss)] = count;
+        EXPECT_EQ(LinesDroppedNotice("Hub", counted), row.told);
+        EXPECT_EQ(LinesNotice("Hub", row.lines), row.told);
+    }
+}
+
 // A connection's drops are told at once, then at most once a minute with
 // what it dropped since; each connection on its own, a removed one too.
 TEST(DroppedTexts, EachConnectionIsToldAtOnceAndThenAtMostOnceAMinute)
