@@ -13,11 +13,12 @@
 //
 // A re-stamped line (CR LF included) is never longer than 82 characters, or
 // than the recorded line where that is already longer: a time with fraction
-// digits gets as many as fit. A sentence that fails to parse with its
-// sentence class is not re-stamped: a wrong checksum, and for RMC also a
-// missing one. A line of more than kMaxRestampBytes (terminator included),
-// or that would be longer than its bound with a time of whole seconds, is
-// not re-stamped either.
+// digits gets as many as fit. A line that is longer even with a time of
+// whole seconds (an RMC recorded with an empty date field gains the date)
+// goes out with whole seconds, as long as that makes it. A sentence that
+// fails to parse with its sentence class is not re-stamped: a wrong
+// checksum, and for RMC also a missing one. A line of more than
+// kMaxRestampBytes (terminator included) is not re-stamped either.
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
 // sentence of one recorded fix one new time, and every fix its own (below).
@@ -46,7 +47,8 @@ inline constexpr std::size_t kMaxRestampBytes = 255;
 
 // Re-stamps text as a sentence of the kind with the UTC time; true when out
 // was set (to the text itself when it has no time field to replace), false
-// (out unchanged) when the text does not parse as that kind or is too long.
+// (out unchanged) when the text does not parse as that kind or is longer
+// than kMaxRestampBytes.
 bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc);
 
 // Re-stamps a played line (with its CR LF) by its first six characters,

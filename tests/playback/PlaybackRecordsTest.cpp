@@ -36,14 +36,27 @@ constexpr std::time_t kNewYear = 1798761600;
 
 const std::string kRmcExampleLine = std::string(playback_test::kRmcExample) + "\r\n";
 
-// A GGA with the time, of the given length with CR LF (its altitude padded
-// with zeros), or of its own (72 and the time's) when length is 0.
-std::string GgaOfLength(const std::string& time, std::size_t length)
+// A sentence of head and tail with zeros between them, so that it is of the
+// given length with CR LF, or of its own when length is 0.
+std::string PaddedToLength(const std::string& head, const std::string& tail, std::size_t length)
 {
-    const std::string head = "$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4";
-    const std::string tail = ",M,46.9,M,1.5,0123";
     const std::size_t plain = WithChecksum(head + tail).size();
     return WithChecksum(head + std::string(length > plain ? length - plain : 0, '0') + tail);
+}
+
+// A GGA with the time, of the given length (its altitude padded), or of its
+// own (72 and the time's) when length is 0.
+std::string GgaOfLength(const std::string& time, std::size_t length)
+{
+    return PaddedToLength("$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4", ",M,46.9,M,1.5,0123", length);
+}
+
+// An RMC with the time and an empty date field, as a receiver sends it
+// before it knows the date, of the given length (its speed padded), or of
+// its own (58 and the time's) when length is 0.
+std::string RmcWithoutDateOfLength(const std::string& time, std::size_t length)
+{
+    return PaddedToLength("$GPRMC," + time + ",A,4807.038,N,01131.000,E,", "022.4,084.4,,003.1,W", length);
 }
 
 const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
@@ -119,6 +132,10 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
          WithChecksum("$GPZDA,100000,05,03,2026,,")},
         {"an RMC on 1 January", kRmcExampleLine, kNewYear,
          WithChecksum("$GPRMC,000000,A,4807.038,N,01131.000,E,022.4,084.4,010127,003.1,W")},
+        // A line that does not fit in 82 characters even with whole seconds
+        // goes out with them, as long as that makes it.
+        {"an RMC with an empty date, 82 characters", RmcWithoutDateOfLength("123519.00", 82), kMarchSeventh,
+         WithChecksum("$GPRMC,140509,A,4807.038,N,01131.000,E,000000000000000022.4,084.4,070326,003.1,W")},
         {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
         {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
          ""},
@@ -127,11 +144,12 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
              "\r\n"},
         {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
          ""},
-        {"a line of 255 characters that would grow", WithChecksum("$GPGGA,1" + std::string(242, ',')), kMarchSeventh,
-         ""},
+        {"a line of 255 characters that grows", WithChecksum("$GPGGA,1" + std::string(242, ',')), kMarchSeventh,
+         WithChecksum("$GPGGA,140509" + std::string(242, ','))},
     };
     ASSERT_EQ(longest.size(), 255u);
     ASSERT_EQ(cases[std::size(cases) - 1].line.size(), 255u);
+    ASSERT_EQ(RmcWithoutDateOfLength("123519.00", 82).size(), 82u);
     CNmeaParser parser;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +319,19 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {GgaOfLength("123519", 90), GgaOfLength("123520", 90), GgaOfLength("123520.0", 90)},
          {0, 400, 1400},
          {"140509", "140509", "140510.0"}},
+        // An RMC recorded with an empty date gains it: from 78 characters on
+        // (with whole seconds) it is longer than 82 and goes out so.
+        {"RMC lines with an empty date, 78 to 82 characters, whole seconds recorded",
+         {RmcWithoutDateOfLength("123519", 78), RmcWithoutDateOfLength("123520", 79),
+          RmcWithoutDateOfLength("123521", 80), RmcWithoutDateOfLength("123522", 81),
+          RmcWithoutDateOfLength("123523", 82)},
+         {0, 1000, 2000, 3000, 4000},
+         {"140509", "140510", "140511", "140512", "140513"}},
+        {"RMC lines with an empty date, 80 and 82 characters, three digits recorded: whole seconds",
+         {RmcWithoutDateOfLength("123519.000", 80), gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82),
+          gga("123520.000")},
+         {250, 1250},
+         {"140509", "140509.000", "140510", "140510.000"}},
         {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
              kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
@@ -325,7 +356,11 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                 const CNmeaSentence sentence(out);
                 EXPECT_EQ(sentence.FieldView(1), c.stamped[i]) << i << out;
                 EXPECT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << i;
-                EXPECT_LE(out.size(), std::max<std::size_t>(82, c.lines[i].size())) << i << out;
+                // Within 82 characters or the recorded length, unless the
+                // line is longer even with whole seconds.
+                std::string wholeSeconds;
+                RestampByHead(c.lines[i], wholeSeconds, kMarchSeventh);
+                EXPECT_LE(out.size(), std::max({std::size_t{82}, c.lines[i].size(), wholeSeconds.size()})) << i << out;
             }
         }
         EXPECT_EQ(reads, c.clock.size()) << "the clock is read once per fix";
