@@ -284,16 +284,10 @@ std::chrono::milliseconds StepOf(int digits)
     return std::chrono::milliseconds(step);
 }
 
-// The time on the digits' step: at or before it, and at or after it.
+// The time on the digits' step at or before it.
 CRecordedFixStamper::UtcTime StepFloor(CRecordedFixStamper::UtcTime at, int digits)
 {
     return at - at.time_since_epoch() % StepOf(digits);
-}
-
-CRecordedFixStamper::UtcTime StepCeil(CRecordedFixStamper::UtcTime at, int digits)
-{
-    const CRecordedFixStamper::UtcTime floor = StepFloor(at, digits);
-    return floor == at ? at : floor + StepOf(digits);
 }
 
 } // namespace
@@ -329,10 +323,15 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
                 m_nFasterDigits = digits == 0 ? kDigitsWithoutRecordedOnes : digits + 1;
             }
         }
-        m_nFixDigits = DigitsOfFixes();
-        const UtcTime reading = StepFloor(now, m_nFixDigits);
-        // Never back: at the least the time before, on this fix's step.
-        m_tTime = m_bInFix ? std::max(reading, StepCeil(m_tTime, m_nFixDigits)) : reading;
+        const int digits = DigitsOfFixes();
+        const UtcTime reading = StepFloor(now, digits);
+        // Never back, and never ahead of the clock: a reading that is not
+        // later than the time before (the digits fell, or the clock is
+        // behind that time) leaves the fix that time, with its digits.
+        if (!m_bInFix || reading > m_tTime) {
+            m_tTime = reading;
+            m_nFixDigits = digits;
+        }
         m_bInFix = true;
         m_sRecordedTime = std::string(time);
         m_nKinds = 0;

@@ -92,19 +92,21 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 // fix's first sentence included.
 //
 // The fix's time is the clock's reading cut to the fix's digits, or, where
-// that is not later than the time before it, the time before it (the first
-// time on the fix's step not earlier than it): times never go back, and
-// fixes share a time where the digits that fit cannot tell them apart, or
-// while the clock is behind the last time written (the system clock set
-// back). So a written time is never later than the clock by a step of the
-// fix's digits or more, but where the clock went back.
+// that is not later than the time before it, the time before it with the
+// digits it has: times never go back and never run ahead of the clock.
+// Fixes share a time where the digits that fit cannot tell them apart (also
+// after the digits fell, until the reading cut to the fewer digits is later
+// than that time), or while the clock is behind the last time written (the
+// system clock set back). So no written time is later than the clock, but
+// where the clock went back.
 //
 // Every sentence of the fix writes that one instant, with the digits it was
-// recorded with or the fix's where those are more (a sentence recorded
-// without a fraction, or with fewer digits than the fix's time has), so
-// that all name the same instant. A sentence with less room than the fix's
-// digits (the first of its kind, or longer than every line before it)
-// writes the fix's time cut to the digits that fit.
+// recorded with or those of the fix's time where those are more (a
+// sentence recorded without a fraction, or with fewer digits than the
+// fix's time has), so that all name the same instant. A sentence with less
+// room than the fix's time has digits (the first of its kind, or longer
+// than every line before it) writes the fix's time cut to the digits that
+// fit.
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
