@@ -246,6 +246,21 @@ std::string ZdaTwoDigitText(int value)
     return StringFormat(value < 0 ? "%03d" : "%02d", value);
 }
 
+namespace {
+
+// The ZDA fields whose emptiness is kept, from the day on.
+constexpr int kZdaFirstDateField = 2;
+constexpr int kZdaLastField = 6;
+
+// Whether a field holds nothing (a last field of a sentence without a
+// checksum holds the line end).
+bool IsEmptyZdaField(std::string_view field)
+{
+    return field.find_first_not_of("\r\n") == std::string_view::npos;
+}
+
+} // namespace
+
 CNmeaZDA::CNmeaZDA() : CNmeaMessage("ZDA")
 {
     Clear();
@@ -259,6 +274,8 @@ void CNmeaZDA::Clear()
     m_nYear = 0;
     m_nZoneHours = 0;
     m_nZoneMinutes = 0;
+    m_nEmptyFields = 0;
+    m_bZoneHoursNegative = false;
 }
 
 int CNmeaZDA::Parse(const CNmeaSentence& sentence)
@@ -266,6 +283,10 @@ int CNmeaZDA::Parse(const CNmeaSentence& sentence)
     if (!CheckChecksum(sentence))
         return 0;
     const CNmeaDataFields f(sentence);
+    m_nEmptyFields = 0;
+    for (int field = kZdaFirstDateField; field <= kZdaLastField; ++field)
+        if (IsEmptyZdaField(f.FieldView(field)))
+            m_nEmptyFields |= 1u << (field - kZdaFirstDateField);
     const std::string_view time = f.FieldView(1);
     m_sTime.assign(time);
     if (time.empty())
@@ -279,6 +300,7 @@ int CNmeaZDA::Parse(const CNmeaSentence& sentence)
     m_nMonth = f.ReadInt(3);
     m_nYear = f.ReadInt(4);
     m_nZoneHours = f.ReadInt(5);
+    m_bZoneHoursNegative = f.FieldView(5).substr(0, 1) == "-";
     m_nZoneMinutes = f.ReadInt(6);
     m_oTime = NmeaStrictLocalTime(m_nYear, m_nMonth, m_nDay, hour, minute, second);
     return 1;
@@ -305,11 +327,14 @@ int CNmeaZDA::Compose(CNmeaSentence& sentence) const
 {
     CNmeaMessage::Compose(sentence);
     sentence.AppendText(m_sTime);
-    sentence.AppendText(ZdaTwoDigitText(m_nDay));
-    sentence.AppendText(ZdaTwoDigitText(m_nMonth));
-    sentence.AppendInt(m_nYear);
-    sentence.AppendText(ZdaTwoDigitText(m_nZoneHours));
-    sentence.AppendText(ZdaTwoDigitText(m_nZoneMinutes));
+    const std::string zoneHours =
+        m_nZoneHours == 0 && m_bZoneHoursNegative ? "-" + ZdaTwoDigitText(0) : ZdaTwoDigitText(m_nZoneHours);
+    const std::string texts[] = {ZdaTwoDigitText(m_nDay), ZdaTwoDigitText(m_nMonth), std::to_string(m_nYear),
+                                 zoneHours, ZdaTwoDigitText(m_nZoneMinutes)};
+    for (int field = kZdaFirstDateField; field <= kZdaLastField; ++field) {
+        const int bit = field - kZdaFirstDateField;
+        sentence.AppendText((m_nEmptyFields & (1u << bit)) != 0 ? std::string() : texts[bit]);
+    }
     sentence.AppendChecksum();
     return 1;
 }
@@ -323,5 +348,7 @@ CNmeaZDA& CNmeaZDA::Assign(const CNmeaZDA& other)
     m_nYear = other.m_nYear;
     m_nZoneHours = other.m_nZoneHours;
     m_nZoneMinutes = other.m_nZoneMinutes;
+    m_nEmptyFields = other.m_nEmptyFields;
+    m_bZoneHoursNegative = other.m_bZoneHoursNegative;
     return *this;
 }

@@ -84,13 +84,16 @@ public:
     CNmeaZDA();
 
     void Clear() override;
-    // An empty time field leaves the date and time members as they were. A
-    // date or clock time outside the calendar (year 0, month 13, hour 99)
-    // still parses; its calendar time is then invalid. Numbers are read
-    // with or without leading zeros ("5" and "05" alike).
+    // An empty time field leaves the date and time members as they were
+    // (which fields are empty is read all the same). A date or clock time
+    // outside the calendar (year 0, month 13, hour 99) still parses; its
+    // calendar time is then invalid. Numbers are read with or without
+    // leading zeros ("5" and "05" alike).
     int Parse(const CNmeaSentence& sentence) override;
     void AppendDescription(std::string& out) const override;
-    // Day, month and zone with ZdaTwoDigitText, the year as it is.
+    // Day, month and zone with ZdaTwoDigitText, the year as it is; a field
+    // the parsed sentence had empty stays empty, and zone hours of 0 that
+    // came with a minus sign keep it ("-00").
     int Compose(CNmeaSentence& sentence) const override;
     CNmeaZDA& Assign(const CNmeaZDA& other);
 
@@ -101,4 +104,11 @@ public:
     int m_nYear;           // 4: four digits
     int m_nZoneHours;      // 5
     int m_nZoneMinutes;    // 6
+    // The fields 2 to 6 that the last parsed sentence had empty or lacked,
+    // one bit each from bit 0 for the day: they are not known and compose
+    // empty. None after Clear.
+    unsigned m_nEmptyFields;
+    // The zone hours came with a minus sign: a zone west of UTC by less
+    // than an hour ("-00,30" or "-0,30") keeps it.
+    bool m_bZoneHoursNegative;
 };

@@ -84,18 +84,27 @@ void CLogPlaybackThread::Run(CWorkerThread& worker, const OutboxPtr& outbox)
     } else {
         // One recorded fix, one new time, across the passes too.
         CRecordedFixStamper stamper([this] { return m_rClock.UtcTimeNow(); });
+        std::string playedPath;
         // Passes follow each other in loop mode while each played a line.
-        while (PlayLogFile(worker, outbox, stamper) > 0 && !worker.StopRequested() && m_pInputs->Get().loop) {
+        while (PlayLogFile(worker, outbox, stamper, playedPath) > 0 && !worker.StopRequested() &&
+               m_pInputs->Get().loop) {
         }
     }
     Hand(outbox, [](PlaybackOutput& out) { out.finished = true; });
 }
 
 std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox,
-                                              CRecordedFixStamper& stamper)
+                                              CRecordedFixStamper& stamper, std::string& playedPath)
 {
+    // The status of another file than the pass before played (of another
+    // playback, too) is not this file's: none until this one plays a fix.
+    const std::string path = m_pInputs->Get().filePath;
+    if (path != playedPath) {
+        playedPath = path;
+        Hand(outbox, [](PlaybackOutput& out) { out.status = kNoFixInfoText; });
+    }
     CLogLineReader reader;
-    if (!reader.Open(m_pInputs->Get().filePath)) {
+    if (!reader.Open(path)) {
         Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kCannotOpenLogText); });
         return 0;
     }

@@ -11,7 +11,10 @@
 //      selection, read live, and the panel's "$GPGSA" and "$GPGSV" boxes);
 //      a rejected line is skipped at once: no pause, no count, no progress.
 //   2. An RMC line feeds the track (its fix, for the first 99 RMC lines of
-//      the pass) and the status text (when it is framed and parses).
+//      the pass) and the status text (when it is framed and parses). A
+//      playback, and a pass of loop mode that plays another file than the
+//      pass before, begins with the status kNoFixInfoText: the pane shows
+//      what is played, or nothing, never the fix of a file played before.
 //   3. With "Real Time" a GGA, GLL, RMC or ZDA line is re-stamped
 //      (Restamp.h) with the one new time of its recorded fix, the clock
 //      read once per fix (CRecordedFixStamper, one for the whole playback,
@@ -112,8 +115,10 @@ private:
 
     void Run(CWorkerThread& worker, const OutboxPtr& outbox);
     // One pass over the file; the lines played, 0 also when it could not be
-    // opened or a read failed.
-    std::uint64_t PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox, CRecordedFixStamper& stamper);
+    // opened or a read failed. playedPath names the file the pass before
+    // played (empty before the first), and then this one.
+    std::uint64_t PlayLogFile(CWorkerThread& worker, const OutboxPtr& outbox, CRecordedFixStamper& stamper,
+                              std::string& playedPath);
     void ShowRmcInfo(const std::string& line, const OutboxPtr& outbox);
     void FeedTrackPoint(const std::string& line, const OutboxPtr& outbox);
     void EmitPlaybackLine(std::string text, const PlaybackInputs& inputs, const OutboxPtr& outbox);

@@ -58,6 +58,12 @@ struct PlaybackFirstFix {
 std::string BuildRmcInfoText(const CNmeaRMC& rmc, PlaybackFirstFix& first);
 std::string BuildHttpRecordFromRmc(const CNmeaRMC& rmc, PlaybackFirstFix& first);
 
+// The status text of a playback that has played no RMC fix (yet): fifteen
+// empty fields, so that the pane shows nothing rather than what was played
+// before, and a sixteenth, which the pane ignores, to end them: it counts
+// no empty field after the last one that holds a text.
+inline constexpr char kNoFixInfoText[] = "|||||||||||||||no fix";
+
 // The record an HTTP connection forwards with a played line: "NOT_RMC_NMEA"
 // unless the line begins with "$GPRMC"; "INVALID_NMEA" unless it begins
 // with "$" and ends with CR LF; "UNPARSED_NMEA" when it does not parse (a

@@ -163,8 +163,8 @@ std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fract
 
 // RestampNmeaSentence with the stamp that timeFor (kind, recorded time field,
 // the fraction digits the line has room for) gives; timeFor is called only
-// for a sentence that parses, has every field to replace, its time field not
-// empty, and has room for a time of whole seconds.
+// for a sentence that parses, has every field to replace and its time field
+// not empty.
 template <typename TimeFor>
 bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&& timeFor)
 {
@@ -182,13 +182,13 @@ bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&
     }
     // A sentence recorded without a checksum goes out without one.
     const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
-    // The line may be as long as a receiver's, or as the recorded one.
-    const std::size_t bound = std::max(kMaxNmeaLineBytes, text.size());
+    // The line may be as long as a receiver's, or as the recorded one; one
+    // that is longer even with a time of whole seconds (an RMC recorded
+    // with an empty date gains the date) goes out with whole seconds.
     const UtcParts anyDay{2000, 1, 1, 0, 0, 0}; // every date of four-digit years is as long
     const std::size_t wholeSeconds =
         SplicedSize(body, spans, StampedValues(kind, body, spans, anyDay, UtcTimeText(anyDay)), withChecksum);
-    if (wholeSeconds > bound)
-        return false;
+    const std::size_t bound = std::max({kMaxNmeaLineBytes, text.size(), wholeSeconds});
     // Each fraction digit adds one character, and the first the "." too.
     const int room = bound - wholeSeconds >= 2 ? static_cast<int>(bound - wholeSeconds - 1) : 0;
 
@@ -197,10 +197,7 @@ bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&
     const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
     const UtcParts now = ToUtcParts(std::chrono::system_clock::to_time_t(second));
     const std::string timeText = TimeFieldText(now, stamp.at - second, std::min(stamp.digits, room));
-    std::string restamped = SpliceFields(body, spans, StampedValues(kind, body, spans, now, timeText), withChecksum);
-    if (restamped.size() > bound)
-        return false;
-    out = std::move(restamped);
+    out = SpliceFields(body, spans, StampedValues(kind, body, spans, now, timeText), withChecksum);
     return true;
 }
 
@@ -287,16 +284,10 @@ std::chrono::milliseconds StepOf(int digits)
     return std::chrono::milliseconds(step);
 }
 
-// The time on the digits' step: at or before it, and at or after it.
+// The time on the digits' step at or before it.
 CRecordedFixStamper::UtcTime StepFloor(CRecordedFixStamper::UtcTime at, int digits)
 {
     return at - at.time_since_epoch() % StepOf(digits);
-}
-
-CRecordedFixStamper::UtcTime StepCeil(CRecordedFixStamper::UtcTime at, int digits)
-{
-    const CRecordedFixStamper::UtcTime floor = StepFloor(at, digits);
-    return floor == at ? at : floor + StepOf(digits);
 }
 
 } // namespace
@@ -332,10 +323,15 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
                 m_nFasterDigits = digits == 0 ? kDigitsWithoutRecordedOnes : digits + 1;
             }
         }
-        m_nFixDigits = DigitsOfFixes();
-        const UtcTime reading = StepFloor(now, m_nFixDigits);
-        // Never back: at the least the time before, on this fix's step.
-        m_tTime = m_bInFix ? std::max(reading, StepCeil(m_tTime, m_nFixDigits)) : reading;
+        const int digits = DigitsOfFixes();
+        const UtcTime reading = StepFloor(now, digits);
+        // Never back, and never ahead of the clock: a reading that is not
+        // later than the time before (the digits fell, or the clock is
+        // behind that time) leaves the fix that time, with its digits.
+        if (!m_bInFix || reading > m_tTime) {
+            m_tTime = reading;
+            m_nFixDigits = digits;
+        }
         m_bInFix = true;
         m_sRecordedTime = std::string(time);
         m_nKinds = 0;

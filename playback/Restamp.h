@@ -13,11 +13,12 @@
 //
 // A re-stamped line (CR LF included) is never longer than 82 characters, or
 // than the recorded line where that is already longer: a time with fraction
-// digits gets as many as fit. A sentence that fails to parse with its
-// sentence class is not re-stamped: a wrong checksum, and for RMC also a
-// missing one. A line of more than kMaxRestampBytes (terminator included),
-// or that would be longer than its bound with a time of whole seconds, is
-// not re-stamped either.
+// digits gets as many as fit. A line that is longer even with a time of
+// whole seconds (an RMC recorded with an empty date field gains the date)
+// goes out with whole seconds, as long as that makes it. A sentence that
+// fails to parse with its sentence class is not re-stamped: a wrong
+// checksum, and for RMC also a missing one. A line of more than
+// kMaxRestampBytes (terminator included) is not re-stamped either.
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
 // sentence of one recorded fix one new time, and every fix its own (below).
@@ -46,7 +47,8 @@ inline constexpr std::size_t kMaxRestampBytes = 255;
 
 // Re-stamps text as a sentence of the kind with the UTC time; true when out
 // was set (to the text itself when it has no time field to replace), false
-// (out unchanged) when the text does not parse as that kind or is too long.
+// (out unchanged) when the text does not parse as that kind or is longer
+// than kMaxRestampBytes.
 bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind kind, std::time_t utc);
 
 // Re-stamps a played line (with its CR LF) by its first six characters,
@@ -90,19 +92,21 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 // fix's first sentence included.
 //
 // The fix's time is the clock's reading cut to the fix's digits, or, where
-// that is not later than the time before it, the time before it (the first
-// time on the fix's step not earlier than it): times never go back, and
-// fixes share a time where the digits that fit cannot tell them apart, or
-// while the clock is behind the last time written (the system clock set
-// back). So a written time is never later than the clock by a step of the
-// fix's digits or more, but where the clock went back.
+// that is not later than the time before it, the time before it with the
+// digits it has: times never go back and never run ahead of the clock.
+// Fixes share a time where the digits that fit cannot tell them apart (also
+// after the digits fell, until the reading cut to the fewer digits is later
+// than that time), or while the clock is behind the last time written (the
+// system clock set back). So no written time is later than the clock, but
+// where the clock went back.
 //
 // Every sentence of the fix writes that one instant, with the digits it was
-// recorded with or the fix's where those are more (a sentence recorded
-// without a fraction, or with fewer digits than the fix's time has), so
-// that all name the same instant. A sentence with less room than the fix's
-// digits (the first of its kind, or longer than every line before it)
-// writes the fix's time cut to the digits that fit.
+// recorded with or those of the fix's time where those are more (a
+// sentence recorded without a fraction, or with fewer digits than the
+// fix's time has), so that all name the same instant. A sentence with less
+// room than the fix's time has digits (the first of its kind, or longer
+// than every line before it) writes the fix's time cut to the digits that
+// fit.
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;

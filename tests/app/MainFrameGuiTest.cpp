@@ -27,6 +27,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
 #include <wx/splash.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -60,6 +61,7 @@
 #include "VStatusBar.h"
 #include "WaitUntil.h"
 #include "ui/GPSSimulationPanel.h"
+#include "ui/LogPlaybackPanel.h"
 #include "ui/WorldMapCtrl.h"
 
 using namespace std::chrono_literals;
@@ -840,6 +842,44 @@ TEST_F(MainFrameGui, InformationPanelFollowsTheWorkspaceInFront)
         Frame().GetClientWindow()->DeletePage(0);
     PumpFor(50ms);
     EXPECT_EQ(InfoValues(), Fields(""));
+}
+
+TEST_F(MainFrameGui, InformationPanelShowsWhatAPlaybackPlaysOrNothing)
+{
+    // A log of GPS fixes played in the workspace in front shows its last
+    // fix; then a log of a receiver of several satellite systems, of which
+    // only the $GPGSV lines play (its fixes are $GNRMC), shows nothing: not
+    // the fix of the log played before.
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oPlaybackModeRadio);
+    workspace.GetConnection()->m_oSentences.m_bRmc = true;
+    workspace.GetConnection()->m_oSentences.m_bGga = true;
+    CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+    Click(panel.m_oGsvCheck, true);
+    panel.m_oRateSlider->SetValue(11);
+    wxScrollEvent fastest(wxEVT_SCROLL_CHANGED, panel.m_oRateSlider->GetId(), 11, wxHORIZONTAL);
+    fastest.SetEventObject(panel.m_oRateSlider);
+    panel.m_oRateSlider->GetEventHandler()->ProcessEvent(fastest);
+    const auto play = [&](const std::string& name) {
+        ASSERT_TRUE(panel.UseFile(std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/" + name));
+        ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_PLAY_BUTTON));
+        ASSERT_TRUE(PumpUntil([&] { return !panel.IsPlaying(); }, 30000ms)) << "waited 30 s for the end of " << name;
+        PumpUntil([] { return !wxTheApp->HasPendingEvents(); });
+        PumpFor(50ms);
+    };
+
+    play("bu353s4.log");
+    std::vector<std::string> shown = InfoValues();
+    EXPECT_EQ(shown[0], "31/12/14 03:07:43") << "the time of the log's last RMC";
+    EXPECT_EQ(shown[1].substr(0, 2), "37");
+    EXPECT_EQ(shown[1].substr(shown[1].size() - 2), " S");
+    EXPECT_EQ(shown[2].substr(0, 3), "175");
+    EXPECT_EQ(shown[2].substr(shown[2].size() - 2), " E");
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-of-a-played-gps-log")));
+
+    play("neo-m8n.log");
+    EXPECT_NE(Utf8(workspace.m_oOutputTextCtrl->GetValue()).find("$GPGSV"), std::string::npos);
+    EXPECT_EQ(InfoValues(), Fields("")) << "nothing of the log played before";
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-information-of-a-played-gn-log")));
 }
 
 // The send panel of a workspace in the main window fits the width its

@@ -159,7 +159,9 @@ TEST(NmeaZDA, ParsesItsOwnDateAndComposesTwoDigitFields)
 
     // Day, month and zone go out in two digits (after a minus sign), as
     // readers expect them, whether they came in with leading zeros or, as
-    // some receivers send them, without.
+    // some receivers send them, without. A zone west of UTC by less than an
+    // hour keeps its sign; fields that came empty (or not at all) go out
+    // empty, also after a sentence that had them.
     const struct {
         const char* received;
         int day, month;
@@ -170,6 +172,13 @@ TEST(NmeaZDA, ParsesItsOwnDateAndComposesTwoDigitFields)
         {"$GPZDA,000000,1,1,2027,-5,-30", 1, 1, "$GPZDA,000000,01,01,2027,-05,-30"},
         {"$GPZDA,235959.5,31,12,2026,+3,0", 31, 12, "$GPZDA,235959.5,31,12,2026,03,00"},
         {"$GPZDA,120000,09,10,2026,-12,45", 9, 10, "$GPZDA,120000,09,10,2026,-12,45"},
+        {"$GPZDA,120000,09,10,2026,-0,30", 9, 10, "$GPZDA,120000,09,10,2026,-00,30"},
+        {"$GPZDA,223251.00,21,04,2016,-00,00", 21, 4, "$GPZDA,223251.00,21,04,2016,-00,00"},
+        {"$GPZDA,120000,,,,,", 0, 0, "$GPZDA,120000,,,,,"},
+        {"$GPZDA,120000,09,10,2026,,", 9, 10, "$GPZDA,120000,09,10,2026,,"},
+        {"$GPZDA,120000,09,10,2026", 9, 10, "$GPZDA,120000,09,10,2026,,"},
+        {"$GPZDA,120000,,10,2026,00,", 0, 10, "$GPZDA,120000,,10,2026,00,"},
+        {"$GPZDA,120000,09,10,2026,0,30", 9, 10, "$GPZDA,120000,09,10,2026,00,30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.received);
@@ -179,6 +188,10 @@ TEST(NmeaZDA, ParsesItsOwnDateAndComposesTwoDigitFields)
         zda.SetTalker("GP");
         EXPECT_EQ(Composed(zda), WithChecksum(c.composed));
     }
+    // Without a checksum the last field holds the line end; empty, it
+    // stays empty.
+    ASSERT_EQ(zda.Parse(CNmeaSentence("$GPZDA,120000,09,10,2026,-0,\r\n")), 1);
+    EXPECT_EQ(Composed(zda), WithChecksum("$GPZDA,120000,09,10,2026,-00,"));
 }
 
 TEST(NmeaZDA, ShortAndEmptyTimes)

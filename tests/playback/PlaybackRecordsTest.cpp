@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,14 +37,27 @@ constexpr std::time_t kNewYear = 1798761600;
 
 const std::string kRmcExampleLine = std::string(playback_test::kRmcExample) + "\r\n";
 
-// A GGA with the time, of the given length with CR LF (its altitude padded
-// with zeros), or of its own (72 and the time's) when length is 0.
-std::string GgaOfLength(const std::string& time, std::size_t length)
+// A sentence of head and tail with zeros between them, so that it is of the
+// given length with CR LF, or of its own when length is 0.
+std::string PaddedToLength(const std::string& head, const std::string& tail, std::size_t length)
 {
-    const std::string head = "$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4";
-    const std::string tail = ",M,46.9,M,1.5,0123";
     const std::size_t plain = WithChecksum(head + tail).size();
     return WithChecksum(head + std::string(length > plain ? length - plain : 0, '0') + tail);
+}
+
+// A GGA with the time, of the given length (its altitude padded), or of its
+// own (72 and the time's) when length is 0.
+std::string GgaOfLength(const std::string& time, std::size_t length)
+{
+    return PaddedToLength("$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4", ",M,46.9,M,1.5,0123", length);
+}
+
+// An RMC with the time and an empty date field, as a receiver sends it
+// before it knows the date, of the given length (its speed padded), or of
+// its own (58 and the time's) when length is 0.
+std::string RmcWithoutDateOfLength(const std::string& time, std::size_t length)
+{
+    return PaddedToLength("$GPRMC," + time + ",A,4807.038,N,01131.000,E,", "022.4,084.4,,003.1,W", length);
 }
 
 const CNmeaRMC& ParseRmc(CNmeaParser& parser, const std::string& line)
@@ -119,6 +133,10 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
          WithChecksum("$GPZDA,100000,05,03,2026,,")},
         {"an RMC on 1 January", kRmcExampleLine, kNewYear,
          WithChecksum("$GPRMC,000000,A,4807.038,N,01131.000,E,022.4,084.4,010127,003.1,W")},
+        // A line that does not fit in 82 characters even with whole seconds
+        // goes out with them, as long as that makes it.
+        {"an RMC with an empty date, 82 characters", RmcWithoutDateOfLength("123519.00", 82), kMarchSeventh,
+         WithChecksum("$GPRMC,140509,A,4807.038,N,01131.000,E,000000000000000022.4,084.4,070326,003.1,W")},
         {"a GSV", WithChecksum("$GPGSV,1,1,01,01,40,083,46"), kMarchSeventh, ""},
         {"an RMC of another talker", WithChecksum("$GNRMC,123519,A,4807.038,N,01131.000,E,1,2,230394,,"), kMarchSeventh,
          ""},
@@ -127,11 +145,12 @@ TEST(Restamp, GivesTheFourTimedKindsTheCurrentUtcTimeAndKeepsTheRest)
              "\r\n"},
         {"a line of 256 characters", longGga + std::string(255 - longGga.size() - 1, ',') + "\r\n", kMarchSeventh,
          ""},
-        {"a line of 255 characters that would grow", WithChecksum("$GPGGA,1" + std::string(242, ',')), kMarchSeventh,
-         ""},
+        {"a line of 255 characters that grows", WithChecksum("$GPGGA,1" + std::string(242, ',')), kMarchSeventh,
+         WithChecksum("$GPGGA,140509" + std::string(242, ','))},
     };
     ASSERT_EQ(longest.size(), 255u);
     ASSERT_EQ(cases[std::size(cases) - 1].line.size(), 255u);
+    ASSERT_EQ(RmcWithoutDateOfLength("123519.00", 82).size(), 82u);
     CNmeaParser parser;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,10 +308,10 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
           GgaOfLength("123522", 82), GgaOfLength("123523", 80)},
          {0, 400, 1000, 1400, 2100},
          {"140509", "140509.4", "140510", "140510", "140511"}},
-        {"no room for the fraction of the time before: the next whole second, never back",
-         {gga("123519.5"), GgaOfLength("123520", 81)},
-         {400, 800},
-         {"140509.4", "140510"}},
+        {"no room for the fraction of the time before: that time cut, never back nor ahead of the clock",
+         {gga("123519.5"), GgaOfLength("123520", 81), GgaOfLength("123521", 81)},
+         {400, 800, 1000},
+         {"140509.4", "140509", "140510"}},
         {"a line of 82 characters recorded with two digits: two, and the time before where they tell no change",
          {GgaOfLength("123519.00", 82), GgaOfLength("123519.50", 82), GgaOfLength("123520.00", 82)},
          {0, 3, 40},
@@ -301,6 +320,26 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {GgaOfLength("123519", 90), GgaOfLength("123520", 90), GgaOfLength("123520.0", 90)},
          {0, 400, 1400},
          {"140509", "140509", "140510.0"}},
+        // An RMC recorded with an empty date gains it: from 78 characters on
+        // (with whole seconds) it is longer than 82 and goes out so.
+        {"RMC lines with an empty date, 78 to 82 characters, whole seconds recorded",
+         {RmcWithoutDateOfLength("123519", 78), RmcWithoutDateOfLength("123520", 79),
+          RmcWithoutDateOfLength("123521", 80), RmcWithoutDateOfLength("123522", 81),
+          RmcWithoutDateOfLength("123523", 82)},
+         {0, 1000, 2000, 3000, 4000},
+         {"140509", "140510", "140511", "140512", "140513"}},
+        {"RMC lines with an empty date, 80 and 82 characters, three digits recorded: whole seconds",
+         {RmcWithoutDateOfLength("123519.000", 80), gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82),
+          gga("123520.000")},
+         {250, 1250},
+         {"140509", "140509.000", "140510", "140510.000"}},
+        // The time before has more digits than fit now: the fix shares it,
+        // with them where they fit, until the clock's second is later.
+        {"no room for a fraction after a fix of three digits: the time before, never ahead of the clock",
+         {gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82), gga("123520.000"),
+          RmcWithoutDateOfLength("123521.000", 82), gga("123521.000")},
+         {600, 825, 1100},
+         {"140509.600", "140509", "140509.600", "140510", "140510.000"}},
         {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
              kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
@@ -325,51 +364,97 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                 const CNmeaSentence sentence(out);
                 EXPECT_EQ(sentence.FieldView(1), c.stamped[i]) << i << out;
                 EXPECT_EQ(WithChecksum(out.substr(0, out.find('*'))), out) << i;
-                EXPECT_LE(out.size(), std::max<std::size_t>(82, c.lines[i].size())) << i << out;
+                // Within 82 characters or the recorded length, unless the
+                // line is longer even with whole seconds.
+                std::string wholeSeconds;
+                RestampByHead(c.lines[i], wholeSeconds, kMarchSeventh);
+                EXPECT_LE(out.size(), std::max({std::size_t{82}, c.lines[i].size(), wholeSeconds.size()})) << i << out;
             }
         }
         EXPECT_EQ(reads, c.clock.size()) << "the clock is read once per fix";
     }
 }
 
-TEST(Restamp, AtTheFastestRateTheTimesKeepWithTheClockWithin82Characters)
+TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
 {
-    // A recording of a fix a second, each a GGA, a GSA, an RMC and a ZDA,
-    // played at the fastest rate: a line every 10 ms of a clock the test
-    // steps, 3,000 fixes from 23:58:40.005 on 31 December 2026 into 1
-    // January 2027. A written time is never later than the clock by a step
-    // of its digits or more, nor a second and a tenth behind it; no line is
-    // longer than 82 characters (or the recorded line where that is
-    // longer); the sentences of one fix name one instant; where the room
-    // allows, every fix has its own time.
-    const struct {
-        const char* name;
-        int ggaDigits, rmcDigits; // recorded; the ZDA has the RMC's
-        std::size_t ggaLength;    // CR LF included; 0: its own (74 and its fraction)
-        bool everyFixItsOwnTime;
-    } cases[] = {
-        {"whole seconds", 0, 0, 0, true},
-        {"one digit", 1, 1, 0, true},
-        {"two digits", 2, 2, 0, true},
-        {"three digits", 3, 3, 0, true},
-        {"a GGA of three digits, an RMC and a ZDA of one", 3, 1, 0, true},
-        {"a GGA of 80 characters, whole seconds", 0, 0, 80, false},
-        {"a GGA of 81 characters, whole seconds", 0, 0, 81, false},
-        {"a GGA of 82 characters, whole seconds", 0, 0, 82, false},
-        {"a GGA of 82 characters, one digit", 1, 1, 82, false},
-        {"a GGA of 80 characters, two digits", 2, 2, 80, true},
-        {"a GGA of 82 characters, two digits", 2, 2, 82, true},
-        {"a GGA of 82 characters, three digits", 3, 3, 82, true},
-        {"a GGA recorded at 90 characters, whole seconds", 0, 0, 90, false},
-    };
+    // Recordings of fixes, each a GGA, a GSA, an RMC and a ZDA, played into
+    // 1 January 2027 with a clock the test steps by the pause after each
+    // line. Every line of the four kinds goes out; none is longer than 82
+    // characters, or than it was recorded, or than it is with a time of
+    // whole seconds where that is longer still. No written time is later
+    // than the clock, nor a second or more behind the clock at its fix's
+    // first line, nor earlier than a time before it (at its own digits);
+    // dates are those of their times; the sentences of one fix name one
+    // instant (a line with less room that instant cut to its digits); where
+    // the room allows, every fix has its own time.
+    //
+    // First recordings of a fix a second played at the fastest rate, a line
+    // every 10 ms, 3,000 fixes from 23:58:40.005 on 31 December 2026; then
+    // random ones: random digits, lengths, rates and fix intervals, an RMC
+    // recorded with an empty date from a random fix on, around midnight.
     using namespace std::chrono;
     using Instant = CRecordedFixStamper::UtcTime;
-    const Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761520)) + 5ms;
+    struct Recording {
+        int ggaDigits = 0, rmcDigits = 0; // recorded; the ZDA has the RMC's
+        std::size_t ggaLength = 0;        // CR LF included; 0: its own (74 and its fraction)
+        // 0: the RMC has its date; else it has an empty one from the fix
+        // withoutDateFrom on, and this length (or its own where longer).
+        std::size_t rmcWithoutDate = 0;
+        int withoutDateFrom = 0;
+        int intervalMs = 1000; // between recorded fixes
+        int fixes = 3000;
+        milliseconds pause = 10ms;
+        Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761520)) + 5ms;
+    };
+    const auto withDatelessRmc = [](int digits, std::size_t withoutDate, int from) {
+        Recording r;
+        r.ggaDigits = r.rmcDigits = digits;
+        r.rmcWithoutDate = withoutDate;
+        r.withoutDateFrom = from;
+        return r;
+    };
+    const struct {
+        const char* name;
+        Recording recording;
+        bool everyFixItsOwnTime;
+    } cases[] = {
+        {"whole seconds", {0, 0, 0}, true},
+        {"one digit", {1, 1, 0}, true},
+        {"two digits", {2, 2, 0}, true},
+        {"three digits", {3, 3, 0}, true},
+        {"a GGA of three digits, an RMC and a ZDA of one", {3, 1, 0}, true},
+        {"a GGA of 80 characters, whole seconds", {0, 0, 80}, false},
+        {"a GGA of 81 characters, whole seconds", {0, 0, 81}, false},
+        {"a GGA of 82 characters, whole seconds", {0, 0, 82}, false},
+        {"a GGA of 82 characters, one digit", {1, 1, 82}, false},
+        {"a GGA of 80 characters, two digits", {2, 2, 80}, true},
+        {"a GGA of 82 characters, two digits", {2, 2, 82}, true},
+        {"a GGA of 82 characters, three digits", {3, 3, 82}, true},
+        {"a GGA recorded at 90 characters, whole seconds", {0, 0, 90}, false},
+        {"an RMC of 78 characters with an empty date, whole seconds", withDatelessRmc(0, 78, 0), false},
+        {"an RMC of 82 characters with an empty date, three digits", withDatelessRmc(3, 82, 0), false},
+        {"three digits, from fix 1500 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 1500), false},
+        {"one digit, from fix 2990 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 2990), false},
+    };
     const std::string gsa = WithChecksum("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
-    // A recorded time: 10:00:00 and the seconds, with that many digits.
-    const auto recordedTime = [](int second, int digits) {
-        return StringFormat("10%02d%02d", second / 60 % 60, second % 60) +
-               (digits > 0 ? "." + std::string(static_cast<std::size_t>(digits), '0') : "");
+    // The lines of a recorded fix: its time 10:00:00 and the fix's interval
+    // after it, with each kind's digits.
+    const auto fixLines = [&gsa](const Recording& r, int fix) {
+        const auto time = [&](int digits) {
+            const int ms = fix * r.intervalMs;
+            std::string text = StringFormat("10%02d%02d", ms / 60000 % 60, ms / 1000 % 60);
+            if (digits > 0)
+                text += "." + StringFormat("%03d", ms % 1000).substr(0, static_cast<std::size_t>(std::min(digits, 3))) +
+                        std::string(static_cast<std::size_t>(std::max(digits - 3, 0)), '0');
+            return text;
+        };
+        const std::string rmcTime = time(r.rmcDigits);
+        return std::vector<std::string>{
+            GgaOfLength(time(r.ggaDigits), r.ggaLength), gsa,
+            r.rmcWithoutDate > 0 && fix >= r.withoutDateFrom
+                ? RmcWithoutDateOfLength(rmcTime, r.rmcWithoutDate)
+                : WithChecksum("$GPRMC," + rmcTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
+            WithChecksum("$GPZDA," + rmcTime + ",23,03,1994,00,00")};
     };
     // The instant a time field names on the day of the clock that it is
     // nearest to, and one step of its last digit.
@@ -388,6 +473,7 @@ TEST(Restamp, AtTheFastestRateTheTimesKeepWithTheClockWithin82Characters)
             at += days(1);
         return at;
     };
+    const auto cut = [](Instant at, milliseconds step) { return at - at.time_since_epoch() % step; };
     const auto ddmmyy = [](Instant at) {
         const year_month_day date{floor<days>(at)};
         return StringFormat("%02u%02u%02d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
@@ -403,66 +489,113 @@ TEST(Restamp, AtTheFastestRateTheTimesKeepWithTheClockWithin82Characters)
                 first = line;
         }
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Instant clock = start;
+    struct Faults {
+        Fault refused, tooLong, ahead, behind, back, wrongDate, split, shared;
+        std::size_t lines = 0, longest = 0;
+    };
+    // Plays the recording with a stamper of its own.
+    const auto play = [&](const Recording& r, Faults& faults) {
+        Instant clock = r.start;
         CRecordedFixStamper stamper([&] { return clock; });
-        Fault tooLong, ahead, behind, back, wrongDate, split, shared;
-        std::size_t longest = 0;
         Instant last{}, lastFix{};
-        for (int fix = 0; fix < 3000; ++fix) {
-            const std::string ggaTime = recordedTime(fix, c.ggaDigits), rmcTime = recordedTime(fix, c.rmcDigits);
-            const std::string lines[] = {
-                GgaOfLength(ggaTime, c.ggaLength), gsa,
-                WithChecksum("$GPRMC," + rmcTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
-                WithChecksum("$GPZDA," + rmcTime + ",23,03,1994,00,00")};
-            std::set<Instant> instants;
+        for (int fix = 0; fix < r.fixes; ++fix) {
+            const Instant fixClock = clock;
+            // What the fix's lines name: each instant, and its step.
+            std::vector<std::pair<Instant, milliseconds>> named;
             std::string played;
-            for (const std::string& line : lines) {
+            for (const std::string& line : fixLines(r, fix)) {
+                const Instant lineClock = clock;
                 std::string out;
                 stamper.RestampByHead(line, out);
+                clock += r.pause;
                 if (line == gsa) {
                     EXPECT_EQ(out, "");
-                } else {
-                    ASSERT_FALSE(out.empty()) << line;
-                    played += out;
-                    longest = std::max(longest, out.size());
-                    tooLong(out.size() > std::max<std::size_t>(82, line.size()), out);
-                    const CNmeaSentence sentence(out);
-                    milliseconds step;
-                    const Instant at = written(sentence.FieldView(1), clock, step);
-                    ahead(at >= clock + step, out);
-                    behind(at < clock - 1100ms, out);
-                    back(at < last, out);
-                    last = at;
-                    instants.insert(at);
-                    if (out.compare(0, 6, "$GPRMC") == 0)
-                        wrongDate(sentence.FieldView(9) != ddmmyy(at), out);
-                    if (out.compare(0, 6, "$GPZDA") == 0)
-                        wrongDate(std::string(sentence.FieldView(2)) + std::string(sentence.FieldView(3)) +
-                                          std::string(sentence.FieldView(4)).substr(2) !=
-                                      ddmmyy(at),
-                                  out);
+                    continue;
                 }
-                clock += 10ms;
+                ++faults.lines;
+                faults.refused(out.empty(), line);
+                if (out.empty())
+                    continue;
+                played += out;
+                faults.longest = std::max(faults.longest, out.size());
+                std::string wholeSeconds;
+                RestampByHead(line, wholeSeconds, kMarchSeventh);
+                faults.tooLong(out.size() > std::max({std::size_t{82}, line.size(), wholeSeconds.size()}), out);
+                const CNmeaSentence sentence(out);
+                milliseconds step;
+                const Instant at = written(sentence.FieldView(1), lineClock, step);
+                faults.ahead(at > lineClock, out);
+                faults.behind(at <= fixClock - 1s, out);
+                faults.back(at < cut(last, step), out);
+                last = std::max(last, at);
+                named.emplace_back(at, step);
+                if (out.compare(0, 6, "$GPRMC") == 0)
+                    faults.wrongDate(sentence.FieldView(9) != ddmmyy(at), out);
+                if (out.compare(0, 6, "$GPZDA") == 0)
+                    faults.wrongDate(std::string(sentence.FieldView(2)) + std::string(sentence.FieldView(3)) +
+                                             std::string(sentence.FieldView(4)).substr(2) !=
+                                         ddmmyy(at),
+                                     out);
             }
-            split(instants.size() > 1, played);
-            shared(fix > 0 && *instants.begin() <= lastFix, played);
-            lastFix = *instants.rbegin();
+            if (named.empty())
+                continue;
+            // The fix's instant: the one named with the most digits.
+            const auto finest = std::min_element(named.begin(), named.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            const Instant instant = finest->first;
+            faults.split(std::any_of(named.begin(), named.end(),
+                                     [&](const auto& n) { return n.first != cut(instant, n.second); }),
+                         played);
+            faults.shared(fix > 0 && instant <= lastFix, played);
+            lastFix = instant;
         }
-        std::cout << c.name << ": longest line " << longest << ", fixes with the time of the fix before "
-                  << shared.count << "\n";
-        EXPECT_EQ(tooLong.count, 0u) << "lines longer than 82 characters or their recorded length: " << tooLong.first;
-        EXPECT_EQ(ahead.count, 0u) << "times a step of their digits or more ahead of the clock: " << ahead.first;
-        EXPECT_EQ(behind.count, 0u) << "times more than 1.1 s behind the clock: " << behind.first;
-        EXPECT_EQ(back.count, 0u) << "times earlier than the one before: " << back.first;
-        EXPECT_EQ(wrongDate.count, 0u) << "dates not of their time: " << wrongDate.first;
-        EXPECT_EQ(split.count, 0u) << "fixes whose sentences name more than one instant: " << split.first;
-        if (c.everyFixItsOwnTime) {
-            EXPECT_EQ(shared.count, 0u) << "fixes with the time of the fix before: " << shared.first;
+        EXPECT_GT(last, r.start + r.fixes * r.pause * 3 / 4) << "the times went on with the clock";
+    };
+    const auto expectNone = [](const Faults& faults, bool everyFixItsOwnTime) {
+        EXPECT_EQ(faults.refused.count, 0u) << "lines left out: " << faults.refused.first;
+        EXPECT_EQ(faults.tooLong.count, 0u) << "lines longer than their bound: " << faults.tooLong.first;
+        EXPECT_EQ(faults.ahead.count, 0u) << "times later than the clock: " << faults.ahead.first;
+        EXPECT_EQ(faults.behind.count, 0u) << "times a second or more behind the clock at their fix's first line: "
+                                           << faults.behind.first;
+        EXPECT_EQ(faults.back.count, 0u) << "times earlier than one before: " << faults.back.first;
+        EXPECT_EQ(faults.wrongDate.count, 0u) << "dates not of their time: " << faults.wrongDate.first;
+        EXPECT_EQ(faults.split.count, 0u) << "fixes whose sentences name more than one instant: " << faults.split.first;
+        if (everyFixItsOwnTime) {
+            EXPECT_EQ(faults.shared.count, 0u) << "fixes with the time of the fix before: " << faults.shared.first;
         }
-        EXPECT_GT(last, start + 100s) << "the times went on with the clock";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Faults faults;
+        play(c.recording, faults);
+        std::cout << c.name << ": longest line " << faults.longest << ", fixes with the time of the fix before "
+                  << faults.shared.count << "\n";
+        expectNone(faults, c.everyFixItsOwnTime);
     }
+
+    SCOPED_TRACE("random recordings");
+    std::mt19937 random(20261231);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const Instant newYear = time_point_cast<milliseconds>(system_clock::from_time_t(kNewYear));
+    Faults faults;
+    for (int n = 0; n < 200; ++n) {
+        Recording r;
+        r.ggaDigits = pick(0, 3);
+        r.rmcDigits = pick(0, 3);
+        // Intervals the digits of every kind can write.
+        const int intervals[] = {1000, 500, 200, 100};
+        r.intervalMs = std::min(r.ggaDigits, r.rmcDigits) == 0 ? 1000 : intervals[pick(0, 3)];
+        r.ggaLength = pick(0, 1) ? 0 : static_cast<std::size_t>(pick(70, 90));
+        r.rmcWithoutDate = pick(0, 2) ? static_cast<std::size_t>(pick(60, 84)) : 0;
+        r.fixes = 300;
+        r.withoutDateFrom = pick(0, r.fixes);
+        r.pause = milliseconds(PlaybackPauseMs(pick(1, 11)));
+        r.start = newYear - r.fixes * 4 * r.pause / 2 + milliseconds(pick(-60000, 60000));
+        play(r, faults);
+    }
+    std::cout << "random recordings: " << faults.lines << " lines, longest " << faults.longest
+              << ", fixes with the time of the fix before " << faults.shared.count << "\n";
+    expectNone(faults, false);
 }
 
 TEST(PlaybackRecords, TheRmcExampleGivesItsStatusTextAndHttpRecord)

@@ -3,6 +3,7 @@
 // the progress a stop or the end leaves, the re-stamping, and where played
 // lines go (the panel, the connection, the multiplexer, a phone, an HTTP
 // page, the logs, the connection manager).
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -187,12 +188,16 @@ TEST(PlaybackThread, LoopModePlaysPassesAndTheFirst99FixesOfEachFeedTheTrack)
     for (int k = 0; k < 150; ++k)
         log += Rmc(k);
     WriteFile(dir.File("log"), log);
+    WriteFile(dir.File("copy"), log);
     CConnection connection("Looped");
     SelectOnly(connection, {LOG_KIND_RMC});
     FakePlayback run(connection, dir.File("log"));
     run.Set([](PlaybackInputs& in) { in.loop = true; });
-    // The loop box is cleared during the third pass: that pass is the last.
+    // A file chosen during the second pass plays from the third on; the
+    // loop box is cleared during the third pass: that pass is the last.
     run.clock.onSleep = [&] {
+        if (run.clock.Sleeps().size() == 150 + 20)
+            run.Set([&](PlaybackInputs& in) { in.filePath = dir.File("copy"); });
         if (run.clock.Sleeps().size() == 2 * 150 + 20)
             run.Set([](PlaybackInputs& in) { in.loop = false; });
     };
@@ -219,6 +224,13 @@ TEST(PlaybackThread, LoopModePlaysPassesAndTheFirst99FixesOfEachFeedTheTrack)
     EXPECT_EQ(progress.back().bytes, size);
     EXPECT_EQ(progress.back().fileSize, size);
     EXPECT_TRUE(run.sink.Finished());
+    // A status for each fix; none before the first fix of the playback and
+    // of the other file, but the same file's last fix before its next pass.
+    const std::vector<std::string> status = run.sink.Status();
+    ASSERT_EQ(status.size(), 3u * 150 + 2);
+    EXPECT_EQ(status[0], kNoFixInfoText);
+    EXPECT_EQ(status[1 + 2 * 150], kNoFixInfoText);
+    EXPECT_EQ(std::count(status.begin(), status.end(), kNoFixInfoText), 2);
 }
 
 TEST(PlaybackThread, AStopSetsTheCountBackAndTheEndKeepsIt)
@@ -316,9 +328,10 @@ TEST(PlaybackThread, RealTimeReStampsTheTimedKindsAndDropsWhatItCannot)
                   WithChecksum("$GPGGA,000001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), gsv,
                   gllWithoutTime}));
     EXPECT_EQ(run.clock.Sleeps().size(), 7u) << "a line not re-stamped still takes its pause";
-    // The status text shows the recorded sentence.
-    ASSERT_EQ(run.sink.Status().size(), 1u);
-    EXPECT_EQ(run.sink.Status()[0].substr(0, 18), "23/03/94 12:35:19|");
+    // The status text shows the recorded sentence, after none at the start.
+    ASSERT_EQ(run.sink.Status().size(), 2u);
+    EXPECT_EQ(run.sink.Status()[0], kNoFixInfoText);
+    EXPECT_EQ(run.sink.Status()[1].substr(0, 18), "23/03/94 12:35:19|");
 }
 
 TEST(PlaybackThread, RealTimeWritesTheDateOfEveryDayInTwoDigits)
@@ -527,9 +540,12 @@ TEST(PlaybackThread, HttpRecordsMeasureFromThePanelsFirstRecordStatusFromThePlay
                       "NA|10.000000000000|20.000000000000|NA|Not Applicable|NA|NA"),
                   get("01/01/24 13:00:00|-30.000000000000|-40.000000000000|10.000000|11.507790|90.000000|0.000000|"
                       "NA|NA|10.000000000000|20.000000000000|NA|Not Applicable|NA|NA")}));
-    // The second playback's status text starts from its own first fix.
+    // The second playback's status text starts from its own first fix,
+    // after none: the first playback's fixes are not the second's.
     const std::vector<std::string> status = sink.Status();
-    ASSERT_FALSE(status.empty());
+    ASSERT_EQ(status.size(), 5u);
+    EXPECT_EQ(status[0], kNoFixInfoText);
+    EXPECT_EQ(status[3], kNoFixInfoText);
     EXPECT_EQ(status.back(), "01/01/24 13:00:00|30\xBA 0' 0\" S|40\xBA 0' 0\" W|10.000000|0.000000 miles|90.000000|"
                              "0.000000 W|Not Applicable|Not Applicable|30\xBA 0' 0\" S|40\xBA 0' 0\" W|Not Applicable|"
                              "Not Applicable|Not Applicable|Not Available");
