@@ -50,7 +50,23 @@
 //
 // The simulation run sends sentences on a TCP server connection at a
 // receiver's pace and reports how long each takes from its write to its
-// reader (BM_SimulationSentenceArrival). Loopback only.
+// reader (BM_SimulationSentenceArrival).
+//
+// BM_ForwardingToFiftyReaders forwards ("Any data") what the source
+// receives, 10 lines every millisecond for 10 s, to 50 TCP client
+// connections, each read whole by one reading thread, and reports
+// lines_received_per_reader (the least any of them got), lines_expected and
+// program_cpu_seconds: the processor time of the process over the run less
+// that of the feeder and of the reading thread, the program's own. Goal: no
+// line lost, and the processor time no higher than before a change.
+//
+// BM_SimulationStalledReader runs a simulation of the eight kinds every
+// 100 ms on a TCP server connection whose one client (its receive buffer
+// range(0) bytes, set before it connects) reads for 2 s and then stops
+// reading, and reports seconds_to_disconnect, from the stop until the
+// server gives the client up (0: not within 120 s), and bytes_per_second,
+// the rate the simulation sent at while it was read. Goal: disconnected
+// within 60 s. Loopback only.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -75,6 +91,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <climits>
+#include <ctime>
 
 #include "ClientConnect.h"
 #include "ConnectionManager.h"
@@ -677,6 +695,219 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
     ::close(readerFd);
 }
 
+// The processor time of a clock (the process's, or a thread's), in seconds.
+double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Reads every one of the descriptors whole, counting line ends for each,
+// on one thread, until it goes.
+class ManyLineReader {
+public:
+    explicit ManyLineReader(std::vector<int> fds) : m_fds(std::move(fds)), m_lines(m_fds.size())
+    {
+        m_thread = std::thread([this] {
+            ::pthread_getcpuclockid(::pthread_self(), &m_clock);
+            m_started = true;
+            std::vector<pollfd> polls;
+            for (int fd : m_fds)
+                polls.push_back({fd, POLLIN, 0});
+            std::vector<char> buffer(1 << 16);
+            while (!m_stop) {
+                if (::poll(polls.data(), polls.size(), 20) <= 0)
+                    continue;
+                for (std::size_t i = 0; i < polls.size(); ++i) {
+                    if ((polls[i].revents & POLLIN) == 0)
+                        continue;
+                    const ssize_t n = ::recv(polls[i].fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                    if (n > 0)
+                        m_lines[i] += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+                }
+            }
+        });
+        while (!m_started)
+            std::this_thread::yield();
+    }
+    ~ManyLineReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // The fewest lines any descriptor gave.
+    std::uint64_t FewestLines() const
+    {
+        std::uint64_t fewest = UINT64_MAX;
+        for (const std::atomic<std::uint64_t>& lines : m_lines)
+            fewest = std::min(fewest, lines.load());
+        return m_lines.empty() ? 0 : fewest;
+    }
+    double CpuSeconds() const { return ::CpuSeconds(m_clock); }
+
+private:
+    std::vector<int> m_fds;
+    std::vector<std::atomic<std::uint64_t>> m_lines;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_started{false};
+    clockid_t m_clock{};
+    std::thread m_thread;
+};
+
+void BM_ForwardingToFiftyReaders(benchmark::State& state)
+{
+    constexpr int kDestinations = 50;
+    constexpr std::size_t kLinesPerMs = 10;
+    ThreadDispatcher dispatcher;
+    HistoryRecorder history;
+    CConnectionManager manager(dispatcher, &history);
+
+    // The source, joined to the feeder.
+    std::uint16_t feedPort = 0;
+    const int feedListen = ListenOnLoopback(feedPort);
+    auto source = std::make_unique<CConnection>("Gps");
+    source->m_nType = CONN_TCP_CLIENT;
+    source->SetServerIp("127.0.0.1");
+    source->SetPortText(std::to_string(feedPort));
+    source->m_sCaption = MakeConnectionCaption(*source);
+    ConnectionTransports sourceTransports = manager.MakeTransports(*source);
+    CConnection* gps = manager.Add(std::move(source), std::move(sourceTransports));
+    bool ok = loopback::ConnectClient(*gps->m_pSocket, "127.0.0.1", gps->m_sPort, SOCK_STREAM) &&
+              gps->m_pSocket->StartReceiver();
+    gps->m_bConnected = true;
+    pollfd waitFeeder{feedListen, POLLIN, 0};
+    const int feeder = ::poll(&waitFeeder, 1, 5000) > 0 ? ::accept(feedListen, nullptr, nullptr) : -1;
+    const int on = 1;
+    if (feeder >= 0)
+        ::setsockopt(feeder, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ok = ok && feeder >= 0;
+
+    // The destinations, each a TCP client of a listener of its own.
+    DataMuxSettings forward;
+    SetPrimaryName(forward, gps->GetCaption());
+    std::vector<int> listeners;
+    std::vector<int> readers;
+    for (int d = 0; d < kDestinations && ok; ++d) {
+        std::uint16_t port = 0;
+        listeners.push_back(ListenOnLoopback(port));
+        auto destination = std::make_unique<CConnection>("Chart" + std::to_string(d));
+        destination->m_nType = CONN_TCP_CLIENT;
+        destination->SetServerIp("127.0.0.1");
+        destination->SetPortText(std::to_string(port));
+        destination->m_sCaption = MakeConnectionCaption(*destination);
+        ConnectionTransports transports = manager.MakeTransports(*destination);
+        CConnection* chart = manager.Add(std::move(destination), std::move(transports));
+        ok = chart && loopback::ConnectClient(*chart->m_pSocket, "127.0.0.1", chart->m_sPort, SOCK_STREAM) &&
+             chart->m_pSocket->StartReceiver();
+        if (!ok)
+            break;
+        chart->m_bConnected = true;
+        readers.push_back(::accept(listeners.back(), nullptr, nullptr));
+        ok = readers.back() >= 0 && AddName(forward, chart->GetCaption());
+    }
+    forward.m_bAnyData = true;
+    forward.m_bConfigured = true;
+    CRoutingState running;
+    running.Set(RoutingDirection::Forward, true);
+    manager.SetRoutingSettings(forward, DataMuxSettings(), running);
+
+    for (auto _ : state) {
+        if (!ok) {
+            state.SkipWithError("the forwarding connections could not be set up");
+            break;
+        }
+        ManyLineReader reader(readers);
+        const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double feederBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double readerBefore = reader.CpuSeconds();
+        const FeedResult feed = Feed(feeder, false, kLinesPerMs);
+        // Every line is waited for (2 s at most after the last came).
+        std::uint64_t last = reader.FewestLines();
+        auto quietSince = Clock::now();
+        while (reader.FewestLines() < feed.expectedLines && Clock::now() - quietSince < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (reader.FewestLines() != last) {
+                last = reader.FewestLines();
+                quietSince = Clock::now();
+            }
+        }
+        const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        const double feederCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - feederBefore;
+        const double readerCpu = reader.CpuSeconds() - readerBefore;
+        state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
+        state.counters["lines_received_per_reader"] = static_cast<double>(reader.FewestLines());
+        state.counters["program_cpu_seconds"] = process - feederCpu - readerCpu;
+        state.counters["counted_lines"] = [&] {
+            manager.TellDrops(true);
+            return static_cast<double>(manager.DroppedLines());
+        }();
+    }
+    manager.RemoveAll();
+    for (int fd : readers)
+        ::close(fd);
+    for (int fd : listeners)
+        ::close(fd);
+    if (feeder >= 0)
+        ::close(feeder);
+    ::close(feedListen);
+}
+
+void BM_SimulationStalledReader(benchmark::State& state)
+{
+    constexpr int kPeriodMs = 100;
+    constexpr auto kReadFor = std::chrono::seconds(2);
+    constexpr auto kGiveUpAfter = std::chrono::seconds(120);
+    ThreadDispatcher dispatcher;
+    CConnectionManager manager(dispatcher);
+    int readerFd = -1;
+    CConnection* server = AddServerWithReader(manager, static_cast<int>(state.range(0)), readerFd);
+    if (!server) {
+        state.SkipWithError("the server connection could not be set up");
+        if (readerFd >= 0)
+            ::close(readerFd);
+        return;
+    }
+    SentenceSelection& kinds = server->m_oSentences;
+    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
+    const SimulationInputs route = BenchRoute(kPeriodMs, true);
+    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
+    const CRoutingState routing;
+    CConnSocket& served = server->m_aServerSockets[0];
+
+    for (auto _ : state) {
+        CCycleTimingSink sink(INT_MAX);
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
+        sink.m_engine = &engine;
+        engine.Start();
+        // The client reads for a while, then stops.
+        std::uint64_t bytes = 0;
+        std::vector<char> buffer(1 << 16);
+        const auto start = Clock::now();
+        while (Clock::now() - start < kReadFor) {
+            pollfd p{readerFd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(readerFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n > 0)
+                bytes += static_cast<std::uint64_t>(n);
+        }
+        const auto stopped = Clock::now();
+        while (served.IsReceiving() && Clock::now() - stopped < kGiveUpAfter)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool dropped = !served.IsReceiving();
+        const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+        engine.Stop();
+        state.counters["seconds_to_disconnect"] = dropped ? seconds : 0.0;
+        state.counters["bytes_per_second"] =
+            static_cast<double>(bytes) / std::chrono::duration<double>(stopped - start).count();
+    }
+    state.SetLabel("receive buffer " + (state.range(0) > 0 ? std::to_string(state.range(0)) : std::string("of the system")));
+    manager.RemoveAll();
+    ::close(readerFd);
+}
+
 } // namespace
 
 BENCHMARK(BM_SocatRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -693,3 +924,10 @@ BENCHMARK(BM_Forwarding)
     ->UseRealTime();
 BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimulationSentenceArrival)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardingToFiftyReaders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulationStalledReader)
+    ->Arg(4096)
+    ->Arg(131072)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
