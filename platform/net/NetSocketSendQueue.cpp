@@ -6,6 +6,20 @@
 #include <shared_mutex>
 #include <sys/socket.h>
 
+namespace {
+
+// Ends a TCP connection at once, with a reset, the socket left open: what
+// the system still held for the peer is discarded, so that the peer gets
+// none of what was counted as its loss.
+void ResetConnection(int fd)
+{
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    ::connect(fd, &none, sizeof none);
+}
+
+} // namespace
+
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
     if (!buffer || !IsOpen())
@@ -24,7 +38,7 @@ ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint3
         const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
         pushed = m_oQueue.Push(std::string_view(buffer, length), writes ? &write : nullptr);
         if (pushed.result == CBoundedSendQueue::PushResult::Closed && writes)
-            ::shutdown(fd, SHUT_RDWR); // the receive thread sees the end
+            ResetConnection(fd); // the receive thread sees the end
     }
     switch (pushed.result) {
     case CBoundedSendQueue::PushResult::Queued:
@@ -51,6 +65,28 @@ LineLosses CNetSocket::GetDroppedLines() const
     return m_oQueue.DroppedLines();
 }
 
+void CNetSocket::OpenQueue()
+{
+    // What the system still holds for a TCP peer when it goes is told by
+    // the socket that serves it at that moment (read under the socket
+    // lock, as everything that lets a peer go holds it).
+    if (m_bDatagram.load())
+        m_oQueue.Open();
+    else
+        m_oQueue.Open([this] { return CBoundedSendQueue::TcpHeld(m_hSocket.load()); });
+}
+
+void CNetSocket::LetPeerGo()
+{
+    // Under the socket lock, so that the queue asks the peer's own socket
+    // what the system still held for it.
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
+    const int fd = m_hSocket.load();
+    if (fd >= 0)
+        ResetConnection(fd);
+}
+
 // On the receive thread, holding the socket lock shared.
 CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
 {
@@ -64,10 +100,11 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             wait = m_oQueue.NextWait(EPIPE, write);
         }
         if (wait.dropPeer) {
-            // The peer took nothing while its texts were refused, or its
-            // link failed: abandon it. Senders are refused from now on; the
+            // The peer took nothing for the stall bound while bytes waited
+            // for it, or its link failed: abandon it, and what the system
+            // held for it with it. Senders are refused from now on; the
             // receive below sees the end.
-            ::shutdown(fd, SHUT_RDWR);
+            ResetConnection(fd);
             return WAIT_READY;
         }
         pollfd fds[3] = {{fd, static_cast<short>(POLLIN | (wait.unsent ? POLLOUT : 0)), 0},
@@ -81,14 +118,17 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
         }
         if (fds[1].revents & POLLIN)
             return WAIT_WOKEN;
-        if (fds[2].revents & POLLIN)
+        // A new text is written at once too: a peer that has no room for
+        // it is watched from then on.
+        const bool queued = (fds[2].revents & POLLIN) != 0;
+        if (queued)
             m_oQueue.ClearWake();
-        if (fds[0].revents & POLLOUT) {
+        if ((fds[0].revents & POLLOUT) || queued) {
             std::lock_guard<std::mutex> writing(m_oWriteLock);
             if (!m_oQueue.WriteOut(write)) {
                 // The connection is broken: the receive below reports the
                 // lost peer.
-                ::shutdown(fd, SHUT_RDWR);
+                ResetConnection(fd);
                 return WAIT_READY;
             }
         }
