@@ -65,8 +65,10 @@
 // range(0) bytes, set before it connects) reads for 2 s and then stops
 // reading, and reports seconds_to_disconnect, from the stop until the
 // server gives the client up (0: not within 120 s), and bytes_per_second,
-// the rate the simulation sent at while it was read. Goal: disconnected
-// within 60 s. Loopback only.
+// the rate the simulation sent at while it was read. Goal: about what the
+// client's system takes for it (up to twice its receive buffer) and the
+// 32 kB the server's system holds for it, at that rate, and 2 s more:
+// within 60 s for a client whose receive buffer is 4 KiB. Loopback only.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
