@@ -409,6 +409,26 @@ void BM_SocatRelay(benchmark::State& state)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Adds a TCP client connection to the manager, connected to the loopback
+// port with its receive thread running; connected is false when the connect
+// or the thread failed.
+CConnection* AddTcpClient(CConnectionManager& manager, const std::string& name, std::uint16_t port,
+                          bool& connected)
+{
+    auto record = std::make_unique<CConnection>(name);
+    record->m_nType = CONN_TCP_CLIENT;
+    record->SetServerIp("127.0.0.1");
+    record->SetPortText(std::to_string(port));
+    record->m_sCaption = MakeConnectionCaption(*record);
+    ConnectionTransports transports = manager.MakeTransports(*record);
+    CConnection* client = manager.Add(std::move(record), std::move(transports));
+    connected = client && loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM) &&
+                client->m_pSocket->StartReceiver();
+    if (client)
+        client->m_bConnected = true;
+    return client;
+}
+
 // Adds a started TCP server connection to the manager with one client, the
 // reader (its receive buffer set when not 0), served by its first server
 // socket. Null when it cannot be set up; reader is then -1 or still the
@@ -504,16 +524,7 @@ public:
     {
         std::uint16_t feedPort = 0;
         m_feedListen = ListenOnLoopback(feedPort);
-        auto source = std::make_unique<CConnection>("Gps");
-        source->m_nType = CONN_TCP_CLIENT;
-        source->SetServerIp("127.0.0.1");
-        source->SetPortText(std::to_string(feedPort));
-        source->m_sCaption = MakeConnectionCaption(*source);
-        ConnectionTransports transports = m_manager.MakeTransports(*source);
-        m_source = m_manager.Add(std::move(source), std::move(transports));
-        m_ok = loopback::ConnectClient(*m_source->m_pSocket, "127.0.0.1", m_source->m_sPort, SOCK_STREAM) &&
-               m_source->m_pSocket->StartReceiver();
-        m_source->m_bConnected = true;
+        m_source = AddTcpClient(m_manager, "Gps", feedPort, m_ok);
         pollfd p{m_feedListen, POLLIN, 0};
         m_feeder = ::poll(&p, 1, 5000) > 0 ? ::accept(m_feedListen, nullptr, nullptr) : -1;
         // The feeder stands for a receiver: its bytes leave when they are
@@ -643,6 +654,25 @@ void BM_ForwardingToAStalledDestination(benchmark::State& state)
     }
 }
 
+// AddServerWithReader for a simulation: the server sends the six kinds a
+// connection selects. Null, with the run skipped and no reader left open,
+// when it cannot be set up.
+CConnection* AddSimulatedServer(CConnectionManager& manager, int receiveBuffer, int& readerFd,
+                                benchmark::State& state)
+{
+    CConnection* server = AddServerWithReader(manager, receiveBuffer, readerFd);
+    if (!server) {
+        state.SkipWithError("the server connection could not be set up");
+        if (readerFd >= 0)
+            ::close(readerFd);
+        readerFd = -1;
+        return nullptr;
+    }
+    SentenceSelection& kinds = server->m_oSentences;
+    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
+    return server;
+}
+
 // A simulation sending on a TCP server connection whose one client reads,
 // as gpsd would: RMC, VTG, ZDA, GGA, GLL and HDT every 60 ms, one sentence
 // every 10 ms, for 100 cycles. sentence_p50_ms and sentence_p99_ms are the
@@ -656,15 +686,9 @@ void BM_SimulationSentenceArrival(benchmark::State& state)
     ThreadDispatcher dispatcher;
     CConnectionManager manager(dispatcher);
     int readerFd = -1;
-    CConnection* server = AddServerWithReader(manager, 0, readerFd);
-    if (!server) {
-        state.SkipWithError("the server connection could not be set up");
-        if (readerFd >= 0)
-            ::close(readerFd);
+    CConnection* server = AddSimulatedServer(manager, 0, readerFd, state);
+    if (!server)
         return;
-    }
-    SentenceSelection& kinds = server->m_oSentences;
-    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
     const SimulationInputs route = BenchRoute(kPeriodMs, false);
     const CSharedSatelliteDop satellites{SatelliteDopSettings()};
     const CRoutingState routing;
@@ -768,16 +792,8 @@ void BM_ForwardingToFiftyReaders(benchmark::State& state)
     // The source, joined to the feeder.
     std::uint16_t feedPort = 0;
     const int feedListen = ListenOnLoopback(feedPort);
-    auto source = std::make_unique<CConnection>("Gps");
-    source->m_nType = CONN_TCP_CLIENT;
-    source->SetServerIp("127.0.0.1");
-    source->SetPortText(std::to_string(feedPort));
-    source->m_sCaption = MakeConnectionCaption(*source);
-    ConnectionTransports sourceTransports = manager.MakeTransports(*source);
-    CConnection* gps = manager.Add(std::move(source), std::move(sourceTransports));
-    bool ok = loopback::ConnectClient(*gps->m_pSocket, "127.0.0.1", gps->m_sPort, SOCK_STREAM) &&
-              gps->m_pSocket->StartReceiver();
-    gps->m_bConnected = true;
+    bool ok = false;
+    CConnection* gps = AddTcpClient(manager, "Gps", feedPort, ok);
     pollfd waitFeeder{feedListen, POLLIN, 0};
     const int feeder = ::poll(&waitFeeder, 1, 5000) > 0 ? ::accept(feedListen, nullptr, nullptr) : -1;
     const int on = 1;
@@ -793,18 +809,9 @@ void BM_ForwardingToFiftyReaders(benchmark::State& state)
     for (int d = 0; d < kDestinations && ok; ++d) {
         std::uint16_t port = 0;
         listeners.push_back(ListenOnLoopback(port));
-        auto destination = std::make_unique<CConnection>("Chart" + std::to_string(d));
-        destination->m_nType = CONN_TCP_CLIENT;
-        destination->SetServerIp("127.0.0.1");
-        destination->SetPortText(std::to_string(port));
-        destination->m_sCaption = MakeConnectionCaption(*destination);
-        ConnectionTransports transports = manager.MakeTransports(*destination);
-        CConnection* chart = manager.Add(std::move(destination), std::move(transports));
-        ok = chart && loopback::ConnectClient(*chart->m_pSocket, "127.0.0.1", chart->m_sPort, SOCK_STREAM) &&
-             chart->m_pSocket->StartReceiver();
+        CConnection* chart = AddTcpClient(manager, "Chart" + std::to_string(d), port, ok);
         if (!ok)
             break;
-        chart->m_bConnected = true;
         readers.push_back(::accept(listeners.back(), nullptr, nullptr));
         ok = readers.back() >= 0 && AddName(forward, chart->GetCaption());
     }
@@ -863,15 +870,9 @@ void BM_SimulationStalledReader(benchmark::State& state)
     ThreadDispatcher dispatcher;
     CConnectionManager manager(dispatcher);
     int readerFd = -1;
-    CConnection* server = AddServerWithReader(manager, static_cast<int>(state.range(0)), readerFd);
-    if (!server) {
-        state.SkipWithError("the server connection could not be set up");
-        if (readerFd >= 0)
-            ::close(readerFd);
+    CConnection* server = AddSimulatedServer(manager, static_cast<int>(state.range(0)), readerFd, state);
+    if (!server)
         return;
-    }
-    SentenceSelection& kinds = server->m_oSentences;
-    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
     const SimulationInputs route = BenchRoute(kPeriodMs, true);
     const CSharedSatelliteDop satellites{SatelliteDopSettings()};
     const CRoutingState routing;
