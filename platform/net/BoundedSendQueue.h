@@ -9,8 +9,8 @@
 // the bound until they are written. When the peer goes (dropped, lost, let
 // go), every text it has not got whole is counted as dropped too: those
 // still queued, the one being written when it went (once), and those the
-// system still held for it unsent (see below). The queue keeps where each
-// text ends for that.
+// system still held for it that will not reach it (see below). The queue
+// keeps where each text ends for that.
 //
 // It counts the same losses in lines too, as the peer's reader counts them
 // (LineLoss.h), each with its reason: the lines of a refused text (a full
@@ -19,7 +19,9 @@
 // the owner let go (the connection closed here). A line of which the peer
 // got a part is lost; a line cut into several texts counts once, and so
 // does one that the system held a part of and the queue the rest. A text
-// that fits costs a look at its last byte for this, nothing more.
+// that fits costs a look at its last byte for this (and, after a refusal
+// that cut a line, a look for the line feed that ends that line), nothing
+// more.
 //
 // What waits for a peer waits here, where it is counted: the system's own
 // buffer for a stream peer is kept small (BoundKernelBuffer), and what it
