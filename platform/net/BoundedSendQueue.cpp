@@ -45,23 +45,37 @@ bool CBoundedSendQueue::BoundKernelBuffer(int fd)
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
 }
 
-std::optional<std::size_t> CBoundedSendQueue::TcpHeld(int fd)
+std::optional<std::size_t> CBoundedSendQueue::ResetTcp(int fd)
 {
     // What the peer has not acknowledged does not reach it: it has reset the
     // connection (Linux still says how much that was), or it took nothing
-    // for long (a stalled peer is dropped). Only a peer that has ended its
-    // side of the connection (a FIN) may still read on, and may have what
-    // was last sent without having acknowledged it yet: of what it was sent
-    // then, only what the system has not sent yet is sure to be lost when
-    // the connection is reset here.
+    // for long (a stalled peer is dropped), and what the system sent it
+    // again, unanswered, it never got. But a peer that has ended its side
+    // of the connection (a FIN) may still read on, and a peer still there
+    // that was sent bytes a moment ago, none sent again, may have them,
+    // their acknowledgment delayed (by up to 200 ms; the bound allows for a
+    // busy machine): of what such a peer was sent, only what the system has
+    // not sent yet is sure to be lost when the connection is reset here.
+    // The reset follows at once, so that nothing the peer is sent meanwhile
+    // goes uncounted.
+    constexpr unsigned kAcknowledgedWithinMs = 1000;
     tcp_info info{};
     socklen_t length = sizeof info;
-    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return std::nullopt;
+    std::optional<std::size_t> held;
     int bytes = 0;
-    if (::ioctl(fd, info.tcpi_state == TCP_CLOSE_WAIT ? SIOCOUTQNSD : SIOCOUTQ, &bytes) != 0 || bytes < 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(bytes);
+    if (fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+        const bool sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0 || info.tcpi_backoff > 0;
+        const bool mayHaveThem =
+            info.tcpi_state == TCP_CLOSE_WAIT ||
+            (info.tcpi_state != TCP_CLOSE && !sentAgain && info.tcpi_last_data_sent < kAcknowledgedWithinMs);
+        if (::ioctl(fd, mayHaveThem ? SIOCOUTQNSD : SIOCOUTQ, &bytes) == 0 && bytes >= 0)
+            held = static_cast<std::size_t>(bytes);
+    }
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    if (fd >= 0)
+        ::connect(fd, &none, sizeof none);
+    return held;
 }
 
 bool CBoundedSendQueue::OpenWake()
@@ -188,12 +202,12 @@ void CBoundedSendQueue::TakeFeedsLocked(std::string_view text)
         m_aGaps[i - 1].feedAfter = at;
 }
 
-std::size_t CBoundedSendQueue::HeldFor(LineLoss loss) const
+std::size_t CBoundedSendQueue::LetGoFor(LineLoss loss) const
 {
     // What the owner lets go the system still delivers.
-    if (loss == LineLoss::ConnectionClosed || !m_fnHeld)
+    if (loss == LineLoss::ConnectionClosed || !m_fnLetGo)
         return 0;
-    return m_fnHeld().value_or(0);
+    return m_fnLetGo().value_or(0);
 }
 
 std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss loss, std::size_t held,
@@ -225,14 +239,14 @@ std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss los
 
 void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
 {
-    // The system is asked only for a peer still served. (The state changes
-    // only with the role, held here.)
+    // Only a peer still served is let go. (The state changes only with the
+    // role, held here.)
     bool open = false;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         open = m_nState == State::Open;
     }
-    const std::size_t held = open ? HeldFor(loss) : 0;
+    const std::size_t held = open ? LetGoFor(loss) : 0;
     std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
@@ -243,7 +257,7 @@ void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
     m_nSent = 0;
 }
 
-void CBoundedSendQueue::Open(Held held)
+void CBoundedSendQueue::Open(LetGo letGo)
 {
     // Both buffers hold the bound from the start: no text that fits makes a
     // sender wait while the queue grows elsewhere.
@@ -265,7 +279,7 @@ void CBoundedSendQueue::Open(Held held)
     // A peer still served is let go: the owner serves the next in its place.
     pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, 0, std::move(pending));
     m_aGaps.Reserve(GapsRoom(m_nBound + m_nHeldBound));
-    m_fnHeld = std::move(held);
+    m_fnLetGo = std::move(letGo);
     m_sSending.swap(sending);
     m_nSent = 0;
     if (m_aPendingEnds.capacity() < pendingEnds.capacity())
@@ -408,8 +422,6 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
     std::lock_guard<std::mutex> role(m_oRole);
     if (!WriteOutHeld(probe))
         return {true, errno, false, -1};
-    const std::size_t held = HeldFor(LineLoss::ReaderDropped);
-    std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         if (m_nState != State::Open)
@@ -418,7 +430,14 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
             return *WaitLocked(Clock::time_point());
         if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
             return *wait;
-        // The peer took nothing for the stall bound.
+    }
+    // The peer took nothing for the stall bound: it is let go. (Nothing
+    // changes that meanwhile: only a write, which needs the role, ends the
+    // watch.)
+    const std::size_t held = LetGoFor(LineLoss::ReaderDropped);
+    std::string dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
         dropped = EnterLocked(State::Closed, stallReason, LineLoss::ReaderDropped, held, std::string());
     }
     std::string().swap(m_sSending);
@@ -501,8 +520,9 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
                 m_tStallSince = m_fnNow();
             return true;
         }
+        // The link failed, unless it was the owner closing the connection.
         const int error = errno;
-        LeaveHeld(State::Closed, error, LineLoss::PeerLeft);
+        LeaveHeld(State::Closed, error, error == ECANCELED ? LineLoss::ConnectionClosed : LineLoss::PeerLeft);
         errno = error;
         return false;
     }

@@ -26,10 +26,11 @@
 // What waits for a peer waits here, where it is counted: the system's own
 // buffer for a stream peer is kept small (BoundKernelBuffer), and what it
 // still holds when the peer leaves or is dropped is counted as the peer's
-// loss, where the system says how many bytes those are (Held, given to
-// Open): the queue keeps the last bytes it wrote (heldBound of them) to
-// count their lines. Where the system cannot say (Held gives none, or no
-// Held was given), nothing more is counted: the lines the system held are
+// loss, where the system says how many bytes those are (LetGo, given to
+// Open, which also ends the connection at once, so that they never reach
+// the peer): the queue keeps the last bytes it wrote (heldBound of them) to
+// count their lines. Where the system cannot say (LetGo gives none, or no
+// LetGo was given), nothing more is counted: the lines the system held are
 // then lost untold, as are those a peer's own system took and its reader
 // never read. What the system held when the owner lets the peer go (the
 // connection closed here) is not counted: the system still delivers it.
@@ -69,9 +70,9 @@
 // thread while the queue is open, so it must reach the peer being served.
 // NextWait, WriteOut, WriteTo and ClearWake belong to the writer's thread;
 // Open, Close, Reset and OpenWake to the writer's thread or to the owner
-// while no writer thread runs. The Held given to Open is called by whoever
-// holds the role when the peer goes (the writer's thread, a sender whose
-// write failed, Close). Whatever writes out waits for a sender that is
+// while no writer thread runs. The LetGo given to Open is called by
+// whoever holds the role when the peer goes (the writer's thread, a sender
+// whose write failed, Close). Whatever writes out waits for a sender that is
 // writing (a write that does not wait), never for a peer.
 
 #include <chrono>
@@ -136,12 +137,14 @@ public:
     };
 
     // Writes bytes to the peer: the bytes it took (0 for none now), or -1
-    // with errno set when the peer is lost.
+    // with errno set when the peer is lost; errno ECANCELED when the write
+    // failed because the owner is closing the connection here.
     using Writer = std::function<ssize_t(const char* data, std::size_t length)>;
-    // The last bytes written to the peer that the system still holds and
-    // that will not reach it now that it goes; none when the system cannot
-    // tell.
-    using Held = std::function<std::optional<std::size_t>()>;
+    // Asked when the peer leaves or is dropped: ends the connection to it at
+    // once, so that what the system still holds for it never reaches it,
+    // and says how many of the last bytes written that was; none when the
+    // system cannot tell.
+    using LetGo = std::function<std::optional<std::size_t>()>;
     // The time a stall is measured in; the steady clock when none is given.
     using Now = std::function<Clock::time_point()>;
 
@@ -157,14 +160,15 @@ public:
     // Gives a stream socket the small send buffer (kKernelSendBuffer);
     // false (errno set) when the system refuses.
     static bool BoundKernelBuffer(int fd);
-    // The Held of a TCP socket whose peer goes, for a connection that is
-    // reset here at once: all the system held that the peer has not
-    // acknowledged (SIOCOUTQ, which Linux still tells once the peer has
-    // reset the connection); for a peer that has ended its side (it may
-    // read on, and may have what was last sent without having acknowledged
-    // it yet), what the system has not sent yet (SIOCOUTQNSD). None when
-    // the system cannot tell.
-    static std::optional<std::size_t> TcpHeld(int fd);
+    // The LetGo of a TCP socket: resets the connection (the socket stays
+    // open) and says what the system held for the peer a moment before: all
+    // that the peer had not acknowledged (SIOCOUTQ, which Linux still tells
+    // once the peer has reset the connection); for a peer that had ended its
+    // side (it may read on) or that was sent bytes less than a second ago
+    // (it may have them, their acknowledgment delayed), what the system had
+    // not sent yet (SIOCOUTQNSD). None when the system cannot tell (the
+    // connection is reset all the same).
+    static std::optional<std::size_t> ResetTcp(int fd);
 
     // Makes the wake-up descriptor unless it exists; false (errno set) when
     // it cannot be made. Until then the writer is never woken.
@@ -175,12 +179,13 @@ public:
     int WakeFd() const { return m_oWake.Fd(); }
     void ClearWake() { m_oWake.Reset(); }
 
-    // Begins serving a peer: the queue is empty and open. `held` says what
-    // the system holds for this peer when it goes (none: nothing is
-    // counted for the system). The drop counters are kept. A queue still
-    // open lets its peer go for the new one: what it held is lost as
+    // Begins serving a peer: the queue is empty and open. `letGo` ends the
+    // connection to this peer when it leaves or is dropped, and says what
+    // the system held for it (none: nothing is counted for the system, and
+    // the owner ends the connection). The drop counters are kept. A queue
+    // still open lets its peer go for the new one: what it held is lost as
     // LineLoss::ConnectionClosed.
-    void Open(Held held = nullptr);
+    void Open(LetGo letGo = nullptr);
     // The peer is lost or dropped: texts are refused with the reason, and
     // what it had not got is lost for `loss` (with what the system held for
     // it, unless the loss is LineLoss::ConnectionClosed).
@@ -219,7 +224,8 @@ public:
     WriterWait NextWait(int stallReason, const Writer& probe);
     // Writes what the peer takes now; false when the write failed (the queue
     // is closed then, with errno as its reason, and what it held is lost as
-    // LineLoss::PeerLeft).
+    // LineLoss::PeerLeft, or as LineLoss::ConnectionClosed when the owner
+    // was closing the connection).
     bool WriteOut(const Writer& write);
     // WriteOut to a stream socket, without waiting and without SIGPIPE.
     bool WriteTo(int fd);
@@ -296,9 +302,11 @@ private:
     void EachPieceLocked(std::uint64_t from, std::uint64_t to, Piece&& piece) const;
     // Under the lock: a refusal at the end of what was taken.
     void AddGapLocked(bool lineBefore, bool lineAfter);
-    // Holding the role: what the system holds for the peer when it goes
-    // for `loss`; 0 when it is not asked or cannot tell.
-    std::size_t HeldFor(LineLoss loss) const;
+    // Holding the role: the peer goes for `loss`: what the system held for
+    // it, the connection ended (LetGo); 0 when the system is not asked (the
+    // owner closes the connection, and the system still delivers what it
+    // holds) or cannot tell.
+    std::size_t LetGoFor(LineLoss loss) const;
     // Holding the role, under the lock: enters the state with nothing
     // queued; what an open queue held is counted as dropped, its lines for
     // `loss`, with the last `held` bytes written. What was pending is
@@ -348,13 +356,14 @@ private:
     // The role's: what was taken from the pending buffer (and where its
     // texts end), written up to m_nSent; the last bytes written (a ring of
     // m_nHeldBound bytes, at the stream's positions modulo its size) and
-    // where the texts in them ended; what tells the system's part.
+    // where the texts in them ended; what ends the connection and tells the
+    // system's part.
     std::string m_sSending;
     std::vector<std::size_t> m_aSendingEnds;
     std::size_t m_nSent = 0;
     std::string m_sWritten;
     CRing<std::uint64_t> m_aWrittenEnds;
-    Held m_fnHeld;
+    LetGo m_fnLetGo;
 
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 };

@@ -369,9 +369,13 @@ private:
     // Under the stop lock: opens the queue for the peer this socket serves
     // now.
     void OpenQueue();
+    // The queue's writer to the stream socket fd: a write cut off by a stop
+    // of this socket fails with ECANCELED.
+    CBoundedSendQueue::Writer WriterTo(int fd);
     // Receive thread: the stream peer has gone. What its queue held and
     // what the system still held for it are lost as its leaving, and the
-    // connection is reset, so that none of it reaches the peer after.
+    // connection is reset (CBoundedSendQueue::ResetTcp), so that none of it
+    // reaches the peer after.
     void LetPeerGo();
 
     // Datagrams and the peer list (NetSocketDatagrams.cpp).

@@ -6,19 +6,6 @@
 #include <shared_mutex>
 #include <sys/socket.h>
 
-namespace {
-
-// Ends a TCP connection at once, with a reset, the socket left open: what
-// the system still held for the peer is discarded, so that the peer gets
-// none of what was counted as its loss.
-void ResetConnection(int fd)
-{
-    sockaddr none{};
-    none.sa_family = AF_UNSPEC;
-    ::connect(fd, &none, sizeof none);
-}
-
-} // namespace
 
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
@@ -35,10 +22,10 @@ ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint3
         const int fd = m_hSocket.load();
         std::unique_lock<std::mutex> writing(m_oWriteLock, std::try_to_lock);
         const bool writes = fd >= 0 && writing.owns_lock() && !m_bClosing.load();
-        const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
+        const CBoundedSendQueue::Writer write = WriterTo(fd);
         pushed = m_oQueue.Push(std::string_view(buffer, length), writes ? &write : nullptr);
         if (pushed.result == CBoundedSendQueue::PushResult::Closed && writes)
-            ResetConnection(fd); // the receive thread sees the end
+            ::shutdown(fd, SHUT_RDWR); // the receive thread sees the end
     }
     switch (pushed.result) {
     case CBoundedSendQueue::PushResult::Queued:
@@ -67,30 +54,40 @@ LineLosses CNetSocket::GetDroppedLines() const
 
 void CNetSocket::OpenQueue()
 {
-    // What the system still holds for a TCP peer when it goes is told by
-    // the socket that serves it at that moment (read under the socket
-    // lock, as everything that lets a peer go holds it).
+    // A TCP peer that goes is let go by the socket that serves it at that
+    // moment: its connection is reset, and what the system held for it is
+    // told (read under the socket lock, as everything that lets a peer go
+    // holds it).
     if (m_bDatagram.load())
         m_oQueue.Open();
     else
-        m_oQueue.Open([this] { return CBoundedSendQueue::TcpHeld(m_hSocket.load()); });
+        m_oQueue.Open([this] { return CBoundedSendQueue::ResetTcp(m_hSocket.load()); });
+}
+
+CBoundedSendQueue::Writer CNetSocket::WriterTo(int fd)
+{
+    // A write that a stop here cut off (it shuts the socket down) is no
+    // failure of the link.
+    return [this, write = CBoundedSendQueue::StreamWriter(fd)](const char* data, std::size_t length) {
+        const ssize_t count = write(data, length);
+        if (count < 0 && m_bClosing.load())
+            errno = ECANCELED;
+        return count;
+    };
 }
 
 void CNetSocket::LetPeerGo()
 {
-    // Under the socket lock, so that the queue asks the peer's own socket
-    // what the system still held for it.
+    // Under the socket lock, so that the queue lets the peer's own socket
+    // go.
     std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
     m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
-    const int fd = m_hSocket.load();
-    if (fd >= 0)
-        ResetConnection(fd);
 }
 
 // On the receive thread, holding the socket lock shared.
 CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
 {
-    const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
+    const CBoundedSendQueue::Writer write = WriterTo(fd);
     for (;;) {
         if (m_bClosing.load())
             return WAIT_WOKEN;
@@ -101,10 +98,10 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
         }
         if (wait.dropPeer) {
             // The peer took nothing for the stall bound while bytes waited
-            // for it, or its link failed: abandon it, and what the system
-            // held for it with it. Senders are refused from now on; the
+            // for it, or its link failed: it is abandoned (the queue has
+            // reset its connection). Senders are refused from now on; the
             // receive below sees the end.
-            ResetConnection(fd);
+            ::shutdown(fd, SHUT_RDWR);
             return WAIT_READY;
         }
         pollfd fds[3] = {{fd, static_cast<short>(POLLIN | (wait.unsent ? POLLOUT : 0)), 0},
@@ -128,7 +125,7 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             if (!m_oQueue.WriteOut(write)) {
                 // The connection is broken: the receive below reports the
                 // lost peer.
-                ResetConnection(fd);
+                ::shutdown(fd, SHUT_RDWR);
                 return WAIT_READY;
             }
         }

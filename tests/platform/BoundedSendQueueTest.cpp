@@ -499,8 +499,9 @@ struct PeerStep {
     // Taken; at the end, the last ones written that the system still holds.
     std::size_t bytes = 0;
     // How it ends: dropped for taking nothing, left (it closed its end, or
-    // its link failed when written to), let go by its owner.
-    enum Ending { TookNothing, Left, LinkFailed, LetGo } ending = Left;
+    // its link failed when written to), let go by its owner (also while a
+    // write was under way, which the owner's close cut off).
+    enum Ending { TookNothing, Left, LinkFailed, LetGo, LetGoWhileWriting } ending = Left;
     // The system cannot tell what it holds.
     bool heldUntold = false;
 };
@@ -574,12 +575,14 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
           EndBy(PeerStep::LinkFailed, 10)}},
         {"a reader let go while the system held sentences: they still arrive",
          {Send(rmc + gga + rmc), TakeBytes(45), EndBy(PeerStep::LetGo, 30)}},
+        {"a reader let go while a write to it was under way: the owner's close cut it off",
+         {Send(rmc + gga + rmc), TakeBytes(20), EndBy(PeerStep::LetGoWhileWriting, 10)}},
         {"the system cannot tell what it held: only what the queue held is counted",
          {Send(rmc + gga + rmc), TakeBytes(40), EndBy(PeerStep::Left, 30, true)}},
     };
     // Lives over a stream of sentences of 10 to 40 bytes, cut into texts of
     // 1 to 70 bytes, the peer taking 0 to 80 bytes at times, each life
-    // ending one of the four ways with the system holding some of the last
+    // ending one of the five ways with the system holding some of the last
     // bytes written (as many as the queue keeps at most).
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::uint32_t below) {
@@ -600,7 +603,7 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
             if (next(3) == 0)
                 c.steps.push_back(TakeBytes(next(81)));
         }
-        c.steps.push_back(EndBy(static_cast<PeerStep::Ending>(next(4)), next(kKept + 1)));
+        c.steps.push_back(EndBy(static_cast<PeerStep::Ending>(next(5)), next(kKept + 1)));
         cases.push_back(std::move(c));
     }
 
@@ -633,7 +636,8 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
             // were written).
             const std::size_t held = std::min(step.bytes, reader.WrittenBytes());
             m_held = step.heldUntold ? std::nullopt : std::optional<std::size_t>(held);
-            if (step.ending != PeerStep::LetGo && !step.heldUntold)
+            const bool letGo = step.ending == PeerStep::LetGo || step.ending == PeerStep::LetGoWhileWriting;
+            if (!letGo && !step.heldUntold)
                 reader.HeldBack(held);
             if (step.ending == PeerStep::TookNothing) {
                 ASSERT_TRUE(WaitAt(m_now + kStall).dropPeer) << c.what;
@@ -648,6 +652,15 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
                     m_queue.Close(ECONNRESET, LineLoss::PeerLeft);
             } else if (step.ending == PeerStep::Left) {
                 m_queue.Close(EPIPE, LineLoss::PeerLeft);
+            } else if (step.ending == PeerStep::LetGoWhileWriting) {
+                // With nothing left to write, the owner's close finds the
+                // queue as it is.
+                if (m_queue.WriteOut([](const char*, std::size_t) -> ssize_t {
+                        errno = ECANCELED;
+                        return -1;
+                    }))
+                    m_queue.Reset();
+                end = LineLoss::ConnectionClosed;
             } else {
                 m_queue.Reset();
                 end = LineLoss::ConnectionClosed;
