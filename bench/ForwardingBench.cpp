@@ -48,21 +48,25 @@
 // of the source), and history_dropped_lines must equal lines_lost: the
 // history tells the lines the reader missed.
 //
-// The simulation run sends sentences on a TCP server connection at a
-// receiver's pace and reports how long each takes from its write to its
-// reader (BM_SimulationSentenceArrival). Loopback only.
+// BM_ForwardingToFiftyReaders forwards ("Any data") what the source
+// receives, 10 lines every millisecond for 10 s, to 50 TCP client
+// connections, each read whole by one reading thread, and reports
+// lines_received_per_reader (the least any of them got), lines_expected and
+// program_cpu_seconds: the processor time of the process over the run less
+// that of the feeder and of the reading thread, the program's own. Goal: no
+// line lost, and the processor time no higher than before a change.
+// Loopback only.
+
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
@@ -75,67 +79,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BriefRun.h"
-#include "ClientConnect.h"
 #include "ConnectionManager.h"
 #include "DataRouter.h"
+#include "ForwardingFixtures.h"
 #include "GuiThreadStandIn.h"
-#include "LoopbackReader.h"
-#include "SimulationRun.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-const Clock::duration kFeedTime = FullOrBrief<Clock::duration>(std::chrono::seconds(2), std::chrono::milliseconds(200));
-// The paced runs: a million lines at 100 000 a second, in blocks of one
-// millisecond.
-const int kPacedTicks = FullOrBrief(10000, 400);
-
 double g_socatRate = 0.0;
-
-// The lines of every real receiver log, with CR LF ends.
-const std::vector<std::string>& AllReceiverLogLines()
-{
-    static const std::vector<std::string> lines = [] {
-        std::vector<std::string> all;
-        std::vector<std::filesystem::path> logs;
-        for (const auto& entry : std::filesystem::directory_iterator(QUARN_TESTDATA_DIR "/nmea-logs"))
-            logs.push_back(entry.path());
-        std::sort(logs.begin(), logs.end());
-        for (const auto& path : logs) {
-            std::ifstream in(path, std::ios::binary);
-            for (std::string line; std::getline(in, line);) {
-                while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                    line.pop_back();
-                if (!line.empty() && line[0] != '#')
-                    all.push_back(line + "\r\n");
-            }
-        }
-        return all;
-    }();
-    return lines;
-}
-
-bool PassesTwoKinds(const std::string& line)
-{
-    return line.rfind("$GPRMC", 0) == 0 || line.rfind("$GPGGA", 0) == 0;
-}
-
-int ListenOnLoopback(std::uint16_t& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    port = ntohs(a.sin_port);
-    return fd;
-}
 
 long ResidentKb()
 {
@@ -144,135 +97,6 @@ long ResidentKb()
     long resident = 0;
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-struct Mark {
-    Clock::time_point time;
-    std::uint64_t lines; // lines the reader should have once this write arrives
-};
-
-// Reads a socket, counting line ends, until told to stop; `pauseAfter`
-// from its start on it reads nothing for `pause` (when that is not zero).
-class LineReader {
-public:
-    explicit LineReader(int fd, Clock::duration pauseAfter = {}, Clock::duration pause = {}) : m_fd(fd)
-    {
-        m_thread = std::thread([this, pauseAfter, pause] {
-            std::vector<char> buffer(1 << 16);
-            const auto pauseAt = Clock::now() + pauseAfter;
-            bool paused = pause == Clock::duration::zero();
-            while (!m_stop) {
-                if (!paused && Clock::now() >= pauseAt) {
-                    paused = true;
-                    std::this_thread::sleep_for(pause);
-                }
-                pollfd p{m_fd, POLLIN, 0};
-                if (::poll(&p, 1, 20) <= 0)
-                    continue;
-                const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
-                if (n <= 0)
-                    return;
-                m_count += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
-                m_marks.push_back({Clock::now(), m_count});
-                m_lines = m_count;
-            }
-        });
-    }
-    ~LineReader() { Stop(); }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    std::uint64_t Lines() const { return m_lines.load(); }
-    const std::vector<Mark>& Marks() const { return m_marks; }
-
-private:
-    int m_fd;
-    std::atomic<bool> m_stop{false};
-    std::uint64_t m_count = 0;
-    std::atomic<std::uint64_t> m_lines{0};
-    std::vector<Mark> m_marks;
-    std::thread m_thread;
-};
-
-struct FeedResult {
-    std::uint64_t fedLines = 0;
-    std::uint64_t expectedLines = 0;
-    std::vector<Mark> sends;
-};
-
-// Writes the receiver lines to fd in blocks; every block is marked with the
-// lines the reader should have once it arrives. Only whole blocks are
-// written and counted. Unpaced, a block goes out as soon as it holds 4096
-// bytes, for the feed time; paced, it holds linesPerTick lines and goes out
-// at the start of its millisecond, for kPacedTicks milliseconds (a feeder
-// that fell behind catches up at once).
-FeedResult Feed(int fd, bool twoKinds, std::size_t linesPerTick = 0)
-{
-    const std::vector<std::string>& lines = AllReceiverLogLines();
-    FeedResult result;
-    std::string block;
-    std::size_t blockLines = 0;
-    std::uint64_t blockPassing = 0;
-    const auto start = Clock::now();
-    const auto end = start + kFeedTime;
-    auto tick = start;
-    int ticks = 0;
-    const auto more = [&] { return linesPerTick > 0 ? ticks < kPacedTicks : Clock::now() < end; };
-    for (std::size_t i = 0; more(); i = (i + 1) % lines.size()) {
-        block += lines[i];
-        ++blockLines;
-        if (!twoKinds || PassesTwoKinds(lines[i]))
-            ++blockPassing;
-        if (linesPerTick == 0 ? block.size() < 4096 : blockLines < linesPerTick)
-            continue;
-        if (linesPerTick > 0) {
-            std::this_thread::sleep_until(tick);
-            tick += std::chrono::milliseconds(1);
-            ++ticks;
-        }
-        const auto sent = Clock::now();
-        std::size_t at = 0;
-        while (at < block.size()) {
-            const ssize_t n = ::send(fd, block.data() + at, block.size() - at, MSG_NOSIGNAL);
-            if (n <= 0)
-                return result;
-            at += static_cast<std::size_t>(n);
-        }
-        result.fedLines += blockLines;
-        result.expectedLines += blockPassing;
-        result.sends.push_back({sent, result.expectedLines});
-        block.clear();
-        blockLines = 0;
-        blockPassing = 0;
-    }
-    return result;
-}
-
-// Waits until the reader has every expected line, or nothing came for a
-// while.
-void WaitForReader(const LineReader& reader, std::uint64_t expected)
-{
-    std::uint64_t last = reader.Lines();
-    auto quietSince = Clock::now();
-    while (reader.Lines() < expected && Clock::now() - quietSince < std::chrono::seconds(2)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (reader.Lines() != last) {
-            last = reader.Lines();
-            quietSince = Clock::now();
-        }
-    }
-}
-
-// The value below which the share of them lies (0 for none).
-double Percentile(std::vector<double> values, int percent)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() * static_cast<std::size_t>(percent) / 100];
 }
 
 void Report(benchmark::State& state, const FeedResult& feed, const LineReader& reader, double seconds)
@@ -343,64 +167,6 @@ void BM_SocatRelay(benchmark::State& state)
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 }
-
-// Adds a started TCP server connection to the manager with one client, the
-// reader (its receive buffer set when not 0), served by its first server
-// socket. Null when it cannot be set up; reader is then -1 or still the
-// caller's to close.
-CConnection* AddServerWithReader(CConnectionManager& manager, int receiveBuffer, int& reader)
-{
-    const std::uint16_t serverPort = FreeLoopbackPort();
-    auto record = std::make_unique<CConnection>("Hub");
-    record->m_nType = CONN_TCP_SERVER;
-    record->m_bServerMode = true;
-    record->SetPortText(std::to_string(serverPort));
-    record->m_sCaption = MakeConnectionCaption(*record);
-    CConnection* server = manager.Add(std::move(record));
-    if (!server || !server->StartServer(true))
-        return nullptr;
-    server->m_bConnected = true;
-    reader = ConnectLoopbackClient(serverPort, receiveBuffer);
-    // The server socket that took the client sends to it once open.
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (reader >= 0 && !server->m_aServerSockets[0].IsOpen() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return reader >= 0 && server->m_aServerSockets[0].IsOpen() ? server : nullptr;
-}
-
-// Keeps the lines of the activity history; the rest of what the
-// transports report goes nowhere.
-class HistoryRecorder : public IConnectionEvents {
-public:
-    void OnSerialReceived(CConnection&, const std::string&) override {}
-    void OnSocketReceived(CConnection&, const std::string&, bool) override {}
-    void OnSocketEvent(CConnection&, const std::string&, int, int, std::uint64_t) override {}
-    void OnStatusText(const std::string&) override {}
-    void OnErrorText(const std::string&, const std::string&) override {}
-    void OnHistoryText(const std::string& text) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lines.push_back(text);
-    }
-    // The sum of the numbers the lines that begin with `head` tell
-    // ("<head> <caption>: <n> (...)").
-    std::uint64_t Told(const std::string& head) const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        std::uint64_t told = 0;
-        for (const std::string& line : m_lines) {
-            const std::size_t reason = line.find(" (");
-            const std::size_t colon = line.rfind(": ", reason);
-            if (line.rfind(head, 0) == 0 && colon != std::string::npos)
-                told += std::stoull(line.substr(colon + 2));
-        }
-        return told;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_lines;
-};
 
 // Keeps the GUI thread busy for 100 ms once a second, until it goes.
 class BusyGuiThread {
@@ -477,16 +243,7 @@ private:
     {
         std::uint16_t feedPort = 0;
         m_feedListen = ListenOnLoopback(feedPort);
-        auto source = std::make_unique<CConnection>("Gps");
-        source->m_nType = CONN_TCP_CLIENT;
-        source->SetServerIp("127.0.0.1");
-        source->SetPortText(std::to_string(feedPort));
-        source->m_sCaption = MakeConnectionCaption(*source);
-        ConnectionTransports transports = m_manager.MakeTransports(*source);
-        m_source = m_manager.Add(std::move(source), std::move(transports));
-        m_ok = loopback::ConnectClient(*m_source->m_pSocket, "127.0.0.1", m_source->m_sPort, SOCK_STREAM) &&
-               m_source->m_pSocket->StartReceiver();
-        m_source->m_bConnected = true;
+        m_source = AddTcpClient(m_manager, "Gps", feedPort, m_ok);
         pollfd p{m_feedListen, POLLIN, 0};
         m_feeder = ::poll(&p, 1, 5000) > 0 ? ::accept(m_feedListen, nullptr, nullptr) : -1;
         // The feeder stands for a receiver: its bytes leave when they are
@@ -590,59 +347,148 @@ void BM_ForwardingToAStalledDestination(benchmark::State& state)
     }
 }
 
-// A simulation sending on a TCP server connection whose one client reads,
-// as gpsd would: RMC, VTG, ZDA, GGA, GLL and HDT every 60 ms, one sentence
-// every 10 ms, for 100 cycles. sentence_p50_ms and sentence_p99_ms are the
-// times from the moment the engine sends a sentence (it hands each to the
-// window just before) until the client has it. Goal: a receiver's bytes
-// leave when they are made, a p99 of a few milliseconds at most.
-void BM_SimulationSentenceArrival(benchmark::State& state)
+// The processor time of a clock (the process's, or a thread's), in seconds.
+double CpuSeconds(clockid_t clock)
 {
-    constexpr int kPeriodMs = 60;
-    const int kCycles = FullOrBrief(100, 5);
-    CGuiThreadStandIn gui;
-    CConnectionManager manager(gui);
-    int readerFd = -1;
-    CConnection* server = nullptr;
-    gui.Run([&] { server = AddServerWithReader(manager, 0, readerFd); });
-    if (!server) {
-        state.SkipWithError("the server connection could not be set up");
-        if (readerFd >= 0)
-            ::close(readerFd);
-        return;
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Reads every one of the descriptors whole, counting line ends for each,
+// on one thread, until it goes.
+class ManyLineReader {
+public:
+    explicit ManyLineReader(std::vector<int> fds) : m_fds(std::move(fds)), m_lines(m_fds.size())
+    {
+        m_thread = std::thread([this] {
+            ::pthread_getcpuclockid(::pthread_self(), &m_clock);
+            m_started = true;
+            std::vector<pollfd> polls;
+            for (int fd : m_fds)
+                polls.push_back({fd, POLLIN, 0});
+            std::vector<char> buffer(1 << 16);
+            while (!m_stop) {
+                if (::poll(polls.data(), polls.size(), 20) <= 0)
+                    continue;
+                for (std::size_t i = 0; i < polls.size(); ++i) {
+                    if ((polls[i].revents & POLLIN) == 0)
+                        continue;
+                    const ssize_t n = ::recv(polls[i].fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                    if (n > 0)
+                        m_lines[i] += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+                }
+            }
+        });
+        while (!m_started)
+            std::this_thread::yield();
     }
-    SentenceSelection& kinds = server->m_oSentences;
-    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
-    const SimulationInputs route = BenchRoute(kPeriodMs, false);
-    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
-    const CRoutingState routing;
+    ~ManyLineReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // The fewest lines any descriptor gave.
+    std::uint64_t FewestLines() const
+    {
+        std::uint64_t fewest = UINT64_MAX;
+        for (const std::atomic<std::uint64_t>& lines : m_lines)
+            fewest = std::min(fewest, lines.load());
+        return m_lines.empty() ? 0 : fewest;
+    }
+    double CpuSeconds() const { return ::CpuSeconds(m_clock); }
+
+private:
+    std::vector<int> m_fds;
+    std::vector<std::atomic<std::uint64_t>> m_lines;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_started{false};
+    clockid_t m_clock{};
+    std::thread m_thread;
+};
+
+void BM_ForwardingToFiftyReaders(benchmark::State& state)
+{
+    constexpr int kDestinations = 50;
+    constexpr std::size_t kLinesPerMs = 10;
+    CGuiThreadStandIn gui;
+    HistoryRecorder history;
+    CConnectionManager manager(gui, &history);
+
+    // The source, joined to the feeder, and the destinations, each a TCP
+    // client of a listener of its own: set up on the GUI thread's stand-in.
+    std::uint16_t feedPort = 0;
+    const int feedListen = ListenOnLoopback(feedPort);
+    bool ok = false;
+    int feeder = -1;
+    std::vector<int> listeners;
+    std::vector<int> readers;
+    gui.Run([&] {
+        CConnection* gps = AddTcpClient(manager, "Gps", feedPort, ok);
+        pollfd waitFeeder{feedListen, POLLIN, 0};
+        feeder = ::poll(&waitFeeder, 1, 5000) > 0 ? ::accept(feedListen, nullptr, nullptr) : -1;
+        const int on = 1;
+        if (feeder >= 0)
+            ::setsockopt(feeder, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ok = ok && feeder >= 0;
+
+        DataMuxSettings forward;
+        SetPrimaryName(forward, gps->GetCaption());
+        for (int d = 0; d < kDestinations && ok; ++d) {
+            std::uint16_t port = 0;
+            listeners.push_back(ListenOnLoopback(port));
+            CConnection* chart = AddTcpClient(manager, "Chart" + std::to_string(d), port, ok);
+            if (!ok)
+                break;
+            readers.push_back(::accept(listeners.back(), nullptr, nullptr));
+            ok = readers.back() >= 0 && AddName(forward, chart->GetCaption());
+        }
+        forward.m_bAnyData = true;
+        forward.m_bConfigured = true;
+        CRoutingState running;
+        running.Set(RoutingDirection::Forward, true);
+        manager.SetRoutingSettings(forward, DataMuxSettings(), running);
+    });
 
     for (auto _ : state) {
-        LineReader reader(readerFd);
-        CCycleTimingSink sink(kCycles + 1);
-        auto inputs = std::make_shared<CSimulationInputs>(route);
-        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
-        RunUntilTheSinkStops(engine, sink);
-        const std::vector<Clock::time_point> written = sink.LineTimes();
-        WaitForReader(reader, written.size());
-        reader.Stop();
-
-        std::vector<double> latencies;
-        const std::vector<Mark>& received = reader.Marks();
-        std::size_t r = 0;
-        for (std::size_t line = 0; line < written.size(); ++line) {
-            while (r < received.size() && received[r].lines <= line)
-                ++r;
-            if (r == received.size())
-                break;
-            latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - written[line]).count());
+        if (!ok) {
+            state.SkipWithError("the forwarding connections could not be set up");
+            break;
         }
-        state.counters["sentences"] = static_cast<double>(latencies.size());
-        state.counters["sentence_p50_ms"] = Percentile(latencies, 50);
-        state.counters["sentence_p99_ms"] = Percentile(latencies, 99);
+        ManyLineReader reader(readers);
+        const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double feederBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double readerBefore = reader.CpuSeconds();
+        const FeedResult feed = Feed(feeder, false, kLinesPerMs);
+        // Every line is waited for (2 s at most after the last came).
+        std::uint64_t last = reader.FewestLines();
+        auto quietSince = Clock::now();
+        while (reader.FewestLines() < feed.expectedLines && Clock::now() - quietSince < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (reader.FewestLines() != last) {
+                last = reader.FewestLines();
+                quietSince = Clock::now();
+            }
+        }
+        const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+        const double feederCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - feederBefore;
+        const double readerCpu = reader.CpuSeconds() - readerBefore;
+        state.counters["lines_expected"] = static_cast<double>(feed.expectedLines);
+        state.counters["lines_received_per_reader"] = static_cast<double>(reader.FewestLines());
+        state.counters["program_cpu_seconds"] = process - feederCpu - readerCpu;
+        gui.Run([&] {
+            manager.TellDrops(true);
+            state.counters["counted_lines"] = static_cast<double>(manager.DroppedLines());
+        });
     }
     gui.Run([&] { manager.RemoveAll(); });
-    ::close(readerFd);
+    for (int fd : readers)
+        ::close(fd);
+    for (int fd : listeners)
+        ::close(fd);
+    if (feeder >= 0)
+        ::close(feeder);
+    ::close(feedListen);
 }
 
 } // namespace
@@ -660,4 +506,4 @@ BENCHMARK(BM_Forwarding)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SimulationSentenceArrival)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardingToFiftyReaders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

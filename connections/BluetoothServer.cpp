@@ -94,6 +94,11 @@ void CBluetoothServerThread::Entry()
         if (phone < 0)
             break;
         m_hClientSocket = phone;
+        // What waits for the phone waits in its queue, where it is
+        // counted; the system's own buffer for it holds little. What that
+        // buffer still holds when the phone goes is not known (RFCOMM
+        // tells only the room left in it): it is not counted.
+        CBoundedSendQueue::BoundKernelBuffer(phone);
         m_oQueue.Open();
         m_nClients.fetch_add(1);
         ServePhone(phone);
@@ -160,9 +165,12 @@ void CBluetoothServerThread::ServePhone(int phone)
         }
         if (waits[0].revents != 0)
             return;
-        if (waits[2].revents != 0)
+        // A new text is written at once too: a phone that has no room for
+        // it is watched from then on.
+        const bool queued = waits[2].revents != 0;
+        if (queued)
             m_oQueue.ClearWake();
-        if ((waits[1].revents & POLLOUT) != 0 && !m_oQueue.WriteOut(write)) {
+        if (((waits[1].revents & POLLOUT) != 0 || queued) && !m_oQueue.WriteOut(write)) {
             // The link is broken: the read below sees the end.
             m_rSendError.store(errno);
             shutdown(phone, SHUT_RDWR);

@@ -7,7 +7,11 @@
 // one at a time and at most 60 per start. Senders then hand text for the
 // connected phone to Send, which queues it for the accept thread (a
 // CBoundedSendQueue): the thread writes it out as the phone takes it, so no
-// sender ever waits for a phone that reads slowly or not at all.
+// sender ever waits for a phone that reads slowly or not at all. The
+// system's own buffer for the phone holds little, so that what waits for it
+// waits in the queue, where it is counted; what that buffer still holds
+// when the phone goes is not counted (the system does not say how much it
+// is).
 //
 // Threads: Reset, Start, StartThread, TakeStart, Stop and the destructor
 // belong to the owning (GUI) thread, but a server that no sender knows yet
@@ -62,8 +66,8 @@ constexpr const char* kBluetoothServiceComment = "GPS Simulation Service instanc
 class CBluetoothServerThread {
 public:
     static constexpr int kMaxPasses = 60;
-    // How long a phone whose queue refused a text may take nothing before
-    // it is dropped.
+    // How long a phone that has no room for the bytes that wait for it may
+    // take nothing before it is dropped.
     static constexpr int kSendBoundMs = 2000;
     // The bytes a phone's queue holds, as a socket's does; a text that does
     // not fit is dropped (a text of any length is queued whole into an empty
@@ -89,19 +93,20 @@ public:
     // the text cannot be queued (`error` is ENOBUFS when the queue is full:
     // the text is dropped and counted; EPIPE when the phone's link has
     // failed), tested in this order. A phone that takes nothing for
-    // kSendBoundMs after a text was refused, or whose write fails, is
-    // dropped: the loop counts it out and accepts the next phone. One that
-    // takes bytes stays, however slowly it reads. The loop alone writes to
-    // the phone (it alone closes the phone's socket).
+    // kSendBoundMs while bytes wait for it (the system's small buffer for
+    // it is full), or whose write fails, is dropped: the loop counts it out
+    // and accepts the next phone. One that takes bytes stays, however
+    // slowly it reads. The loop alone writes to the phone (it alone closes
+    // the phone's socket).
     int SendToPhone(const std::string& text, const std::atomic<bool>& started, int& error);
 
     int GetClients() const { return m_nClients.load(); }
     int GetResult() const { return m_nResult.load(); }
     int GetLastError() const { return m_nLastError.load(); }
     // Texts dropped for want of room, or that a phone had not got whole
-    // when it went, since the thread started; the same in lines, by reason
-    // (a phone that took nothing, one that left, one let go as the server
-    // stopped).
+    // when it went (what its queue held), since the thread started; the
+    // same in lines, by reason (a phone that took nothing, one that left,
+    // one let go as the server stopped).
     std::uint64_t GetDroppedSends() const;
     LineLosses GetDroppedLines() const;
     // False once the loop has ended, by itself or when asked.
@@ -168,8 +173,8 @@ public:
     // queue is full, the text is dropped and counted, or its link failed),
     // tested in this order. A write that fails later, on the accept thread,
     // is not returned to any sender: its error is kept (GetLastError) and
-    // the phone is dropped, as one that takes nothing for 2 s after a text
-    // was refused is.
+    // the phone is dropped, as one that takes nothing for 2 s while bytes
+    // wait for it is.
     int Send(const std::string& text);
     // Withdraws the service (without waiting for the system's Bluetooth
     // service), ends the accept thread and closes the sockets.

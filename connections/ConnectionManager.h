@@ -47,8 +47,9 @@
 //     reason: what its send queues had no room for (a socket's, each server
 //     socket's, a phone's, a COM port's, HTTP forwarding's) and its
 //     datagrams that found no room in time; what a peer had not got whole
-//     when it went: a reader dropped for taking nothing, a peer that left,
-//     or one let go as the connection closed; and the lines from it too
+//     when it went: a reader dropped for taking nothing, a peer that left
+//     (both with what the system still held for a TCP peer), or one let go
+//     as the connection closed; and the lines from it too
 //     long for the router to forward (forwarded to nobody);
 //   - texts that were only not shown (UnshownTexts): sent or received all
 //     the same, but the window had no room for them: its received data the

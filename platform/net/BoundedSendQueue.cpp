@@ -1,9 +1,14 @@
 #include "BoundedSendQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <utility>
 
@@ -16,11 +21,61 @@ std::size_t EndsRoom(std::size_t byteBound)
     return byteBound / 64 + 1;
 }
 
+// The refusals a queue keeps track of: one for every 256 bytes that it and
+// the system's part hold, and a few more. A refusal leaves a mark only
+// where a text cut a line, so this many are far more than a stream ever
+// has at once; beyond them the oldest are forgotten.
+std::size_t GapsRoom(std::size_t bytes)
+{
+    return bytes / 256 + 16;
+}
+
 } // namespace
 
-CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now)
-    : m_nBound(byteBound), m_tStallBound(stallBound), m_fnNow(now ? std::move(now) : Now(&Clock::now))
+CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now,
+                                     std::size_t heldBound)
+    : m_nBound(byteBound), m_tStallBound(stallBound), m_fnNow(now ? std::move(now) : Now(&Clock::now)),
+      m_nHeldBound(heldBound)
 {
+}
+
+bool CBoundedSendQueue::BoundKernelBuffer(int fd)
+{
+    const int size = kKernelSendBuffer;
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
+}
+
+std::optional<std::size_t> CBoundedSendQueue::ResetTcp(int fd)
+{
+    // What the peer has not acknowledged does not reach it: it has reset the
+    // connection (Linux still says how much that was), or it took nothing
+    // for long (a stalled peer is dropped), and what the system sent it
+    // again, unanswered, it never got. But a peer that has ended its side
+    // of the connection (a FIN) may still read on, and a peer still there
+    // that was sent bytes a moment ago, none sent again, may have them,
+    // their acknowledgment delayed (by up to 200 ms; the bound allows for a
+    // busy machine): of what such a peer was sent, only what the system has
+    // not sent yet is sure to be lost when the connection is reset here.
+    // The reset follows at once, so that nothing the peer is sent meanwhile
+    // goes uncounted.
+    constexpr unsigned kAcknowledgedWithinMs = 1000;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    std::optional<std::size_t> held;
+    int bytes = 0;
+    if (fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+        const bool sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0 || info.tcpi_backoff > 0;
+        const bool mayHaveThem =
+            info.tcpi_state == TCP_CLOSE_WAIT ||
+            (info.tcpi_state != TCP_CLOSE && !sentAgain && info.tcpi_last_data_sent < kAcknowledgedWithinMs);
+        if (::ioctl(fd, mayHaveThem ? SIOCOUTQNSD : SIOCOUTQ, &bytes) == 0 && bytes >= 0)
+            held = static_cast<std::size_t>(bytes);
+    }
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    if (fd >= 0)
+        ::connect(fd, &none, sizeof none);
+    return held;
 }
 
 bool CBoundedSendQueue::OpenWake()
@@ -28,86 +83,181 @@ bool CBoundedSendQueue::OpenWake()
     return m_oWake.Open();
 }
 
-std::uint64_t CBoundedSendQueue::UnwrittenTextsHeld() const
+std::uint64_t CBoundedSendQueue::TextsLostLocked(std::uint64_t cut) const
 {
-    // The texts taken for writing that are not written to their end, and
-    // every text queued behind them.
-    const auto written =
-        std::upper_bound(m_aSendingEnds.begin(), m_aSendingEnds.end(), m_nSent,
-                         [](std::size_t sent, std::size_t end) { return sent < (end & kEndOffset); });
-    return static_cast<std::uint64_t>(m_aSendingEnds.end() - written) + m_aPendingEnds.size();
+    // The texts that end after the cut: those the system held a part of,
+    // the one being written, and every text queued behind them.
+    std::uint64_t texts = 0;
+    for (std::size_t i = m_aWrittenEnds.Size(); i > 0 && m_aWrittenEnds[i - 1] > cut; --i)
+        ++texts;
+    const std::uint64_t base = m_nWritten - m_nSent;
+    const auto got = std::upper_bound(m_aSendingEnds.begin(), m_aSendingEnds.end(), cut,
+                                      [base](std::uint64_t at, std::size_t end) { return at < base + end; });
+    return texts + static_cast<std::uint64_t>(m_aSendingEnds.end() - got) + m_aPendingEnds.size();
 }
 
-std::uint64_t CBoundedSendQueue::UnwrittenLinesHeld() const
+std::uint64_t CBoundedSendQueue::KeptFromLocked() const
 {
-    // The same texts, from the first byte not written: the line it is in is
-    // lost whole.
-    CLineRun run;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < m_aSendingEnds.size(); ++i) {
-        const std::size_t end = m_aSendingEnds[i] & kEndOffset;
-        if (end > m_nSent) {
-            const std::size_t from = std::max(start, m_nSent);
-            // A first line that the peer got a part of is still the text's
-            // first line, unless a line feed went out before the cut.
-            const bool first = (m_aSendingEnds[i] & kFirstLineCounted) != 0 &&
-                               std::memchr(m_sSending.data() + start, '\n', from - start) == nullptr;
-            const bool last = (m_aSendingEnds[i] & kLastLineCounted) != 0 ||
-                              (i + 1 == m_aSendingEnds.size() && m_bSendingLastCounted);
-            run.Piece(std::string_view(m_sSending).substr(from, end - from), first, last);
+    const std::uint64_t ring = std::min<std::uint64_t>(m_nWritten, m_sWritten.size());
+    return m_nWritten - std::max<std::uint64_t>(ring, m_nSent);
+}
+
+template <typename Piece>
+void CBoundedSendQueue::EachPieceLocked(std::uint64_t from, std::uint64_t to, Piece&& piece) const
+{
+    // The stream from the first byte kept to its end lies in three places:
+    // the last bytes written before the buffer being written (in the ring),
+    // that buffer (written and not), and the bytes queued.
+    std::array<std::string_view, 4> views;
+    std::size_t count = 0;
+    const auto add = [&](std::string_view view) {
+        if (!view.empty())
+            views[count++] = view;
+    };
+    const std::uint64_t sendingFrom = m_nWritten - m_nSent;
+    const std::uint64_t pendingFrom = sendingFrom + m_sSending.size();
+    if (from < sendingFrom) {
+        const std::size_t ring = m_sWritten.size();
+        const std::uint64_t end = std::min(to, sendingFrom);
+        const std::size_t at = static_cast<std::size_t>(from % ring);
+        const std::size_t length = static_cast<std::size_t>(end - from);
+        const std::size_t first = std::min(length, ring - at);
+        add(std::string_view(m_sWritten).substr(at, first));
+        add(std::string_view(m_sWritten).substr(0, length - first));
+    }
+    if (to > sendingFrom && from < pendingFrom) {
+        const std::uint64_t begin = std::max(from, sendingFrom);
+        const std::uint64_t end = std::min(to, pendingFrom);
+        add(std::string_view(m_sSending).substr(static_cast<std::size_t>(begin - sendingFrom),
+                                                static_cast<std::size_t>(end - begin)));
+    }
+    if (to > pendingFrom) {
+        const std::uint64_t begin = std::max(from, pendingFrom);
+        add(std::string_view(m_sPending).substr(static_cast<std::size_t>(begin - pendingFrom),
+                                                static_cast<std::size_t>(to - begin)));
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        piece(views[i], i == 0, i + 1 == count);
+}
+
+std::uint64_t CBoundedSendQueue::LinesLostLocked(std::uint64_t cut) const
+{
+    if (cut >= m_nTaken)
+        return 0;
+    // The line that holds the cut is lost whole, once: counted here unless
+    // it is the line a refusal counted and the texts after it went on
+    // with (no line feed between them and the cut).
+    bool first = false;
+    for (std::size_t i = m_aGaps.Size(); i > 0; --i) {
+        const Gap& gap = m_aGaps[i - 1];
+        if (gap.at <= cut) {
+            first = gap.lineAfter && gap.feedAfter >= cut;
+            break;
         }
-        start = end;
     }
-    start = 0;
-    for (const std::size_t marked : m_aPendingEnds) {
-        const std::size_t end = marked & kEndOffset;
-        run.Piece(std::string_view(m_sPending).substr(start, end - start), (marked & kFirstLineCounted) != 0,
-                  (marked & kLastLineCounted) != 0);
-        start = end;
+    // From there on, piece by piece between the refusals, each with what
+    // the refusals counted of its lines.
+    CLineRun run;
+    const auto feed = [&](std::uint64_t begin, std::uint64_t end, bool firstCounted, bool lastCounted) {
+        EachPieceLocked(begin, end, [&](std::string_view view, bool isFirst, bool isLast) {
+            run.Piece(view, isFirst && firstCounted, isLast && lastCounted);
+        });
+    };
+    std::uint64_t at = cut;
+    for (std::size_t i = 0; i < m_aGaps.Size(); ++i) {
+        const Gap& next = m_aGaps[i];
+        if (next.at <= cut)
+            continue;
+        feed(at, next.at, first, next.lineBefore);
+        at = next.at;
+        first = next.lineAfter;
     }
+    feed(at, m_nTaken, first, false);
     return run.Lines();
 }
 
-void CBoundedSendQueue::MarkLastTakenLocked()
+void CBoundedSendQueue::AddGapLocked(bool lineBefore, bool lineAfter)
 {
-    if (!m_aPendingEnds.empty())
-        m_aPendingEnds.back() |= kLastLineCounted;
-    else if (m_nWriting > 0)
-        m_bSendingLastCounted = true;
+    if (m_aGaps.Size() > 0 && m_aGaps[m_aGaps.Size() - 1].at == m_nTaken) {
+        Gap& last = m_aGaps[m_aGaps.Size() - 1];
+        last.lineBefore = last.lineBefore || lineBefore;
+        last.lineAfter = last.lineAfter || lineAfter;
+        return;
+    }
+    m_aGaps.Append(Gap{m_nTaken, lineBefore, lineAfter, kNoFeedYet});
 }
 
-std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss loss, std::string pending)
+void CBoundedSendQueue::TakeFeedsLocked(std::string_view text)
 {
-    // What the peer being let go has not got whole is dropped for it.
+    // The refusals that no line feed has followed yet are the last ones:
+    // the first feed of this text (at the end of what was taken) follows
+    // them all.
+    if (m_aGaps.Size() == 0 || m_aGaps[m_aGaps.Size() - 1].feedAfter != kNoFeedYet)
+        return;
+    const void* feed = std::memchr(text.data(), '\n', text.size());
+    if (!feed)
+        return;
+    const std::uint64_t at = m_nTaken + static_cast<std::uint64_t>(static_cast<const char*>(feed) - text.data());
+    for (std::size_t i = m_aGaps.Size(); i > 0 && m_aGaps[i - 1].feedAfter == kNoFeedYet; --i)
+        m_aGaps[i - 1].feedAfter = at;
+}
+
+std::size_t CBoundedSendQueue::LetGoFor(LineLoss loss) const
+{
+    // What the owner lets go the system still delivers.
+    if (loss == LineLoss::ConnectionClosed || !m_fnLetGo)
+        return 0;
+    return m_fnLetGo().value_or(0);
+}
+
+std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss loss, std::size_t held,
+                                           std::string pending)
+{
+    // What the peer being let go has not got whole is dropped for it: what
+    // the queue held, and the last bytes written that the system still
+    // held (as far as they were kept).
     if (m_nState == State::Open) {
-        m_nDropped += UnwrittenTextsHeld();
-        m_oLostLines[loss] += UnwrittenLinesHeld();
+        const std::uint64_t cut = std::max<std::uint64_t>(m_nWritten - std::min<std::uint64_t>(held, m_nWritten),
+                                                          KeptFromLocked());
+        m_nDropped += TextsLostLocked(cut);
+        m_oLostLines[loss] += LinesLostLocked(cut);
     }
     m_aPendingEnds.clear();
     m_aSendingEnds.clear();
+    m_aWrittenEnds.Clear();
+    m_aGaps.Clear();
     m_nState = state;
     m_nClosedBy = reason;
     m_nWriting = 0;
+    m_nTaken = 0;
+    m_nWritten = 0;
     m_tStallSince.reset();
     m_oTally.Reset();
-    m_bSendingLastCounted = false;
     m_sPending.swap(pending);
     return pending;
 }
 
 void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
 {
+    // Only a peer still served is let go. (The state changes only with the
+    // role, held here.)
+    bool open = false;
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        open = m_nState == State::Open;
+    }
+    const std::size_t held = open ? LetGoFor(loss) : 0;
     std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
-        dropped = EnterLocked(state, reason, loss, std::string());
+        dropped = EnterLocked(state, reason, loss, held, std::string());
     }
     // What was taken for the peer goes with it.
     std::string().swap(m_sSending);
     m_nSent = 0;
 }
 
-void CBoundedSendQueue::Open()
+void CBoundedSendQueue::Open(LetGo letGo)
 {
     // Both buffers hold the bound from the start: no text that fits makes a
     // sender wait while the queue grows elsewhere.
@@ -122,8 +272,14 @@ void CBoundedSendQueue::Open()
     std::lock_guard<std::mutex> role(m_oRole);
     // Cleared before senders can queue: a signal they send is kept.
     m_oWake.Reset();
+    if (m_sWritten.size() < m_nHeldBound)
+        m_sWritten.resize(m_nHeldBound);
+    m_aWrittenEnds.Reserve(m_nHeldBound > 0 ? EndsRoom(m_nHeldBound) : 0);
     std::lock_guard<std::mutex> lock(m_oLock);
-    pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, std::move(pending));
+    // A peer still served is let go: the owner serves the next in its place.
+    pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, 0, std::move(pending));
+    m_aGaps.Reserve(GapsRoom(m_nBound + m_nHeldBound));
+    m_fnLetGo = std::move(letGo);
     m_sSending.swap(sending);
     m_nSent = 0;
     if (m_aPendingEnds.capacity() < pendingEnds.capacity())
@@ -155,25 +311,24 @@ CBoundedSendQueue::Pushed CBoundedSendQueue::Push(std::string_view text, const W
             return {PushResult::Closed, m_nClosedBy};
         before = PendingLocked();
         if (before > 0 && (before > m_nBound || text.size() > m_nBound - before)) {
-            // No room: the text is dropped whole. From the first refusal on
-            // the peer is watched until it takes something.
+            // No room: the text is dropped whole. (The peer is watched once
+            // a write finds it without room.)
             ++m_nDropped;
             if (!text.empty()) {
                 if (m_oTally.EndsInTakenPiece())
-                    MarkLastTakenLocked();
+                    AddGapLocked(true, false);
                 m_oLostLines[LineLoss::QueueFull] += m_oTally.Refused(text);
-            }
-            if (!m_tStallSince) {
-                m_tStallSince = m_fnNow();
-                lock.unlock();
-                m_oWake.Signal();
             }
             return {PushResult::Full};
         }
         if (text.empty())
             return {PushResult::Queued};
+        if (m_oTally.Took(text))
+            AddGapLocked(false, true);
+        TakeFeedsLocked(text);
         m_sPending.append(text);
-        m_aPendingEnds.push_back(m_sPending.size() | (m_oTally.Took(text) ? kFirstLineCounted : 0));
+        m_aPendingEnds.push_back(m_sPending.size());
+        m_nTaken += text.size();
     }
     if (write) {
         std::unique_lock<std::mutex> role(m_oRole, std::try_to_lock);
@@ -267,7 +422,6 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
     std::lock_guard<std::mutex> role(m_oRole);
     if (!WriteOutHeld(probe))
         return {true, errno, false, -1};
-    std::string dropped;
     {
         std::lock_guard<std::mutex> lock(m_oLock);
         if (m_nState != State::Open)
@@ -276,8 +430,15 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
             return *WaitLocked(Clock::time_point());
         if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
             return *wait;
-        // The peer took nothing for the stall bound.
-        dropped = EnterLocked(State::Closed, stallReason, LineLoss::ReaderDropped, std::string());
+    }
+    // The peer took nothing for the stall bound: it is let go. (Nothing
+    // changes that meanwhile: only a write, which needs the role, ends the
+    // watch.)
+    const std::size_t held = LetGoFor(LineLoss::ReaderDropped);
+    std::string dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        dropped = EnterLocked(State::Closed, stallReason, LineLoss::ReaderDropped, held, std::string());
     }
     std::string().swap(m_sSending);
     m_nSent = 0;
@@ -290,12 +451,36 @@ bool CBoundedSendQueue::WriteOut(const Writer& write)
     return WriteOutHeld(write);
 }
 
+void CBoundedSendQueue::KeepWritten(const char* data, std::size_t length)
+{
+    const std::size_t ring = m_sWritten.size();
+    if (ring == 0)
+        return;
+    // Only the last bytes are kept; each at its place in the stream modulo
+    // the ring's size. (m_nWritten is the role's to change: read here
+    // without the lock.)
+    const std::size_t kept = std::min(length, ring);
+    const std::uint64_t from = m_nWritten + (length - kept);
+    const std::size_t at = static_cast<std::size_t>(from % ring);
+    const std::size_t first = std::min(kept, ring - at);
+    const char* source = data + (length - kept);
+    std::memcpy(m_sWritten.data() + at, source, first);
+    std::memcpy(m_sWritten.data(), source + first, kept - first);
+}
+
 bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
 {
     for (;;) {
         if (m_nSent == m_sSending.size()) {
-            // All taken was written. A buffer that grew for one long text
-            // gives its room back, outside the lock.
+            // All taken was written: where its texts ended is kept for the
+            // count of what the system may still hold.
+            if (m_nHeldBound > 0) {
+                const std::uint64_t base = m_nWritten - m_nSent;
+                for (const std::size_t end : m_aSendingEnds)
+                    m_aWrittenEnds.Append(base + end);
+            }
+            // A buffer that grew for one long text gives its room back,
+            // outside the lock.
             if (m_sSending.capacity() > m_nBound) {
                 std::string fresh;
                 fresh.reserve(m_nBound);
@@ -311,25 +496,33 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
                 return true;
             m_sSending.swap(m_sPending);
             m_aSendingEnds.swap(m_aPendingEnds);
-            m_bSendingLastCounted = false;
             m_nWriting = m_sSending.size();
             if (m_sSending.empty())
                 return true;
         }
         const ssize_t count = write(m_sSending.data() + m_nSent, m_sSending.size() - m_nSent);
         if (count > 0) {
+            KeepWritten(m_sSending.data() + m_nSent, static_cast<std::size_t>(count));
             m_nSent += static_cast<std::size_t>(count);
             std::lock_guard<std::mutex> lock(m_oLock);
             m_nWriting = m_sSending.size() - m_nSent;
+            m_nWritten += static_cast<std::uint64_t>(count);
             // The peer takes bytes: it is not stalled, however full its
             // queue stays.
             m_tStallSince.reset();
             continue;
         }
-        if (count == 0)
+        if (count == 0) {
+            // Bytes wait and the peer takes none now: it is watched from
+            // now on, until it takes a byte.
+            std::lock_guard<std::mutex> lock(m_oLock);
+            if (!m_tStallSince)
+                m_tStallSince = m_fnNow();
             return true;
+        }
+        // The link failed, unless it was the owner closing the connection.
         const int error = errno;
-        LeaveHeld(State::Closed, error, LineLoss::PeerLeft);
+        LeaveHeld(State::Closed, error, error == ECANCELED ? LineLoss::ConnectionClosed : LineLoss::PeerLeft);
         errno = error;
         return false;
     }

@@ -7,24 +7,41 @@
 // dropped whole and counted; a text of any length is taken whole into an
 // empty queue. Bytes taken for writing and not yet written count against
 // the bound until they are written. When the peer goes (dropped, lost, let
-// go, or another served in its place), every text it has not got whole is
-// counted as dropped too: those still queued, and the one being written
-// when it went (once). The queue keeps where each text ends for that.
+// go), every text it has not got whole is counted as dropped too: those
+// still queued, the one being written when it went (once), and those the
+// system still held for it that will not reach it (see below). The queue
+// keeps where each text ends for that.
 //
 // It counts the same losses in lines too, as the peer's reader counts them
 // (LineLoss.h), each with its reason: the lines of a refused text (a full
 // queue), and those the peer had not got whole when it went: a reader
 // dropped for taking nothing, a peer that left or whose link failed, or one
-// the owner let go (the connection closed). A line of which the peer got a
-// part is lost; a line cut into several texts counts once. A text that
-// fits costs a look at its last byte for this, nothing more.
+// the owner let go (the connection closed here). A line of which the peer
+// got a part is lost; a line cut into several texts counts once, and so
+// does one that the system held a part of and the queue the rest. A text
+// that fits costs a look at its last byte for this (and, after a refusal
+// that cut a line, a look for the line feed that ends that line), nothing
+// more.
+//
+// What waits for a peer waits here, where it is counted: the system's own
+// buffer for a stream peer is kept small (BoundKernelBuffer), and what it
+// still holds when the peer leaves or is dropped is counted as the peer's
+// loss, where the system says how many bytes those are (LetGo, given to
+// Open, which also ends the connection at once, so that they never reach
+// the peer): the queue keeps the last bytes it wrote (heldBound of them) to
+// count their lines. Where the system cannot say (LetGo gives none, or no
+// LetGo was given), nothing more is counted: the lines the system held are
+// then lost untold, as are those a peer's own system took and its reader
+// never read. What the system held when the owner lets the peer go (the
+// connection closed here) is not counted: the system still delivers it.
 //
 // Senders append to a pending buffer; whoever writes out swaps that buffer
 // for an emptied one of its own and writes from it without the lock. Both
 // buffers hold the bound from Open on, so a send costs the same whatever is
 // queued: it never copies the queue, and a text that fits never makes it
 // grow. (Only the list of text ends may grow, once, when the texts are
-// shorter than 64 bytes on the whole.)
+// shorter than 64 bytes on the whole.) What was written is copied once
+// more, into the tail kept for counting.
 //
 // Writing out is one role, held by one thread at a time: the writer's thread
 // when the peer can take more (WriteOut), or a sender whose Push comes with
@@ -34,25 +51,29 @@
 // gets to run; the writer's thread is woken only for what is left.
 //
 // A peer is dropped only when it takes nothing. It is watched from the
-// first text the queue refuses until it takes a byte; one that takes bytes,
+// moment a write to it takes nothing while bytes wait for it (the system
+// has no room for them) until it takes a byte; one that takes bytes,
 // however slowly, loses whole texts, counted, and stays. Once the watch has
 // lasted the stall bound, NextWait tries the peer once more and, when it
 // still takes nothing, tells the writer to drop it and closes the queue.
-// The queue reads its clock only on a refusal and while a peer is watched
-// (never for a text that fits); tests give it one they step.
+// The queue reads its clock only when a write takes nothing and while a
+// peer is watched (never for a text the peer takes at once); tests give it
+// one they step.
 //
 // A queue is idle (no peer: Open was never called, or Reset since), open,
 // or closed (its peer was dropped or its write failed, with the reason).
 // Only an open queue takes texts; Open, Close and Reset forget what it held,
-// and count it.
+// and count it with the reason it was lost (see each).
 //
 // Threads: Push, HasPeer, the drop counters and WakeFd from any thread, also
 // from several at once; a Writer given to Push is called on the sender's
 // thread while the queue is open, so it must reach the peer being served.
 // NextWait, WriteOut, WriteTo and ClearWake belong to the writer's thread;
 // Open, Close, Reset and OpenWake to the writer's thread or to the owner
-// while no writer thread runs. Whatever writes out waits for a sender that
-// is writing (a write that does not wait), never for a peer.
+// while no writer thread runs. The LetGo given to Open is called by
+// whoever holds the role when the peer goes (the writer's thread, a sender
+// whose write failed, Close). Whatever writes out waits for a sender that is
+// writing (a write that does not wait), never for a peer.
 
 #include <chrono>
 #include <cstddef>
@@ -71,6 +92,20 @@
 class CBoundedSendQueue {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // The send buffer a stream peer's socket gets (SO_SNDBUF; Linux doubles
+    // it, and holds up to about 32 kB with it): small, so that what waits
+    // for a peer waits in the queue, where it is counted, and a peer that
+    // stops reading is seen soon. Such a peer is watched once its own
+    // system's receive buffer and this one are full: at 3.6 kB a second (a
+    // simulation of the eight kinds every 100 ms) this one fills in about
+    // 9 s. Large enough for 100 000 lines a second to a reader that keeps
+    // up, at no more cost for 50 of them.
+    static constexpr int kKernelSendBuffer = 16 * 1024;
+    // The most bytes the system holds for a peer with that buffer (sent and
+    // not acknowledged, or not sent yet), with room to spare: Linux was seen
+    // to hold up to 43 kB. The tail a socket's queue keeps to count them.
+    static constexpr std::size_t kKernelHeldBound = 64 * 1024;
 
     enum class PushResult {
         Queued,
@@ -102,45 +137,77 @@ public:
     };
 
     // Writes bytes to the peer: the bytes it took (0 for none now), or -1
-    // with errno set when the peer is lost.
+    // with errno set when the peer is lost; errno ECANCELED when the write
+    // failed because the owner is closing the connection here.
     using Writer = std::function<ssize_t(const char* data, std::size_t length)>;
+    // Asked when the peer leaves or is dropped: ends the connection to it at
+    // once, so that what the system still holds for it never reaches it,
+    // and says how many of the last bytes written that was; none when the
+    // system cannot tell.
+    using LetGo = std::function<std::optional<std::size_t>()>;
     // The time a stall is measured in; the steady clock when none is given.
     using Now = std::function<Clock::time_point()>;
 
-    CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now = Now());
+    // heldBound: the last bytes written that the queue keeps, to count the
+    // lines of what the system still holds when the peer goes (of those
+    // before the texts being written, at most that many are counted); 0
+    // keeps none but the texts being written.
+    CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now = Now(),
+                      std::size_t heldBound = 0);
     CBoundedSendQueue(const CBoundedSendQueue&) = delete;
     CBoundedSendQueue& operator=(const CBoundedSendQueue&) = delete;
+
+    // Gives a stream socket the small send buffer (kKernelSendBuffer);
+    // false (errno set) when the system refuses.
+    static bool BoundKernelBuffer(int fd);
+    // The LetGo of a TCP socket: resets the connection (the socket stays
+    // open) and says what the system held for the peer a moment before: all
+    // that the peer had not acknowledged (SIOCOUTQ, which Linux still tells
+    // once the peer has reset the connection); for a peer that had ended its
+    // side (it may read on) or that was sent bytes less than a second ago
+    // (it may have them, their acknowledgment delayed), what the system had
+    // not sent yet (SIOCOUTQNSD). None when the system cannot tell (the
+    // connection is reset all the same).
+    static std::optional<std::size_t> ResetTcp(int fd);
 
     // Makes the wake-up descriptor unless it exists; false (errno set) when
     // it cannot be made. Until then the writer is never woken.
     bool OpenWake();
     // Readable (POLLIN) when the writer has something new to look at: the
     // first text of an empty queue (unless its sender wrote it all), what a
-    // sender's write-out left, the first refusal of a full queue.
+    // sender's write-out left.
     int WakeFd() const { return m_oWake.Fd(); }
     void ClearWake() { m_oWake.Reset(); }
 
-    // Begins serving a peer: the queue is empty and open. The drop counters
-    // are kept.
-    void Open();
+    // Begins serving a peer: the queue is empty and open. `letGo` ends the
+    // connection to this peer when it leaves or is dropped, and says what
+    // the system held for it (none: nothing is counted for the system, and
+    // the owner ends the connection). The drop counters are kept. A queue
+    // still open lets its peer go for the new one: what it held is lost as
+    // LineLoss::ConnectionClosed.
+    void Open(LetGo letGo = nullptr);
     // The peer is lost or dropped: texts are refused with the reason, and
-    // what it had not got is lost for `loss`.
+    // what it had not got is lost for `loss` (with what the system held for
+    // it, unless the loss is LineLoss::ConnectionClosed).
     void Close(int reason, LineLoss loss);
-    // No peer is served any more (the connection closed).
+    // No peer is served any more: the owner closed the connection, and
+    // what an open queue held is lost as LineLoss::ConnectionClosed.
     void Reset();
 
-    // Queues the whole text, or drops it whole when it does not fit (the
-    // first refusal starts the watch of a stalled peer). An empty text is
-    // queued as nothing. With write, and nobody else writing out, the
-    // sender then writes out what the peer takes now; Closed when that write
-    // failed (the queue is closed with its errno).
+    // Queues the whole text, or drops it whole when it does not fit. An
+    // empty text is queued as nothing. With write, and nobody else writing
+    // out, the sender then writes out what the peer takes now; Closed when
+    // that write failed (the queue is closed with its errno).
     Pushed Push(std::string_view text, const Writer* write = nullptr);
     bool HasPeer() const;
 
     // Texts dropped since the queue was made (or the counter reset): for
     // want of room, and those a peer had not got whole when it went; and
     // drops the owner counts into the same counter (a datagram that found no
-    // room).
+    // room). A text counts once, whether the queue or the system held it;
+    // of those the system held, the ends of the last heldBound / 64 are
+    // known, so that texts shorter than 64 bytes on the whole may count
+    // fewer.
     std::uint64_t Dropped() const;
     // The same losses in lines, by reason.
     LineLosses DroppedLines() const;
@@ -150,14 +217,15 @@ public:
     void ResetDropped();
 
     // Says what to wait for, or drops a peer that has taken nothing for the
-    // stall bound since a text was refused: it is tried once more with
+    // stall bound while bytes waited for it: it is tried once more with
     // `probe` first, and kept when it takes anything. A dropped peer's queue
     // is closed with `stallReason` (or with the probe's errno when that
     // write failed), and what it held is lost as LineLoss::ReaderDropped.
     WriterWait NextWait(int stallReason, const Writer& probe);
     // Writes what the peer takes now; false when the write failed (the queue
     // is closed then, with errno as its reason, and what it held is lost as
-    // LineLoss::PeerLeft).
+    // LineLoss::PeerLeft, or as LineLoss::ConnectionClosed when the owner
+    // was closing the connection).
     bool WriteOut(const Writer& write);
     // WriteOut to a stream socket, without waiting and without SIGPIPE.
     bool WriteTo(int fd);
@@ -167,24 +235,90 @@ public:
 private:
     enum class State { Idle, Open, Closed };
 
+    // Where the taken stream goes on past a refused text: whether its line
+    // there (the last of the texts taken before) was counted with the
+    // refusal, and whether the line the texts taken after begin with was
+    // (they go on with a refused line). At a position of the stream of
+    // bytes the queue took for this peer.
+    static constexpr std::uint64_t kNoFeedYet = UINT64_MAX;
+    struct Gap {
+        std::uint64_t at = 0;
+        bool lineBefore = false;
+        bool lineAfter = false;
+        // Where the first line feed taken after it is (kNoFeedYet: none
+        // yet).
+        std::uint64_t feedAfter = kNoFeedYet;
+    };
+
+    // The last `capacity` entries appended, oldest first; appending to a
+    // full ring forgets the oldest. Its room is taken once (Reserve), so
+    // appending never asks the heap.
+    template <typename T>
+    class CRing {
+    public:
+        void Reserve(std::size_t capacity)
+        {
+            if (m_aItems.size() < capacity)
+                m_aItems.resize(capacity);
+        }
+        void Clear() { m_nFirst = m_nCount = 0; }
+        void Append(const T& item)
+        {
+            if (m_aItems.empty())
+                return;
+            if (m_nCount == m_aItems.size()) {
+                m_aItems[m_nFirst] = item;
+                m_nFirst = (m_nFirst + 1) % m_aItems.size();
+                return;
+            }
+            m_aItems[(m_nFirst + m_nCount++) % m_aItems.size()] = item;
+        }
+        std::size_t Size() const { return m_nCount; }
+        T& operator[](std::size_t i) { return m_aItems[(m_nFirst + i) % m_aItems.size()]; }
+        const T& operator[](std::size_t i) const { return m_aItems[(m_nFirst + i) % m_aItems.size()]; }
+
+    private:
+        std::vector<T> m_aItems;
+        std::size_t m_nFirst = 0;
+        std::size_t m_nCount = 0;
+    };
+
     // Under the lock: bytes queued and not yet written.
     std::size_t PendingLocked() const { return m_sPending.size() + m_nWriting; }
-    // Holding the role, under the lock: the texts not yet written whole,
-    // and their lines not counted yet.
-    std::uint64_t UnwrittenTextsHeld() const;
-    std::uint64_t UnwrittenLinesHeld() const;
-    // Under the lock: marks the last text taken as having its last line
-    // counted, unless it is written.
-    void MarkLastTakenLocked();
+    // Holding the role, under the lock: the texts, and the lines, that the
+    // peer has not got whole when the system holds the last `held` bytes
+    // written.
+    std::uint64_t TextsLostLocked(std::uint64_t cut) const;
+    std::uint64_t LinesLostLocked(std::uint64_t cut) const;
+    // Holding the role, under the lock: where the bytes of the stream that
+    // the queue still has begin.
+    std::uint64_t KeptFromLocked() const;
+    // Under the lock: notes where the first line feed after the last
+    // refusals is, when the text about to be taken holds it.
+    void TakeFeedsLocked(std::string_view text);
+    // Holding the role, under the lock: hands the bytes of the stream from
+    // `from` to `to` (kept, being written or queued) to `piece`, in order.
+    template <typename Piece>
+    void EachPieceLocked(std::uint64_t from, std::uint64_t to, Piece&& piece) const;
+    // Under the lock: a refusal at the end of what was taken.
+    void AddGapLocked(bool lineBefore, bool lineAfter);
+    // Holding the role: the peer goes for `loss`: what the system held for
+    // it, the connection ended (LetGo); 0 when the system is not asked (the
+    // owner closes the connection, and the system still delivers what it
+    // holds) or cannot tell.
+    std::size_t LetGoFor(LineLoss loss) const;
     // Holding the role, under the lock: enters the state with nothing
     // queued; what an open queue held is counted as dropped, its lines for
-    // `loss`. What was pending is handed back, to be freed once the lock is
-    // let go.
-    [[nodiscard]] std::string EnterLocked(State state, int reason, LineLoss loss, std::string pending);
+    // `loss`, with the last `held` bytes written. What was pending is
+    // handed back, to be freed once the lock is let go.
+    [[nodiscard]] std::string EnterLocked(State state, int reason, LineLoss loss, std::size_t held,
+                                          std::string pending);
     // Holding the role: leaves the state, freeing what was queued.
     void LeaveHeld(State state, int reason, LineLoss loss);
     // Holding the role: WriteOut.
     bool WriteOutHeld(const Writer& write);
+    // Holding the role: keeps the bytes just written in the tail.
+    void KeepWritten(const char* data, std::size_t length);
     // Under the lock: the wait of NextWait at `now`, unless the watched peer
     // is due to be dropped (none then).
     std::optional<WriterWait> WaitLocked(Clock::time_point now) const;
@@ -192,6 +326,7 @@ private:
     const std::size_t m_nBound;
     const std::chrono::milliseconds m_tStallBound;
     const Now m_fnNow;
+    const std::size_t m_nHeldBound;
 
     // Held by whoever writes out; taken before m_oLock.
     std::mutex m_oRole;
@@ -199,33 +334,36 @@ private:
     mutable std::mutex m_oLock;
     State m_nState = State::Idle;
     int m_nClosedBy = 0;
-    // Senders append here, and where each text ends in it (with the marks
-    // below).
+    // Senders append here, and where each text ends in it.
     std::string m_sPending;
     std::vector<std::size_t> m_aPendingEnds;
-    // The marks of a text's end: a refusal counted its first line, or its
-    // last one.
-    static constexpr std::size_t kFirstLineCounted = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
-    static constexpr std::size_t kLastLineCounted = kFirstLineCounted >> 1;
-    static constexpr std::size_t kEndOffset = kLastLineCounted - 1;
     // Bytes the writer has taken and not yet written.
     std::size_t m_nWriting = 0;
-    // Since when a peer that had a text refused has taken nothing; none
-    // while it is not watched.
+    // The bytes of this peer's stream taken so far, and written so far.
+    std::uint64_t m_nTaken = 0;
+    std::uint64_t m_nWritten = 0;
+    // The refusals among the texts taken, where the line counts of the
+    // queue and the system's part need them.
+    CRing<Gap> m_aGaps;
+    // Since when a peer that a write found without room has taken nothing;
+    // none while it is not watched.
     std::optional<Clock::time_point> m_tStallSince;
     std::uint64_t m_nDropped = 0;
     LineLosses m_oLostLines;
-    // The texts handed to the open queue so far, and whether the last text
-    // of the role's buffer had its last line counted by a refusal (it
-    // cannot be marked there: that buffer is the role's).
+    // The texts handed to the open queue so far.
     CLineTally m_oTally;
-    bool m_bSendingLastCounted = false;
 
     // The role's: what was taken from the pending buffer (and where its
-    // texts end), written up to m_nSent.
+    // texts end), written up to m_nSent; the last bytes written (a ring of
+    // m_nHeldBound bytes, at the stream's positions modulo its size) and
+    // where the texts in them ended; what ends the connection and tells the
+    // system's part.
     std::string m_sSending;
     std::vector<std::size_t> m_aSendingEnds;
     std::size_t m_nSent = 0;
+    std::string m_sWritten;
+    CRing<std::uint64_t> m_aWrittenEnds;
+    LetGo m_fnLetGo;
 
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 };

@@ -24,7 +24,12 @@
 // (QueueSend): a sender appends its whole text and writes out what the peer
 // takes at once, without waiting; the receive thread writes out the rest as
 // the peer takes it, so no sender ever waits for a slow or stalled peer, and
-// a peer that keeps up gets each text when it is sent.
+// a peer that keeps up gets each text when it is sent. The system's own
+// send buffer of such a socket is small (CBoundedSendQueue::
+// kKernelSendBuffer), so that what waits for the peer waits in the queue,
+// where it is counted; when the peer leaves or is dropped, what the system
+// still held for it is counted too, and the connection is reset, so that
+// the peer gets none of it.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
@@ -91,8 +96,8 @@ public:
     // A time-out that waits for ever.
     static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
     // How long a send may wait for a peer that does not take the data, and
-    // how long a peer whose queue has refused a text may take nothing
-    // before it is abandoned.
+    // how long a peer that has no room for the bytes that wait for it may
+    // take nothing before it is abandoned.
     static constexpr int kSendBoundMs = 2000;
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
@@ -252,10 +257,11 @@ public:
     // the rest. Never waits for the peer. Returns length when queued; 0 when
     // the socket is not open, still listens for its client, or the queue has
     // no room for the text (the text is dropped and counted); -1 once the
-    // peer is lost. A peer that takes nothing for kSendBoundMs after a text
-    // was refused is abandoned: the socket is shut down and the receive
-    // thread reports SOCKET_EVENT_ABANDONED. One that takes bytes stays,
-    // however slowly it reads.
+    // peer is lost. A peer that takes nothing for kSendBoundMs while bytes
+    // wait for it (a write found the system's buffer for it full) is
+    // abandoned: its connection is reset and the receive thread reports
+    // SOCKET_EVENT_ABANDONED. One that takes bytes stays, however slowly it
+    // reads.
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
@@ -266,8 +272,9 @@ public:
     // The same losses in lines, by reason (LineLoss.h): the lines of what
     // found no room are lost as LineLoss::QueueFull; what a peer had not got
     // whole as LineLoss::ReaderDropped (it took nothing and was abandoned),
-    // LineLoss::PeerLeft (it closed its end or its link failed) or
-    // LineLoss::ConnectionClosed (the socket was stopped here).
+    // LineLoss::PeerLeft (it closed its end or its link failed), both with
+    // what the system still held for it, or LineLoss::ConnectionClosed
+    // (the socket was stopped here; the system still sends what it held).
     LineLosses GetDroppedLines() const;
 
     // The connected peer's address; false when not open or not connected.
@@ -359,6 +366,17 @@ private:
     // The stream send queue (NetSocketSendQueue.cpp): writes what is
     // queued while it waits for something to read.
     WaitResult PumpUntilReadable(int fd);
+    // Under the stop lock: opens the queue for the peer this socket serves
+    // now.
+    void OpenQueue();
+    // The queue's writer to the stream socket fd: a write cut off by a stop
+    // of this socket fails with ECANCELED.
+    CBoundedSendQueue::Writer WriterTo(int fd);
+    // Receive thread: the stream peer has gone. What its queue held and
+    // what the system still held for it are lost as its leaving, and the
+    // connection is reset (CBoundedSendQueue::ResetTcp), so that none of it
+    // reaches the peer after.
+    void LetPeerGo();
 
     // Datagrams and the peer list (NetSocketDatagrams.cpp).
     std::optional<ssize_t> ReceiveFromPeer(int fd, char* buffer, std::size_t size);
@@ -413,5 +431,6 @@ private:
     // write at once), open while it runs, closed once it has ended or its
     // peer was lost or abandoned. Its drop counter also counts the datagrams
     // that found no room in time.
-    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs)};
+    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs), nullptr,
+                               CBoundedSendQueue::kKernelHeldBound};
 };

@@ -40,7 +40,12 @@ bool CNetSocket::StartReceiver()
     std::lock_guard<std::mutex> stop(m_oStopLock);
     if (Receiver().IsJoinable() || !IsOpen())
         return false;
-    m_oQueue.Open();
+    // A connected stream socket holds little in its own buffer: what waits
+    // for its peer waits in the queue (a listening one's clients get theirs
+    // when they are accepted).
+    if (!m_bDatagram.load() && !m_bListening.load())
+        CBoundedSendQueue::BoundKernelBuffer(m_hSocket.load());
+    OpenQueue();
     return LaunchReceiver();
 }
 
@@ -162,8 +167,9 @@ bool CNetSocket::AdoptClient(int fd)
     m_bListening = false;
     m_bAdopted = true;
     // Senders queue for the client, and write to it, from the moment it is
-    // this socket's.
-    m_oQueue.Open();
+    // this socket's; its own buffer holds little.
+    CBoundedSendQueue::BoundKernelBuffer(fd);
+    OpenQueue();
     {
         std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
         m_hSocket = fd;
@@ -319,6 +325,7 @@ void CNetSocket::Run()
                 OnEvent(SOCKET_EVENT_FAILED, nullptr);
             return;
         }
+        CBoundedSendQueue::BoundKernelBuffer(client);
         {
             std::unique_lock<std::shared_mutex> lock(m_oSocketLock);
             if (m_bClosing.load() || m_hSocket.load() < 0) {
@@ -351,7 +358,7 @@ void CNetSocket::Run()
                 // The peer has gone (or was dropped, which closed the queue
                 // before): what waited for it is lost as the peer's leaving,
                 // before anyone hears of it and stops the socket.
-                m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
+                LetPeerGo();
             }
             OnEvent(SOCKET_EVENT_ABANDONED, area);
             if (!header)

@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <sys/socket.h>
 
+
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
     if (!buffer || !IsOpen())
@@ -21,7 +22,7 @@ ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint3
         const int fd = m_hSocket.load();
         std::unique_lock<std::mutex> writing(m_oWriteLock, std::try_to_lock);
         const bool writes = fd >= 0 && writing.owns_lock() && !m_bClosing.load();
-        const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
+        const CBoundedSendQueue::Writer write = WriterTo(fd);
         pushed = m_oQueue.Push(std::string_view(buffer, length), writes ? &write : nullptr);
         if (pushed.result == CBoundedSendQueue::PushResult::Closed && writes)
             ::shutdown(fd, SHUT_RDWR); // the receive thread sees the end
@@ -51,10 +52,42 @@ LineLosses CNetSocket::GetDroppedLines() const
     return m_oQueue.DroppedLines();
 }
 
+void CNetSocket::OpenQueue()
+{
+    // A TCP peer that goes is let go by the socket that serves it at that
+    // moment: its connection is reset, and what the system held for it is
+    // told (read under the socket lock, as everything that lets a peer go
+    // holds it).
+    if (m_bDatagram.load())
+        m_oQueue.Open();
+    else
+        m_oQueue.Open([this] { return CBoundedSendQueue::ResetTcp(m_hSocket.load()); });
+}
+
+CBoundedSendQueue::Writer CNetSocket::WriterTo(int fd)
+{
+    // A write that a stop here cut off (it shuts the socket down) is no
+    // failure of the link.
+    return [this, write = CBoundedSendQueue::StreamWriter(fd)](const char* data, std::size_t length) {
+        const ssize_t count = write(data, length);
+        if (count < 0 && m_bClosing.load())
+            errno = ECANCELED;
+        return count;
+    };
+}
+
+void CNetSocket::LetPeerGo()
+{
+    // Under the socket lock, so that the queue lets the peer's own socket
+    // go.
+    std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
+}
+
 // On the receive thread, holding the socket lock shared.
 CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
 {
-    const CBoundedSendQueue::Writer write = CBoundedSendQueue::StreamWriter(fd);
+    const CBoundedSendQueue::Writer write = WriterTo(fd);
     for (;;) {
         if (m_bClosing.load())
             return WAIT_WOKEN;
@@ -64,8 +97,9 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
             wait = m_oQueue.NextWait(EPIPE, write);
         }
         if (wait.dropPeer) {
-            // The peer took nothing while its texts were refused, or its
-            // link failed: abandon it. Senders are refused from now on; the
+            // The peer took nothing for the stall bound while bytes waited
+            // for it, or its link failed: it is abandoned (the queue has
+            // reset its connection). Senders are refused from now on; the
             // receive below sees the end.
             ::shutdown(fd, SHUT_RDWR);
             return WAIT_READY;
@@ -81,9 +115,12 @@ CNetSocket::WaitResult CNetSocket::PumpUntilReadable(int fd)
         }
         if (fds[1].revents & POLLIN)
             return WAIT_WOKEN;
-        if (fds[2].revents & POLLIN)
+        // A new text is written at once too: a peer that has no room for
+        // it is watched from then on.
+        const bool queued = (fds[2].revents & POLLIN) != 0;
+        if (queued)
             m_oQueue.ClearWake();
-        if (fds[0].revents & POLLOUT) {
+        if ((fds[0].revents & POLLOUT) || queued) {
             std::lock_guard<std::mutex> writing(m_oWriteLock);
             if (!m_oQueue.WriteOut(write)) {
                 // The connection is broken: the receive below reports the

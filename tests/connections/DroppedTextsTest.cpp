@@ -606,3 +606,87 @@ TEST(DroppedTexts, EachConnectionIsToldAtOnceAndThenAtMostOnceAMinute)
               firstAtOnce + firstLater + firstLast + secondAtOnce + secondLater);
     EXPECT_EQ(bench.manager.DroppedLines(), 0u) << "the texts reached this program: none missed a peer";
 }
+
+// A reader whose receive buffer is small (4 KiB) reads the first sentences,
+// stops reading while they keep coming, and then leaves with sentences
+// unread, or stays until it is dropped: every sentence it missed is told,
+// as lost to a full queue and to its leaving (or its being dropped), and to
+// nothing else, but for those its own system took for it and it never read
+// (at most 100 here). What the program's system held for it is told too.
+// For a client of a TCP server, which is never closed, and for the server
+// of a TCP client.
+TEST(DroppedTexts, AReaderThatGoesIsToldAllItMissedButWhatItsOwnSystemTook)
+{
+    constexpr int kReceiveBuffer = 4096;
+    constexpr std::uint64_t kUntoldAtMost = 100;
+    constexpr std::size_t kLength = 72; // a sentence and its CR LF
+    constexpr std::uint64_t kRead = 100; // sentences it reads before it stops
+    constexpr std::uint64_t kRefusals = 10;
+    struct Case {
+        const char* what;
+        bool server;
+        // It stays, taking nothing, until it is dropped.
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a client of a TCP server that leaves", true, false},
+        {"a client of a TCP server that is dropped", true, true},
+        {"the server of a TCP client that leaves", false, false},
+        {"the server of a TCP client that is dropped", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropBench bench;
+        const Peer reserved = Peer::Reserve();
+        Peer listener = Peer::Listen();
+        // The socket it accepts has the small buffer from its first byte on.
+        ASSERT_EQ(::setsockopt(listener.Fd(), SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer), 0);
+        CConnection* connection = nullptr;
+        CConnSocket* socket = nullptr;
+        std::optional<Peer> reader;
+        if (c.server) {
+            connection = bench.Add("Hub", CONN_TCP_SERVER, loopback::PortText(reserved.LocalPort()));
+            ASSERT_TRUE(connection->StartServer(true));
+            connection->m_bConnected = true;
+            reader.emplace(Peer::Tcp(reserved.LocalPort(), kReceiveBuffer));
+            socket = &connection->m_aServerSockets[0];
+            ASSERT_TRUE(WaitUntil([&] { return socket->IsOpen(); })) << "waited 10 s for the server to take its client";
+        } else {
+            connection = bench.AddConnectedClient("Chart", listener, false);
+            reader.emplace(listener.Accept());
+            socket = connection->m_pSocket;
+        }
+        ASSERT_TRUE(reader->IsOpen());
+        const auto send = [&](std::uint64_t n) {
+            const std::string text = Sentences(1, kLength, n);
+            return socket->SendData(text.data(), text.size(), 0);
+        };
+        std::uint64_t sent = 0;
+        for (; sent < kRead; ++sent)
+            ASSERT_GT(send(sent), 0);
+        ASSERT_EQ(LineFeeds(reader->ReceiveBytes(kRead * kLength)), kRead) << "waited 5 s for the first sentences";
+        // It reads no more; sentences keep coming until its queue has had
+        // no room for a few.
+        std::uint64_t refused = 0;
+        while (refused < kRefusals && sent < 100000) {
+            const ssize_t result = send(sent++);
+            ASSERT_GE(result, 0) << "the reader is still there";
+            refused += result == 0 ? 1 : 0;
+        }
+        ASSERT_EQ(refused, kRefusals) << "its queue refused sentences";
+        if (!c.stays)
+            reader->Close(); // with sentences unread
+        ASSERT_TRUE(bench.Abandoned(*connection)) << "waited 10 s for the connection to see its reader go";
+        bench.manager.TellDrops();
+        const LineLosses told = bench.manager.DroppedLines(connection->GetCaption());
+        const std::uint64_t missed = sent - kRead;
+        const LineLoss gone = c.stays ? LineLoss::ReaderDropped : LineLoss::PeerLeft;
+        EXPECT_EQ(told[LineLoss::QueueFull], refused);
+        EXPECT_GT(told[gone], 0u);
+        EXPECT_EQ(told.Total(), refused + told[gone]) << "lost to a full queue and to its going only";
+        EXPECT_LE(told.Total(), missed) << "nothing it got is told";
+        EXPECT_LE(missed - std::min(missed, told.Total()), kUntoldAtMost)
+            << "of " << missed << " missed, " << told.Total() << " told";
+        bench.manager.RemoveAll();
+    }
+}

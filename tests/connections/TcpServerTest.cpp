@@ -410,9 +410,13 @@ TEST_F(TcpServerTest, AClientLosesOnlyCountedTextsAndIsDroppedOnlyWhenItReadsNot
         const slow_reader::Outcome got = slow_reader::SendToASlowReader(
             client.Fd(), slow_reader::ShareOfSent(c.share), c.sendFor,
             [&](const std::string& line) { return socket.SendData(line.data(), line.size(), 0) >= 0; });
-        const std::uint64_t dropped = socket.GetDroppedSends() - droppedBefore;
         EXPECT_EQ(got.closed, c.dropped) << "after " << got.received << " lines";
-        EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), abandonedBefore + (c.dropped ? 1 : 0));
+        // A dropped client sees its connection reset as the server counts
+        // what it lost, before the server reports it.
+        EXPECT_TRUE(m_owner.WaitUntil(
+            [&] { return m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == abandonedBefore + (c.dropped ? 1 : 0); }))
+            << "waited 5 s for the server to report the dropped client";
+        const std::uint64_t dropped = socket.GetDroppedSends() - droppedBefore;
         EXPECT_EQ(got.fault, "") << "a line cut or out of order";
         EXPECT_GT(dropped, 0u) << "the queue refused texts: the client read more slowly than they came";
         EXPECT_EQ(got.received + dropped, got.sent) << "every text the client did not get whole was counted, once";

@@ -1,13 +1,15 @@
 // The bounded send queue of a stream peer: whole texts up to the bound, what
 // does not fit dropped whole and counted, the writer's hand-over, senders
 // that write out at once, the drop of a peer that takes nothing (and only
-// of one that takes nothing), a send's cost, and senders on many threads.
+// of one that takes nothing), the lines lost with what the system still held
+// for a peer, a send's cost, and senders on many threads.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -42,13 +44,22 @@ bool Readable(int fd)
 }
 
 // A queue of 64 bytes whose peer is dropped after 1.5 s without taking
-// anything, on a clock the test steps, open for a peer.
+// anything, on a clock the test steps, open for a peer; it keeps the last
+// 100 bytes written, and the system holds what the test says for the peer.
 class BoundedSendQueueTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kBound = 64;
     static constexpr std::chrono::milliseconds kStall{1500};
+    static constexpr std::size_t kKept = 100;
 
-    void SetUp() override { m_queue.Open(); }
+    void SetUp() override { OpenForPeer(); }
+
+    // Serves a new peer, for which the system holds nothing yet.
+    void OpenForPeer()
+    {
+        m_held = 0;
+        m_queue.Open([this] { return m_held; });
+    }
 
     // Lets the writer write to a peer that takes at most `most` bytes in
     // all; what the peer got.
@@ -86,7 +97,9 @@ protected:
     }
 
     Clock::time_point m_now = kT0;
-    CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }};
+    // What the system says it holds of what was written to the peer.
+    std::optional<std::size_t> m_held = 0;
+    CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }, kKept};
     // What the peer took when it was tried once more.
     std::string m_tried;
 };
@@ -148,31 +161,35 @@ TEST_F(BoundedSendQueueTest, BytesTheWriterHoldsCountUntilTheyAreWritten)
     EXPECT_EQ(Take(), "");
 }
 
-TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterTheFirstRefusal)
+// A peer is watched from the moment a write finds no room for the bytes
+// that wait for it, not when the queue refuses a text: a writer that has not
+// tried since may find room.
+TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterAWriteFoundNoRoom)
 {
-    ASSERT_EQ(m_queue.Push(Text(32, 'a')).result, Result::Queued);
-    ASSERT_EQ(m_queue.Push(Text(32, 'b')).result, Result::Queued);
-    // Full, but nothing refused yet: the peer is not watched.
+    FillAndRefuse();
+    // Full and refusing texts, but no write has found the peer without
+    // room: it is not watched.
     CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1h);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_TRUE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, -1);
 
-    const Clock::time_point refused = kT0 + 1h + 100ms;
-    m_now = refused;
-    ASSERT_EQ(m_queue.Push("c").result, Result::Full);
-    // Later refusals do not put the drop off.
-    m_now = refused + 1000ms;
+    const Clock::time_point noRoom = kT0 + 1h + 100ms;
+    m_now = noRoom;
+    EXPECT_EQ(Take(0), "");
+    // Later writes that find no room, and refusals, do not put the drop off.
+    m_now = noRoom + 1000ms;
+    EXPECT_EQ(Take(0), "");
     ASSERT_EQ(m_queue.Push("d").result, Result::Full);
-    wait = WaitAt(refused);
+    wait = WaitAt(noRoom);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_TRUE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, 1500);
-    wait = WaitAt(refused + 1499ms + 100us);
+    wait = WaitAt(noRoom + 1499ms + 100us);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_EQ(wait.timeoutMs, 1) << "a wait never ends before the drop is due";
 
-    wait = WaitAt(refused + 1500ms);
+    wait = WaitAt(noRoom + 1500ms);
     EXPECT_TRUE(wait.dropPeer);
     EXPECT_EQ(wait.reason, ETIMEDOUT);
     const CBoundedSendQueue::Pushed after = m_queue.Push("e");
@@ -181,7 +198,7 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
     EXPECT_EQ(m_queue.Dropped(), 4u)
         << "the two texts refused and the two it never took; a text refused by a closed queue is not counted";
     // Nothing is left to write or to watch.
-    wait = WaitAt(refused + 1h);
+    wait = WaitAt(noRoom + 1h);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_FALSE(wait.unsent);
     EXPECT_EQ(wait.timeoutMs, -1);
@@ -190,10 +207,13 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterThe
 
 // A peer is dropped only when it takes nothing: one that takes bytes, however
 // few and however full its queue stays, loses the texts that find no room
-// (counted) and stays. Each second the senders offer a text of 33 bytes and
-// the peer takes its share; the queue is refused texts all along. When the
-// peer goes (dropped, or at the end), what it did not get whole is counted
-// too: the texts still queued, one it got a part of among them.
+// (counted) and stays. Each second the peer takes its share (the writer
+// tries it, and finds no room for the rest) and the senders offer a text of
+// 33 bytes; the queue is refused texts all along. A peer that takes nothing
+// is watched from the first second's write on, and dropped once that has
+// lasted 1.5 s. When the peer goes (dropped, or at the end), what it did not
+// get whole is counted too: the texts still queued, one it got a part of
+// among them.
 TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
 {
     struct Case {
@@ -208,13 +228,13 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         {"half of what comes", {16}, 0},
         {"nine tenths of what comes", {30}, 0},
         {"a byte a second", {1}, 0},
-        {"nothing", {0}, 2},
+        {"nothing", {0}, 3},
         {"a part of a text, then nothing", {10, 0}, 3},
         {"a whole text, then nothing", {32, 0}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_queue.Open();
+        OpenForPeer();
         m_queue.ResetDropped();
         m_now = kT0;
         FillAndRefuse();
@@ -258,26 +278,28 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
 TEST_F(BoundedSendQueueTest, AWatchedPeerIsTriedOnceMoreBeforeItIsDropped)
 {
     FillAndRefuse();
-    // It takes 10 bytes when tried: kept, and watched afresh from the next
-    // refusal.
+    EXPECT_EQ(Take(0), "") << "no room: watched from now on";
+    // It takes 10 bytes when tried: kept, and watched afresh, as it has no
+    // room for the rest.
     CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1500ms, 10);
     EXPECT_FALSE(wait.dropPeer);
     EXPECT_EQ(m_tried, Text(10, 'a'));
     EXPECT_TRUE(wait.unsent);
-    EXPECT_EQ(wait.timeoutMs, -1) << "no refusal since it took bytes";
-    m_now = kT0 + 1h;
+    EXPECT_EQ(wait.timeoutMs, 1500) << "watched from when it took its last byte";
+    m_now = kT0 + 2000ms;
     ASSERT_EQ(m_queue.Push(Text(40, 'c')).result, Result::Full);
-    EXPECT_FALSE(WaitAt(kT0 + 1h + 1499ms).dropPeer);
+    EXPECT_FALSE(WaitAt(kT0 + 2999ms).dropPeer);
     // It takes nothing when tried: dropped.
-    wait = WaitAt(kT0 + 1h + 1500ms);
+    wait = WaitAt(kT0 + 3000ms);
     EXPECT_TRUE(wait.dropPeer);
     EXPECT_EQ(m_tried, Text(10, 'a'));
     EXPECT_EQ(m_queue.Dropped(), 4u) << "two texts refused, the one it took a part of and the one behind it";
 
     // Its link fails when tried: dropped, with the link's error.
-    m_queue.Open();
+    OpenForPeer();
     m_now = kT0;
     FillAndRefuse();
+    EXPECT_EQ(Take(0), "");
     m_now = kT0 + 1500ms;
     wait = m_queue.NextWait(ETIMEDOUT, [](const char*, std::size_t) -> ssize_t {
         errno = ECONNRESET;
@@ -295,7 +317,7 @@ TEST_F(BoundedSendQueueTest, AWatchedPeerIsTriedOnceMoreBeforeItIsDropped)
 TEST_F(BoundedSendQueueTest, ASenderWritesOutAtOnceUnlessAnotherIsWriting)
 {
     ASSERT_TRUE(m_queue.OpenWake());
-    m_queue.Open();
+    OpenForPeer();
     std::string peer;
     std::size_t room = 1000;
     const CBoundedSendQueue::Writer write = [&](const char* data, std::size_t length) -> ssize_t {
@@ -414,8 +436,9 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
 
 // What the peer's reader makes of the texts handed to the queue: the lines
 // of all of them, in order, each lost when a byte of it was refused (a full
-// queue) or was not written when the peer went (for the reason it went).
-// A line whose bytes all arrived is not lost, whether or not it ended.
+// queue) or did not arrive when the peer went (not written, or held by the
+// system then), for the reason it went. A line whose bytes all arrived is
+// not lost, whether or not it ended.
 class ReaderModel {
 public:
     void Handed(const std::string& text, bool queued)
@@ -432,6 +455,14 @@ public:
         for (std::size_t i = 0; i < bytes; ++i)
             m_aFate[m_aQueued.at(m_nWritten++)] = Fate::Written;
     }
+    // The system still held the last bytes written when the peer went:
+    // they never arrived.
+    void HeldBack(std::size_t bytes)
+    {
+        for (std::size_t i = m_nWritten - bytes; i < m_nWritten; ++i)
+            m_aFate[m_aQueued.at(i)] = Fate::Queued;
+    }
+    std::size_t WrittenBytes() const { return m_nWritten; }
     LineLosses Lost(LineLoss end) const
     {
         LineLosses lost;
@@ -465,10 +496,14 @@ private:
 struct PeerStep {
     enum Kind { Send, Take, End } kind;
     std::string text;
+    // Taken; at the end, the last ones written that the system still holds.
     std::size_t bytes = 0;
     // How it ends: dropped for taking nothing, left (it closed its end, or
-    // its link failed when written to), let go by its owner.
-    enum Ending { TookNothing, Left, LinkFailed, LetGo } ending = Left;
+    // its link failed when written to), let go by its owner (also while a
+    // write was under way, which the owner's close cut off).
+    enum Ending { TookNothing, Left, LinkFailed, LetGo, LetGoWhileWriting } ending = Left;
+    // The system cannot tell what it holds.
+    bool heldUntold = false;
 };
 
 PeerStep Send(std::string text)
@@ -482,18 +517,23 @@ PeerStep TakeBytes(std::size_t bytes)
     step.bytes = bytes;
     return step;
 }
-PeerStep EndBy(PeerStep::Ending ending)
+PeerStep EndBy(PeerStep::Ending ending, std::size_t held = 0, bool heldUntold = false)
 {
     PeerStep step{PeerStep::End, {}};
     step.ending = ending;
+    step.bytes = held;
+    step.heldUntold = heldUntold;
     return step;
 }
 
 // The lines lost are the lines the reader misses, each for its reason: a
-// line is one however many of its pieces are lost (refused, or still queued
-// when the peer went), a piece of a line is one, and a line the peer got
-// whole is none. Named cases first, then pseudo-random lives of peers over
-// a stream of sentences cut anywhere, all against the reader's count.
+// line is one however many of its pieces are lost (refused, still queued,
+// or held by the system when the peer went), a piece of a line is one, and
+// a line the peer got whole is none. What the system held is lost with a
+// peer that left or was dropped; one its owner let go still gets it; where
+// the system cannot tell what it holds, that is lost untold. Named cases
+// first, then pseudo-random lives of peers over a stream of sentences cut
+// anywhere, all against the reader's count.
 TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason)
 {
     const std::string rmc = "$GPRMC,1,A*00\r\n"; // 15 bytes
@@ -521,16 +561,34 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
         {"a reader whose link fails with a sentence half written",
          {Send(rmc + gga), TakeBytes(22), Send(rmc), EndBy(PeerStep::LinkFailed)}},
         {"a reader that read everything, then left", {Send(rmc + gga), TakeBytes(30), EndBy(PeerStep::Left)}},
+        {"a reader that left while the system held sentences written to it",
+         {Send(rmc + gga + rmc), TakeBytes(45), Send(gga), EndBy(PeerStep::Left, 30)}},
+        {"the system held the first part of a sentence whose rest was queued: one line",
+         {Send(rmc + gga), TakeBytes(22), EndBy(PeerStep::Left, 5)}},
+        {"the system held a part of a sentence the reader got the start of: one line",
+         {Send(rmc + gga), TakeBytes(30), EndBy(PeerStep::Left, 4)}},
+        {"the system held texts written before the last ones, over the ring's end",
+         {Send(rmc + gga + rmc + gga), TakeBytes(60), Send(rmc + gga + rmc + gga), TakeBytes(60),
+          Send(rmc + gga), TakeBytes(30), EndBy(PeerStep::TookNothing, 95)}},
+        {"the system held the start of a sentence a refusal counted",
+         {Send(rmc + "$GPGGA,"), Send(Text(50, 'q')), TakeBytes(22), Send("\n" + rmc),
+          EndBy(PeerStep::LinkFailed, 10)}},
+        {"a reader let go while the system held sentences: they still arrive",
+         {Send(rmc + gga + rmc), TakeBytes(45), EndBy(PeerStep::LetGo, 30)}},
+        {"a reader let go while a write to it was under way: the owner's close cut it off",
+         {Send(rmc + gga + rmc), TakeBytes(20), EndBy(PeerStep::LetGoWhileWriting, 10)}},
+        {"the system cannot tell what it held: only what the queue held is counted",
+         {Send(rmc + gga + rmc), TakeBytes(40), EndBy(PeerStep::Left, 30, true)}},
     };
     // Lives over a stream of sentences of 10 to 40 bytes, cut into texts of
     // 1 to 70 bytes, the peer taking 0 to 80 bytes at times, each life
-    // ending one of the four ways.
+    // ending one of the five ways with the system holding some of the last
+    // bytes written (as many as the queue keeps at most).
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::uint32_t below) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % below;
     };
-    std::vector<std::string> lives;
     for (int life = 0; life < 3000; ++life) {
         std::string stream;
         while (stream.size() < 400) {
@@ -545,12 +603,12 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
             if (next(3) == 0)
                 c.steps.push_back(TakeBytes(next(81)));
         }
-        c.steps.push_back(EndBy(static_cast<PeerStep::Ending>(next(4))));
+        c.steps.push_back(EndBy(static_cast<PeerStep::Ending>(next(5)), next(kKept + 1)));
         cases.push_back(std::move(c));
     }
 
     for (const Case& c : cases) {
-        m_queue.Open();
+        OpenForPeer();
         m_queue.ResetDropped();
         m_now = kT0;
         ReaderModel reader;
@@ -558,9 +616,13 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
         for (const PeerStep& step : c.steps) {
             if (step.kind == PeerStep::Send) {
                 reader.Handed(step.text, m_queue.Push(step.text).result == Result::Queued);
-            } else if (step.kind == PeerStep::Take) {
+                continue;
+            }
+            if (step.kind == PeerStep::Take) {
                 reader.Written(Take(step.bytes).size());
-            } else if (step.ending == PeerStep::TookNothing) {
+                continue;
+            }
+            if (step.ending == PeerStep::TookNothing) {
                 // Handed texts until one is refused, it takes nothing for
                 // the stall bound.
                 const std::string more = "$GPZDA,3*00\r\n";
@@ -568,15 +630,37 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
                     result = m_queue.Push(more).result;
                     reader.Handed(more, result == Result::Queued);
                 }
+                EXPECT_EQ(Take(0), "");
+            }
+            // What the system holds of the last bytes written (no more than
+            // were written).
+            const std::size_t held = std::min(step.bytes, reader.WrittenBytes());
+            m_held = step.heldUntold ? std::nullopt : std::optional<std::size_t>(held);
+            const bool letGo = step.ending == PeerStep::LetGo || step.ending == PeerStep::LetGoWhileWriting;
+            if (!letGo && !step.heldUntold)
+                reader.HeldBack(held);
+            if (step.ending == PeerStep::TookNothing) {
                 ASSERT_TRUE(WaitAt(m_now + kStall).dropPeer) << c.what;
                 end = LineLoss::ReaderDropped;
             } else if (step.ending == PeerStep::LinkFailed) {
-                m_queue.WriteOut([](const char*, std::size_t) -> ssize_t {
-                    errno = ECONNRESET;
-                    return -1;
-                });
+                // With nothing left to write, the failure is seen on the
+                // peer's side of the link.
+                if (m_queue.WriteOut([](const char*, std::size_t) -> ssize_t {
+                        errno = ECONNRESET;
+                        return -1;
+                    }))
+                    m_queue.Close(ECONNRESET, LineLoss::PeerLeft);
             } else if (step.ending == PeerStep::Left) {
                 m_queue.Close(EPIPE, LineLoss::PeerLeft);
+            } else if (step.ending == PeerStep::LetGoWhileWriting) {
+                // With nothing left to write, the owner's close finds the
+                // queue as it is.
+                if (m_queue.WriteOut([](const char*, std::size_t) -> ssize_t {
+                        errno = ECANCELED;
+                        return -1;
+                    }))
+                    m_queue.Reset();
+                end = LineLoss::ConnectionClosed;
             } else {
                 m_queue.Reset();
                 end = LineLoss::ConnectionClosed;
@@ -590,10 +674,13 @@ TEST_F(BoundedSendQueueTest, LinesLostAreTheLinesItsReaderMissesEachForItsReason
     }
 }
 
-TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
+// The writer is woken for the first text of an empty queue, which it then
+// tries to write (and a peer without room for it is watched from then on);
+// a refusal leaves it be: it has tried the peer already.
+TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextNotForARefusal)
 {
     ASSERT_TRUE(m_queue.OpenWake());
-    m_queue.Open();
+    OpenForPeer();
     EXPECT_FALSE(Readable(m_queue.WakeFd()));
     ASSERT_EQ(m_queue.Push("").result, Result::Queued);
     EXPECT_FALSE(Readable(m_queue.WakeFd())) << "nothing to write";
@@ -601,12 +688,16 @@ TEST_F(BoundedSendQueueTest, WakesTheWriterForTheFirstTextAndTheFirstRefusal)
     EXPECT_TRUE(Readable(m_queue.WakeFd())) << "the first text";
     m_queue.ClearWake();
     ASSERT_EQ(m_queue.Push("b").result, Result::Full);
-    EXPECT_TRUE(Readable(m_queue.WakeFd())) << "the first refusal starts the watch";
-    m_queue.ClearWake();
+    EXPECT_FALSE(Readable(m_queue.WakeFd())) << "a refusal";
+
+    // What a sender's write left wakes the writer.
+    EXPECT_EQ(Take(60), Text(60, 'a'));
+    ASSERT_EQ(m_queue.Push("d", &kTakesNothing).result, Result::Queued);
+    EXPECT_TRUE(Readable(m_queue.WakeFd())) << "what a sender's write left";
 
     // The next peer starts with the wake-up cleared; its first text wakes
     // the writer.
-    m_queue.Open();
+    OpenForPeer();
     EXPECT_FALSE(Readable(m_queue.WakeFd()));
     ASSERT_EQ(m_queue.Push("c").result, Result::Queued);
     EXPECT_TRUE(Readable(m_queue.WakeFd()));
@@ -660,7 +751,8 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
 TEST(BoundedSendQueue, NeitherASendNorTheHandOverCopiesTheQueue)
 {
     constexpr std::size_t kBound = 1 << 20;
-    CBoundedSendQueue queue(kBound, 1500ms);
+    // It keeps the last bytes written, as a socket's queue does.
+    CBoundedSendQueue queue(kBound, 1500ms, nullptr, 64 * 1024);
     queue.Open();
     const std::string text = Text(1000, 't');
     std::size_t heaviest = 0;

@@ -362,8 +362,11 @@ TEST(NetSocket, TcpClientCarriesLargeTextsWholeInBothDirections)
     std::string big(1 << 20, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>('A' + i % 26);
+    // The system holds little for the peer: it takes the text as the peer
+    // reads it.
+    auto received = std::async(std::launch::async, [&] { return server.ReceiveBytes(big.size()); });
     EXPECT_EQ(client.Write(big.data(), big.size(), CNetSocket::kWaitForever), static_cast<ssize_t>(big.size()));
-    EXPECT_EQ(server.ReceiveBytes(big.size()), big);
+    EXPECT_EQ(received.get(), big);
 
     const std::string reply(300000, 'r');
     ASSERT_TRUE(server.Send(reply));

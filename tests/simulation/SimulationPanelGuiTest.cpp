@@ -5,8 +5,11 @@
 // started and stopped from the button, checked at the server.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -714,7 +717,20 @@ TEST_F(SimulationPanelGui, ARouteRunsToItsEndAndClosingTheWorkspaceStopsARun)
     Slide(panel.m_oPeriodSlider, 0);
     PumpFor(100ms);
     ASSERT_TRUE(StartStop());
-    ASSERT_TRUE(GatherUntil([&] { return ButtonLabel() == kStartSimulationLabel; }, 60000ms));
+    // The server is read on a thread of its own while the route runs, as a
+    // program that keeps up reads it (the window's thread is busy showing
+    // the run).
+    std::string received;
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        while (reading.load())
+            received += m_server->Receive(20);
+    });
+    const bool ended = PumpUntil([&] { return ButtonLabel() == kStartSimulationLabel; }, 60000ms);
+    reading = false;
+    reader.join();
+    m_serverBytes += received;
+    ASSERT_TRUE(ended) << "waited 60 s for the route to end";
     EXPECT_FALSE(panel.IsSimulationRunning());
     // What the run sent may still be on its way to the reader.
     const MapPosition end = panel.GetEndLatLon();

@@ -1,0 +1,167 @@
+// A simulation sent on a TCP server connection to its one reader.
+//
+// BM_SimulationSentenceArrival sends sentences at a receiver's pace and
+// reports how long each takes from its write to its reader (see the
+// function).
+//
+// BM_SimulationStalledReader runs a simulation of the eight kinds every
+// 100 ms on a TCP server connection whose one client (its receive buffer
+// range(0) bytes, set before it connects) reads for 2 s and then stops
+// reading, and reports seconds_to_disconnect, from the stop until the
+// server gives the client up (0: not within 120 s), and bytes_per_second,
+// the rate the simulation sent at while it was read. Goal: about what the
+// client's system takes for it (up to twice its receive buffer) and the
+// 32 kB the server's system holds for it, at that rate, and 2 s more:
+// within 60 s for a client whose receive buffer is 4 KiB. Loopback only.
+
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "ForwardingFixtures.h"
+#include "GuiThreadStandIn.h"
+#include "SimulationRun.h"
+
+namespace {
+
+// AddServerWithReader for a simulation: the server sends the six kinds a
+// connection selects. Null, with the run skipped and no reader left open,
+// when it cannot be set up.
+CConnection* AddSimulatedServer(CConnectionManager& manager, int receiveBuffer, int& readerFd,
+                                benchmark::State& state)
+{
+    CConnection* server = AddServerWithReader(manager, receiveBuffer, readerFd);
+    if (!server) {
+        state.SkipWithError("the server connection could not be set up");
+        if (readerFd >= 0)
+            ::close(readerFd);
+        readerFd = -1;
+        return nullptr;
+    }
+    SentenceSelection& kinds = server->m_oSentences;
+    kinds.m_bRmc = kinds.m_bVtg = kinds.m_bZda = kinds.m_bGga = kinds.m_bGll = kinds.m_bHdt = true;
+    return server;
+}
+
+// A simulation sending on a TCP server connection whose one client reads,
+// as gpsd would: RMC, VTG, ZDA, GGA, GLL and HDT every 60 ms, one sentence
+// every 10 ms, for 100 cycles. sentence_p50_ms and sentence_p99_ms are the
+// times from the moment the engine sends a sentence (it hands each to the
+// window just before) until the client has it. Goal: a receiver's bytes
+// leave when they are made, a p99 of a few milliseconds at most.
+void BM_SimulationSentenceArrival(benchmark::State& state)
+{
+    constexpr int kPeriodMs = 60;
+    const int kCycles = FullOrBrief(100, 5);
+    CGuiThreadStandIn gui;
+    CConnectionManager manager(gui);
+    int readerFd = -1;
+    CConnection* server = nullptr;
+    gui.Run([&] { server = AddSimulatedServer(manager, 0, readerFd, state); });
+    if (!server)
+        return;
+    const SimulationInputs route = BenchRoute(kPeriodMs, false);
+    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
+    const CRoutingState routing;
+
+    for (auto _ : state) {
+        LineReader reader(readerFd);
+        CCycleTimingSink sink(kCycles + 1);
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
+        RunUntilTheSinkStops(engine, sink);
+        const std::vector<Clock::time_point> written = sink.LineTimes();
+        WaitForReader(reader, written.size());
+        reader.Stop();
+
+        std::vector<double> latencies;
+        const std::vector<Mark>& received = reader.Marks();
+        std::size_t r = 0;
+        for (std::size_t line = 0; line < written.size(); ++line) {
+            while (r < received.size() && received[r].lines <= line)
+                ++r;
+            if (r == received.size())
+                break;
+            latencies.push_back(std::chrono::duration<double, std::milli>(received[r].time - written[line]).count());
+        }
+        state.counters["sentences"] = static_cast<double>(latencies.size());
+        state.counters["sentence_p50_ms"] = Percentile(latencies, 50);
+        state.counters["sentence_p99_ms"] = Percentile(latencies, 99);
+    }
+    gui.Run([&] { manager.RemoveAll(); });
+    ::close(readerFd);
+}
+
+void BM_SimulationStalledReader(benchmark::State& state)
+{
+    constexpr int kPeriodMs = 100;
+    constexpr auto kReadFor = std::chrono::seconds(2);
+    constexpr auto kGiveUpAfter = std::chrono::seconds(120);
+    CGuiThreadStandIn gui;
+    CConnectionManager manager(gui);
+    int readerFd = -1;
+    CConnection* server = nullptr;
+    gui.Run([&] { server = AddSimulatedServer(manager, static_cast<int>(state.range(0)), readerFd, state); });
+    if (!server)
+        return;
+    const SimulationInputs route = BenchRoute(kPeriodMs, true);
+    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
+    const CRoutingState routing;
+    CConnSocket& served = server->m_aServerSockets[0];
+
+    for (auto _ : state) {
+        CCycleTimingSink sink(INT_MAX);
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
+        sink.m_engine = &engine;
+        engine.Start();
+        // The client reads for a while, then stops.
+        std::uint64_t bytes = 0;
+        std::vector<char> buffer(1 << 16);
+        const auto start = Clock::now();
+        while (Clock::now() - start < kReadFor) {
+            pollfd p{readerFd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(readerFd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n > 0)
+                bytes += static_cast<std::uint64_t>(n);
+        }
+        const auto stopped = Clock::now();
+        while (served.IsReceiving() && Clock::now() - stopped < kGiveUpAfter)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool dropped = !served.IsReceiving();
+        const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+        engine.Stop();
+        state.counters["seconds_to_disconnect"] = dropped ? seconds : 0.0;
+        state.counters["bytes_per_second"] =
+            static_cast<double>(bytes) / std::chrono::duration<double>(stopped - start).count();
+    }
+    state.SetLabel("receive buffer " + (state.range(0) > 0 ? std::to_string(state.range(0)) : std::string("of the system")));
+    gui.Run([&] { manager.RemoveAll(); });
+    ::close(readerFd);
+}
+
+// A brief run takes the small buffer alone.
+void StalledReaderBuffers(benchmark::internal::Benchmark* bench)
+{
+    for (const int bytes : FullOrBrief<std::vector<int>>({4096, 131072}, {4096}))
+        bench->Arg(bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_SimulationSentenceArrival)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulationStalledReader)
+    ->Apply(StalledReaderBuffers)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
