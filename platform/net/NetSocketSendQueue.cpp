@@ -6,7 +6,6 @@
 #include <shared_mutex>
 #include <sys/socket.h>
 
-
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
     if (!buffer || !IsOpen())
