@@ -68,20 +68,6 @@ inline bool PassesTwoKinds(const std::string& line)
     return line.rfind("$GPRMC", 0) == 0 || line.rfind("$GPGGA", 0) == 0;
 }
 
-inline int ListenOnLoopback(std::uint16_t& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 4);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
 struct Mark {
     Clock::time_point time;
     std::uint64_t lines; // lines the reader should have once this write arrives

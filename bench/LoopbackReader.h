@@ -18,6 +18,22 @@
 #include "ClientConnect.h"
 #include "Connection.h"
 
+// A TCP socket listening on a free port of the loopback address (port),
+// with room for `backlog` clients that wait to be accepted.
+inline int ListenOnLoopback(std::uint16_t& port, int backlog = 4)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, backlog);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // A port on the loopback address that was free a moment ago.
 inline std::uint16_t FreeLoopbackPort()
 {
@@ -54,15 +70,7 @@ class CLoopbackReader {
 public:
     CLoopbackReader()
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 1);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
+        m_listen = ListenOnLoopback(m_port, 1);
         m_thread = std::thread([this] { Run(); });
     }
     ~CLoopbackReader()
@@ -97,7 +105,7 @@ private:
     }
 
     int m_listen = -1;
-    int m_port = 0;
+    std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<std::uint64_t> m_received{0};
     std::thread m_thread;
