@@ -420,7 +420,9 @@ private:
     // Readers: every use of the handle (reads, writes, waits); writer: the
     // close, and the accept that swaps the listening socket for the client's.
     mutable std::shared_mutex m_oSocketLock;
-    // Keeps the bytes of concurrent writes to one stream apart.
+    // Keeps the bytes of concurrent writes to one stream apart, and orders
+    // the reset of a stream peer's connection (which any writer may do when
+    // the peer has gone) with the receive thread's reads of it.
     std::mutex m_oWriteLock;
     // Serialises Stop, ShutdownSocket and StartReceiver.
     std::mutex m_oStopLock;

@@ -277,7 +277,13 @@ ssize_t CNetSocket::ReceiveStream(char* buffer, std::size_t size)
     for (;;) {
         if (PumpUntilReadable(fd) != WAIT_READY)
             return -1;
-        const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
+        ssize_t count;
+        {
+            // A writer that finds the peer gone resets the connection under
+            // the write lock; the read never runs beside that.
+            std::lock_guard<std::mutex> writing(m_oWriteLock);
+            count = ::recv(fd, buffer, size, MSG_DONTWAIT);
+        }
         if (count > 0)
             return count;
         if (count < 0 && IsTransient(errno))

@@ -78,8 +78,9 @@ CBoundedSendQueue::Writer CNetSocket::WriterTo(int fd)
 void CNetSocket::LetPeerGo()
 {
     // Under the socket lock, so that the queue lets the peer's own socket
-    // go.
+    // go, and the write lock, so that no writer sends to it meanwhile.
     std::shared_lock<std::shared_mutex> lock(m_oSocketLock);
+    std::lock_guard<std::mutex> writing(m_oWriteLock);
     m_oQueue.Close(EPIPE, LineLoss::PeerLeft);
 }
 

@@ -197,12 +197,23 @@ struct DropBench {
 };
 
 // A link that holds little (4 KiB each way), so that a queue soon holds
-// what its peer does not read.
-void Narrow(const CConnection& client, const Peer& peer)
+// what its peer does not read: the listener of the peer to come, whose
+// receive buffer is small before it connects, as a reader's own would be
+// (one made small after the handshake has offered more room than it has,
+// and its system drops what was sent into that room), and then the client
+// connection's send buffer.
+Peer NarrowListener()
+{
+    Peer listener = Peer::Listen();
+    const int buffer = 4096;
+    EXPECT_EQ(::setsockopt(listener.Fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+    return listener;
+}
+
+void Narrow(const CConnection& client)
 {
     const int buffer = 4096;
     EXPECT_EQ(::setsockopt(client.m_pSocket->GetSocket(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
-    EXPECT_EQ(::setsockopt(peer.Fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
 }
 
 // What each caption should have lost, and how, found out while dropping:
@@ -283,10 +294,10 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          }},
         {"texts for a TCP peer that takes nothing for 2 s, dropped",
          [](DropBench& bench) {
-             Peer listener = Peer::Listen();
+             Peer listener = NarrowListener();
              CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
              Peer peer = listener.Accept(); // never reads before it is dropped
-             Narrow(*client, peer);
+             Narrow(*client);
              // Texts keep coming, as a simulation's would, until the peer is
              // dropped; those sent after that are nobody's.
              constexpr std::uint64_t kLines = 50;
@@ -307,10 +318,10 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          }},
         {"a client that reads to the end after it closed its side, texts of several sentences still queued",
          [](DropBench& bench) {
-             Peer listener = Peer::Listen();
+             Peer listener = NarrowListener();
              CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
              Peer peer = listener.Accept();
-             Narrow(*client, peer);
+             Narrow(*client);
              // 3000 sentences in texts of 100 bytes: several sentences each,
              // cut anywhere; less than the queue holds, so none is refused.
              const std::string stream = Sentences(3000, 43);
@@ -428,11 +439,11 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          }},
         {"forwarded texts for a peer that takes nothing, its window busy, its connection deleted since",
          [](DropBench& bench) {
-             Peer listener = Peer::Listen();
+             Peer listener = NarrowListener();
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
              CConnection* chart = bench.AddConnectedClient("Chart", listener, true);
              Peer reader = listener.Accept(); // reads only once its connection is deleted
-             Narrow(*chart, reader);
+             Narrow(*chart);
              // Line by line: each block the source receives goes to the peer
              // as one text, and each of its lines to the window. The blocks
              // come at once, long before the 2 s after which a peer that
