@@ -106,11 +106,13 @@ bool TextDrawn(const wxImage& shown, const wxRect& part)
     return dark > 20 && dark < part.GetWidth() * part.GetHeight() / 3;
 }
 
-// Each box shows the theme's blue exactly when it is checked.
-bool BoxesShownAsSet(const wxImage& shown, wxWindow& window, const std::vector<wxCheckBox*>& boxes)
+// Each check box or radio button shows the theme's blue exactly when it is
+// set (not while the toolkit still animates the change).
+template <typename Control>
+bool BoxesShownAsSet(const wxImage& shown, wxWindow& window, const std::vector<Control*>& boxes)
 {
-    return std::all_of(boxes.begin(), boxes.end(), [&](wxCheckBox* box) {
-        return (CountPixels(shown, PartOf(window, *box), ThemeBlue) > 20) == box->IsChecked();
+    return std::all_of(boxes.begin(), boxes.end(), [&](Control* box) {
+        return (CountPixels(shown, PartOf(window, *box), ThemeBlue) > 20) == box->GetValue();
     });
 }
 
@@ -206,9 +208,13 @@ TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
         EXPECT_FALSE(dialog.m_oIpText->IsEnabled());
         // The network page's picture, and the button's label.
         const wxBitmap& network = TheContext().GetBitmap("tcpip_udp_conn_115x145");
+        const std::vector<wxRadioButton*> radios = {dialog.m_oSerialRadio, dialog.m_oNetworkRadio,
+                                                    dialog.m_oClientRadio, dialog.m_oServerRadio,
+                                                    dialog.m_oTcpRadio, dialog.m_oUdpRadio};
         SavePictureWhen(dialog, "start-tcp-server", [&](const wxImage& shown) {
             return ShowsBitmap(shown, PartOf(dialog, *dialog.m_oSideBitmap), network) &&
-                   TextDrawn(shown, PartOf(dialog, *dialog.m_oActionButton));
+                   TextDrawn(shown, PartOf(dialog, *dialog.m_oActionButton)) &&
+                   BoxesShownAsSet(shown, dialog, radios);
         });
         dialog.EndModal(wxID_CANCEL);
     });
