@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstddef>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <utility>
@@ -41,41 +42,53 @@ CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::millise
 
 bool CBoundedSendQueue::BoundKernelBuffer(int fd)
 {
+    // A TCP peer's bytes in flight are left to the system, which sizes its
+    // buffer to the link (a round trip that grows, a fast reader); only
+    // what it has not sent yet is bounded. Another stream (RFCOMM) has no
+    // such bound: its whole send buffer is kept small.
+    int protocol = 0;
+    socklen_t length = sizeof protocol;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) == 0 && protocol == IPPROTO_TCP) {
+        const int unsent = kKernelUnsentBound;
+        return ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent) == 0;
+    }
     const int size = kKernelSendBuffer;
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
 }
 
 std::optional<std::size_t> CBoundedSendQueue::ResetTcp(int fd)
 {
-    // What the peer has not acknowledged does not reach it: it has reset the
-    // connection (Linux still says how much that was), or it took nothing
-    // for long (a stalled peer is dropped), and what the system sent it
-    // again, unanswered, it never got. But a peer that has ended its side
-    // of the connection (a FIN) may still read on, and a peer still there
-    // that was sent bytes a moment ago, none sent again, may have them,
-    // their acknowledgment delayed (by up to 200 ms; the bound allows for a
-    // busy machine): of what such a peer was sent, only what the system has
-    // not sent yet is sure to be lost when the connection is reset here.
-    // The reset follows at once, so that nothing the peer is sent meanwhile
-    // goes uncounted.
-    constexpr unsigned kAcknowledgedWithinMs = 1000;
-    tcp_info info{};
-    socklen_t length = sizeof info;
+    // Of what the system held for the peer, only what it never sent is
+    // sure not to reach it: what was sent and not acknowledged yet the
+    // peer may have read, its acknowledgment delayed or lost with the
+    // connection. The reset follows at once, so that nothing the peer is
+    // sent meanwhile goes uncounted.
     std::optional<std::size_t> held;
     int bytes = 0;
-    if (fd >= 0 && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
-        const bool sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0 || info.tcpi_backoff > 0;
-        const bool mayHaveThem =
-            info.tcpi_state == TCP_CLOSE_WAIT ||
-            (info.tcpi_state != TCP_CLOSE && !sentAgain && info.tcpi_last_data_sent < kAcknowledgedWithinMs);
-        if (::ioctl(fd, mayHaveThem ? SIOCOUTQNSD : SIOCOUTQ, &bytes) == 0 && bytes >= 0)
-            held = static_cast<std::size_t>(bytes);
-    }
+    if (fd >= 0 && ::ioctl(fd, SIOCOUTQNSD, &bytes) == 0 && bytes >= 0)
+        held = static_cast<std::size_t>(bytes);
     sockaddr none{};
     none.sa_family = AF_UNSPEC;
     if (fd >= 0)
         ::connect(fd, &none, sizeof none);
     return held;
+}
+
+bool CBoundedSendQueue::TcpLinkIsSlow(int fd)
+{
+    // The peer's system still offers room (a window of a segment or more)
+    // and nothing sent to it is being sent again: what waits, waits for the
+    // link (a long round trip, a window still growing), not for the peer.
+    // A peer whose reader stopped offers no room; a link that failed makes
+    // the system send again, unanswered. A system that does not tell the
+    // window says nothing here.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+        return false;
+    const bool sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0 || info.tcpi_backoff > 0;
+    return !sentAgain && info.tcpi_snd_mss > 0 && info.tcpi_snd_wnd >= info.tcpi_snd_mss;
 }
 
 bool CBoundedSendQueue::OpenWake()
@@ -257,7 +270,7 @@ void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
     m_nSent = 0;
 }
 
-void CBoundedSendQueue::Open(LetGo letGo)
+void CBoundedSendQueue::Open(LetGo letGo, SlowLink slowLink)
 {
     // Both buffers hold the bound from the start: no text that fits makes a
     // sender wait while the queue grows elsewhere.
@@ -280,6 +293,7 @@ void CBoundedSendQueue::Open(LetGo letGo)
     pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, 0, std::move(pending));
     m_aGaps.Reserve(GapsRoom(m_nBound + m_nHeldBound));
     m_fnLetGo = std::move(letGo);
+    m_fnSlowLink = std::move(slowLink);
     m_sSending.swap(sending);
     m_nSent = 0;
     if (m_aPendingEnds.capacity() < pendingEnds.capacity())
@@ -431,9 +445,16 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
         if (const std::optional<WriterWait> wait = WaitLocked(m_fnNow()))
             return *wait;
     }
-    // The peer took nothing for the stall bound: it is let go. (Nothing
-    // changes that meanwhile: only a write, which needs the role, ends the
-    // watch.)
+    // The peer took nothing for the stall bound. Where the system says the
+    // bytes wait for the link and not for the peer, the watch starts over.
+    if (m_fnSlowLink && m_fnSlowLink()) {
+        std::lock_guard<std::mutex> lock(m_oLock);
+        const Clock::time_point now = m_fnNow();
+        m_tStallSince = now;
+        return *WaitLocked(now);
+    }
+    // Else it is let go. (Nothing changes that meanwhile: only a write,
+    // which needs the role, ends the watch.)
     const std::size_t held = LetGoFor(LineLoss::ReaderDropped);
     std::string dropped;
     {

@@ -23,17 +23,19 @@
 // that cut a line, a look for the line feed that ends that line), nothing
 // more.
 //
-// What waits for a peer waits here, where it is counted: the system's own
-// buffer for a stream peer is kept small (BoundKernelBuffer), and what it
-// still holds when the peer leaves or is dropped is counted as the peer's
-// loss, where the system says how many bytes those are (LetGo, given to
-// Open, which also ends the connection at once, so that they never reach
-// the peer): the queue keeps the last bytes it wrote (heldBound of them) to
-// count their lines. Where the system cannot say (LetGo gives none, or no
-// LetGo was given), nothing more is counted: the lines the system held are
-// then lost untold, as are those a peer's own system took and its reader
-// never read. What the system held when the owner lets the peer go (the
-// connection closed here) is not counted: the system still delivers it.
+// What waits for a peer waits here, where it is counted: the system holds
+// little for a stream peer that it has not sent yet (BoundKernelBuffer),
+// and what it never sent when the peer leaves or is dropped is counted as
+// the peer's loss, where the system says how many bytes those are (LetGo,
+// given to Open, which also ends the connection at once, so that they never
+// reach the peer): the queue keeps the last bytes it wrote (heldBound of
+// them) to count their lines. Where the system cannot say (LetGo gives
+// none, or no LetGo was given), nothing more is counted: the lines the
+// system held are then lost untold, as are those a peer's own system took
+// and its reader never read, and those sent and not acknowledged (the peer
+// may have read them). What the system held when the owner lets the peer
+// go (the connection closed here) is not counted: the system still
+// delivers it.
 //
 // Senders append to a pending buffer; whoever writes out swaps that buffer
 // for an emptied one of its own and writes from it without the lock. Both
@@ -55,7 +57,10 @@
 // has no room for them) until it takes a byte; one that takes bytes,
 // however slowly, loses whole texts, counted, and stays. Once the watch has
 // lasted the stall bound, NextWait tries the peer once more and, when it
-// still takes nothing, tells the writer to drop it and closes the queue.
+// still takes nothing, tells the writer to drop it and closes the queue;
+// unless the system says that the bytes wait for the link and not for the
+// peer (SlowLink, given to Open: a long round trip), when the watch starts
+// over.
 // The queue reads its clock only when a write takes nothing and while a
 // peer is watched (never for a text the peer takes at once); tests give it
 // one they step.
@@ -72,8 +77,9 @@
 // Open, Close, Reset and OpenWake to the writer's thread or to the owner
 // while no writer thread runs. The LetGo given to Open is called by
 // whoever holds the role when the peer goes (the writer's thread, a sender
-// whose write failed, Close). Whatever writes out waits for a sender that is
-// writing (a write that does not wait), never for a peer.
+// whose write failed, Close), the SlowLink by NextWait. Whatever writes out
+// waits for a sender that is writing (a write that does not wait), never
+// for a peer.
 
 #include <chrono>
 #include <cstddef>
@@ -93,19 +99,22 @@ class CBoundedSendQueue {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The send buffer a stream peer's socket gets (SO_SNDBUF; Linux doubles
-    // it, and holds up to about 32 kB with it): small, so that what waits
-    // for a peer waits in the queue, where it is counted, and a peer that
-    // stops reading is seen soon. Such a peer is watched once its own
-    // system's receive buffer and this one are full: at 3.6 kB a second (a
-    // simulation of the eight kinds every 100 ms) this one fills in about
-    // 9 s. Large enough for 100 000 lines a second to a reader that keeps
-    // up, at no more cost for 50 of them.
+    // What the system may hold for a TCP peer that it has not sent yet
+    // (TCP_NOTSENT_LOWAT): small, so that what waits for a peer waits in the
+    // queue, where it is counted, and a peer that stops reading is seen
+    // soon. What is in flight is left to the system, which sizes it to the
+    // link, so that a reader that keeps up gets every line at any rate and
+    // across a long round trip.
+    static constexpr int kKernelUnsentBound = 16 * 1024;
+    // The send buffer of a stream socket without that bound (RFCOMM;
+    // SO_SNDBUF, which Linux doubles).
     static constexpr int kKernelSendBuffer = 16 * 1024;
-    // The most bytes the system holds for a peer with that buffer (sent and
-    // not acknowledged, or not sent yet), with room to spare: Linux was seen
-    // to hold up to 43 kB. The tail a socket's queue keeps to count them.
-    static constexpr std::size_t kKernelHeldBound = 64 * 1024;
+    // The most bytes the system holds unsent for a TCP peer: it takes a
+    // write while less than kKernelUnsentBound waits, and the write fills
+    // the segment it was appending to, of at most 64 KiB; with room to
+    // spare. The tail a socket's queue keeps to count them. (Of more, only
+    // the line that this tail begins in is counted.)
+    static constexpr std::size_t kKernelHeldBound = 128 * 1024;
 
     enum class PushResult {
         Queued,
@@ -145,6 +154,9 @@ public:
     // and says how many of the last bytes written that was; none when the
     // system cannot tell.
     using LetGo = std::function<std::optional<std::size_t>()>;
+    // Asked when a peer has taken nothing for the stall bound: whether the
+    // bytes wait for the link and not for the peer (then it is kept).
+    using SlowLink = std::function<bool()>;
     // The time a stall is measured in; the steady clock when none is given.
     using Now = std::function<Clock::time_point()>;
 
@@ -157,18 +169,20 @@ public:
     CBoundedSendQueue(const CBoundedSendQueue&) = delete;
     CBoundedSendQueue& operator=(const CBoundedSendQueue&) = delete;
 
-    // Gives a stream socket the small send buffer (kKernelSendBuffer);
-    // false (errno set) when the system refuses.
+    // Bounds what the system holds for a stream socket's peer: what it
+    // has not sent yet for a TCP socket (kKernelUnsentBound), its whole
+    // send buffer for another (kKernelSendBuffer); false (errno set) when
+    // the system refuses.
     static bool BoundKernelBuffer(int fd);
     // The LetGo of a TCP socket: resets the connection (the socket stays
-    // open) and says what the system held for the peer a moment before: all
-    // that the peer had not acknowledged (SIOCOUTQ, which Linux still tells
-    // once the peer has reset the connection); for a peer that had ended its
-    // side (it may read on) or that was sent bytes less than a second ago
-    // (it may have them, their acknowledgment delayed), what the system had
-    // not sent yet (SIOCOUTQNSD). None when the system cannot tell (the
+    // open) and says what the system held for the peer a moment before and
+    // had never sent (SIOCOUTQNSD, which Linux still tells once the peer
+    // has reset the connection). None when the system cannot tell (the
     // connection is reset all the same).
     static std::optional<std::size_t> ResetTcp(int fd);
+    // The SlowLink of a TCP socket: the peer's system offers room (its
+    // window is a segment or more) and nothing is being sent to it again.
+    static bool TcpLinkIsSlow(int fd);
 
     // Makes the wake-up descriptor unless it exists; false (errno set) when
     // it cannot be made. Until then the writer is never woken.
@@ -182,10 +196,11 @@ public:
     // Begins serving a peer: the queue is empty and open. `letGo` ends the
     // connection to this peer when it leaves or is dropped, and says what
     // the system held for it (none: nothing is counted for the system, and
-    // the owner ends the connection). The drop counters are kept. A queue
-    // still open lets its peer go for the new one: what it held is lost as
-    // LineLoss::ConnectionClosed.
-    void Open(LetGo letGo = nullptr);
+    // the owner ends the connection); `slowLink` tells a slow link from a
+    // stalled peer (none: a peer that takes nothing is stalled). The drop
+    // counters are kept. A queue still open lets its peer go for the new
+    // one: what it held is lost as LineLoss::ConnectionClosed.
+    void Open(LetGo letGo = nullptr, SlowLink slowLink = nullptr);
     // The peer is lost or dropped: texts are refused with the reason, and
     // what it had not got is lost for `loss` (with what the system held for
     // it, unless the loss is LineLoss::ConnectionClosed).
@@ -218,7 +233,8 @@ public:
 
     // Says what to wait for, or drops a peer that has taken nothing for the
     // stall bound while bytes waited for it: it is tried once more with
-    // `probe` first, and kept when it takes anything. A dropped peer's queue
+    // `probe` first, and kept when it takes anything, or watched afresh when
+    // the link is only slow (SlowLink). A dropped peer's queue
     // is closed with `stallReason` (or with the probe's errno when that
     // write failed), and what it held is lost as LineLoss::ReaderDropped.
     WriterWait NextWait(int stallReason, const Writer& probe);
@@ -357,13 +373,14 @@ private:
     // texts end), written up to m_nSent; the last bytes written (a ring of
     // m_nHeldBound bytes, at the stream's positions modulo its size) and
     // where the texts in them ended; what ends the connection and tells the
-    // system's part.
+    // system's part, and what tells a slow link.
     std::string m_sSending;
     std::vector<std::size_t> m_aSendingEnds;
     std::size_t m_nSent = 0;
     std::string m_sWritten;
     CRing<std::uint64_t> m_aWrittenEnds;
     LetGo m_fnLetGo;
+    SlowLink m_fnSlowLink;
 
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 };

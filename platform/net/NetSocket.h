@@ -24,12 +24,13 @@
 // (QueueSend): a sender appends its whole text and writes out what the peer
 // takes at once, without waiting; the receive thread writes out the rest as
 // the peer takes it, so no sender ever waits for a slow or stalled peer, and
-// a peer that keeps up gets each text when it is sent. The system's own
-// send buffer of such a socket is small (CBoundedSendQueue::
-// kKernelSendBuffer), so that what waits for the peer waits in the queue,
-// where it is counted; when the peer leaves or is dropped, what the system
-// still held for it is counted too, and the connection is reset, so that
-// the peer gets none of it.
+// a peer that keeps up gets each text when it is sent. The system holds
+// little for such a socket's peer that it has not sent yet
+// (CBoundedSendQueue::kKernelUnsentBound), so that what waits for the peer
+// waits in the queue, where it is counted; when the peer leaves or is
+// dropped, what the system never sent it is counted too, and the
+// connection is reset, so that the peer gets none of it. A peer is not
+// dropped while the system says its bytes wait for a slow link.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
@@ -258,8 +259,9 @@ public:
     // the socket is not open, still listens for its client, or the queue has
     // no room for the text (the text is dropped and counted); -1 once the
     // peer is lost. A peer that takes nothing for kSendBoundMs while bytes
-    // wait for it (a write found the system's buffer for it full) is
-    // abandoned: its connection is reset and the receive thread reports
+    // wait for it (a write found no room for them in the system) is
+    // abandoned, unless the system says they wait for a slow link: its
+    // connection is reset and the receive thread reports
     // SOCKET_EVENT_ABANDONED. One that takes bytes stays, however slowly it
     // reads.
     // Datagram sockets, and sockets whose receive thread has not started,
@@ -273,7 +275,8 @@ public:
     // found no room are lost as LineLoss::QueueFull; what a peer had not got
     // whole as LineLoss::ReaderDropped (it took nothing and was abandoned),
     // LineLoss::PeerLeft (it closed its end or its link failed), both with
-    // what the system still held for it, or LineLoss::ConnectionClosed
+    // what the system held for it and never sent, or
+    // LineLoss::ConnectionClosed
     // (the socket was stopped here; the system still sends what it held).
     LineLosses GetDroppedLines() const;
 

@@ -60,7 +60,8 @@ void CNetSocket::OpenQueue()
     if (m_bDatagram.load())
         m_oQueue.Open();
     else
-        m_oQueue.Open([this] { return CBoundedSendQueue::ResetTcp(m_hSocket.load()); });
+        m_oQueue.Open([this] { return CBoundedSendQueue::ResetTcp(m_hSocket.load()); },
+                      [this] { return CBoundedSendQueue::TcpLinkIsSlow(m_hSocket.load()); });
 }
 
 CBoundedSendQueue::Writer CNetSocket::WriterTo(int fd)

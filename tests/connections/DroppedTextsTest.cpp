@@ -6,11 +6,13 @@
 // from them the texts that were only not shown.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <sys/socket.h>
 #include <utility>
 #include <vector>
@@ -699,5 +701,76 @@ TEST(DroppedTexts, AReaderThatGoesIsToldAllItMissedButWhatItsOwnSystemTook)
         EXPECT_LE(missed - std::min(missed, told.Total()), kUntoldAtMost)
             << "of " << missed << " missed, " << told.Total() << " told";
         bench.manager.RemoveAll();
+    }
+}
+
+// A reader that reads as fast as two senders write, with the receive
+// buffer its system gives, and then leaves with sentences unread: of what
+// the program's system held for it, it may have read what was sent and
+// not yet acknowledged, so no line it read is ever told as lost (each run
+// of several, as it leaves at another moment of the stream).
+TEST(DroppedTexts, AReaderThatKeepsUpAndLeavesIsToldNoLineItRead)
+{
+    constexpr std::size_t kLength = 72; // a sentence and its CR LF
+    constexpr auto kReading = 300ms;
+    constexpr int kRuns = 4;
+    for (const bool server : {true, false}) {
+        for (int run = 0; run < kRuns; ++run) {
+            SCOPED_TRACE(std::string(server ? "a client of a TCP server" : "the server of a TCP client") + ", run " +
+                         std::to_string(run));
+            DropBench bench;
+            const Peer reserved = Peer::Reserve();
+            Peer listener = Peer::Listen();
+            CConnection* connection = nullptr;
+            CConnSocket* socket = nullptr;
+            std::optional<Peer> reader;
+            if (server) {
+                connection = bench.Add("Hub", CONN_TCP_SERVER, loopback::PortText(reserved.LocalPort()));
+                ASSERT_TRUE(connection->StartServer(true));
+                connection->m_bConnected = true;
+                reader.emplace(Peer::Tcp(reserved.LocalPort()));
+                socket = &connection->m_aServerSockets[0];
+                ASSERT_TRUE(WaitUntil([&] { return socket->IsOpen(); }))
+                    << "waited 10 s for the server to take its client";
+            } else {
+                connection = bench.AddConnectedClient("Chart", listener, false);
+                reader.emplace(listener.Accept());
+                socket = connection->m_pSocket;
+            }
+            ASSERT_TRUE(reader->IsOpen());
+            // Two senders at full speed, each counting what was refused.
+            std::atomic<bool> sending{true};
+            std::atomic<std::uint64_t> sent{0};
+            std::atomic<std::uint64_t> refused{0};
+            const auto sender = [&] {
+                const std::string text = Sentences(1, kLength);
+                while (sending.load()) {
+                    const ssize_t result = socket->SendData(text.data(), text.size(), 0);
+                    if (result < 0)
+                        break;
+                    ++sent;
+                    refused += result == 0 ? 1 : 0;
+                }
+            };
+            std::thread first(sender);
+            std::thread second(sender);
+            std::uint64_t read = 0;
+            const auto end = Clock::now() + kReading;
+            while (Clock::now() < end)
+                read += LineFeeds(reader->Receive(100));
+            reader->Close(); // with sentences unread
+            const bool abandoned = bench.Abandoned(*connection);
+            sending = false;
+            first.join();
+            second.join();
+            ASSERT_TRUE(abandoned) << "waited 10 s for the connection to see its reader go";
+            bench.manager.TellDrops();
+            const LineLosses told = bench.manager.DroppedLines(connection->GetCaption());
+            const std::uint64_t missed = sent.load() - read;
+            EXPECT_EQ(told[LineLoss::QueueFull], refused.load());
+            EXPECT_EQ(told.Total(), refused.load() + told[LineLoss::PeerLeft]) << "lost to a full queue and to its leaving only";
+            EXPECT_LE(told.Total(), missed) << "of " << sent.load() << " sent, it read " << read;
+            bench.manager.RemoveAll();
+        }
     }
 }

@@ -45,7 +45,8 @@ bool Readable(int fd)
 
 // A queue of 64 bytes whose peer is dropped after 1.5 s without taking
 // anything, on a clock the test steps, open for a peer; it keeps the last
-// 100 bytes written, and the system holds what the test says for the peer.
+// 100 bytes written, and the system holds what the test says for the peer
+// and says that the link is slow until the moment the test gives.
 class BoundedSendQueueTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kBound = 64;
@@ -58,7 +59,8 @@ protected:
     void OpenForPeer()
     {
         m_held = 0;
-        m_queue.Open([this] { return m_held; });
+        m_slowUntil = kT0;
+        m_queue.Open([this] { return m_held; }, [this] { return m_now < m_slowUntil; });
     }
 
     // Lets the writer write to a peer that takes at most `most` bytes in
@@ -99,6 +101,8 @@ protected:
     Clock::time_point m_now = kT0;
     // What the system says it holds of what was written to the peer.
     std::optional<std::size_t> m_held = 0;
+    // Until when the system says the bytes wait for a slow link.
+    Clock::time_point m_slowUntil = kT0;
     CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }, kKept};
     // What the peer took when it was tried once more.
     std::string m_tried;
@@ -223,6 +227,9 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         std::vector<std::size_t> taken;
         // The second at whose end the peer is dropped; 0: never in 20 s.
         int droppedAt;
+        // The seconds for which the system says the link is slow (the
+        // peer's system has room, and nothing is sent again).
+        int slowFor = 0;
     };
     const Case cases[] = {
         {"half of what comes", {16}, 0},
@@ -231,10 +238,13 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         {"nothing", {0}, 3},
         {"a part of a text, then nothing", {10, 0}, 3},
         {"a whole text, then nothing", {32, 0}, 3},
+        {"nothing, across a link that stays slow", {0}, 0, 20},
+        {"nothing, across a link slow for 4 s", {0}, 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenForPeer();
+        m_slowUntil = kT0 + std::chrono::seconds(c.slowFor) + 1ms;
         m_queue.ResetDropped();
         m_now = kT0;
         FillAndRefuse();
