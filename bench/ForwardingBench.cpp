@@ -48,13 +48,14 @@
 // of the source), and history_dropped_lines must equal lines_lost: the
 // history tells the lines the reader missed.
 //
-// BM_ForwardingToFiftyReaders forwards ("Any data") what the source
-// receives, 10 lines every millisecond for 10 s, to 50 TCP client
-// connections, each read whole by one reading thread, and reports
+// BM_ForwardingToManyReaders forwards ("Any data") what the source
+// receives, range(1) lines every millisecond for 10 s, to range(0) TCP
+// client connections, each read whole by one reading thread, and reports
 // lines_received_per_reader (the least any of them got), lines_expected and
 // program_cpu_seconds: the processor time of the process over the run less
 // that of the feeder and of the reading thread, the program's own. Goal: no
-// line lost, and the processor time no higher than before a change.
+// line lost, also beside one busy loop per core, and the processor time no
+// higher than before a change.
 // Loopback only.
 
 #include <algorithm>
@@ -407,10 +408,10 @@ private:
     std::thread m_thread;
 };
 
-void BM_ForwardingToFiftyReaders(benchmark::State& state)
+void BM_ForwardingToManyReaders(benchmark::State& state)
 {
-    constexpr int kDestinations = 50;
-    constexpr std::size_t kLinesPerMs = 10;
+    const auto destinations = static_cast<int>(state.range(0));
+    const auto linesPerMs = static_cast<std::size_t>(state.range(1));
     CGuiThreadStandIn gui;
     HistoryRecorder history;
     CConnectionManager manager(gui, &history);
@@ -434,7 +435,7 @@ void BM_ForwardingToFiftyReaders(benchmark::State& state)
 
         DataMuxSettings forward;
         SetPrimaryName(forward, gps->GetCaption());
-        for (int d = 0; d < kDestinations && ok; ++d) {
+        for (int d = 0; d < destinations && ok; ++d) {
             std::uint16_t port = 0;
             listeners.push_back(ListenOnLoopback(port));
             CConnection* chart = AddTcpClient(manager, "Chart" + std::to_string(d), port, ok);
@@ -459,7 +460,7 @@ void BM_ForwardingToFiftyReaders(benchmark::State& state)
         const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double feederBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double readerBefore = reader.CpuSeconds();
-        const FeedResult feed = Feed(feeder, false, kLinesPerMs);
+        const FeedResult feed = Feed(feeder, false, linesPerMs);
         // Every line is waited for (2 s at most after the last came).
         std::uint64_t last = reader.FewestLines();
         auto quietSince = Clock::now();
@@ -506,4 +507,10 @@ BENCHMARK(BM_Forwarding)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ForwardingToAStalledDestination)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ForwardingToFiftyReaders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ForwardingToManyReaders)
+    ->Args({50, 10}) // 10 000 lines per second to each of 50
+    ->Args({50, 20})
+    ->Args({10, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

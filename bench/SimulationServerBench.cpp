@@ -6,13 +6,16 @@
 //
 // BM_SimulationStalledReader runs a simulation of the eight kinds every
 // 100 ms on a TCP server connection whose one client (its receive buffer
-// range(0) bytes, set before it connects) reads for 2 s and then stops
-// reading, and reports seconds_to_disconnect, from the stop until the
-// server gives the client up (0: not within 120 s), and bytes_per_second,
-// the rate the simulation sent at while it was read. Goal: about what the
-// client's system takes for it (up to twice its receive buffer) and the
-// 32 kB the server's system holds for it, at that rate, and 2 s more:
-// within 60 s for a client whose receive buffer is 4 KiB. Loopback only.
+// range(0) bytes, set before it connects; 0 leaves it to the system) reads
+// for 2 s and then stops reading, and reports seconds_to_disconnect, from
+// the stop until the server gives the client up (0: not within 120 s), and
+// bytes_per_second, the rate the simulation sent at while it was read.
+// Goal: about what the client's system takes for it (up to twice its
+// receive buffer) and the 16 kB the server's system holds for it unsent, at
+// that rate, and 2 s more: within 15 s for a client whose receive buffer is
+// 4 KiB and within 60 s for 64 KiB. (A client whose buffer the system sizes
+// is given more while it reads nothing, and keeps its connection for many
+// minutes.) Loopback only.
 
 #include <chrono>
 #include <climits>
@@ -153,7 +156,7 @@ void BM_SimulationStalledReader(benchmark::State& state)
 // A brief run takes the small buffer alone.
 void StalledReaderBuffers(benchmark::internal::Benchmark* bench)
 {
-    for (const int bytes : FullOrBrief<std::vector<int>>({4096, 131072}, {4096}))
+    for (const int bytes : FullOrBrief<std::vector<int>>({4096, 65536, 131072, 0}, {4096}))
         bench->Arg(bytes);
 }
 
