@@ -222,7 +222,7 @@ std::vector<CConnection*> SendToAllConnections(const std::vector<CConnection*>& 
 
 CDataRouter::CDataRouter(IGuiDispatcher& dispatcher)
     : m_rDispatcher(dispatcher), m_pSnapshot(std::make_shared<RoutingSnapshot>()),
-      m_oGatherer(kMaxDatagramPayload, kLineWait), m_pClock(&SystemRouterClock()),
+      m_oGatherer(kMaxDatagramPayload, kLineWait, kLongestByteWait), m_pClock(&SystemRouterClock()),
       m_pAlive(std::make_shared<std::atomic<bool>>(true))
 {
 }

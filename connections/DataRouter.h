@@ -18,16 +18,17 @@
 // thread. With "Any data", what a COM port reads goes to the datagram
 // destinations (UDP) gathered up to line ends (CLineGatherer), so that a
 // datagram holds whole lines however the reads cut them; what waits for its
-// line end is sent by the router's own gather thread when its wait is over,
-// and handed to that thread when forwarding stops or the routing changes,
-// so that it is sent then, to the destinations it was gathered for. What is
-// shown in windows ("Forwarded data: ...") goes to the GUI thread by value
-// through a bounded queue; what does not fit is not shown, and counted. The
-// router counts by the caption of the connection, until the owner takes the
-// counts, apart: the lines it drops, which reach no destination (too long
-// for the splitter or the COM sentence assembler; TakeDroppedLines), and
-// the texts that were sent but found no room to be shown
-// (TakeUnshownTexts).
+// line end goes without it once it has waited too long (sent by the read
+// that finds it so, or by the router's own gather thread when nothing more
+// comes), and is handed to that thread when forwarding stops or the routing
+// changes, so that it is sent then, to the destinations it was gathered
+// for. What is shown in windows ("Forwarded data: ...") goes to the GUI
+// thread by value through a bounded queue; what does not fit is not shown,
+// and counted. The router counts by the caption of the connection, until
+// the owner takes the counts, apart: the lines it drops, which reach no
+// destination (too long for the splitter or the COM sentence assembler;
+// TakeDroppedLines), and the texts that were sent but found no room to be
+// shown (TakeUnshownTexts).
 //
 // The router is written in one file per job: DataRouterLines.cpp assembles
 // a COM port's sentences, splits a socket's blocks into lines and gathers a
@@ -141,33 +142,45 @@ private:
 // Gathers what a COM port reads, read by read, into the texts a datagram
 // destination sends: each ends at a line feed, so that a reader that takes
 // one sentence per datagram gets whole ones however the reads cut the
-// lines. What has no line feed waits: it goes when it reaches the limit (a
-// datagram's size), or, taken by its owner, when `wait` has passed since
-// its last bytes came.
+// lines. What has no line feed waits, but not for long: it goes when it
+// reaches the limit (a datagram's size); when `longestWait` has passed since
+// the oldest of its bytes came, with the read that finds it so old; or,
+// taken by its owner, at its deadline. So a source that writes no line ends
+// gets its bytes sent within `longestWait` of their coming, and lines that
+// take less than that to come stay whole.
 class CLineGatherer {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait);
+    // A `longestWait` shorter than `wait` is taken as `wait`.
+    CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait,
+                  std::chrono::steady_clock::duration longestWait);
 
     // Adds what was read at `now`, and appends to texts what is ready: the
     // bytes gathered up to the last line feed, in texts of at most `limit`
     // bytes that each end at the last line feed within them (several whole
     // lines where one read gave several); a line longer than `limit` goes
     // in pieces of `limit` bytes, its last piece ending at its line feed.
+    // Then, when the bytes left waiting came `longestWait` or longer before
+    // `now`, they go too, as one text without its line feed.
     void Feed(std::string_view data, TimePoint now, std::vector<std::string>& texts);
     // Bytes wait for their line feed.
     bool HasPending() const { return !m_sPending.empty(); }
-    // When the bytes that wait are due to go without their line feed.
-    TimePoint Deadline() const { return m_oDeadline; }
+    // When the bytes that wait are due to go without their line feed: `wait`
+    // after the last of them came, or `longestWait` after the first,
+    // whichever is sooner. A read never makes it sooner than it was.
+    TimePoint Deadline() const;
     // The bytes that wait, taken (empty when none).
     std::string Take();
 
 private:
     std::size_t m_nLimit;
     std::chrono::steady_clock::duration m_oWait;
+    std::chrono::steady_clock::duration m_oLongestWait;
     std::string m_sPending;
-    TimePoint m_oDeadline{};
+    // When the first and the last of the bytes that wait came.
+    TimePoint m_oFirstCame{};
+    TimePoint m_oLastCame{};
 };
 
 // The clock of the router's wait for the rest of a line, behind an
@@ -272,9 +285,15 @@ public:
     // How long bytes of a COM port wait for their line end, from the last
     // bytes that came, before they go to a datagram destination without it:
     // many character times at the rates NMEA runs at (48 at 4800 baud),
-    // longer than a USB serial adapter commonly holds bytes back, short
-    // enough for data that has no line ends.
+    // longer than a USB serial adapter commonly holds bytes back.
     static constexpr std::chrono::milliseconds kLineWait{100};
+    // How long a byte of a COM port waits at most for its line end, from
+    // the read that brought it, however closely more bytes follow: a source
+    // that writes no line ends has its bytes sent within this (a datagram
+    // then holds what came in it, 4.6 kB at 115,200 baud), and a sentence of
+    // 82 characters, which takes 171 ms to come at 4800 baud and 342 ms at
+    // 2400, still goes whole.
+    static constexpr std::chrono::milliseconds kLongestByteWait{400};
     // The name of the gather thread, as the system lists it.
     static constexpr const char* kGatherThreadName = "fwd-gather";
 
@@ -313,9 +332,9 @@ public:
     // data" a COM port's reads and a socket's blocks as they come, each one
     // text (a COM port's read without its zero bytes), except that a COM
     // port's reads go to the datagram destinations gathered up to line ends
-    // (CLineGatherer, with a datagram's size and kLineWait); else a COM
-    // port's bytes through the sentence assembler, and a socket's blocks
-    // line by line.
+    // (CLineGatherer, with a datagram's size, kLineWait and
+    // kLongestByteWait); else a COM port's bytes through the sentence
+    // assembler, and a socket's blocks line by line.
     void OnSerialData(std::string_view data, const std::string& caption);
     void OnSocketData(const std::string& text, const std::string& caption);
     // A socket state change of the forward source is forwarded as its text

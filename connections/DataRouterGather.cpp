@@ -43,8 +43,9 @@ void CDataRouter::GatherLoop()
                     m_oGatherChanged.wait(lock);
                     continue;
                 }
-                // More bytes put the deadline off: it is read again after
-                // each wait.
+                // More bytes may put the deadline off (never beyond the
+                // longest wait of the first of them): it is read again
+                // after each wait.
                 IRouterClock& clock = *m_pClock.load();
                 const IRouterClock::TimePoint deadline = m_oGatherer.Deadline();
                 if (clock.Now() >= deadline)

@@ -85,8 +85,9 @@ void CLineSplitter::Reset()
 
 // The line gatherer ----------------------------------------------------------------
 
-CLineGatherer::CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait)
-    : m_nLimit(std::max<std::size_t>(limit, 1)), m_oWait(wait)
+CLineGatherer::CLineGatherer(std::size_t limit, std::chrono::steady_clock::duration wait,
+                             std::chrono::steady_clock::duration longestWait)
+    : m_nLimit(std::max<std::size_t>(limit, 1)), m_oWait(wait), m_oLongestWait(std::max(longestWait, wait))
 {
 }
 
@@ -94,10 +95,12 @@ void CLineGatherer::Feed(std::string_view data, TimePoint now, std::vector<std::
 {
     if (data.empty())
         return;
+    if (m_sPending.empty())
+        m_oFirstCame = now;
     // What waited holds no line feed: only the new bytes are looked into.
     const std::size_t fresh = m_sPending.size();
     m_sPending.append(data);
-    m_oDeadline = now + m_oWait;
+    m_oLastCame = now;
     std::size_t start = 0;
     for (;;) {
         const std::size_t rest = m_sPending.size() - start;
@@ -118,6 +121,19 @@ void CLineGatherer::Feed(std::string_view data, TimePoint now, std::vector<std::
         start = end;
     }
     m_sPending.erase(0, start);
+    // What went held every byte that waited before (less than a datagram):
+    // what is left came now.
+    if (start > 0)
+        m_oFirstCame = now;
+    // Bytes that came longest ago may wait no more: they go, and what came
+    // with them now, without their line feed.
+    if (!m_sPending.empty() && now >= m_oFirstCame + m_oLongestWait)
+        texts.push_back(Take());
+}
+
+CLineGatherer::TimePoint CLineGatherer::Deadline() const
+{
+    return std::min(m_oLastCame + m_oWait, m_oFirstCame + m_oLongestWait);
 }
 
 std::string CLineGatherer::Take()

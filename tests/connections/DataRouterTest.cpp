@@ -162,6 +162,8 @@ std::string Joined(const std::vector<std::string>& parts)
 // the time it was stepped to and waits on.
 class SteppedRouterClock : public IRouterClock {
 public:
+    using Duration = std::chrono::steady_clock::duration;
+
     TimePoint Now() const override
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -175,7 +177,7 @@ public:
         }
         changed.wait_for(lock, 1ms);
     }
-    void Advance(std::chrono::milliseconds by)
+    void Advance(Duration by)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_now += by;
@@ -195,19 +197,24 @@ private:
     int m_waitsSinceStep = 0;
 };
 
-// Writes the text to the far end of the line byte by byte, as fast as the
-// speed that the line holds carries bytes of ten bits (a start bit, eight
-// data bits, a stop bit).
-void WriteAtLineSpeed(PseudoTerminal& line, const std::string& text)
+// Writes the text to the far end of the line byte by byte at the pace of
+// the speed the line holds (bytes of ten bits: a start bit, eight data bits,
+// a stop bit) on the router's clock: once the router has read a byte (the
+// window's queue holds `written` bytes and that one), the clock steps on by
+// a byte's time. So the router sees the bytes come as the line carries
+// them, however late the machine lets the writer or the port's reader run.
+void WriteAtLineSpeed(PseudoTerminal& line, const std::string& text, SteppedRouterClock& clock,
+                      const CConnectionManager& manager, std::size_t written)
 {
     const unsigned speed = ReadLineSpeed(line.Far()).value_or(LineSpeed{}).output;
     ASSERT_GT(speed, 0u) << "the line's speed";
-    const std::chrono::duration<double> byteTime(10.0 / speed);
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(byteTime * static_cast<double>(i)));
-        ASSERT_TRUE(line.Write(text.substr(i, 1)));
+    const std::chrono::nanoseconds byteTime(10'000'000'000LL / speed);
+    for (char byte : text) {
+        ASSERT_TRUE(line.Write(std::string(1, byte)));
+        ++written;
+        ASSERT_TRUE(WaitUntil([&] { return manager.PendingBytes() == written; }))
+            << "waited 10 s for the port to read " << written << " bytes";
+        clock.Advance(byteTime);
     }
 }
 
@@ -384,6 +391,7 @@ TEST(DataRouting, AComPortsReadsAreGatheredIntoTextsThatEndAtLineEnds)
     const Clock::time_point t0 = Clock::time_point{} + 1h;
     constexpr std::size_t kDatagram = 16;
     constexpr auto kWait = 100ms;
+    constexpr auto kLongestWait = 400ms;
     struct Case {
         const char* what;
         std::vector<std::string> reads; // one a millisecond
@@ -404,7 +412,7 @@ TEST(DataRouting, AComPortsReadsAreGatheredIntoTextsThatEndAtLineEnds)
         {"a line of exactly a datagram", {"0123456789ABCDE\n"}, {"0123456789ABCDE\n"}, ""},
     };
     for (const Case& c : cases) {
-        CLineGatherer gatherer(kDatagram, kWait);
+        CLineGatherer gatherer(kDatagram, kWait, kLongestWait);
         std::vector<std::string> texts;
         Clock::time_point at = t0;
         for (const std::string& read : c.reads) {
@@ -418,6 +426,129 @@ TEST(DataRouting, AComPortsReadsAreGatheredIntoTextsThatEndAtLineEnds)
         }
         EXPECT_EQ(gatherer.Take(), c.waiting) << c.what;
         EXPECT_FALSE(gatherer.HasPending()) << c.what;
+    }
+}
+
+// Bytes wait for their line end at most 0.4 s from the read that brought
+// them, however closely more follow: a source that writes no line ends has
+// its bytes sent in datagrams of what came in 0.4 s, at any speed, and a
+// line that takes less than that to come stays whole. Reads come at the
+// pace of a serial line (bytes of ten bits); between them the owner takes
+// what waits at its deadline, as the router's gather thread does.
+TEST(DataRouting, TheGathererHoldsNoByteLongerThanItsLongestWait)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::time_point{} + 1h;
+    constexpr std::size_t kLargestDatagram = 65507; // of UDP over IPv4
+    constexpr auto kWait = 100ms;
+    constexpr auto kLongestWait = 400ms;
+    struct Read {
+        std::string text;
+        Clock::duration at;
+    };
+    // The text read perRead bytes at a time as the line carries them at
+    // baud, each read when its last byte has come, after `from`.
+    const auto atLineSpeed = [](const std::string& text, unsigned baud, std::size_t perRead,
+                                Clock::duration from = {}) {
+        const Clock::duration byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+        std::vector<Read> reads;
+        for (std::size_t i = 0; i < text.size(); i += perRead) {
+            const std::string piece = text.substr(i, perRead);
+            from += byteTime * static_cast<Clock::rep>(piece.size());
+            reads.push_back({piece, from});
+        }
+        return reads;
+    };
+    std::string binary;
+    for (int i = 0; i < 12000; ++i)
+        binary += static_cast<char>(0x80 + i % 100); // no line feed among them
+    // The longest sentence NMEA allows: 171 ms at 4800 baud, 342 ms at 2400.
+    const std::string line = RmcOfLength(82);
+    const std::string lines = line + line + line;
+    std::vector<Read> mix = atLineSpeed(lines, 4800, 1);
+    for (const Read& r : atLineSpeed(binary.substr(0, 240), 4800, 1, mix.back().at))
+        mix.push_back(r);
+    for (const Read& r : atLineSpeed(lines, 4800, 1, mix.back().at + 200ms))
+        mix.push_back(r);
+    const struct Case {
+        const char* what;
+        std::vector<Read> reads;
+        // Each text but the last holds this many bytes (0: not looked at).
+        std::size_t fullText;
+        // Exactly these texts (none: not looked at).
+        std::vector<std::string> texts;
+    } cases[] = {
+        // What comes in 0.4 s after the first byte: at 4800 baud 192 more.
+        {"no line ends at 4800 baud, a byte a read", atLineSpeed(binary.substr(0, 960), 4800, 1), 193, {}},
+        {"no line ends at 9600 baud, two bytes a read", atLineSpeed(binary.substr(0, 1920), 9600, 2), 386, {}},
+        {"no line ends at 115,200 baud, 32 bytes a read", atLineSpeed(binary, 115200, 32), 4640, {}},
+        {"reads further apart than the wait: each goes the wait after it",
+         {{"ab", 0ms}, {"cd", 150ms}, {"ef", 300ms}},
+         0,
+         {"ab", "cd", "ef"}},
+        {"lines at 4800 baud, a byte a read: whole", atLineSpeed(lines, 4800, 1), 0, {line, line, line}},
+        // A read that ends a line holds the next line's first bytes.
+        {"lines at 2400 baud, three bytes a read: whole", atLineSpeed(lines, 2400, 3), 0, {line, line, line}},
+        // 49 bytes come in 0.4 s at 1200 baud.
+        {"a line that takes longer than the longest wait goes in two",
+         atLineSpeed(line, 1200, 1),
+         0,
+         {line.substr(0, 49), line.substr(49)}},
+        {"lines, no line ends, a pause and lines again",
+         mix,
+         0,
+         {line, line, line, binary.substr(0, 193), binary.substr(193, 47), line, line, line}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLineGatherer gatherer(kLargestDatagram, kWait, kLongestWait);
+        struct Left {
+            std::string text;
+            Clock::time_point at;
+        };
+        std::vector<Left> left;
+        const auto takeWhatIsDue = [&](Clock::time_point before) {
+            if (gatherer.HasPending() && gatherer.Deadline() < before) {
+                const Clock::time_point deadline = gatherer.Deadline();
+                left.push_back({gatherer.Take(), deadline});
+            }
+        };
+        std::string read;
+        std::vector<Clock::time_point> came; // of each byte read
+        for (const Read& r : c.reads) {
+            takeWhatIsDue(t0 + r.at);
+            std::vector<std::string> texts;
+            gatherer.Feed(r.text, t0 + r.at, texts);
+            for (std::string& text : texts)
+                left.push_back({std::move(text), t0 + r.at});
+            read += r.text;
+            came.insert(came.end(), r.text.size(), t0 + r.at);
+        }
+        takeWhatIsDue(Clock::time_point::max());
+        ASSERT_FALSE(gatherer.HasPending());
+
+        std::string sent;
+        Clock::duration longest{};
+        for (const Left& l : left) {
+            for (std::size_t i = sent.size(); i < sent.size() + l.text.size() && i < came.size(); ++i)
+                longest = std::max(longest, l.at - came[i]);
+            sent += l.text;
+        }
+        ASSERT_TRUE(sent == read) << "every byte, in order";
+        EXPECT_LE(longest, kLongestWait)
+            << "the longest wait of a byte, in microseconds: "
+            << std::chrono::duration_cast<std::chrono::microseconds>(longest).count();
+        for (std::size_t i = 0; c.fullText > 0 && i + 1 < left.size(); ++i)
+            EXPECT_EQ(left[i].text.size(), c.fullText) << "text " << i;
+        if (c.fullText > 0) {
+            EXPECT_LE(left.back().text.size(), c.fullText);
+        }
+        if (!c.texts.empty()) {
+            std::vector<std::string> texts;
+            for (const Left& l : left)
+                texts.push_back(l.text);
+            EXPECT_EQ(texts, c.texts);
+        }
     }
 }
 
@@ -544,13 +675,14 @@ TEST(DataRouting, AComSourceWrittenByteByByteForwardsTo101CharactersToAComDestin
 
 // With any data, what a COM port reads reaches a UDP destination gathered up
 // to line ends, so that each datagram holds whole lines however the reads
-// cut them: at 4800 baud a read holds a few bytes, at full speed 512 bytes
-// cut anywhere. A line longer than a datagram goes in pieces of a datagram.
+// cut them: at 4800 baud a read holds a byte, at full speed 512 bytes cut
+// anywhere. A line longer than a datagram goes in pieces of a datagram.
 // What has no line end goes once nothing came for a tenth of a second after
-// its last bytes (on a clock the test steps), and at once when forwarding
-// stops or the destinations change, to the destinations it was gathered
-// for; a source deleted leaves it to its wait. Zero bytes are left out. The
-// destination's window shows each datagram as one text.
+// its last bytes, or 0.4 s after its first however closely more follow (on
+// a clock the test steps), and at once when forwarding stops or the
+// destinations change, to the destinations it was gathered for; a source
+// deleted leaves it to its wait. Zero bytes are left out. The destination's
+// window shows each datagram as one text.
 TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
 {
     enum class Act { Write, WriteAtLineSpeed, Advance, StopForwarding, Reroute, DeleteSource };
@@ -576,23 +708,19 @@ TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
     const struct Case {
         const char* what;
         unsigned baud;
-        bool steppedClock;
         bool linesCutByReads; // the datagrams are not known, only that each ends at a line end
         std::vector<Step> steps;
     } cases[] = {
         {"sentences as the port reads them: one, three in one write, one with a zero byte",
          115200,
-         true,
          false,
          {{Act::Write, RoutedRmc(0), 0ms, {RoutedRmc(0)}},
           {Act::Write, RoutedGga(1) + RoutedRmc(2) + RoutedGga(3), 0ms, {RoutedGga(1) + RoutedRmc(2) + RoutedGga(3)}},
           {Act::Write, std::string("$GPTXT,zero\0byte*00\r\n", 22), 0ms, {"$GPTXT,zerobyte*00\r\n"}}}},
-        {"ten lines at 4800 baud, a few bytes a read", 4800, false, false,
-         {{Act::WriteAtLineSpeed, tenLines, 0ms, ten}}},
-        {"400 lines at full speed", 115200, true, true, {{Act::Write, fullSpeed, 0ms, {fullSpeed}}}},
+        {"ten lines at 4800 baud, a byte a read", 4800, false, {{Act::WriteAtLineSpeed, tenLines, 0ms, ten}}},
+        {"400 lines at full speed", 115200, true, {{Act::Write, fullSpeed, 0ms, {fullSpeed}}}},
         {"no line end: it goes a tenth of a second after its last bytes",
          115200,
-         true,
          false,
          {{Act::Write, "$GPTXT,a", 0ms, {}},
           {Act::Advance, "", 60ms, {}},
@@ -600,23 +728,35 @@ TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
           {Act::Advance, "", 60ms, {}},
           {Act::Advance, "", 40ms, {"$GPTXT,abc"}},
           {Act::Write, "*00\r\n", 0ms, {"*00\r\n"}}}},
-        {"a line longer than a datagram", 115200, true, false,
+        {"bytes without a line end keep coming: they go 0.4 s after the first of them",
+         115200,
+         false,
+         {{Act::Write, "a", 0ms, {}},
+          {Act::Advance, "", 90ms, {}},
+          {Act::Write, "b", 0ms, {}},
+          {Act::Advance, "", 90ms, {}},
+          {Act::Write, "c", 0ms, {}},
+          {Act::Advance, "", 90ms, {}},
+          {Act::Write, "d", 0ms, {}},
+          {Act::Advance, "", 90ms, {}},
+          {Act::Write, "e", 0ms, {}},
+          {Act::Advance, "", 40ms, {"abcde"}},
+          {Act::Write, "f", 0ms, {}},
+          {Act::Advance, "", 100ms, {"f"}}}},
+        {"a line longer than a datagram", 115200, false,
          {{Act::Write, longLine, 0ms, {longLine.substr(0, kLargestDatagram), longLine.substr(kLargestDatagram)}}}},
         {"forwarding stops while a line waits for its end",
          115200,
-         true,
          false,
          {{Act::Write, "$GPRMC,1", 0ms, {}}, {Act::StopForwarding, "", 0ms, {"$GPRMC,1"}}}},
         {"the destinations change while a line waits for its end",
          115200,
-         true,
          false,
          {{Act::Write, "$GPRMC,1", 0ms, {}},
           {Act::Reroute, "", 0ms, {"$GPRMC,1"}},
           {Act::Write, ",2*00\r\n", 0ms, {}}}},
         {"the source is deleted while a line waits for its end",
          115200,
-         true,
          false,
          {{Act::Write, "$GPRMC,1", 0ms, {}},
           {Act::DeleteSource, "", 0ms, {}},
@@ -626,8 +766,7 @@ TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
         SCOPED_TRACE(c.what);
         SteppedRouterClock clock; // outlives the router
         RoutingBench bench;
-        if (c.steppedClock)
-            bench.manager.Router().SetClock(clock);
+        bench.manager.Router().SetClock(clock);
         PseudoTerminal sourceLine;
         CConnection* source = bench.ComPort("Gps", 5, sourceLine, c.baud);
         Peer reader = Peer::Udp();
@@ -642,16 +781,15 @@ TEST(DataRouting, AComSourceWithAnyDataGivesAUdpDestinationWholeLines)
         for (const Step& step : c.steps) {
             switch (step.act) {
             case Act::Write:
-            case Act::WriteAtLineSpeed:
-                if (step.act == Act::Write) {
-                    ASSERT_TRUE(sourceLine.Write(step.text));
-                } else {
-                    WriteAtLineSpeed(sourceLine, step.text);
-                }
+                ASSERT_TRUE(sourceLine.Write(step.text));
                 // The router has had every byte when the window's queue has.
                 written += step.text.size();
                 ASSERT_TRUE(WaitUntil([&] { return bench.manager.PendingBytes() == written; }))
                     << "waited 10 s for the port to read " << written << " bytes";
+                break;
+            case Act::WriteAtLineSpeed:
+                ASSERT_NO_FATAL_FAILURE(WriteAtLineSpeed(sourceLine, step.text, clock, bench.manager, written));
+                written += step.text.size();
                 break;
             case Act::Advance:
                 clock.Advance(step.by);
