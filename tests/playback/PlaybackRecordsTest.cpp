@@ -485,22 +485,6 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
                 : WithChecksum("$GPRMC," + rmcTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
             WithChecksum("$GPZDA," + rmcTime + ",23,03,1994,00,00")};
     };
-    // The instant a time field names on the day of the clock that it is
-    // nearest to.
-    const auto written = [](std::string_view field, Instant clock) {
-        const int digits = field.size() > 7 ? static_cast<int>(field.size()) - 7 : 0;
-        std::string fraction = digits > 0 ? std::string(field.substr(7)) + "00" : "000";
-        const milliseconds ofDay = hours(std::stoi(std::string(field.substr(0, 2)))) +
-                                   minutes(std::stoi(std::string(field.substr(2, 2)))) +
-                                   seconds(std::stoi(std::string(field.substr(4, 2)))) +
-                                   milliseconds(std::stoi(fraction.substr(0, 3)));
-        Instant at = floor<days>(clock) + ofDay;
-        if (at > clock + 12h)
-            at -= days(1);
-        else if (at < clock - 12h)
-            at += days(1);
-        return at;
-    };
     const auto ddmmyy = [](Instant at) {
         const year_month_day date{floor<days>(at)};
         return StringFormat("%02u%02u%02d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
@@ -554,7 +538,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
                 RestampByHead(line, wholeSeconds, kMarchSeventh);
                 faults.tooLong(out.size() > std::max({std::size_t{82}, line.size(), wholeSeconds.size()}), out);
                 const CNmeaSentence sentence(out);
-                const Instant at = written(sentence.FieldView(1), lineClock);
+                const Instant at = playback_test::NamedInstant(sentence.FieldView(1), lineClock);
                 faults.ahead(at > lineClock, out);
                 faults.behind(at <= fixClock - 1s, out);
                 faults.back(at < last, out);

@@ -451,23 +451,10 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
     // first fix of a file without waits for the next whole second. Every
     // line goes out.
     TempDir dir;
-    const auto writeFile = [&](const std::string& name, std::size_t rmcLength) {
-        std::string text;
-        for (int k = 0; k < 5; ++k) {
-            const std::string time = "1200" + std::to_string(10 + k);
-            std::string speed = "022.4";
-            const auto rmc = [&] {
-                return WithChecksum("$GPRMC," + time + ",A,4807.038,N,01131.000,E," + speed + ",084.4,230394,003.1,W");
-            };
-            while (rmc().size() < rmcLength)
-                speed.insert(0, "0");
-            text += WithChecksum("$GPGGA," + time + ".000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + rmc();
-        }
-        WriteFile(dir.File(name), text);
-        return dir.File(name);
-    };
-    const std::string withRoom = writeFile("with-room.nmea", 0);
-    const std::string withoutRoom = writeFile("without-room.nmea", 82);
+    const std::string withRoom = dir.File("with-room.nmea");
+    const std::string withoutRoom = dir.File("without-room.nmea");
+    WriteFile(withRoom, playback_test::GgaAndRmcFixes(5, 0));
+    WriteFile(withoutRoom, playback_test::GgaAndRmcFixes(5, 82));
     const struct {
         const char* name;
         std::vector<std::string> files; // one a pass
@@ -478,8 +465,6 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
     };
     constexpr std::time_t kMarchSeventh = 1772892309; // 14:05:09 UTC
     using Instant = ISimulationClock::UtcTime;
-    const Instant day = std::chrono::floor<std::chrono::days>(
-        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::from_time_t(kMarchSeventh)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CConnection connection("Digits");
@@ -511,11 +496,7 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
         for (std::size_t i = 0; i < played.size(); ++i) {
             const auto& [line, clock] = played[i];
             SCOPED_TRACE(line);
-            const std::string field(CNmeaSentence(line).FieldView(1));
-            const int ms = field.size() > 7 ? std::stoi((field.substr(7) + "00").substr(0, 3)) : 0;
-            const Instant at = day + std::chrono::hours(std::stoi(field.substr(0, 2))) +
-                               std::chrono::minutes(std::stoi(field.substr(2, 2))) +
-                               std::chrono::seconds(std::stoi(field.substr(4, 2))) + std::chrono::milliseconds(ms);
+            const Instant at = playback_test::NamedInstant(CNmeaSentence(line).FieldView(1), clock);
             EXPECT_GE(at, last) << "no time earlier than one before";
             EXPECT_LE(at, clock) << "no time later than the clock";
             if (i % 2 == 1) {
