@@ -25,7 +25,7 @@
 // with the fraction digits that every line of the recording has room for
 // (RestampRoomDigits).
 //
-// Threads: the two functions work on local objects; any thread. A
+// Threads: the free functions work on local objects; any thread. A
 // CRecordedFixStamper belongs to one playback thread.
 //
 // This code needs no window toolkit.

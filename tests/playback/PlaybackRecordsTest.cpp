@@ -227,6 +227,34 @@ TEST(Restamp, LeavesTheOutputAloneWhenItCannot)
     EXPECT_EQ(out.substr(0, 14), "$GPRMC,140509,");
 }
 
+TEST(Restamp, ALinesRoomIsTheFractionDigitsItsNewTimeHasWithinItsLength)
+{
+    // Room within 82 characters, or the recorded length where longer, at
+    // most the clock's three digits; lines that get no new time leave any.
+    std::string badChecksum = GgaOfLength("123519", 0);
+    badChecksum.replace(badChecksum.find("545.4"), 5, "545.5");
+    const struct {
+        std::string line;
+        int room;
+    } cases[] = {
+        {GgaOfLength("123519", 0), 3},
+        {GgaOfLength("123519", 79), 2},
+        {GgaOfLength("123519", 80), 1},
+        {GgaOfLength("123519", 81), 0},
+        {GgaOfLength("123519.000", 82), 3},
+        {GgaOfLength("123519.5", 82), 1},
+        {GgaOfLength("123519", 90), 0},
+        {GgaOfLength("123519.00", 90), 2},
+        {RmcWithoutDateOfLength("123519", 74), 1}, // it gains the date's six characters
+        {RmcWithoutDateOfLength("123519.000", 79), 0},
+        {WithChecksum("$GPGSV,1,1,01,01,40,083,46"), 3},
+        {WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"), 3},
+        {badChecksum, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestampRoomDigits(c.line), c.room) << c.line;
+}
+
 TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
 {
     const auto gga = [](const std::string& time) {
