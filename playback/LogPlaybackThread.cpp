@@ -24,6 +24,36 @@ bool IsRestampKind(LogSentenceKind kind)
     return kind == LOG_KIND_GGA || kind == LOG_KIND_GLL || kind == LOG_KIND_RMC || kind == LOG_KIND_ZDA;
 }
 
+// The fewest fraction digits that every line of the file has room for when
+// re-stamped (RestampRoomDigits); what was read when the worker is asked to
+// stop or a read fails (the pass reports that).
+int RecordingRoomDigits(const std::string& path, CWorkerThread& worker)
+{
+    int room = kClockFractionDigits;
+    CLogLineReader reader;
+    if (!reader.Open(path))
+        return room;
+    std::string line;
+    std::string_view view;
+    while (room > 0 && !worker.StopRequested()) {
+        const CLogLineReader::Result read = reader.Next(view);
+        if (read == CLogLineReader::END || read == CLogLineReader::FAILED)
+            break;
+        if (read == CLogLineReader::LINE) {
+            line.assign(view);
+            line += "\r\n";
+            room = std::min(room, RestampRoomDigits(line));
+        }
+    }
+    return room;
+}
+
+// The longest a re-stamped line waits for the clock to reach its time: the
+// step of whole seconds, the most a fix's time is ahead of the clock where
+// the digits fell. A time further ahead is that of a clock set back, which
+// the times wait out without holding the lines.
+constexpr std::chrono::seconds kLongestHold{1};
+
 } // namespace
 
 CLogPlaybackThread::CLogPlaybackThread(CConnection& connection, std::shared_ptr<const CPlaybackInputs> inputs,
@@ -113,6 +143,9 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
 
     std::uint64_t played = 0;
     std::uint64_t rmcSeen = 0;
+    // Whether the stamper was told the room of this pass's lines: read from
+    // the file when the pass first re-stamps a line.
+    bool recordingTold = false;
     // When the line being played was due: the next one is due a pause
     // later, so the time a line takes to go out does not slow the rate.
     std::optional<ISimulationClock::TimePoint> due;
@@ -147,16 +180,25 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
                 FeedTrackPoint(line, outbox);
             ShowRmcInfo(line, outbox);
         }
+        const bool restamp = inputs.realTime && IsRestampKind(kind);
+        if (restamp && !recordingTold) {
+            stamper.BeginRecording(RecordingRoomDigits(path, worker));
+            recordingTold = true;
+        }
         if (worker.StopRequested())
             break;
 
         if (!due)
             due = m_rClock.Now();
-        if (!inputs.realTime || !IsRestampKind(kind)) {
+        if (!restamp) {
             EmitPlaybackLine(std::move(line), inputs, outbox);
         } else {
             std::string restamped;
-            stamper.RestampByHead(line, restamped);
+            const std::optional<ISimulationClock::UtcTime> at = stamper.RestampByHead(line, restamped);
+            // A time the clock has not reached yet goes out when it has.
+            const auto ahead = at ? *at - m_rClock.UtcTimeNow() : ISimulationClock::UtcTime::duration(0);
+            if (ahead > ahead.zero() && ahead <= kLongestHold && !m_rClock.SleepUntil(m_rClock.Now() + ahead, worker))
+                break;
             if (!restamped.empty())
                 EmitPlaybackLine(std::move(restamped), inputs, outbox);
         }

@@ -161,6 +161,53 @@ std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fract
     return text + "." + decimals;
 }
 
+// What re-stamping finds in a sentence with a time to replace: its body
+// (the text before "*" or the line end), where its replaced fields are,
+// whether it has a checksum, the fraction digits its line has room for, and
+// its recorded time field.
+struct TimedSentence {
+    std::string_view body;
+    FieldSpans spans;
+    bool withChecksum = false;
+    int room = 0;
+    std::string_view recordedTime;
+};
+
+enum class Found {
+    REFUSED, // not re-stamped: it does not parse, or is too long
+    NO_TIME, // it goes out as recorded
+    TIMED,   // it gets a new time
+};
+
+// What text as a sentence of the kind is to re-stamping; for TIMED, timed
+// tells where and how.
+Found FindTime(std::string_view text, RestampKind kind, TimedSentence& timed)
+{
+    if (text.size() > kMaxRestampBytes)
+        return Found::REFUSED;
+    const CNmeaSentence recorded{std::string(text)};
+    if (!ParsesAs(recorded, kind))
+        return Found::REFUSED;
+    timed.body = text.substr(0, text.find_first_of("*\r\n"));
+    const std::string_view body = timed.body;
+    FieldSpans& spans = timed.spans;
+    if (!FindStampedFields(body, kind, spans) || spans[0].first == spans[0].second)
+        return Found::NO_TIME;
+    // A sentence recorded without a checksum goes out without one.
+    timed.withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
+    // The line may be as long as a receiver's, or as the recorded one; one
+    // that is longer even with a time of whole seconds (an RMC recorded
+    // with an empty date gains the date) goes out with whole seconds.
+    const UtcParts anyDay{2000, 1, 1, 0, 0, 0}; // every date of four-digit years is as long
+    const std::size_t wholeSeconds = SplicedSize(
+        body, spans, StampedValues(kind, body, spans, anyDay, UtcTimeText(anyDay)), timed.withChecksum);
+    const std::size_t bound = std::max({kMaxNmeaLineBytes, text.size(), wholeSeconds});
+    // Each fraction digit adds one character, and the first the "." too.
+    timed.room = bound - wholeSeconds >= 2 ? static_cast<int>(bound - wholeSeconds - 1) : 0;
+    timed.recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
+    return Found::TIMED;
+}
+
 // RestampNmeaSentence with the stamp that timeFor (kind, recorded time field,
 // the fraction digits the line has room for) gives; timeFor is called only
 // for a sentence that parses, has every field to replace and its time field
@@ -168,36 +215,22 @@ std::string TimeFieldText(const UtcParts& parts, std::chrono::milliseconds fract
 template <typename TimeFor>
 bool Restamp(std::string_view text, std::string& out, RestampKind kind, TimeFor&& timeFor)
 {
-    if (text.size() > kMaxRestampBytes)
+    TimedSentence timed;
+    switch (FindTime(text, kind, timed)) {
+    case Found::REFUSED:
         return false;
-    const CNmeaSentence recorded{std::string(text)};
-    if (!ParsesAs(recorded, kind))
-        return false;
-    const std::string_view body = text.substr(0, text.find_first_of("*\r\n"));
-    FieldSpans spans;
-    if (!FindStampedFields(body, kind, spans) || spans[0].first == spans[0].second) {
-        // No time to replace: the sentence goes out as recorded.
+    case Found::NO_TIME:
         out = std::string(text);
         return true;
+    case Found::TIMED:
+        break;
     }
-    // A sentence recorded without a checksum goes out without one.
-    const bool withChecksum = recorded.ChecksumState(recorded.CountFields() + 1) != CHECKSUM_MISSING;
-    // The line may be as long as a receiver's, or as the recorded one; one
-    // that is longer even with a time of whole seconds (an RMC recorded
-    // with an empty date gains the date) goes out with whole seconds.
-    const UtcParts anyDay{2000, 1, 1, 0, 0, 0}; // every date of four-digit years is as long
-    const std::size_t wholeSeconds =
-        SplicedSize(body, spans, StampedValues(kind, body, spans, anyDay, UtcTimeText(anyDay)), withChecksum);
-    const std::size_t bound = std::max({kMaxNmeaLineBytes, text.size(), wholeSeconds});
-    // Each fraction digit adds one character, and the first the "." too.
-    const int room = bound - wholeSeconds >= 2 ? static_cast<int>(bound - wholeSeconds - 1) : 0;
-
-    const std::string_view recordedTime = body.substr(spans[0].first, spans[0].second - spans[0].first);
-    const StampTime stamp = timeFor(kind, recordedTime, room);
+    const StampTime stamp = timeFor(kind, timed.recordedTime, timed.room);
     const auto second = std::chrono::floor<std::chrono::seconds>(stamp.at);
     const UtcParts now = ToUtcParts(std::chrono::system_clock::to_time_t(second));
-    const std::string timeText = TimeFieldText(now, stamp.at - second, std::min(stamp.digits, room));
-    out = SpliceFields(body, spans, StampedValues(kind, body, spans, now, timeText), withChecksum);
+    const std::string timeText = TimeFieldText(now, stamp.at - second, std::min(stamp.digits, timed.room));
+    out = SpliceFields(timed.body, timed.spans, StampedValues(kind, timed.body, timed.spans, now, timeText),
+                       timed.withChecksum);
     return true;
 }
 
@@ -260,26 +293,42 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
         RestampNmeaSentence(line, out, kind, utc);
 }
 
-void CRecordedFixStamper::RestampByHead(std::string_view line, std::string& out)
+int RestampRoomDigits(std::string_view line)
 {
     RestampKind kind;
+    TimedSentence timed;
+    if (!KindOfHead(line, kind) || FindTime(line, kind, timed) != Found::TIMED)
+        return kClockFractionDigits;
+    return std::min(timed.room, kClockFractionDigits);
+}
+
+std::optional<CRecordedFixStamper::UtcTime> CRecordedFixStamper::RestampByHead(std::string_view line,
+                                                                               std::string& out)
+{
+    RestampKind kind;
+    std::optional<UtcTime> at;
     if (KindOfHead(line, kind))
-        Restamp(line, out, kind,
-                [this](RestampKind stamped, std::string_view recorded, int room) {
-                    return StampOfFix(stamped, recorded, room);
-                });
+        Restamp(line, out, kind, [&](RestampKind stamped, std::string_view recorded, int room) {
+            const Stamp stamp = StampOfFix(stamped, recorded, room);
+            at = stamp.at;
+            return stamp;
+        });
+    return at;
+}
+
+void CRecordedFixStamper::BeginRecording(int roomDigits)
+{
+    m_nRoomDigits = std::clamp(roomDigits, 0, kClockFractionDigits);
+    m_bInFix = false;
 }
 
 namespace {
-
-// Fractions of more than three digits are read to the millisecond.
-constexpr int kClockDigits = 3;
 
 // One step of the last of the given fraction digits.
 std::chrono::milliseconds StepOf(int digits)
 {
     int step = 1;
-    for (int digit = digits; digit < kClockDigits; ++digit)
+    for (int digit = digits; digit < kClockFractionDigits; ++digit)
         step *= 10;
     return std::chrono::milliseconds(step);
 }
@@ -288,6 +337,12 @@ std::chrono::milliseconds StepOf(int digits)
 CRecordedFixStamper::UtcTime StepFloor(CRecordedFixStamper::UtcTime at, int digits)
 {
     return at - at.time_since_epoch() % StepOf(digits);
+}
+
+// The time on the digits' step at or after it.
+CRecordedFixStamper::UtcTime StepCeiling(CRecordedFixStamper::UtcTime at, int digits)
+{
+    return StepFloor(at + StepOf(digits) - std::chrono::milliseconds(1), digits);
 }
 
 } // namespace
@@ -305,7 +360,7 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
 
     const int recordedDigits = FractionDigits(recordedTime);
     if (recordedDigits > 0) {
-        const int digits = std::min(recordedDigits, kClockDigits);
+        const int digits = std::min(recordedDigits, kClockFractionDigits);
         m_nRecordedDigits = m_nRecordedDigits == 0 ? digits : std::min(m_nRecordedDigits, digits);
     }
     m_nRoomDigits = std::min(m_nRoomDigits, roomDigits);
@@ -314,11 +369,11 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
     const unsigned bit = 1u << (kind - RESTAMP_GGA);
     if (!m_bInFix || time != m_sRecordedTime || (m_nKinds & bit) != 0) {
         const UtcTime now = m_fReadClock();
-        if (m_bInFix) {
+        if (m_bStamped) {
             // A fix faster than the digits tell apart, the clock not behind
             // the time before: one more digit, while it fits.
             while (m_tTime <= now && StepFloor(now, DigitsOfFixes()) <= m_tTime &&
-                   DigitsOfFixes() < std::min(kClockDigits, m_nRoomDigits)) {
+                   DigitsOfFixes() < std::min(kClockFractionDigits, m_nRoomDigits)) {
                 const int digits = std::max(m_nRecordedDigits, m_nFasterDigits);
                 m_nFasterDigits = digits == 0 ? kDigitsWithoutRecordedOnes : digits + 1;
             }
@@ -327,12 +382,18 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
         const UtcTime reading = StepFloor(now, digits);
         // Never back, and never ahead of the clock: a reading that is not
         // later than the time before (the digits fell, or the clock is
-        // behind that time) leaves the fix that time, with its digits.
-        if (!m_bInFix || reading > m_tTime) {
+        // behind that time) leaves the fix that time, with its digits, where
+        // every line has room for them; where some line has not, the next
+        // time on the step of the digits that fit, which the clock reaches
+        // within that step.
+        if (!m_bStamped || reading > m_tTime) {
             m_tTime = reading;
             m_nFixDigits = digits;
+        } else if (m_nFixDigits > m_nRoomDigits) {
+            m_tTime = StepCeiling(m_tTime, m_nRoomDigits);
+            m_nFixDigits = m_nRoomDigits;
         }
-        m_bInFix = true;
+        m_bStamped = m_bInFix = true;
         m_sRecordedTime = std::string(time);
         m_nKinds = 0;
     }

@@ -21,9 +21,11 @@
 // kMaxRestampBytes (terminator included) is not re-stamped either.
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
-// sentence of one recorded fix one new time, and every fix its own (below).
+// sentence of one recorded fix one new time, and every fix its own (below),
+// with the fraction digits that every line of the recording has room for
+// (RestampRoomDigits).
 //
-// Threads: the two functions work on local objects; any thread. A
+// Threads: the free functions work on local objects; any thread. A
 // CRecordedFixStamper belongs to one playback thread.
 //
 // This code needs no window toolkit.
@@ -32,6 +34,7 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +47,8 @@ enum RestampKind : int {
 };
 
 inline constexpr std::size_t kMaxRestampBytes = 255;
+// The most fraction digits read from the clock: its milliseconds.
+inline constexpr int kClockFractionDigits = 3;
 
 // Re-stamps text as a sentence of the kind with the UTC time; true when out
 // was set (to the text itself when it has no time field to replace), false
@@ -55,6 +60,11 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
 // compared exactly with the four heads; for any other head, or when
 // re-stamping fails, out is not changed.
 void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
+
+// The fraction digits a played line (with its CR LF) has room for when
+// RestampByHead gives it a new time, at most kClockFractionDigits; that
+// many for a line that gets no new time.
+int RestampRoomDigits(std::string_view line);
 
 // The new times of one "Real Time" playback. A receiver stamps every
 // sentence of one fix with the one time of that fix, and every fix with a
@@ -87,9 +97,13 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 // behind that time) takes one more digit, two at once from whole seconds,
 // up to three, and the fixes after it keep them: new times are told apart
 // by more digits, never by running ahead of the clock. The digits are also
-// never more than the fewest that every line re-stamped so far had room
-// for within its 82 characters (or its recorded length, where longer), the
-// fix's first sentence included.
+// never more than every sentence of the fix can write: the fewest that
+// every line of the recording has room for within its 82 characters (or
+// its recorded length, where longer), which the playback tells before it
+// plays (BeginRecording), and that every line re-stamped since had room
+// for, the fix's first sentence included. So where one kind of the
+// recording has no room for a fraction (an RMC of 82 characters), every
+// fix is in whole seconds, the GGA's too.
 //
 // The fix's time is the clock's reading cut to the fix's digits, or, where
 // that is not later than the time before it, the time before it with the
@@ -98,15 +112,19 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 // after the digits fell, until the reading cut to the fewer digits is later
 // than that time), or while the clock is behind the last time written (the
 // system clock set back). So no written time is later than the clock, but
-// where the clock went back.
+// where the clock went back, or where the time before has more digits than
+// a line of the fix has room for (a recording with less room, or a line
+// longer than those told before): there the fix takes the next time on the
+// step of the digits that fit, which the clock reaches within that step, a
+// second at most; the playback holds the line until it has.
 //
 // Every sentence of the fix writes that one instant, with the digits it was
 // recorded with or those of the fix's time where those are more (a
 // sentence recorded without a fraction, or with fewer digits than the
-// fix's time has), so that all name the same instant. A sentence with less
-// room than the fix's time has digits (the first of its kind, or longer
-// than every line before it) writes the fix's time cut to the digits that
-// fit.
+// fix's time has), so that all name the same instant. A line with less
+// room than the fix's time has digits (one whose room was not told before,
+// as a line written to the file after the playback read it) writes the
+// fix's time cut to the digits that fit.
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
@@ -121,8 +139,14 @@ public:
     // fix, on the playback's thread.
     explicit CRecordedFixStamper(std::function<UtcTime()> readClock) : m_fReadClock(std::move(readClock)) {}
 
-    // RestampByHead, with the time of the recorded fix the line belongs to.
-    void RestampByHead(std::string_view line, std::string& out);
+    // A recording begins to play (a pass of the playback): the fixes'
+    // digits are at most roomDigits, the fewest RestampRoomDigits of its
+    // lines, until the next recording; its first sentence begins a fix.
+    void BeginRecording(int roomDigits);
+
+    // RestampByHead, with the time of the recorded fix the line belongs to;
+    // that instant when the line got a new time.
+    std::optional<UtcTime> RestampByHead(std::string_view line, std::string& out);
 
 private:
     // The stamp of a re-stamped sentence of the kind whose time field reads
@@ -133,9 +157,11 @@ private:
     int DigitsOfFixes() const;
 
     std::function<UtcTime()> m_fReadClock;
-    // The current fix: whether one has begun, its recorded time (trimmed),
-    // the kinds it holds (one bit each), its new time and the fraction
-    // digits that time is on.
+    // Whether a fix was stamped; the current fix: whether it goes on (no
+    // recording began since), its recorded time (trimmed), the kinds it
+    // holds (one bit each), its new time and the fraction digits that time
+    // is on.
+    bool m_bStamped = false;
     bool m_bInFix = false;
     std::string m_sRecordedTime;
     unsigned m_nKinds = 0;
@@ -143,8 +169,8 @@ private:
     int m_nFixDigits = 0;
     // The fewest fraction digits recorded so far (at most three, 0 while
     // none), the digits that fixes faster than those took (0 while none;
-    // kept), and the fewest that every line so far had room for (at most
-    // three).
+    // kept), and the fewest that every line of the recording and every
+    // line so far had room for (at most three).
     int m_nRecordedDigits = 0;
     int m_nFasterDigits = 0;
     int m_nRoomDigits = 3;

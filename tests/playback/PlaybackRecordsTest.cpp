@@ -227,6 +227,34 @@ TEST(Restamp, LeavesTheOutputAloneWhenItCannot)
     EXPECT_EQ(out.substr(0, 14), "$GPRMC,140509,");
 }
 
+TEST(Restamp, ALinesRoomIsTheFractionDigitsItsNewTimeHasWithinItsLength)
+{
+    // Room within 82 characters, or the recorded length where longer, at
+    // most the clock's three digits; lines that get no new time leave any.
+    std::string badChecksum = GgaOfLength("123519", 0);
+    badChecksum.replace(badChecksum.find("545.4"), 5, "545.5");
+    const struct {
+        std::string line;
+        int room;
+    } cases[] = {
+        {GgaOfLength("123519", 0), 3},
+        {GgaOfLength("123519", 79), 2},
+        {GgaOfLength("123519", 80), 1},
+        {GgaOfLength("123519", 81), 0},
+        {GgaOfLength("123519.000", 82), 3},
+        {GgaOfLength("123519.5", 82), 1},
+        {GgaOfLength("123519", 90), 0},
+        {GgaOfLength("123519.00", 90), 2},
+        {RmcWithoutDateOfLength("123519", 74), 1}, // it gains the date's six characters
+        {RmcWithoutDateOfLength("123519.000", 79), 0},
+        {WithChecksum("$GPGSV,1,1,01,01,40,083,46"), 3},
+        {WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"), 3},
+        {badChecksum, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestampRoomDigits(c.line), c.room) << c.line;
+}
+
 TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
 {
     const auto gga = [](const std::string& time) {
@@ -252,6 +280,9 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
         std::vector<std::string> lines;
         std::vector<int> clock;               // what each read of the clock gives, ms after 14:05:09
         std::vector<std::string> stamped; // the time field each line gets, kLeftAlone or kAsRecorded
+        // The stamper is told the room of the lines before the first, as the
+        // playback tells it; else it learns it line by line.
+        bool told = false;
     } cases[] = {
         // Each sentence writes at least the digits of its fix's time (here
         // three, all that has been recorded when it begins), so that all
@@ -308,10 +339,15 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
           GgaOfLength("123522", 82), GgaOfLength("123523", 80)},
          {0, 400, 1000, 1400, 2100},
          {"140509", "140509.4", "140510", "140510", "140511"}},
-        {"no room for the fraction of the time before: that time cut, never back nor ahead of the clock",
+        {"no room for the fraction of the time before: the next whole second, never back",
          {gga("123519.5"), GgaOfLength("123520", 81), GgaOfLength("123521", 81)},
          {400, 800, 1000},
-         {"140509.4", "140509", "140510"}},
+         {"140509.4", "140510", "140510"}},
+        {"the same, the room told: whole seconds from the first fix on",
+         {gga("123519.5"), GgaOfLength("123520", 81), GgaOfLength("123521", 81)},
+         {400, 800, 1000},
+         {"140509.0", "140509", "140510"},
+         true},
         {"a line of 82 characters recorded with two digits: two, and the time before where they tell no change",
          {GgaOfLength("123519.00", 82), GgaOfLength("123519.50", 82), GgaOfLength("123520.00", 82)},
          {0, 3, 40},
@@ -333,13 +369,24 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
           gga("123520.000")},
          {250, 1250},
          {"140509", "140509.000", "140510", "140510.000"}},
-        // The time before has more digits than fit now: the fix shares it,
-        // with them where they fit, until the clock's second is later.
-        {"no room for a fraction after a fix of three digits: the time before, never ahead of the clock",
+        // The time before has more digits than a line of the fix has room
+        // for (its room not told): the fix takes the next time that the
+        // digits that fit can write, which the playback holds the line for.
+        {"no room for a fraction after a fix of three digits: the next whole second for the whole fix",
          {gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82), gga("123520.000"),
           RmcWithoutDateOfLength("123521.000", 82), gga("123521.000")},
          {600, 825, 1100},
-         {"140509.600", "140509", "140509.600", "140510", "140510.000"}},
+         {"140509.600", "140510", "140510.000", "140510", "140510.000"}},
+        // Told, as the playback tells it, every fix has the digits that
+        // every line can write: a GGA with room for three and an RMC with
+        // room for none, played faster than a fix a second, are both in
+        // whole seconds.
+        {"a GGA with room, an RMC of 82 characters without: whole seconds",
+         {gga("100000.000"), RmcWithoutDateOfLength("100000", 82), gga("100001.000"),
+          RmcWithoutDateOfLength("100001", 82), gga("100002.000"), RmcWithoutDateOfLength("100002", 82)},
+         {400, 440, 1010},
+         {"140509.000", "140509", "140509.000", "140509", "140510.000", "140510"},
+         true},
         {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
              kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
@@ -353,9 +400,16 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                        std::chrono::system_clock::from_time_t(kMarchSeventh)) +
                    std::chrono::milliseconds(at);
         });
+        if (c.told) {
+            int room = 3;
+            for (const std::string& line : c.lines)
+                room = std::min(room, RestampRoomDigits(line));
+            stamper.BeginRecording(room);
+        }
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
             std::string out;
-            stamper.RestampByHead(c.lines[i], out);
+            const bool timed = stamper.RestampByHead(c.lines[i], out).has_value();
+            EXPECT_EQ(timed, c.stamped[i] != kLeftAlone && c.stamped[i] != kAsRecorded) << i;
             if (c.stamped[i] == kLeftAlone) {
                 EXPECT_EQ(out, "") << i;
             } else if (c.stamped[i] == kAsRecorded) {
@@ -379,14 +433,15 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
 {
     // Recordings of fixes, each a GGA, a GSA, an RMC and a ZDA, played into
     // 1 January 2027 with a clock the test steps by the pause after each
-    // line. Every line of the four kinds goes out; none is longer than 82
-    // characters, or than it was recorded, or than it is with a time of
-    // whole seconds where that is longer still. No written time is later
-    // than the clock, nor a second or more behind the clock at its fix's
-    // first line, nor earlier than a time before it (at its own digits);
-    // dates are those of their times; the sentences of one fix name one
-    // instant (a line with less room that instant cut to its digits); where
-    // the room allows, every fix has its own time.
+    // line, the stamper told the room of the recording's lines first, as
+    // the playback tells it. Every line of the four kinds goes out; none is
+    // longer than 82 characters, or than it was recorded, or than it is
+    // with a time of whole seconds where that is longer still. No written
+    // time is later than the clock, nor a second or more behind the clock
+    // at its fix's first line, nor earlier than any time before it, as a
+    // reader reads them (042111 is earlier than 042111.825); dates are
+    // those of their times; the sentences of one fix name one instant;
+    // where the room allows, every fix has its own time.
     //
     // First recordings of a fix a second played at the fastest rate, a line
     // every 10 ms, 3,000 fixes from 23:58:40.005 on 31 December 2026; then
@@ -423,6 +478,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         {"two digits", {2, 2, 0}, true},
         {"three digits", {3, 3, 0}, true},
         {"a GGA of three digits, an RMC and a ZDA of one", {3, 1, 0}, true},
+        {"a GGA of three digits, an RMC and a ZDA of whole seconds", {3, 0, 0}, true},
         {"a GGA of 80 characters, whole seconds", {0, 0, 80}, false},
         {"a GGA of 81 characters, whole seconds", {0, 0, 81}, false},
         {"a GGA of 82 characters, whole seconds", {0, 0, 82}, false},
@@ -433,6 +489,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         {"a GGA recorded at 90 characters, whole seconds", {0, 0, 90}, false},
         {"an RMC of 78 characters with an empty date, whole seconds", withDatelessRmc(0, 78, 0), false},
         {"an RMC of 82 characters with an empty date, three digits", withDatelessRmc(3, 82, 0), false},
+        {"a GGA of three digits, an RMC of 82 characters with an empty date and whole seconds", {3, 0, 0, 82}, false},
         {"three digits, from fix 1500 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 1500), false},
         {"one digit, from fix 2990 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 2990), false},
     };
@@ -456,24 +513,6 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
                 : WithChecksum("$GPRMC," + rmcTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
             WithChecksum("$GPZDA," + rmcTime + ",23,03,1994,00,00")};
     };
-    // The instant a time field names on the day of the clock that it is
-    // nearest to, and one step of its last digit.
-    const auto written = [](std::string_view field, Instant clock, milliseconds& step) {
-        const int digits = field.size() > 7 ? static_cast<int>(field.size()) - 7 : 0;
-        step = milliseconds(digits >= 3 ? 1 : digits == 2 ? 10 : digits == 1 ? 100 : 1000);
-        std::string fraction = digits > 0 ? std::string(field.substr(7)) + "00" : "000";
-        const milliseconds ofDay = hours(std::stoi(std::string(field.substr(0, 2)))) +
-                                   minutes(std::stoi(std::string(field.substr(2, 2)))) +
-                                   seconds(std::stoi(std::string(field.substr(4, 2)))) +
-                                   milliseconds(std::stoi(fraction.substr(0, 3)));
-        Instant at = floor<days>(clock) + ofDay;
-        if (at > clock + 12h)
-            at -= days(1);
-        else if (at < clock - 12h)
-            at += days(1);
-        return at;
-    };
-    const auto cut = [](Instant at, milliseconds step) { return at - at.time_since_epoch() % step; };
     const auto ddmmyy = [](Instant at) {
         const year_month_day date{floor<days>(at)};
         return StringFormat("%02u%02u%02d", static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()),
@@ -497,11 +536,16 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
     const auto play = [&](const Recording& r, Faults& faults) {
         Instant clock = r.start;
         CRecordedFixStamper stamper([&] { return clock; });
+        int room = 3;
+        for (int fix = 0; fix < r.fixes; ++fix)
+            for (const std::string& line : fixLines(r, fix))
+                room = std::min(room, RestampRoomDigits(line));
+        stamper.BeginRecording(room);
         Instant last{}, lastFix{};
         for (int fix = 0; fix < r.fixes; ++fix) {
             const Instant fixClock = clock;
-            // What the fix's lines name: each instant, and its step.
-            std::vector<std::pair<Instant, milliseconds>> named;
+            // The instants the fix's lines name.
+            std::vector<Instant> named;
             std::string played;
             for (const std::string& line : fixLines(r, fix)) {
                 const Instant lineClock = clock;
@@ -522,13 +566,12 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
                 RestampByHead(line, wholeSeconds, kMarchSeventh);
                 faults.tooLong(out.size() > std::max({std::size_t{82}, line.size(), wholeSeconds.size()}), out);
                 const CNmeaSentence sentence(out);
-                milliseconds step;
-                const Instant at = written(sentence.FieldView(1), lineClock, step);
+                const Instant at = playback_test::NamedInstant(sentence.FieldView(1), lineClock);
                 faults.ahead(at > lineClock, out);
                 faults.behind(at <= fixClock - 1s, out);
-                faults.back(at < cut(last, step), out);
+                faults.back(at < last, out);
                 last = std::max(last, at);
-                named.emplace_back(at, step);
+                named.push_back(at);
                 if (out.compare(0, 6, "$GPRMC") == 0)
                     faults.wrongDate(sentence.FieldView(9) != ddmmyy(at), out);
                 if (out.compare(0, 6, "$GPZDA") == 0)
@@ -539,15 +582,9 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
             }
             if (named.empty())
                 continue;
-            // The fix's instant: the one named with the most digits.
-            const auto finest = std::min_element(named.begin(), named.end(),
-                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            const Instant instant = finest->first;
-            faults.split(std::any_of(named.begin(), named.end(),
-                                     [&](const auto& n) { return n.first != cut(instant, n.second); }),
-                         played);
-            faults.shared(fix > 0 && instant <= lastFix, played);
-            lastFix = instant;
+            faults.split(std::any_of(named.begin(), named.end(), [&](Instant at) { return at != named[0]; }), played);
+            faults.shared(fix > 0 && named[0] <= lastFix, played);
+            lastFix = named[0];
         }
         EXPECT_GT(last, r.start + r.fixes * r.pause * 3 / 4) << "the times went on with the clock";
     };

@@ -1,17 +1,22 @@
 #pragma once
 // What the playback tests share: a sink that records everything a playback
-// hands over, and the real receiver logs.
+// hands over, the real receiver logs, a recording of fixes whose RMC lines
+// may have no room for a fraction, and the instant a written time names.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileContents.h"
+#include "NmeaText.h"
 #include "PlaybackOutbox.h"
 #include "RoutingState.h"
 
@@ -121,6 +126,48 @@ inline std::vector<std::string> SplitLines(const std::string& text)
     if (!line.empty())
         lines.push_back(line);
     return lines;
+}
+
+// count fixes a second apart from 12:00:00, each a GGA recorded with three
+// fraction digits, with room for them, and an RMC recorded in whole
+// seconds, its line of rmcLength characters with CR LF (its speed padded
+// with zeros) or of its own length (70) where that is longer. At 82 the
+// RMC has no room for a fraction.
+inline std::string GgaAndRmcFixes(int count, std::size_t rmcLength)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        char time[16];
+        std::snprintf(time, sizeof time, "12%02d%02d", k / 60 % 60, k % 60);
+        std::string speed = "022.4";
+        const auto rmc = [&] {
+            return WithChecksum(std::string("$GPRMC,") + time + ",A,4807.038,N,01131.000,E," + speed +
+                                ",084.4,230394,003.1,W");
+        };
+        while (rmc().size() < rmcLength)
+            speed.insert(0, "0");
+        text += WithChecksum(std::string("$GPGGA,") + time + ".000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") +
+                rmc();
+    }
+    return text;
+}
+
+using UtcInstant = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// The instant a time field (hhmmss, with any fraction, read to the
+// millisecond) names on the day, of the three around near, nearest to near.
+inline UtcInstant NamedInstant(std::string_view field, UtcInstant near)
+{
+    using namespace std::chrono;
+    const std::string text(field);
+    const std::string fraction = text.size() > 7 ? text.substr(7) + "00" : "000";
+    UtcInstant at = floor<days>(near) + hours(std::stoi(text.substr(0, 2))) + minutes(std::stoi(text.substr(2, 2))) +
+                    seconds(std::stoi(text.substr(4, 2))) + milliseconds(std::stoi(fraction.substr(0, 3)));
+    if (at > near + hours(12))
+        at -= days(1);
+    else if (at < near - hours(12))
+        at += days(1);
+    return at;
 }
 
 } // namespace playback_test

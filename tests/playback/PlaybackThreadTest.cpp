@@ -437,6 +437,81 @@ TEST(PlaybackThread, RealTimeGivesEverySentenceOfARecordedFixOneTime)
     EXPECT_EQ(split, 0u);
 }
 
+TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
+{
+    // Files of five fixes a second apart, each a GGA recorded with three
+    // fraction digits and an RMC recorded in whole seconds, played at the
+    // fastest rate (10 ms a line, 50 fixes a second) from 7 March 2026
+    // 14:05:09 UTC, one file a pass of loop mode. In a file whose RMC lines
+    // are of 82 characters, with no room for a fraction, every fix is in
+    // whole seconds, its GGA too; in one whose RMC lines have room, every
+    // fix has a time of its own. No time is earlier than one before it (as
+    // a reader reads them, 140509 is earlier than 140509.080), nor later
+    // than the clock when its line goes out: after a file with room, the
+    // first fix of a file without waits for the next whole second. Every
+    // line goes out.
+    TempDir dir;
+    const std::string withRoom = dir.File("with-room.nmea");
+    const std::string withoutRoom = dir.File("without-room.nmea");
+    WriteFile(withRoom, playback_test::GgaAndRmcFixes(5, 0));
+    WriteFile(withoutRoom, playback_test::GgaAndRmcFixes(5, 82));
+    const struct {
+        const char* name;
+        std::vector<std::string> files; // one a pass
+    } cases[] = {
+        {"an RMC without room", {withoutRoom}},
+        {"a file with room, then one without", {withRoom, withoutRoom}},
+        {"a file without room, then one with", {withoutRoom, withRoom}},
+    };
+    constexpr std::time_t kMarchSeventh = 1772892309; // 14:05:09 UTC
+    using Instant = ISimulationClock::UtcTime;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConnection connection("Digits");
+        SelectOnly(connection, {LOG_KIND_GGA, LOG_KIND_RMC});
+        FakePlayback run(connection, c.files[0], 11, kMarchSeventh);
+        run.Set([](PlaybackInputs& in) {
+            in.realTime = true;
+            in.loop = true;
+        });
+        // Each line with the clock when it went out; the next pass plays
+        // the next file, and the last ends the loop.
+        std::vector<std::pair<std::string, Instant>> played;
+        run.sink.onLine = [&](const std::string& line) {
+            played.emplace_back(line, run.clock.UtcTimeNow());
+            if (played.size() % 10 != 0)
+                return;
+            const std::size_t pass = played.size() / 10;
+            run.Set([&](PlaybackInputs& in) {
+                if (pass < c.files.size())
+                    in.filePath = c.files[pass];
+                else
+                    in.loop = false;
+            });
+        };
+        RunThrough(*run.playback);
+        ASSERT_EQ(played.size(), 10 * c.files.size()) << "every line goes out";
+
+        Instant last{};
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const auto& [line, clock] = played[i];
+            SCOPED_TRACE(line);
+            const Instant at = playback_test::NamedInstant(CNmeaSentence(line).FieldView(1), clock);
+            EXPECT_GE(at, last) << "no time earlier than one before";
+            EXPECT_LE(at, clock) << "no time later than the clock";
+            if (i % 2 == 1) {
+                EXPECT_EQ(at, last) << "the GGA's and the RMC's of one fix are one";
+            } else if (c.files[i / 10] == withRoom) {
+                EXPECT_GT(at, last) << "a fix of its own time";
+            } else {
+                EXPECT_EQ(at.time_since_epoch() % std::chrono::seconds(1), std::chrono::milliseconds(0))
+                    << "whole seconds";
+            }
+            last = at;
+        }
+    }
+}
+
 TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
 {
     TempDir dir;
