@@ -102,7 +102,10 @@ public:
     static constexpr int kSendBoundMs = 2000;
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
-    static constexpr std::size_t kSendQueueBytes = 256 * 1024;
+    // What a reader that keeps up may find waiting when it gets to run
+    // late on a busy machine: at 100 000 lines a second, about 150 ms of
+    // them.
+    static constexpr std::size_t kSendQueueBytes = 1024 * 1024;
     // How long the datagrams of one Write wait in all for room in the
     // socket's buffer (a slow link); a datagram that finds none in time is
     // dropped and counted (GetDroppedSends). Short, so that no sender, the
