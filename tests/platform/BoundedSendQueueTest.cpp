@@ -1,17 +1,20 @@
 // The bounded send queue of a stream peer: whole texts up to the bound, what
 // does not fit dropped whole and counted, the writer's hand-over, senders
 // that write out at once, the drop of a peer that takes nothing (and only
-// of one that takes nothing), the lines lost with what the system still held
-// for a peer, a send's cost, and senders on many threads.
+// of one that takes nothing, and not of one behind a slow link), the lines
+// lost with what the system still held for a peer, what a TCP socket holds
+// and tells, a send's cost, and senders on many threads.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -21,8 +24,11 @@
 
 #include "net/BoundedSendQueue.h"
 #include "HeapCount.h"
+#include "LoopbackSockets.h"
+#include "WaitUntil.h"
 
 using namespace std::chrono_literals;
+using loopback::Peer;
 
 namespace {
 
@@ -752,6 +758,61 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
     EXPECT_EQ(after.result, Result::Closed);
     EXPECT_EQ(after.closedBy, EPIPE);
     ::close(pair[0]);
+}
+
+// A TCP peer's socket: the system holds little that it has not sent
+// (however much it may keep in flight), tells a peer that offers room from
+// one that offers none, and on a reset says what it never sent.
+TEST(BoundedSendQueue, ATcpSocketHoldsLittleUnsentAndTellsASlowLinkFromAStalledPeer)
+{
+    constexpr int kUnsentAtMost = 128 * 1024;
+    Peer listener = Peer::Listen();
+    Peer reader = Peer::Tcp(listener.LocalPort(), 4096); // reads only when told
+    Peer writer = listener.Accept();
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_TRUE(writer.IsOpen());
+    ASSERT_TRUE(CBoundedSendQueue::BoundKernelBuffer(writer.Fd()));
+    EXPECT_TRUE(CBoundedSendQueue::TcpLinkIsSlow(writer.Fd())) << "a new peer offers room";
+
+    // The reader takes nothing: the writer's system soon takes no more.
+    const std::string block(1000, 'x');
+    std::size_t written = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const ssize_t count = ::send(writer.Fd(), block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (count <= 0)
+            break;
+        written += static_cast<std::size_t>(count);
+    }
+    int unsent = 0;
+    ASSERT_EQ(::ioctl(writer.Fd(), SIOCOUTQNSD, &unsent), 0);
+    EXPECT_LE(unsent, kUnsentAtMost) << "of " << written << " bytes written";
+    EXPECT_TRUE(WaitUntil([&] { return !CBoundedSendQueue::TcpLinkIsSlow(writer.Fd()); }))
+        << "waited 10 s for the stalled peer to offer no room";
+
+    // It reads everything: it offers room again.
+    std::size_t read = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        read += reader.Receive(10).size();
+        return read == written;
+    })) << "waited 10 s for the reader to read " << written << " bytes, got " << read;
+    EXPECT_TRUE(WaitUntil([&] { return CBoundedSendQueue::TcpLinkIsSlow(writer.Fd()); }))
+        << "waited 10 s for the peer to offer room again";
+
+    // What a reset tells is what was never sent; the peer then finds its
+    // connection reset.
+    for (int n = 0; n < 100000; ++n) {
+        if (::send(writer.Fd(), block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) <= 0)
+            break;
+    }
+    ASSERT_EQ(::ioctl(writer.Fd(), SIOCOUTQNSD, &unsent), 0);
+    const std::optional<std::size_t> held = CBoundedSendQueue::ResetTcp(writer.Fd());
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(*held, static_cast<std::size_t>(unsent));
+    EXPECT_GT(*held, 0u);
+    bool closed = false;
+    for (int n = 0; n < 100 && !closed; ++n)
+        reader.Receive(100, &closed);
+    EXPECT_TRUE(closed) << "the reader's connection ended";
 }
 
 // A send appends its text and nothing more: it never copies what is queued,
