@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "ConnectionValues.h"
 #include "SystemError.h"
@@ -68,6 +69,11 @@ std::string CComPort::GetName() const
 {
     std::lock_guard<std::mutex> lock(m_oOwnerLock);
     return m_sName;
+}
+
+void CComPort::SetWaitCall(WaitCall call)
+{
+    m_fnWait = std::move(call);
 }
 
 bool CComPort::IsOpen() const
@@ -275,7 +281,7 @@ void CComPort::MonitorThread()
             {fd, static_cast<short>(POLLIN | (m_bWritePending ? POLLOUT : 0)), 0},
             {m_oWriteEvent.Fd(), POLLIN, 0},
         };
-        if (poll(waits, 3, -1) < 0) {
+        if ((m_fnWait ? m_fnWait(waits, 3, -1) : poll(waits, 3, -1)) < 0) {
             if (errno == EINTR)
                 continue;
             ShowWaitError();

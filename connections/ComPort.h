@@ -6,7 +6,9 @@
 // hands the bytes of each read to the owner in one call (OnSerialData), and
 // writes the texts that other threads queue. A port that fails (unplugged, or the
 // other end of a pseudo-terminal closed) reports its error once to the
-// owner and stops monitoring.
+// owner and stops monitoring; so does a port that can no longer be waited
+// on (the wait fails, or finds the descriptor no longer valid): its line
+// counts as failed.
 //
 // Whatever is lost of the queued texts is counted, in texts and in lines as
 // the reader at the other end counts them (LineLoss.h): a text refused by a
@@ -20,15 +22,17 @@
 // which tries a failed line again.
 //
 // Threads: OpenPort, StartMonitoring, SuspendMonitoring, ClosePort, SetOwner,
-// SetName and the destructor belong to the owning (GUI) thread; QueueWrite
-// may be called from any thread, also from inside the owner's byte entry;
-// so may the drop counters.
+// SetName, SetWaitCall and the destructor belong to the owning (GUI) thread;
+// QueueWrite may be called from any thread, also from inside the owner's
+// byte entry; so may the drop counters.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <poll.h>
 #include <string>
 
 #include "LineLoss.h"
@@ -75,6 +79,12 @@ public:
     void SetOwner(ITransportOwner* owner);
     void SetName(const std::string& name);
     std::string GetName() const;
+
+    // The call the monitor waits through, with poll()'s arguments and
+    // result: poll() itself unless another is given here (a test's, that
+    // makes the wait fail). Only while no monitor runs.
+    using WaitCall = std::function<int(pollfd* waits, nfds_t count, int timeoutMs)>;
+    void SetWaitCall(WaitCall call);
 
     // Opens COM<nPort> (see SerialDevicePath) and applies the settings a
     // serial line opens with (SerialLineFault in ConnectionValues.h): any
@@ -139,6 +149,7 @@ private:
     void PostError(const std::string& text, const std::string& caption);
 
     std::atomic<bool> m_bMonitorAlive{false};
+    WaitCall m_fnWait; // set while no monitor runs; none: poll()
     int m_hPort = -1;
     // Made by the first OpenPort: a port never opened holds no descriptor.
     WakeEvent m_oWriteEvent{WakeEvent::Deferred{}};

@@ -3,6 +3,7 @@
 // far end as a real NMEA client.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -297,6 +300,53 @@ TEST(ComPortDrops, TextsThatNeverGoOutAreCountedInLinesWithTheirReason)
         EXPECT_EQ(port.OpenPort(5, 4800, 'N', 8, 1, 9, 2240), COMPORT_OK);
     };
 
+    // The line fails as `fail` makes it fail: the monitor, started then,
+    // reports it (`error`, when given, is the whole message) and ends; what
+    // waited is lost with the line, and so is a text that goes on with its
+    // line, offered after that.
+    using Failure = std::function<void(CComPort&, PseudoTerminal&)>;
+    const auto lineFails = [](Failure fail, std::string error = {}) -> End {
+        return [fail, error](CComPort& port, PseudoTerminal& line, SerialRecorder& owner) {
+            fail(port, line);
+            ASSERT_TRUE(port.StartMonitoring());
+            ASSERT_TRUE(owner.WaitForError()) << "waited 10 s for the monitor to see the line fail";
+            ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
+            if (!error.empty()) {
+                EXPECT_EQ(owner.Errors().front().first, error);
+            }
+            EXPECT_FALSE(port.QueueWrite("*00\r\n$GPTXT,4*00\r\n"));
+            port.ClosePort();
+        };
+    };
+    const Failure hangUp = [](CComPort&, PseudoTerminal& line) { line.CloseFar(); };
+    // The wait fails once, as poll() does when the system is short of
+    // memory; it works again after that.
+    const Failure waitFails = [](CComPort& port, PseudoTerminal&) {
+        port.SetWaitCall([failed = false](pollfd* waits, nfds_t count, int timeoutMs) mutable {
+            if (std::exchange(failed, true))
+                return poll(waits, count, timeoutMs);
+            errno = ENOMEM;
+            return -1;
+        });
+    };
+    // The wait finds the port's descriptor no longer valid, as poll() does
+    // once it was closed: the terminal among the waits is reported so every
+    // time, and the wake-ups as they are.
+    const Failure portInvalid = [](CComPort& port, PseudoTerminal&) {
+        port.SetWaitCall([](pollfd* waits, nfds_t count, int) {
+            if (poll(waits, count, 0) < 0)
+                return -1;
+            int ready = 0;
+            for (nfds_t i = 0; i < count; ++i) {
+                if (isatty(waits[i].fd))
+                    waits[i].revents = POLLNVAL;
+                ready += waits[i].revents != 0 ? 1 : 0;
+            }
+            return ready;
+        });
+    };
+    const std::string waitError = "SerialPort Connection Error: -1006. Please restart Quarn GPS Simulator and retry.";
+
     struct Text {
         std::string text;
         bool taken;
@@ -330,14 +380,18 @@ TEST(ComPortDrops, TextsThatNeverGoOutAreCountedInLinesWithTheirReason)
          3},
         {"texts waiting when the reader hangs up, and one going on with their line after that, dropped at once",
          {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n$GPTXT,3", true}},
-         [](CComPort& port, PseudoTerminal& line, SerialRecorder& owner) {
-             line.CloseFar();
-             ASSERT_TRUE(port.StartMonitoring());
-             ASSERT_TRUE(owner.WaitForError()) << "waited 10 s for the monitor to see the line hung up";
-             ASSERT_TRUE(WaitUntil([&] { return !port.IsMonitoring(); })) << "waited 10 s for the monitor to end";
-             EXPECT_FALSE(port.QueueWrite("*00\r\n$GPTXT,4*00\r\n"));
-             port.ClosePort();
-         },
+         lineFails(hangUp),
+         losses(0, 0, 4),
+         2},
+        {"texts waiting when the port's wait fails, and one going on with their line after that, dropped at once",
+         {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n$GPTXT,3", true}},
+         lineFails(waitFails, waitError),
+         losses(0, 0, 4),
+         2},
+        {"texts waiting when the port's descriptor is no longer valid, and one going on with their line after "
+         "that, dropped at once",
+         {{"$GPTXT,1*00\r\n$GPTXT,2*00\r\n$GPTXT,3", true}},
+         lineFails(portInvalid, waitError),
          losses(0, 0, 4),
          2},
         // Texts for a line that failed are never queued: however much is
