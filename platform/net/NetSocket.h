@@ -282,6 +282,10 @@ public:
     // LineLoss::ConnectionClosed
     // (the socket was stopped here; the system still sends what it held).
     LineLosses GetDroppedLines() const;
+    // The clock a stream peer's stall (kSendBoundMs) is measured on: the
+    // steady clock, unless another is given here (a test's, that it steps).
+    // Only before any thread uses the socket.
+    void SetStallClock(CBoundedSendQueue::Now now);
 
     // The connected peer's address; false when not open or not connected.
     bool GetPeerName(CSockAddr& address) const;
@@ -435,10 +439,14 @@ private:
     // Wakes every wait of this socket when it is closed.
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 
+    // The clock the queue measures a stall on, when one was given
+    // (SetStallClock).
+    CBoundedSendQueue::Now m_fnStallClock;
     // The outgoing queue. Idle while there is no receive thread (senders
     // write at once), open while it runs, closed once it has ended or its
     // peer was lost or abandoned. Its drop counter also counts the datagrams
     // that found no room in time.
-    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs), nullptr,
+    CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs),
+                               [this] { return m_fnStallClock ? m_fnStallClock() : CBoundedSendQueue::Clock::now(); },
                                CBoundedSendQueue::kKernelHeldBound};
 };

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <shared_mutex>
 #include <sys/socket.h>
+#include <utility>
 
 ssize_t CNetSocket::QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs)
 {
@@ -49,6 +50,11 @@ std::uint64_t CNetSocket::GetDroppedSends() const
 LineLosses CNetSocket::GetDroppedLines() const
 {
     return m_oQueue.DroppedLines();
+}
+
+void CNetSocket::SetStallClock(CBoundedSendQueue::Now now)
+{
+    m_fnStallClock = std::move(now);
 }
 
 void CNetSocket::OpenQueue()

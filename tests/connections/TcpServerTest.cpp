@@ -99,6 +99,25 @@ protected:
     ServerDriver m_driver{m_connection, m_owner};
 };
 
+// A TCP server whose sockets measure a client's stall on a clock that the
+// test steps: a client that takes nothing is given up only once the test
+// has moved the clock on.
+class TcpServerOnAStillClockTest : public TcpServerTest {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override
+    {
+        for (CConnSocket& socket : m_connection.m_aServerSockets)
+            socket.SetStallClock([this] { return m_stallClock.load(); });
+        TcpServerTest::SetUp();
+    }
+    void StepStallClock(Clock::duration by) { m_stallClock = m_stallClock.load() + by; }
+
+    // An arbitrary moment that the clock is stepped from.
+    std::atomic<Clock::time_point> m_stallClock{Clock::time_point{} + 1h};
+};
+
 // A client that reads everything it gets on a thread of its own.
 class Reader {
 public:
@@ -300,7 +319,13 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
     EXPECT_EQ(m_connection.GetStatusText(), "unchanged");
 }
 
-TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
+// Five clients stop reading while the server sends to them and to three that
+// read. A send that waited for one of the five would wait until that client
+// was given up, and the clock that gives it up stands still until every line
+// is sent: meanwhile the three get every line, and the five refuse what they
+// have no room for and stay. Once the clock has gone on 2 s, the five are
+// given up.
+TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
 {
     // Three clients read everything; five, with a small receive buffer,
     // stop reading. They take slots 1, 2, 4, 5 and 7.
@@ -314,39 +339,53 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
             readers.push_back(std::make_unique<Reader>(clients[i]));
     }
 
-    // Numbered lines at a steady pace, as a fast simulation sends them,
-    // until the server has given up on the five (waited for at most 60 s).
-    // The readers keep up with them (a reader that the system leaves
-    // without a processor for a while is waited for, so it never falls
-    // behind by a full queue).
+    // Numbered lines at a steady pace, as a fast simulation sends them, on a
+    // thread of their own: 2 MB, far more than the five's queues and
+    // systems hold. The readers keep up with them (a reader that the system
+    // leaves without a processor for a while is waited for, so it never
+    // falls behind by a full queue).
+    constexpr std::size_t kLines = 1000;
+    constexpr std::size_t kLineSize = 2002;
     constexpr std::size_t kLead = 64 * 1024;
-    std::string sent;
-    auto longest = 0us;
-    const auto begin = std::chrono::steady_clock::now();
-    auto lastAbandoned = begin;
-    for (int n = 0; std::chrono::steady_clock::now() < begin + 60s; ++n) {
-        std::string line = "$GPTXT," + std::to_string(n) + ",";
-        line.resize(2000, 'x');
-        line += "\r\n";
-        const auto start = std::chrono::steady_clock::now();
-        m_connection.SendToClients(line);
-        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
-        sent += line;
-        if (m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 5) {
-            lastAbandoned = std::chrono::steady_clock::now();
-            break;
+    auto sending = std::async(std::launch::async, [&] {
+        std::string sent;
+        for (std::size_t n = 0; n < kLines; ++n) {
+            std::string line = "$GPTXT," + std::to_string(n) + ",";
+            line.resize(kLineSize - 2, 'x');
+            line += "\r\n";
+            m_connection.SendToClients(line);
+            sent += line;
+            std::this_thread::sleep_for(1ms);
+            for (const std::unique_ptr<Reader>& reader : readers) {
+                if (!reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s))
+                    return sent;
+            }
         }
-        std::this_thread::sleep_for(1ms);
-        for (const std::unique_ptr<Reader>& reader : readers)
-            ASSERT_TRUE(reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s));
+        return sent;
+    });
+    if (sending.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "waited 60 s for the lines to be sent: a send waits for a client that does not read";
+        StepStallClock(1h); // lets such a send go: the five are given up
     }
-    ASSERT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 5) << "waited 60 s for the five to be given up";
-    // What a client that does not read would change: a send that waited
-    // for it would take the 2 s after which it is given up (a send takes
-    // microseconds; the bound leaves room for a loaded machine). A client
-    // is given up only once it has taken nothing for 2 s.
-    EXPECT_LT(longest, 1s) << "no send waits for a client that does not read";
-    EXPECT_GE(lastAbandoned - begin, 2s) << "a client is given up only after it took nothing for 2 s";
+    const std::string sent = sending.get();
+    ASSERT_EQ(sent.size(), kLines * kLineSize) << "a reader fell 64 KiB behind and got nothing more for 10 s";
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 0) << "a client given up while the clock stood still";
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (kStalls[i]) {
+            EXPECT_GT(m_connection.m_aServerSockets[i].GetDroppedSends(), 0u)
+                << "slot " << i << " has refused what it had no room for";
+        }
+    }
+    for (const std::unique_ptr<Reader>& reader : readers) {
+        EXPECT_TRUE(m_owner.WaitUntil([&] { return reader->Size() >= sent.size(); }, 10000))
+            << reader->Size() << " of " << sent.size();
+        reader->Stop();
+        EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
+    }
+
+    StepStallClock(2s);
+    EXPECT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 5; }, 10000))
+        << "waited 10 s for the five to be given up once the clock went on 2 s";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
         if (e.event == SOCKET_EVENT_ABANDONED)
@@ -355,12 +394,6 @@ TEST_F(TcpServerTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
     std::sort(abandoned.begin(), abandoned.end());
     EXPECT_EQ(abandoned, (std::vector<int>{1, 2, 4, 5, 7}));
 
-    for (const std::unique_ptr<Reader>& reader : readers) {
-        EXPECT_TRUE(m_owner.WaitUntil([&] { return reader->Size() >= sent.size(); }, 10000))
-            << reader->Size() << " of " << sent.size();
-        reader->Stop();
-        EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
-    }
     // The main frame stops the abandoned sockets; they are free again.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return m_driver.Handled(SOCKET_EVENT_ABANDONED) == 5; }));
     for (const int slot : abandoned)
