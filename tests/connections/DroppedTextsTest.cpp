@@ -160,10 +160,14 @@ struct DropBench {
     }
 
     // A TCP client connection to the listener, connected and receiving,
-    // its window open when shown.
-    CConnection* AddConnectedClient(const std::string& name, const Peer& listener, bool shown)
+    // its window open when shown; a peer's stall measured on stallClock when
+    // one is given.
+    CConnection* AddConnectedClient(const std::string& name, const Peer& listener, bool shown,
+                                    CBoundedSendQueue::Now stallClock = nullptr)
     {
         CConnection* client = Add(name, CONN_TCP_CLIENT, loopback::PortText(listener.LocalPort()));
+        if (stallClock)
+            client->m_pSocket->SetStallClock(std::move(stallClock));
         EXPECT_TRUE(loopback::ConnectClient(*client->m_pSocket, "127.0.0.1", client->m_sPort, SOCK_STREAM));
         EXPECT_TRUE(client->m_pSocket->StartReceiver());
         client->m_bConnected = true;
@@ -276,11 +280,12 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
         {"texts of many sentences for a TCP peer that takes nothing, its connection deleted since",
          [](DropBench& bench) {
              Peer listener = Peer::Listen();
-             CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
+             // Its stall is measured on a clock that stands still: however
+             // long the sends take, it is never dropped for taking nothing.
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false, [] { return kT0; });
              Peer peer = listener.Accept(); // reads only once its connection is deleted
              // A text is the peer's when its queue takes it or has no room
-             // for it (not once the peer is dropped, 2 s after the first
-             // refusal, were the sends to take that long).
+             // for it.
              constexpr std::uint64_t kLines = 200;
              const std::vector<std::string> texts(1000, Sentences(kLines, 80));
              const std::uint64_t refused = bench.SendUnread(*client, texts);
