@@ -448,13 +448,13 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
          [](DropBench& bench) {
              Peer listener = NarrowListener();
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
-             CConnection* chart = bench.AddConnectedClient("Chart", listener, true);
+             // Its stall is measured on a clock that stands still: it is
+             // never dropped for taking nothing.
+             CConnection* chart = bench.AddConnectedClient("Chart", listener, true, [] { return kT0; });
              Peer reader = listener.Accept(); // reads only once its connection is deleted
              Narrow(*chart);
              // Line by line: each block the source receives goes to the peer
-             // as one text, and each of its lines to the window. The blocks
-             // come at once, long before the 2 s after which a peer that
-             // takes nothing is dropped.
+             // as one text, and each of its lines to the window.
              bench.Forward(*source, *chart, false);
              constexpr std::uint64_t kBlocks = 30;
              constexpr std::uint64_t kLines = 100;
