@@ -339,26 +339,42 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
             readers.push_back(std::make_unique<Reader>(clients[i]));
     }
 
-    // Numbered lines at a steady pace, as a fast simulation sends them, on a
-    // thread of their own: 2 MB, far more than the five's queues and
-    // systems hold. The readers keep up with them (a reader that the system
-    // leaves without a processor for a while is waited for, so it never
-    // falls behind by a full queue).
-    constexpr std::size_t kLines = 1000;
-    constexpr std::size_t kLineSize = 2002;
+    // Numbered lines, as fast as the readers take them, on a thread of their
+    // own: until each of the five has refused one (it holds no more in its
+    // queue and its systems), and 200 after that (10 000 at most). The
+    // readers keep up with them (a reader that the system leaves without a
+    // processor for a while is waited for, so it never falls behind by a
+    // full queue).
+    constexpr std::size_t kMostLines = 10000;
+    constexpr std::size_t kLinesAfter = 200;
     constexpr std::size_t kLead = 64 * 1024;
+    const auto fiveRefused = [&] {
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (kStalls[i] && m_connection.m_aServerSockets[i].GetDroppedSends() == 0)
+                return false;
+        }
+        return true;
+    };
+    struct Sent {
+        std::string text;
+        std::size_t linesAfter = 0;
+        bool readersKeptUp = true;
+    };
     auto sending = std::async(std::launch::async, [&] {
-        std::string sent;
-        for (std::size_t n = 0; n < kLines; ++n) {
+        Sent sent;
+        for (std::size_t n = 0; n < kMostLines && sent.linesAfter < kLinesAfter; ++n) {
             std::string line = "$GPTXT," + std::to_string(n) + ",";
-            line.resize(kLineSize - 2, 'x');
+            line.resize(2000, 'x');
             line += "\r\n";
             m_connection.SendToClients(line);
-            sent += line;
-            std::this_thread::sleep_for(1ms);
+            sent.text += line;
+            sent.linesAfter += fiveRefused() ? 1 : 0;
             for (const std::unique_ptr<Reader>& reader : readers) {
-                if (!reader->WaitForSize(sent.size() > kLead ? sent.size() - kLead : 0, 10s))
+                const std::size_t size = sent.text.size();
+                if (!reader->WaitForSize(size > kLead ? size - kLead : 0, 10s)) {
+                    sent.readersKeptUp = false;
                     return sent;
+                }
             }
         }
         return sent;
@@ -367,15 +383,11 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
         ADD_FAILURE() << "waited 60 s for the lines to be sent: a send waits for a client that does not read";
         StepStallClock(1h); // lets such a send go: the five are given up
     }
-    const std::string sent = sending.get();
-    ASSERT_EQ(sent.size(), kLines * kLineSize) << "a reader fell 64 KiB behind and got nothing more for 10 s";
+    const Sent result = sending.get();
+    const std::string& sent = result.text;
+    ASSERT_TRUE(result.readersKeptUp) << "a reader fell 64 KiB behind and got nothing more for 10 s";
+    ASSERT_EQ(result.linesAfter, kLinesAfter) << "not each of the five refused a line of 10 000";
     EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 0) << "a client given up while the clock stood still";
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (kStalls[i]) {
-            EXPECT_GT(m_connection.m_aServerSockets[i].GetDroppedSends(), 0u)
-                << "slot " << i << " has refused what it had no room for";
-        }
-    }
     for (const std::unique_ptr<Reader>& reader : readers) {
         EXPECT_TRUE(m_owner.WaitUntil([&] { return reader->Size() >= sent.size(); }, 10000))
             << reader->Size() << " of " << sent.size();
