@@ -36,8 +36,37 @@ step() {
     echo "test.sh: $name took $((SECONDS - start)) s" >&2
 }
 
+# Runs scripts/run.sh after the plain build: configured as this script
+# configures build/, it must build nothing more. It runs without a display,
+# where the program ends at once as it cannot open one, in a folder of its
+# own (the program's working folder), and is given at most 120 s.
+run_builds_nothing() {
+    local repo=$PWD folder output status=0 why=""
+    folder=$(mktemp -d)
+    output=$(cd "$folder" &&
+        env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 timeout 120 bash "$repo/scripts/run.sh" 2>&1) ||
+        status=$?
+    rm -rf "$folder"
+    # Ninja numbers each step it runs; only the check of the globbed
+    # folders runs when nothing is out of date.
+    if grep -Pq '^\[\d+/\d+\] (?!Re-checking globbed directories)' <<<"$output"; then
+        why="built again what the plain build had built: does it configure build/ as scripts/plain-build.sh does?"
+    elif [ "$status" -eq 124 ]; then
+        why="did not return within 120 s"
+    elif ! grep -q '^ninja: no work to do' <<<"$output"; then
+        why="did not get to build the program (exit status $status)"
+    fi
+    if [ -z "$why" ]; then
+        return 0
+    fi
+    printf '%s\n' "$output" >&2
+    echo "test.sh: scripts/run.sh $why" >&2
+    return 1
+}
+
 step "plain configure" configure_plain
 step "plain build" cmake --build build -j "$jobs"
+step "scripts/run.sh without a display, building nothing" run_builds_nothing
 # Every ctest call fails when it selects no test: a label or a folder that
 # matches nothing would otherwise pass.
 step "plain tests" ctest --test-dir build -j "$jobs" --no-tests=error
