@@ -283,8 +283,8 @@ public:
     // (the socket was stopped here; the system still sends what it held).
     LineLosses GetDroppedLines() const;
     // The clock a stream peer's stall (kSendBoundMs) is measured on: the
-    // steady clock, unless another is given here (a test's, that it steps).
-    // Only before any thread uses the socket.
+    // steady clock, unless another is given here (a test's, which it holds
+    // still). Only before any thread uses the socket.
     void SetStallClock(CBoundedSendQueue::Now now);
 
     // The connected peer's address; false when not open or not connected.

@@ -28,6 +28,7 @@
 #include "WorkingDirectory.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManagerTestSupport.h"
+#include "support/StillClock.h"
 
 using namespace std::chrono_literals;
 using loopback::Peer;
@@ -123,12 +124,14 @@ public:
 };
 
 // A manager on a clock the test steps, whose forwarded texts are shown
-// (counted) by caption.
+// (counted) by caption; a clock that stands still until the test lets it
+// run, for the connections that measure a peer's stall on it.
 struct DropBench {
     TestDispatcher gui;
     HistoryEvents events;
     std::map<std::string, std::uint64_t> shown;
     Clock::time_point now = kT0;
+    CStillClock stallClock;
     CConnectionManager manager{gui, &events};
 
     DropBench()
@@ -282,7 +285,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              Peer listener = Peer::Listen();
              // Its stall is measured on a clock that stands still: however
              // long the sends take, it is never dropped for taking nothing.
-             CConnection* client = bench.AddConnectedClient("Tcp", listener, false, [] { return kT0; });
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false, std::ref(bench.stallClock));
              Peer peer = listener.Accept(); // reads only once its connection is deleted
              // A text is the peer's when its queue takes it or has no room
              // for it.
@@ -302,22 +305,30 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
         {"texts for a TCP peer that takes nothing for 2 s, dropped",
          [](DropBench& bench) {
              Peer listener = NarrowListener();
-             CConnection* client = bench.AddConnectedClient("Tcp", listener, false);
+             CConnection* client = bench.AddConnectedClient("Tcp", listener, false, std::ref(bench.stallClock));
              Peer peer = listener.Accept(); // never reads before it is dropped
              Narrow(*client);
-             // Texts keep coming, as a simulation's would, until the peer is
-             // dropped; those sent after that are nobody's.
+             // Texts keep coming, as a simulation's would: while the clock
+             // its stall is measured on stands still, until its queue
+             // refuses one (10 000 at most); then, the clock running, until
+             // the peer is dropped. Those sent after that are nobody's.
              constexpr std::uint64_t kLines = 50;
              const std::string text = Sentences(kLines, 70);
              std::uint64_t queued = 0;
              std::uint64_t refused = 0;
-             EXPECT_TRUE(bench.gui.PumpUntil([&] {
+             const auto send = [&] {
                  const ssize_t result = client->m_pSocket->SendData(text.data(), text.size(), 0);
                  queued += result > 0 ? 1 : 0;
                  refused += result == 0 ? 1 : 0;
+             };
+             for (int i = 0; i < 10000 && refused == 0; ++i)
+                 send();
+             EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
+             bench.stallClock.Run();
+             EXPECT_TRUE(bench.gui.PumpUntil([&] {
+                 send();
                  return bench.events.abandoned[client->GetCaption()] > 0;
              })) << "waited 10 s for the peer that takes nothing to be dropped";
-             EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
              // What the system held for it, up to the end.
              const std::uint64_t got = LineFeeds(peer.ReceiveBytes(SIZE_MAX, 10000));
              return Expected{{client->GetCaption(), Loss::QueueFull, refused * kLines},
@@ -450,7 +461,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              CConnection* source = bench.Add("Gps", CONN_TCP_CLIENT);
              // Its stall is measured on a clock that stands still: it is
              // never dropped for taking nothing.
-             CConnection* chart = bench.AddConnectedClient("Chart", listener, true, [] { return kT0; });
+             CConnection* chart = bench.AddConnectedClient("Chart", listener, true, std::ref(bench.stallClock));
              Peer reader = listener.Accept(); // reads only once its connection is deleted
              Narrow(*chart);
              // Line by line: each block the source receives goes to the peer

@@ -9,6 +9,7 @@
 #include <barrier>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "support/HeldSocketCalls.h"
 #include "support/RecordingOwner.h"
 #include "support/SlowReader.h"
+#include "support/StillClock.h"
 #include "ThreadCount.h"
 #include "WaitUntil.h"
 
@@ -99,23 +101,19 @@ protected:
     ServerDriver m_driver{m_connection, m_owner};
 };
 
-// A TCP server whose sockets measure a client's stall on a clock that the
-// test steps: a client that takes nothing is given up only once the test
-// has moved the clock on.
+// A TCP server whose sockets measure a client's stall on a clock that
+// stands still until the test lets it run: a client that takes nothing is
+// given up only once the test has let it run.
 class TcpServerOnAStillClockTest : public TcpServerTest {
 protected:
-    using Clock = std::chrono::steady_clock;
-
     void SetUp() override
     {
         for (CConnSocket& socket : m_connection.m_aServerSockets)
-            socket.SetStallClock([this] { return m_stallClock.load(); });
+            socket.SetStallClock(std::ref(m_stallClock));
         TcpServerTest::SetUp();
     }
-    void StepStallClock(Clock::duration by) { m_stallClock = m_stallClock.load() + by; }
 
-    // An arbitrary moment that the clock is stepped from.
-    std::atomic<Clock::time_point> m_stallClock{Clock::time_point{} + 1h};
+    CStillClock m_stallClock;
 };
 
 // A client that reads everything it gets on a thread of its own.
@@ -323,8 +321,7 @@ TEST_F(TcpServerTest, StopWithClientsConnectedEndsEveryThreadPromptly)
 // read. A send that waited for one of the five would wait until that client
 // was given up, and the clock that gives it up stands still until every line
 // is sent: meanwhile the three get every line, and the five refuse what they
-// have no room for and stay. Once the clock has gone on 2 s, the five are
-// given up.
+// have no room for and stay. Once the clock runs, the five are given up.
 TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthers)
 {
     // Three clients read everything; five, with a small receive buffer,
@@ -381,7 +378,7 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
     });
     if (sending.wait_for(60s) != std::future_status::ready) {
         ADD_FAILURE() << "waited 60 s for the lines to be sent: a send waits for a client that does not read";
-        StepStallClock(1h); // lets such a send go: the five are given up
+        m_stallClock.Run(); // lets such a send go once the five are given up
     }
     const Sent result = sending.get();
     const std::string& sent = result.text;
@@ -395,9 +392,10 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
         EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
     }
 
-    StepStallClock(2s);
+    // Given up 2 s after the clock runs.
+    m_stallClock.Run();
     EXPECT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 5; }, 10000))
-        << "waited 10 s for the five to be given up once the clock went on 2 s";
+        << "waited 10 s for the five to be given up once the clock ran";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
         if (e.event == SOCKET_EVENT_ABANDONED)
