@@ -171,6 +171,19 @@ testing::AssertionResult ShownAcross(wxScrolledWindow& area, const wxWindow& con
                                        << ", the area " << left << "+" << width;
 }
 
+// Whether a control lies within the sender area's shown height, top to
+// bottom, where the area is scrolled now.
+testing::AssertionResult ShownDown(wxScrolledWindow& area, const wxWindow& control)
+{
+    const int top = area.ClientToScreen(wxPoint(0, 0)).y;
+    const int height = area.GetClientSize().GetHeight();
+    const wxRect rect = control.GetScreenRect();
+    if (rect.GetTop() >= top && rect.GetBottom() < top + height)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << rect.y << "+" << rect.height
+                                       << ", the area " << top << "+" << height;
+}
+
 // Whether the area shows its panel without scrolling sideways, with these
 // controls across it.
 bool FitsSideways(wxScrolledWindow& area, const std::vector<const wxWindow*>& controls)
@@ -977,6 +990,66 @@ TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
 
     ScrollToShow(area, *map.GetParent());
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-map-page")));
+}
+
+// The Playback page of a workspace in the main window fits the width its
+// sender area has: the plot beside the controls where it fits whole, else
+// the controls in two columns and the plot below them, at its size either
+// way, so that nothing is cut at the area's edge or reached only by
+// scrolling sideways, and the page opens with Start Playback in view.
+TEST_F(MainFrameGui, WorkspacePlaybackPageFitsTheWidthOfTheSenderArea)
+{
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oPlaybackModeRadio);
+    CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
+    ASSERT_NE(panel.m_oWorldMap, nullptr);
+
+    // The plot and the world map take turns in one place.
+    const struct {
+        const char* view;
+        wxRadioButton* radio;
+        std::vector<const wxWindow*> whole;
+    } views[] = {
+        {"Position on XY", panel.m_oShowPlotRadio, {panel.m_oPlot, panel.m_oCentreCheck}},
+        {"Satellite World Map", panel.m_oShowMapRadio, {panel.m_oWorldMap}},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        Click(view.radio);
+        std::vector<const wxWindow*> whole = {panel.m_oPathText,   panel.m_oChooseButton, panel.m_oStatisticsButton,
+                                              panel.m_oGsvCheck,   panel.m_oRateSlider,   panel.m_oPlayButton,
+                                              panel.m_oShowMapRadio, panel.m_oLongitudeValue};
+        whole.insert(whole.end(), view.whole.begin(), view.whole.end());
+        const wxWindow& picture = *view.whole.front();
+        // The page laid out at the area's width, scrolled to its top.
+        PumpUntil(
+            [&] {
+                return FitsSideways(area, whole) && picture.GetSize() == wxSize(483, 239) &&
+                       ShownDown(area, *panel.m_oPlayButton);
+            },
+            5000ms);
+        EXPECT_EQ(area.GetViewStart().y, 0);
+        EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
+        for (const wxWindow* control : whole)
+            EXPECT_TRUE(ShownAcross(area, *control));
+        EXPECT_EQ(picture.GetSize(), wxSize(483, 239)) << "shown whole, at its size";
+        EXPECT_TRUE(ShownDown(area, *panel.m_oPlayButton)) << "Start Playback in view without scrolling";
+        if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
+            EXPECT_EQ(panel.GetSize().GetWidth(), panel.GetMaxSize().GetWidth()) << "the full width where it fits";
+        }
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-map")));
+    Click(panel.m_oShowPlotRadio);
+    PumpUntil([&] { return panel.m_oPlot->IsShownOnScreen(); }, 5000ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page")));
+
+    // A loaded log's track, the page scrolled down to it where it is below.
+    ASSERT_TRUE(panel.UseFile(std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/bu353s4.log"));
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_oLoadButton->GetLabel() == "Unload File"; }, 10000ms))
+        << "waited 10 s for the log loaded";
+    ScrollToShow(area, *panel.m_oPlot->GetParent()->GetParent());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-track")));
 }
 
 TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
