@@ -32,7 +32,10 @@
 // below the controls, whose file and playback panels then stand side by
 // side, so that the plot and the world map keep their size and the play
 // button stays near the top. The window is told the width first
-// (InformFirstDirection), since the panel's height follows from it.
+// (InformFirstDirection), since the panel's height follows from it. The
+// mouse wheel over the rate slider scrolls the page while the page scrolls
+// (WheelScrollsThePage), so that scrolling past it does not change the
+// rate.
 //
 // The panel's files, one job each: LogPlaybackPanel.cpp (construction,
 // ending, events), LogPlaybackPanelControls.cpp (the controls, their layout

@@ -31,6 +31,7 @@
 #include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 #include "ui/UiParts.h"
+#include "ui/WheelScrollsPage.h"
 #include "ui/WorldMapCtrl.h"
 
 namespace {
@@ -206,6 +207,8 @@ wxWindow* CLogPlaybackPanel::BuildPlaySide(wxWindow* parent)
     m_oRateLabel = PlaybackLabel(box, PlaybackRateLabel(1, m_rConnection.m_nType));
     speed->Add(m_oRateLabel, 0, wxEXPAND | wxALL, 2);
     m_oRateSlider = new wxSlider(box, ID_PLAYBACK_RATE_SLIDER, 1, 1, PlaybackRateMaximum(m_rConnection.m_nType));
+    // Scrolling the page past the slider leaves the rate as it is.
+    WheelScrollsThePage(*m_oRateSlider);
     speed->Add(m_oRateSlider, 0, wxEXPAND | wxALL, 2);
     column->Add(speed, 0, wxEXPAND | wxALL, 2);
 

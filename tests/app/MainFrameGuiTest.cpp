@@ -1052,6 +1052,76 @@ TEST_F(MainFrameGui, WorkspacePlaybackPageFitsTheWidthOfTheSenderArea)
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-track")));
 }
 
+// A user who scrolls the Playback page with the mouse wheel passes over the
+// rate slider: while the page scrolls, the wheel scrolls it on there and
+// leaves the rate as it was; on a page that has room for everything, the
+// wheel over the slider moves it as before.
+TEST_F(MainFrameGui, WheelOverThePlaybackRateScrollsThePageWhileItScrolls)
+{
+    const struct {
+        const char* window;
+        wxSize size;
+        bool scrolls;
+    } windows[] = {
+        {"a small laptop's screen", wxSize(1024, 600), true},
+        {"a large screen", wxSize(1280, 1024), false},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.window);
+        // A workspace opened in a main window of this size.
+        Frame().SetSize(window.size);
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize() == window.size; }, 5000ms));
+        CConnection* connection = AddConnection(window.window, CONN_TCP_CLIENT, false);
+        CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
+        ActivateWorkspace(workspace);
+        Click(workspace->m_oPlaybackModeRadio);
+        CLogPlaybackPanel& panel = *workspace->m_oPlaybackPanel;
+        wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+        wxSlider& slider = *panel.m_oRateSlider;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return FitsSideways(area, {&slider, panel.m_oPlayButton}) &&
+                       (area.GetVirtualSize().GetHeight() > area.GetClientSize().GetHeight()) == window.scrolls;
+            },
+            5000ms))
+            << "waited 5 s for the page laid out at the area's width";
+
+        // The wheel turned once towards the user over the slider at its
+        // highest rate; again where the page's last layout moved the slider
+        // away from the mouse first.
+        auto overSlider = std::make_shared<bool>(false);
+        slider.Bind(wxEVT_MOUSEWHEEL, [overSlider](wxMouseEvent& event) {
+            *overSlider = true;
+            event.Skip();
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (!*overSlider && std::chrono::steady_clock::now() < giveUp) {
+            area.Scroll(0, 0);
+            slider.SetValue(11);
+            wxScrollEvent set(wxEVT_SCROLL_CHANGED, slider.GetId(), 11, wxHORIZONTAL);
+            set.SetEventObject(&slider);
+            slider.GetEventHandler()->ProcessEvent(set);
+            ASSERT_TRUE(TurnWheelWithMouse(slider, 1)) << "the X server's test extension";
+            PumpUntil([&] { return *overSlider || area.GetViewStart().y > 0; }, 2000ms);
+        }
+        ASSERT_TRUE(*overSlider) << "waited 10 s for a turn of the wheel over the slider";
+        ASSERT_TRUE(PumpUntil([&] { return area.GetViewStart().y > 0 || slider.GetValue() != 11; }, 5000ms))
+            << "waited 5 s for the wheel to scroll the page or move the slider";
+        PumpFor(50ms);
+        if (window.scrolls) {
+            EXPECT_GT(area.GetViewStart().y, 0) << "the page scrolled down";
+            EXPECT_EQ(slider.GetValue(), 11);
+            EXPECT_EQ(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
+            EXPECT_EQ(panel.GetInputs().rate, 11);
+        } else {
+            EXPECT_EQ(area.GetViewStart().y, 0);
+            EXPECT_LT(slider.GetValue(), 11) << "the slider took the wheel";
+            EXPECT_NE(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
+            EXPECT_EQ(panel.GetInputs().rate, slider.GetValue());
+        }
+    }
+}
+
 TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)
 {
     CConnection* connection = AddConnection("GPS_1", CONN_SERIAL, false);
