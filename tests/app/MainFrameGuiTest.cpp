@@ -159,29 +159,21 @@ void ScrollToShow(wxWindow& window, const wxWindow& child)
 }
 
 // Whether a control lies across the sender area's shown width, left to
-// right.
-testing::AssertionResult ShownAcross(wxScrolledWindow& area, const wxWindow& control)
+// right (wxHORIZONTAL), or within its shown height, top to bottom
+// (wxVERTICAL), where the area is scrolled now.
+testing::AssertionResult ShownAlong(wxScrolledWindow& area, const wxWindow& control, wxOrientation direction)
 {
-    const int left = area.ClientToScreen(wxPoint(0, 0)).x;
-    const int width = area.GetClientSize().GetWidth();
+    const bool across = direction == wxHORIZONTAL;
+    const wxPoint origin = area.ClientToScreen(wxPoint(0, 0));
+    const int start = across ? origin.x : origin.y;
+    const int extent = across ? area.GetClientSize().GetWidth() : area.GetClientSize().GetHeight();
     const wxRect rect = control.GetScreenRect();
-    if (rect.GetLeft() >= left && rect.GetRight() < left + width)
+    const int from = across ? rect.x : rect.y;
+    const int size = across ? rect.width : rect.height;
+    if (from >= start && from + size <= start + extent)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << rect.x << "+" << rect.width
-                                       << ", the area " << left << "+" << width;
-}
-
-// Whether a control lies within the sender area's shown height, top to
-// bottom, where the area is scrolled now.
-testing::AssertionResult ShownDown(wxScrolledWindow& area, const wxWindow& control)
-{
-    const int top = area.ClientToScreen(wxPoint(0, 0)).y;
-    const int height = area.GetClientSize().GetHeight();
-    const wxRect rect = control.GetScreenRect();
-    if (rect.GetTop() >= top && rect.GetBottom() < top + height)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << rect.y << "+" << rect.height
-                                       << ", the area " << top << "+" << height;
+    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << from << "+" << size << ", the area "
+                                       << start << "+" << extent;
 }
 
 // Whether the area shows its panel without scrolling sideways, with these
@@ -190,7 +182,7 @@ bool FitsSideways(wxScrolledWindow& area, const std::vector<const wxWindow*>& co
 {
     return area.GetVirtualSize().GetWidth() <= area.GetClientSize().GetWidth() &&
            std::all_of(controls.begin(), controls.end(),
-                       [&](const wxWindow* control) { return bool(ShownAcross(area, *control)); });
+                       [&](const wxWindow* control) { return bool(ShownAlong(area, *control, wxHORIZONTAL)); });
 }
 
 // Records the commands that reach the main window, and lets them go on.
@@ -922,7 +914,7 @@ TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
         PumpUntil([&] { return FitsSideways(area, page.whole); }, 5000ms);
         EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
         for (const wxWindow* control : page.whole)
-            EXPECT_TRUE(ShownAcross(area, *control));
+            EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
         EXPECT_GT(browse->GetSize().GetWidth(), browse->GetTextExtent("Browse").GetWidth()) << "the label whole";
         EXPECT_GE(panel.m_oFilePathCtrl->GetSize().GetWidth(), 200) << "room to read a path";
         if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
@@ -961,7 +953,7 @@ TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
     PumpUntil([&] { return FitsSideways(area, whole) && map.GetSize() == map.GetMinSize(); }, 5000ms);
     EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
     for (const wxWindow* control : whole)
-        EXPECT_TRUE(ShownAcross(area, *control));
+        EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
     EXPECT_GE(hint->GetSize().GetWidth(), hint->GetTextExtent(hint->GetLabel()).GetWidth()) << "the hint whole";
     const wxSize shown = map.GetSize();
     EXPECT_EQ(shown, map.GetMinSize());
@@ -1025,15 +1017,15 @@ TEST_F(MainFrameGui, WorkspacePlaybackPageFitsTheWidthOfTheSenderArea)
         PumpUntil(
             [&] {
                 return FitsSideways(area, whole) && picture.GetSize() == wxSize(483, 239) &&
-                       ShownDown(area, *panel.m_oPlayButton);
+                       ShownAlong(area, *panel.m_oPlayButton, wxVERTICAL);
             },
             5000ms);
         EXPECT_EQ(area.GetViewStart().y, 0);
         EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
         for (const wxWindow* control : whole)
-            EXPECT_TRUE(ShownAcross(area, *control));
+            EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
         EXPECT_EQ(picture.GetSize(), wxSize(483, 239)) << "shown whole, at its size";
-        EXPECT_TRUE(ShownDown(area, *panel.m_oPlayButton)) << "Start Playback in view without scrolling";
+        EXPECT_TRUE(ShownAlong(area, *panel.m_oPlayButton, wxVERTICAL)) << "Start Playback in view without scrolling";
         if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
             EXPECT_EQ(panel.GetSize().GetWidth(), panel.GetMaxSize().GetWidth()) << "the full width where it fits";
         }
