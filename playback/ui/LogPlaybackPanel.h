@@ -26,6 +26,17 @@
 // fitted to the track, and the line comes once its points are handed over.
 // A newer unit, an unload, a load's end or the panel closing stops them.
 //
+// The panel fits the width its window gives it, between its full width
+// (the plot side beside the controls) and its least width (its window's
+// max and min size): narrower than its full width, the plot side goes
+// below the controls, whose file and playback panels then stand side by
+// side, so that the plot and the world map keep their size and the play
+// button stays near the top. The window is told the width first
+// (InformFirstDirection), since the panel's height follows from it. The
+// mouse wheel over the rate slider scrolls the page while the page scrolls
+// (WheelScrollsThePage), so that scrolling past it does not change the
+// rate.
+//
 // The panel's files, one job each: LogPlaybackPanel.cpp (construction,
 // ending, events), LogPlaybackPanelControls.cpp (the controls, their layout
 // and the switch between the plot and the world map),
@@ -64,6 +75,7 @@ class CPlotTextLayer;
 class CPlotWindow;
 class CWorldMapCtrl;
 class ISourcePanelHost;
+class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxGauge;
@@ -118,6 +130,12 @@ public:
     // "..." button is disabled meanwhile; the workspace's and the main
     // window's "Open NMEA File" ask here.
     bool CanChooseFile() const;
+    // Arranges the panel for the width it is to have (direction
+    // wxHORIZONTAL); true when that changed the arrangement, and so the
+    // panel's best size. The panel lays itself out again from the event
+    // loop.
+    bool InformFirstDirection(int direction, int size, int availableOtherDir) override;
+
     // Stop a running playback or load and wait for its thread; safe when
     // nothing runs.
     void StopPlayback();
@@ -186,8 +204,16 @@ private:
     // The controls and the switch between the plot and the world map
     // (LogPlaybackPanelControls.cpp).
     void BuildControls();
-    wxWindow* BuildControlsSide(wxWindow* parent);
+    // The controls on two panels: the file's (its path, its load and the
+    // plot's unit) and the playback's (its settings and the play button).
+    wxWindow* BuildFileSide(wxWindow* parent);
+    wxWindow* BuildPlaySide(wxWindow* parent);
     wxWindow* BuildPlotSide(wxWindow* parent);
+    // The plot side beside the controls (their two panels one below the
+    // other) or below them (side by side).
+    void Arrange(bool beside);
+    // Arranged for the panel's width; true when the arrangement changed.
+    bool ArrangeForWidth(int width);
     void ShowMapOrPlot(bool showMap);
     void OnShowPlot(wxCommandEvent& event);
     void OnShowWorldMap(wxCommandEvent& event);
@@ -245,6 +271,11 @@ private:
     void CreatePositionMarker();
     void MovePositionMarker(double latitude, double longitude);
     void OnPlotUnit(wxCommandEvent& event);
+
+    // The "Logfiles Playback Mode" group, whose orientation puts the plot
+    // side beside or below the controls; the controls' two panels.
+    wxBoxSizer* m_pModeSizer = nullptr;
+    wxBoxSizer* m_pControlColumns = nullptr;
 
     CConnection& m_rConnection;
     ISourcePanelHost* m_pHost;

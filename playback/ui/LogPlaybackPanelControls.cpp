@@ -1,7 +1,9 @@
-// The log playback panel's controls and their layout: the left side (the
-// file's path, the load and the plot's unit, the simulation's boxes and
-// counts, the rate, the loop and the play button), the right side (the
-// plot or the world map, with the position under the mouse), and the
+// The log playback panel's controls and their layout: the controls on two
+// panels, the file's (its path, the load and the plot's unit) and the
+// playback's (the simulation's boxes and counts, the rate, the loop and the
+// play button), one below the other, and the plot side (the plot or the
+// world map, with the position under the mouse) beside them or, on a
+// narrow panel, the two side by side and the plot side below them; and the
 // switch between the plot and the map.
 //
 // Threads: the GUI thread only.
@@ -29,12 +31,37 @@
 #include "ui/LayoutAfterSize.h"
 #include "ui/PlotWindow.h"
 #include "ui/UiParts.h"
+#include "ui/WheelScrollsPage.h"
 #include "ui/WorldMapCtrl.h"
 
 namespace {
 
 constexpr char kPlaybackMapImage[] = "worldmap_blue_483x239";
 const wxSize kPlotSize(483, 239);
+
+// A part of the panel: a white panel of its own.
+wxPanel* Side(wxWindow* parent)
+{
+    auto* side = new wxPanel(parent, wxID_ANY);
+    side->SetBackgroundColour(*wxWHITE);
+    return side;
+}
+
+// A control in the panel's small font.
+template <typename Control>
+Control* Small(Control* control)
+{
+    control->SetFont(SimulationFont());
+    return control;
+}
+
+// A group of controls, its title in the panel's small font.
+wxStaticBoxSizer* Group(wxWindow* parent, const wxString& title)
+{
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, title);
+    group->GetStaticBox()->SetFont(SimulationFont());
+    return group;
+}
 
 wxStaticText* PlaybackLabel(wxWindow* parent, const wxString& text)
 {
@@ -49,11 +76,31 @@ void CLogPlaybackPanel::BuildControls()
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* mode = new wxStaticBoxSizer(wxHORIZONTAL, this, "Logfiles Playback Mode");
+    m_pModeSizer = mode;
     mode->GetStaticBox()->SetFont(SimulationFont());
-    mode->Add(BuildControlsSide(mode->GetStaticBox()), 0, wxALL, 3);
+    // The controls stand on two panels of one width, as tall as their
+    // controls need: the arrangements only move them.
+    wxWindow* const sides[] = {BuildFileSide(mode->GetStaticBox()), BuildPlaySide(mode->GetStaticBox())};
+    int width = 230;
+    for (wxWindow* side : sides)
+        width = std::max(width, side->GetBestSize().GetWidth());
+    m_pControlColumns = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* side : sides) {
+        side->SetMinSize(wxSize(width, -1));
+        m_pControlColumns->Add(side, 0, 0, 0);
+    }
+    mode->Add(m_pControlColumns, 0, wxALL, 3);
     mode->Add(BuildPlotSide(mode->GetStaticBox()), 0, wxALL, 3);
     outer->Add(mode, 0, wxALL, 5);
     SetSizer(outer);
+
+    // The least width: the plot side below the controls; the full width:
+    // beside them. Then arranged for the width the panel is made at.
+    Arrange(false);
+    SetMinSize(wxSize(GetSizer()->CalcMin().GetWidth(), -1));
+    Arrange(true);
+    SetMaxSize(wxSize(GetSizer()->CalcMin().GetWidth(), -1));
+    ArrangeForWidth(GetSize().GetWidth());
     Layout();
     // Its content is often larger than the workspace gives it: laid out
     // inside GTK's allocation it would stop its controls from being drawn
@@ -61,63 +108,88 @@ void CLogPlaybackPanel::BuildControls()
     LayOutAfterSizeEvents(*this);
 }
 
-wxWindow* CLogPlaybackPanel::BuildControlsSide(wxWindow* parent)
+void CLogPlaybackPanel::Arrange(bool beside)
 {
-    const wxFont font = SimulationFont();
-    auto* side = new wxPanel(parent, wxID_ANY);
-    side->SetBackgroundColour(*wxWHITE);
-    auto small = [&font](auto* control) {
-        control->SetFont(font);
-        return control;
-    };
-    auto group = [side, &font](const wxString& title) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, side, title);
-        box->GetStaticBox()->SetFont(font);
-        return box;
-    };
+    m_pModeSizer->SetOrientation(beside ? wxHORIZONTAL : wxVERTICAL);
+    m_pControlColumns->SetOrientation(beside ? wxVERTICAL : wxHORIZONTAL);
+    // One below the other beside the plot, at least 230 x 330 together.
+    m_pControlColumns->SetMinSize(beside ? wxSize(230, 330) : wxDefaultSize);
+}
+
+bool CLogPlaybackPanel::ArrangeForWidth(int width)
+{
+    // Beside the controls where the plot side has its room; else below them.
+    const bool beside = width >= GetMaxSize().GetWidth();
+    if (beside == (m_pModeSizer->GetOrientation() == wxHORIZONTAL))
+        return false;
+    Arrange(beside);
+    InvalidateBestSize();
+    // Laid out again from the event loop (LayOutAfterSizeEvents), also
+    // where its size stays as it was.
+    PostSizeEvent();
+    return true;
+}
+
+bool CLogPlaybackPanel::InformFirstDirection(int direction, int size, int)
+{
+    return direction == wxHORIZONTAL && size > 0 && ArrangeForWidth(size);
+}
+
+wxWindow* CLogPlaybackPanel::BuildFileSide(wxWindow* parent)
+{
+    wxPanel* side = Side(parent);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
-    m_oPathText = small(new wxTextCtrl(side, ID_PLAYBACK_PATH_TEXT, "< Select NMEA File >", wxDefaultPosition,
+    m_oPathText = Small(new wxTextCtrl(side, ID_PLAYBACK_PATH_TEXT, "< Select NMEA File >", wxDefaultPosition,
                                        wxDefaultSize, wxTE_READONLY));
     pathRow->Add(m_oPathText, 1, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_oChooseButton = small(
+    m_oChooseButton = Small(
         new wxButton(side, ID_PLAYBACK_CHOOSE_BUTTON, "...", wxDefaultPosition, wxSize(30, -1), wxBU_EXACTFIT));
     pathRow->Add(m_oChooseButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     column->Add(pathRow, 0, wxEXPAND | wxALL, 2);
 
-    auto* track = group("Track plotting and file NMEA statistics");
+    auto* track = Group(side, "Track plotting and file NMEA statistics");
     wxWindow* box = track->GetStaticBox();
     m_oLoadGauge = new wxGauge(box, ID_PLAYBACK_LOAD_GAUGE, kGaugeRange, wxDefaultPosition, wxSize(-1, 12));
     track->Add(m_oLoadGauge, 0, wxEXPAND | wxALL, 2);
-    m_oLoadButton = small(new wxButton(box, ID_PLAYBACK_LOAD_BUTTON, kLoadFileLabel));
+    m_oLoadButton = Small(new wxButton(box, ID_PLAYBACK_LOAD_BUTTON, kLoadFileLabel));
     track->Add(m_oLoadButton, 0, wxEXPAND | wxALL, 2);
     auto* units = new wxGridSizer(3, 2, 2);
-    m_oLatLonRadio = small(new wxRadioButton(box, ID_PLAYBACK_LATLON_RADIO, "LatLon", wxDefaultPosition,
+    m_oLatLonRadio = Small(new wxRadioButton(box, ID_PLAYBACK_LATLON_RADIO, "LatLon", wxDefaultPosition,
                                              wxDefaultSize, wxRB_GROUP));
     m_oLatLonRadio->SetValue(true);
-    m_oNmRadio = small(new wxRadioButton(box, ID_PLAYBACK_NM_RADIO, "NM"));
-    m_oMilesRadio = small(new wxRadioButton(box, ID_PLAYBACK_MILES_RADIO, "miles"));
-    m_oKmRadio = small(new wxRadioButton(box, ID_PLAYBACK_KM_RADIO, "km"));
-    m_oMRadio = small(new wxRadioButton(box, ID_PLAYBACK_M_RADIO, "m"));
+    m_oNmRadio = Small(new wxRadioButton(box, ID_PLAYBACK_NM_RADIO, "NM"));
+    m_oMilesRadio = Small(new wxRadioButton(box, ID_PLAYBACK_MILES_RADIO, "miles"));
+    m_oKmRadio = Small(new wxRadioButton(box, ID_PLAYBACK_KM_RADIO, "km"));
+    m_oMRadio = Small(new wxRadioButton(box, ID_PLAYBACK_M_RADIO, "m"));
     for (wxRadioButton* radio : {m_oLatLonRadio, m_oNmRadio, m_oMilesRadio, m_oKmRadio, m_oMRadio})
         units->Add(radio, 0, wxALIGN_CENTER_VERTICAL);
     track->Add(units, 0, wxALL, 2);
-    m_oStatisticsButton = small(new wxButton(box, ID_PLAYBACK_STATISTICS_BUTTON, "File NMEA Statistics"));
+    m_oStatisticsButton = Small(new wxButton(box, ID_PLAYBACK_STATISTICS_BUTTON, "File NMEA Statistics"));
     track->Add(m_oStatisticsButton, 0, wxEXPAND | wxALL, 2);
     column->Add(track, 0, wxEXPAND | wxALL, 2);
 
-    auto* simulation = group("Simulation");
-    box = simulation->GetStaticBox();
+    side->SetSizer(column);
+    return side;
+}
+
+wxWindow* CLogPlaybackPanel::BuildPlaySide(wxWindow* parent)
+{
+    wxPanel* side = Side(parent);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+
+    auto* simulation = Group(side, "Simulation");
+    wxWindow* box = simulation->GetStaticBox();
     auto* boxes = new wxBoxSizer(wxHORIZONTAL);
-    m_oRealTimeCheck = small(new wxCheckBox(box, ID_PLAYBACK_REAL_TIME_CHECK, "Real Time"));
+    m_oRealTimeCheck = Small(new wxCheckBox(box, ID_PLAYBACK_REAL_TIME_CHECK, "Real Time"));
     boxes->Add(m_oRealTimeCheck, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     boxes->Add(new wxStaticLine(box, ID_STATIC_LINE, wxDefaultPosition, wxSize(-1, 14), wxLI_VERTICAL), 0,
                wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_oGsaCheck = small(new wxCheckBox(box, wxID_ANY, "$GPGSA"));
+    m_oGsaCheck = Small(new wxCheckBox(box, wxID_ANY, "$GPGSA"));
     m_oGsaCheck->SetValue(true);
     boxes->Add(m_oGsaCheck, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-    m_oGsvCheck = small(new wxCheckBox(box, wxID_ANY, "$GPGSV"));
+    m_oGsvCheck = Small(new wxCheckBox(box, wxID_ANY, "$GPGSV"));
     m_oGsvCheck->SetValue(true);
     boxes->Add(m_oGsvCheck, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
     simulation->Add(boxes, 0, wxALL, 0);
@@ -130,30 +202,29 @@ wxWindow* CLogPlaybackPanel::BuildControlsSide(wxWindow* parent)
     simulation->Add(m_oPlayGauge, 0, wxEXPAND | wxALL, 2);
     column->Add(simulation, 0, wxEXPAND | wxALL, 2);
 
-    auto* speed = group("Speed");
+    auto* speed = Group(side, "Speed");
     box = speed->GetStaticBox();
     m_oRateLabel = PlaybackLabel(box, PlaybackRateLabel(1, m_rConnection.m_nType));
     speed->Add(m_oRateLabel, 0, wxEXPAND | wxALL, 2);
     m_oRateSlider = new wxSlider(box, ID_PLAYBACK_RATE_SLIDER, 1, 1, PlaybackRateMaximum(m_rConnection.m_nType));
+    // Scrolling the page past the slider leaves the rate as it is.
+    WheelScrollsThePage(*m_oRateSlider);
     speed->Add(m_oRateSlider, 0, wxEXPAND | wxALL, 2);
     column->Add(speed, 0, wxEXPAND | wxALL, 2);
 
-    m_oLoopCheck = small(new wxCheckBox(side, ID_PLAYBACK_LOOP_CHECK, "Replay file in loop"));
+    m_oLoopCheck = Small(new wxCheckBox(side, ID_PLAYBACK_LOOP_CHECK, "Replay file in loop"));
     column->Add(m_oLoopCheck, 0, wxALL, 3);
-    m_oPlayButton = small(new wxButton(side, ID_PLAYBACK_PLAY_BUTTON, kStartPlaybackLabel));
+    m_oPlayButton = Small(new wxButton(side, ID_PLAYBACK_PLAY_BUTTON, kStartPlaybackLabel));
     column->Add(m_oPlayButton, 0, wxEXPAND | wxALL, 3);
 
-    // At least 230 x 330; wider or taller where the theme's controls need it.
-    side->SetMinSize(wxSize(230, 330));
-    side->SetSizerAndFit(column);
+    side->SetSizer(column);
     return side;
 }
 
 wxWindow* CLogPlaybackPanel::BuildPlotSide(wxWindow* parent)
 {
     const wxFont font = SimulationFont();
-    auto* side = new wxPanel(parent, wxID_ANY);
-    side->SetBackgroundColour(*wxWHITE);
+    wxPanel* side = Side(parent);
     auto* io = new wxStaticBoxSizer(wxVERTICAL, side, "I/O from World Map");
     io->GetStaticBox()->SetFont(font);
     wxWindow* box = io->GetStaticBox();
@@ -204,8 +275,12 @@ wxWindow* CLogPlaybackPanel::BuildPlotSide(wxWindow* parent)
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(io, 1, wxEXPAND | wxALL, 2);
-    side->SetMinSize(wxSize(519, 330));
-    side->SetSizerAndFit(column);
+    // At least 519 x 330, wider or taller where the theme's controls need
+    // it, with room for one of the two, the plot shown first.
+    column->SetMinSize(wxSize(519, 330));
+    side->SetSizer(column);
+    if (m_oWorldMap)
+        m_oWorldMap->Hide();
     return side;
 }
 

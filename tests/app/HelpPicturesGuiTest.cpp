@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,25 +69,42 @@ std::string PicturePath(const std::string& name)
 // window: the drawing's own look, which a window not drawn yet cannot have.
 using Shows = std::function<bool(const wxImage& shown)>;
 
-// Waits until the screen shows window as the page says and has settled
-// (a check box, say, takes a moment to turn blue), for at most 5 s; saves
-// that picture, or the part of it that area covers, and reads the file back:
-// it holds the picture that was checked.
-void SavePictureWhen(wxWindow& window, const std::string& name, const Shows& shows,
+// What a picture waits for: the look the page speaks of, named for the
+// message of a picture that never came, and how long it waits.
+struct Awaited {
+    std::string what;
+    Shows shows;
+    // A window that changes by itself meanwhile (a running simulation's,
+    // every second) is pictured as soon as it shows what the page says:
+    // two pictures of it in a row may never be the same. Any other waits
+    // until two in a row are the same as well, so that a window still being
+    // drawn (a check box turning blue, say) is not pictured.
+    bool windowRuns = false;
+    std::chrono::milliseconds deadline{5000};
+};
+
+// Waits until the screen shows window as the page says; saves that
+// picture, or the part of it that area covers, and reads the file back: it
+// holds the picture that was checked.
+void SavePictureWhen(wxWindow& window, const std::string& name, const Awaited& awaited,
                      const std::optional<wxRect>& area = std::nullopt)
 {
     wxImage shown;
-    const bool met = PumpUntil([&] {
-        wxImage now;
-        if (!CaptureShown(window, now))
-            return false;
-        const bool settled = shown.IsOk() && now.GetSize() == shown.GetSize() &&
-                             std::equal(now.GetData(), now.GetData() + now.GetWidth() * now.GetHeight() * 3,
-                                        shown.GetData());
-        shown = now;
-        return settled && shows(shown);
-    });
-    EXPECT_TRUE(met) << name << ": the window never showed what the page says";
+    const bool met = PumpUntil(
+        [&] {
+            wxImage now;
+            if (!CaptureShown(window, now))
+                return false;
+            const bool settled = awaited.windowRuns ||
+                                 (shown.IsOk() && now.GetSize() == shown.GetSize() &&
+                                  std::equal(now.GetData(), now.GetData() + now.GetWidth() * now.GetHeight() * 3,
+                                             shown.GetData()));
+            shown = now;
+            return settled && awaited.shows(shown);
+        },
+        awaited.deadline);
+    EXPECT_TRUE(met) << name << ": waited " << awaited.deadline.count() << " ms for " << awaited.what
+                     << (awaited.windowRuns ? "" : ", twice the same") << " on the screen";
     ASSERT_TRUE(shown.IsOk()) << name;
     wxRect part = area.value_or(wxRect(wxPoint(0, 0), shown.GetSize()));
     part.Intersect(wxRect(wxPoint(0, 0), shown.GetSize()));
@@ -187,7 +205,8 @@ protected:
         m_frame->GetConnectionTree()->AddConnection(stored);
         CConnWorkspaceFrame* workspace = m_frame->OpenWorkspace(stored, false);
         EXPECT_NE(workspace, nullptr);
-        PumpFor(300ms);
+        EXPECT_TRUE(PumpUntil([&] { return workspace && workspace->IsShownOnScreen(); }, 5000ms))
+            << "waited 5 s for the workspace shown";
         return *workspace;
     }
 
@@ -211,11 +230,13 @@ TEST_F(HelpPicturesGui, ConnectionDialogSetUpForATcpServer)
         const std::vector<wxRadioButton*> radios = {dialog.m_oSerialRadio, dialog.m_oNetworkRadio,
                                                     dialog.m_oClientRadio, dialog.m_oServerRadio,
                                                     dialog.m_oTcpRadio, dialog.m_oUdpRadio};
-        SavePictureWhen(dialog, "start-tcp-server", [&](const wxImage& shown) {
-            return ShowsBitmap(shown, PartOf(dialog, *dialog.m_oSideBitmap), network) &&
-                   TextDrawn(shown, PartOf(dialog, *dialog.m_oActionButton)) &&
-                   BoxesShownAsSet(shown, dialog, radios);
-        });
+        SavePictureWhen(dialog, "start-tcp-server",
+                        {"the network picture, the button's label and the radio buttons as set",
+                         [&](const wxImage& shown) {
+                             return ShowsBitmap(shown, PartOf(dialog, *dialog.m_oSideBitmap), network) &&
+                                    TextDrawn(shown, PartOf(dialog, *dialog.m_oActionButton)) &&
+                                    BoxesShownAsSet(shown, dialog, radios);
+                         }});
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -226,9 +247,20 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     CConnWorkspaceFrame& workspace = MainWindowWithWorkspace(wxSize(1150, 1000));
     CGPSSimulationPanel& panel = *workspace.m_oSimulationPanel;
     ASSERT_NE(panel.m_oWorldMap, nullptr);
+    CWorldMapCtrl& map = *panel.m_oWorldMap;
+    wxWindow& mapArea = *map.GetParent();
+    // The map stands below the settings in a workspace of this width, at
+    // its picture's size.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return map.GetSize() == wxSize(483, 239) &&
+                   mapArea.GetScreenPosition().y > panel.m_oStartStopButton->GetScreenRect().GetBottom();
+        },
+        5000ms))
+        << "waited 5 s for the map laid out below the settings";
     // London to Cairo, as a double click and a click on the map set them.
-    panel.m_oWorldMap->SetStartPoint(51.5, -0.12, false);
-    panel.m_oWorldMap->SetEndPoint(30.04, 31.24, false);
+    map.SetStartPoint(51.5, -0.12, false);
+    map.SetEndPoint(30.04, 31.24, false);
     panel.TakeMapStartPoint();
     panel.TakeMapEndPoint();
     Choose(m_frame->GetGpsQualityChoice(), "GPS fix");
@@ -240,8 +272,8 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
 
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
     EXPECT_EQ(panel.m_oStartStopButton->GetLabel(), kStopSimulationLabel);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return workspace.m_oOutputTextCtrl->GetValue().Freq('\n') >= 6; }, 10000ms));
+    ASSERT_TRUE(PumpUntil([&] { return workspace.m_oOutputTextCtrl->GetValue().Freq('\n') >= 6; }, 10000ms))
+        << "waited 10 s for six lines on the output page";
     const std::string page = Utf8(workspace.m_oOutputTextCtrl->GetValue());
     EXPECT_NE(page.find("$GPRMC,"), std::string::npos) << page;
     // The quality chosen on the toolbar is GGA's sixth field.
@@ -254,28 +286,34 @@ TEST_F(HelpPicturesGui, SimulationRunningOnARouteOfTheMap)
     ASSERT_EQ(fields.size(), 7u);
     EXPECT_EQ(fields[6], "1");
 
-    // The lines of the output page, and the button that stops.
-    SavePictureWhen(workspace, "start-simulation", [&](const wxImage& shown) {
-        return RowBands(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl), Dark) >= 6 &&
-               TextDrawn(shown, PartOf(workspace, *panel.m_oStartStopButton));
-    });
-    // The map stands below the settings in a workspace of this width; the
-    // sender area scrolls down to it.
+    // The lines of the output page, and the button that stops, while the
+    // simulation goes on.
+    SavePictureWhen(workspace, "start-simulation",
+                    {"six lines on the output page and the Stop button's label",
+                     [&](const wxImage& shown) {
+                         return RowBands(shown, PartOf(workspace, *workspace.m_oOutputTextCtrl), Dark) >= 6 &&
+                                TextDrawn(shown, PartOf(workspace, *panel.m_oStartStopButton));
+                     },
+                     true, 10000ms});
+    // The sender area scrolled down to the map: the route and its two ends
+    // on the map, shown at its picture's size, are a few pixels of the
+    // picture.
     CSenderOpAreaScrolledWnd& area = *workspace.m_oSenderOpAreaScrolledWnd;
-    wxWindow& mapArea = *panel.m_oWorldMap->GetParent();
     int unit = 0;
     area.GetScrollPixelsPerUnit(nullptr, &unit);
     if (unit > 0)
         area.Scroll(-1, area.CalcUnscrolledPosition(area.ScreenToClient(mapArea.GetScreenPosition())).y / unit);
-    // The route and its two ends on the map, shown at its picture's size: a
-    // few pixels of the picture.
-    ASSERT_EQ(panel.m_oWorldMap->GetSize(), wxSize(483, 239));
     const wxImage satellite = TheContext().GetBitmap("worldmap_satellite_483x239").ConvertToImage();
-    SavePictureWhen(mapArea, "map-route", [&](const wxImage& shown) {
-        const wxRect map = PartOf(mapArea, *panel.m_oWorldMap);
-        const int differ = PixelsDiffering(shown, map, satellite);
-        return differ >= 100 && differ < map.GetWidth() * map.GetHeight() / 50;
-    });
+    SavePictureWhen(mapArea, "map-route",
+                    {"the whole map in view with the route drawn on it",
+                     [&](const wxImage& shown) {
+                         const wxRect view(area.ClientToScreen(wxPoint(0, 0)), area.GetClientSize());
+                         const wxRect part = PartOf(mapArea, map);
+                         const int differ = PixelsDiffering(shown, part, satellite);
+                         return view.Contains(map.GetScreenRect()) && map.GetSize() == wxSize(483, 239) &&
+                                differ >= 100 && differ < part.GetWidth() * part.GetHeight() / 50;
+                     },
+                     true, 10000ms});
     ASSERT_TRUE(ClickButton(panel, ID_SIM_START_STOP_BUTTON));
 }
 
@@ -290,7 +328,8 @@ TEST_F(HelpPicturesGui, SentenceSelection)
         const std::vector<wxCheckBox*> boxes(dialog.m_aSentenceBoxes.begin(), dialog.m_aSentenceBoxes.end());
         EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](wxCheckBox* box) { return box->IsChecked(); }), 3);
         SavePictureWhen(dialog, "sentences-select",
-                        [&](const wxImage& shown) { return BoxesShownAsSet(shown, dialog, boxes); });
+                        {"the three sentences' boxes checked, the others not",
+                         [&](const wxImage& shown) { return BoxesShownAsSet(shown, dialog, boxes); }});
         dialog.EndModal(wxID_CANCEL);
     });
 }
@@ -311,16 +350,17 @@ TEST_F(HelpPicturesGui, LoadedLogWithItsTrack)
     // The two sides of the panel, without the room the workspace leaves:
     // the track on the plot, and the button that unloads.
     wxRect area;
-    for (wxWindow* side : {panel.m_oPlayButton->GetParent(), static_cast<wxWindow*>(panel.m_oPlot)->GetParent()->GetParent()})
+    for (wxWindow* side : {panel.m_oPathText->GetParent(), panel.m_oPlayButton->GetParent(),
+                           static_cast<wxWindow*>(panel.m_oPlot)->GetParent()->GetParent()})
         area = area.IsEmpty() ? PartOf(panel, *side) : area.Union(PartOf(panel, *side));
     area.Inflate(4);
-    SavePictureWhen(
-        panel, "playback-plot",
-        [&](const wxImage& shown) {
-            return CountPixels(shown, PartOf(panel, *panel.m_oPlot), TrackBlue) > 100 &&
-                   TextDrawn(shown, PartOf(panel, *panel.m_oLoadButton));
-        },
-        area);
+    SavePictureWhen(panel, "playback-plot",
+                    {"the track on the plot and the Unload File label",
+                     [&](const wxImage& shown) {
+                         return CountPixels(shown, PartOf(panel, *panel.m_oPlot), TrackBlue) > 100 &&
+                                TextDrawn(shown, PartOf(panel, *panel.m_oLoadButton));
+                     }},
+                    area);
 }
 
 TEST_F(HelpPicturesGui, ForwardSettings)
@@ -342,10 +382,11 @@ TEST_F(HelpPicturesGui, ForwardSettings)
             dialog.m_oConnectionList->Check(entry, true);
         // The two sentences and both destinations checked.
         const std::vector<wxCheckBox*> boxes(dialog.m_aSentenceBoxes.begin(), dialog.m_aSentenceBoxes.end());
-        SavePictureWhen(dialog, "routing-forward", [&](const wxImage& shown) {
-            return BoxesShownAsSet(shown, dialog, boxes) &&
-                   CountPixels(shown, PartOf(dialog, *dialog.m_oConnectionList), ThemeBlue) > 40;
-        });
+        SavePictureWhen(dialog, "routing-forward",
+                        {"the two sentences' boxes and the destinations checked", [&](const wxImage& shown) {
+                             return BoxesShownAsSet(shown, dialog, boxes) &&
+                                    CountPixels(shown, PartOf(dialog, *dialog.m_oConnectionList), ThemeBlue) > 40;
+                         }});
         dialog.EndModal(wxID_CANCEL);
     });
 }

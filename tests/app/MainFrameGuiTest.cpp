@@ -159,16 +159,21 @@ void ScrollToShow(wxWindow& window, const wxWindow& child)
 }
 
 // Whether a control lies across the sender area's shown width, left to
-// right.
-testing::AssertionResult ShownAcross(wxScrolledWindow& area, const wxWindow& control)
+// right (wxHORIZONTAL), or within its shown height, top to bottom
+// (wxVERTICAL), where the area is scrolled now.
+testing::AssertionResult ShownAlong(wxScrolledWindow& area, const wxWindow& control, wxOrientation direction)
 {
-    const int left = area.ClientToScreen(wxPoint(0, 0)).x;
-    const int width = area.GetClientSize().GetWidth();
+    const bool across = direction == wxHORIZONTAL;
+    const wxPoint origin = area.ClientToScreen(wxPoint(0, 0));
+    const int start = across ? origin.x : origin.y;
+    const int extent = across ? area.GetClientSize().GetWidth() : area.GetClientSize().GetHeight();
     const wxRect rect = control.GetScreenRect();
-    if (rect.GetLeft() >= left && rect.GetRight() < left + width)
+    const int from = across ? rect.x : rect.y;
+    const int size = across ? rect.width : rect.height;
+    if (from >= start && from + size <= start + extent)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << rect.x << "+" << rect.width
-                                       << ", the area " << left << "+" << width;
+    return testing::AssertionFailure() << Utf8(control.GetLabel()) << " at " << from << "+" << size << ", the area "
+                                       << start << "+" << extent;
 }
 
 // Whether the area shows its panel without scrolling sideways, with these
@@ -177,7 +182,7 @@ bool FitsSideways(wxScrolledWindow& area, const std::vector<const wxWindow*>& co
 {
     return area.GetVirtualSize().GetWidth() <= area.GetClientSize().GetWidth() &&
            std::all_of(controls.begin(), controls.end(),
-                       [&](const wxWindow* control) { return bool(ShownAcross(area, *control)); });
+                       [&](const wxWindow* control) { return bool(ShownAlong(area, *control, wxHORIZONTAL)); });
 }
 
 // Records the commands that reach the main window, and lets them go on.
@@ -909,7 +914,7 @@ TEST_F(MainFrameGui, WorkspaceSendPanelFitsTheWidthOfTheSenderArea)
         PumpUntil([&] { return FitsSideways(area, page.whole); }, 5000ms);
         EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
         for (const wxWindow* control : page.whole)
-            EXPECT_TRUE(ShownAcross(area, *control));
+            EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
         EXPECT_GT(browse->GetSize().GetWidth(), browse->GetTextExtent("Browse").GetWidth()) << "the label whole";
         EXPECT_GE(panel.m_oFilePathCtrl->GetSize().GetWidth(), 200) << "room to read a path";
         if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
@@ -948,7 +953,7 @@ TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
     PumpUntil([&] { return FitsSideways(area, whole) && map.GetSize() == map.GetMinSize(); }, 5000ms);
     EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
     for (const wxWindow* control : whole)
-        EXPECT_TRUE(ShownAcross(area, *control));
+        EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
     EXPECT_GE(hint->GetSize().GetWidth(), hint->GetTextExtent(hint->GetLabel()).GetWidth()) << "the hint whole";
     const wxSize shown = map.GetSize();
     EXPECT_EQ(shown, map.GetMinSize());
@@ -977,6 +982,136 @@ TEST_F(MainFrameGui, WorkspaceMapPageFitsTheWidthOfTheSenderArea)
 
     ScrollToShow(area, *map.GetParent());
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-map-page")));
+}
+
+// The Playback page of a workspace in the main window fits the width its
+// sender area has: the plot beside the controls where it fits whole, else
+// the controls in two columns and the plot below them, at its size either
+// way, so that nothing is cut at the area's edge or reached only by
+// scrolling sideways, and the page opens with Start Playback in view.
+TEST_F(MainFrameGui, WorkspacePlaybackPageFitsTheWidthOfTheSenderArea)
+{
+    CConnWorkspaceFrame& workspace = FrontWorkspaceIn(&CConnWorkspaceFrame::m_oPlaybackModeRadio);
+    CLogPlaybackPanel& panel = *workspace.m_oPlaybackPanel;
+    wxScrolledWindow& area = *workspace.m_oSenderOpAreaScrolledWnd;
+    ASSERT_NE(panel.m_oWorldMap, nullptr);
+
+    // The plot and the world map take turns in one place.
+    const struct {
+        const char* view;
+        wxRadioButton* radio;
+        std::vector<const wxWindow*> whole;
+    } views[] = {
+        {"Position on XY", panel.m_oShowPlotRadio, {panel.m_oPlot, panel.m_oCentreCheck}},
+        {"Satellite World Map", panel.m_oShowMapRadio, {panel.m_oWorldMap}},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.view);
+        Click(view.radio);
+        std::vector<const wxWindow*> whole = {panel.m_oPathText,   panel.m_oChooseButton, panel.m_oStatisticsButton,
+                                              panel.m_oGsvCheck,   panel.m_oRateSlider,   panel.m_oPlayButton,
+                                              panel.m_oShowMapRadio, panel.m_oLongitudeValue};
+        whole.insert(whole.end(), view.whole.begin(), view.whole.end());
+        const wxWindow& picture = *view.whole.front();
+        // The page laid out at the area's width, scrolled to its top.
+        PumpUntil(
+            [&] {
+                return FitsSideways(area, whole) && picture.GetSize() == wxSize(483, 239) &&
+                       ShownAlong(area, *panel.m_oPlayButton, wxVERTICAL);
+            },
+            5000ms);
+        EXPECT_EQ(area.GetViewStart().y, 0);
+        EXPECT_LE(area.GetVirtualSize().GetWidth(), area.GetClientSize().GetWidth()) << "no scrolling sideways";
+        for (const wxWindow* control : whole)
+            EXPECT_TRUE(ShownAlong(area, *control, wxHORIZONTAL));
+        EXPECT_EQ(picture.GetSize(), wxSize(483, 239)) << "shown whole, at its size";
+        EXPECT_TRUE(ShownAlong(area, *panel.m_oPlayButton, wxVERTICAL)) << "Start Playback in view without scrolling";
+        if (area.GetClientSize().GetWidth() >= panel.GetMaxSize().GetWidth()) {
+            EXPECT_EQ(panel.GetSize().GetWidth(), panel.GetMaxSize().GetWidth()) << "the full width where it fits";
+        }
+    }
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-map")));
+    Click(panel.m_oShowPlotRadio);
+    PumpUntil([&] { return panel.m_oPlot->IsShownOnScreen(); }, 5000ms);
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page")));
+
+    // A loaded log's track, the page scrolled down to it where it is below.
+    ASSERT_TRUE(panel.UseFile(std::string(QUARN_TESTDATA_DIR) + "/nmea-logs/bu353s4.log"));
+    ASSERT_TRUE(ClickButton(panel, ID_PLAYBACK_LOAD_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_oLoadButton->GetLabel() == "Unload File"; }, 10000ms))
+        << "waited 10 s for the log loaded";
+    ScrollToShow(area, *panel.m_oPlot->GetParent()->GetParent());
+    EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-track")));
+}
+
+// A user who scrolls the Playback page with the mouse wheel passes over the
+// rate slider: while the page scrolls, the wheel scrolls it on there and
+// leaves the rate as it was; on a page that has room for everything, the
+// wheel over the slider moves it as before.
+TEST_F(MainFrameGui, WheelOverThePlaybackRateScrollsThePageWhileItScrolls)
+{
+    const struct {
+        const char* window;
+        wxSize size;
+        bool scrolls;
+    } windows[] = {
+        {"a small laptop's screen", wxSize(1024, 600), true},
+        {"a large screen", wxSize(1280, 1024), false},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.window);
+        // A workspace opened in a main window of this size.
+        Frame().SetSize(window.size);
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize() == window.size; }, 5000ms));
+        CConnection* connection = AddConnection(window.window, CONN_TCP_CLIENT, false);
+        CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
+        ActivateWorkspace(workspace);
+        Click(workspace->m_oPlaybackModeRadio);
+        CLogPlaybackPanel& panel = *workspace->m_oPlaybackPanel;
+        wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
+        wxSlider& slider = *panel.m_oRateSlider;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return FitsSideways(area, {&slider, panel.m_oPlayButton}) &&
+                       (area.GetVirtualSize().GetHeight() > area.GetClientSize().GetHeight()) == window.scrolls;
+            },
+            5000ms))
+            << "waited 5 s for the page laid out at the area's width";
+
+        // The wheel turned once towards the user over the slider at its
+        // highest rate; again where the page's last layout moved the slider
+        // away from the mouse first.
+        auto overSlider = std::make_shared<bool>(false);
+        slider.Bind(wxEVT_MOUSEWHEEL, [overSlider](wxMouseEvent& event) {
+            *overSlider = true;
+            event.Skip();
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (!*overSlider && std::chrono::steady_clock::now() < giveUp) {
+            area.Scroll(0, 0);
+            slider.SetValue(11);
+            wxScrollEvent set(wxEVT_SCROLL_CHANGED, slider.GetId(), 11, wxHORIZONTAL);
+            set.SetEventObject(&slider);
+            slider.GetEventHandler()->ProcessEvent(set);
+            ASSERT_TRUE(TurnWheelWithMouse(slider, 1)) << "the X server's test extension";
+            PumpUntil([&] { return *overSlider || area.GetViewStart().y > 0; }, 2000ms);
+        }
+        ASSERT_TRUE(*overSlider) << "waited 10 s for a turn of the wheel over the slider";
+        ASSERT_TRUE(PumpUntil([&] { return area.GetViewStart().y > 0 || slider.GetValue() != 11; }, 5000ms))
+            << "waited 5 s for the wheel to scroll the page or move the slider";
+        PumpFor(50ms);
+        if (window.scrolls) {
+            EXPECT_GT(area.GetViewStart().y, 0) << "the page scrolled down";
+            EXPECT_EQ(slider.GetValue(), 11);
+            EXPECT_EQ(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
+            EXPECT_EQ(panel.GetInputs().rate, 11);
+        } else {
+            EXPECT_EQ(area.GetViewStart().y, 0);
+            EXPECT_LT(slider.GetValue(), 11) << "the slider took the wheel";
+            EXPECT_NE(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
+            EXPECT_EQ(panel.GetInputs().rate, slider.GetValue());
+        }
+    }
 }
 
 TEST_F(MainFrameGui, InformationPanelShowsTheLongestValuesWhole)

@@ -22,6 +22,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <dlfcn.h>
 #include <glib.h>
 
 #include <X11/Xlib.h>
@@ -469,6 +470,32 @@ void ClickWithMouse(wxWindow& window)
 {
     const wxSize size = window.GetClientSize();
     ClickWithMouse(window, size.GetWidth() / 2, size.GetHeight() / 2);
+}
+
+bool TurnWheelWithMouse(wxWindow& window, int notches)
+{
+    // The test extension's button of the pointer, from the library that the
+    // toolkit's simulated input (wxUIActionSimulator) has loaded already.
+    using FakeButtonEvent = int (*)(Display*, unsigned int button, Bool press, unsigned long delay);
+    const auto fakeButton = reinterpret_cast<FakeButtonEvent>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    if (!fakeButton)
+        return false;
+    wxUIActionSimulator input;
+    const wxSize size = window.GetClientSize();
+    input.MouseMove(window.ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    RunEventLoopFor(std::chrono::milliseconds(30));
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // The wheel is the pointer's buttons 4 (away from the user) and 5.
+    const unsigned int button = notches < 0 ? 4 : 5;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        fakeButton(display, button, True, CurrentTime);
+        fakeButton(display, button, False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 std::string ScreenshotPath(const std::string& name)

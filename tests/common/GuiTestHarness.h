@@ -291,3 +291,10 @@ void RunEventLoopFor(std::chrono::milliseconds duration);
 // click is handled once the event loop runs.
 void ClickWithMouse(wxWindow& window);
 void ClickWithMouse(wxWindow& window, int x, int y);
+
+// Moves the mouse to the middle of window and turns its wheel by notches
+// (more than 0 towards the user, which scrolls a page down; less than 0
+// away), through the X server as a user does; handled once the event loop
+// runs. False when the X server's test extension, which the toolkit's own
+// simulated input loads, is not there.
+bool TurnWheelWithMouse(wxWindow& window, int notches);
