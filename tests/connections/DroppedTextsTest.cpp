@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientConnect.h"
+#include "ComPort.h"
 #include "ConnectionManager.h"
 #include "ConnectionOperations.h"
 #include "LoopbackSockets.h"
