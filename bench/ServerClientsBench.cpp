@@ -56,6 +56,7 @@
 #include "Connection.h"
 #include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
+#include "MainWindowEvents.h"
 
 namespace {
 
@@ -128,19 +129,7 @@ public:
 private:
     void Handle(int event, int slot, std::uint64_t generation)
     {
-        if (slot < 0 || slot >= CConnection::kServerSockets)
-            return;
-        CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
-        if (event == SOCKET_EVENT_ESTABLISHED) {
-            if (m_serving)
-                m_connection.StartServer(true);
-        } else if (event == SOCKET_EVENT_ABANDONED || event == SOCKET_EVENT_FAILED) {
-            // An event of an earlier life (the socket serves another client
-            // since) stops nothing.
-            socket.StopLife(generation);
-            if (m_serving)
-                m_connection.StartServer(true);
-        }
+        HandleServerEvent(m_connection, event, slot, generation, m_serving);
     }
 
     CConnection& m_connection;

@@ -43,6 +43,7 @@
 #include "DataMuxSettings.h"
 #include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
+#include "MainWindowEvents.h"
 
 namespace {
 
@@ -57,20 +58,9 @@ public:
     void OnSocketEvent(CConnection& connection, const std::string&, int event, int slot,
                        std::uint64_t generation) override
     {
-        if (slot < 0 || slot >= CConnection::kServerSockets)
-            return;
-        CConnSocket& socket = connection.m_aServerSockets[static_cast<std::size_t>(slot)];
-        // An event of the socket's earlier life stops nothing.
-        const bool serving = connection.m_bConnected && generation == socket.Generation();
-        if (event == SOCKET_EVENT_ESTABLISHED) {
+        if (event == SOCKET_EVENT_ESTABLISHED)
             ++m_nServed;
-            if (serving)
-                connection.StartServer(true);
-        } else if (event == SOCKET_EVENT_ABANDONED || event == SOCKET_EVENT_FAILED) {
-            socket.StopLife(generation);
-            if (serving)
-                connection.StartServer(true);
-        }
+        HandleServerEvent(connection, event, slot, generation, connection.m_bConnected);
     }
     void OnStatusText(const std::string&) override {}
     void OnErrorText(const std::string&, const std::string&) override {}
