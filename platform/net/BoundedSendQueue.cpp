@@ -305,6 +305,14 @@ void CBoundedSendQueue::Open(LetGo letGo, SlowLink slowLink)
 void CBoundedSendQueue::Close(int reason, LineLoss loss)
 {
     std::lock_guard<std::mutex> role(m_oRole);
+    {
+        // A queue closed already keeps the reason its peer went for: the
+        // owner that sees the end of a peer dropped for taking nothing
+        // closes it again, and senders are still told why it was dropped.
+        std::lock_guard<std::mutex> lock(m_oLock);
+        if (m_nState == State::Closed)
+            return;
+    }
     LeaveHeld(State::Closed, reason, loss);
 }
 

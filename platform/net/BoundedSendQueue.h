@@ -203,7 +203,8 @@ public:
     void Open(LetGo letGo = nullptr, SlowLink slowLink = nullptr);
     // The peer is lost or dropped: texts are refused with the reason, and
     // what it had not got is lost for `loss` (with what the system held for
-    // it, unless the loss is LineLoss::ConnectionClosed).
+    // it, unless the loss is LineLoss::ConnectionClosed). A queue closed
+    // already keeps its first reason.
     void Close(int reason, LineLoss loss);
     // No peer is served any more: the owner closed the connection, and
     // what an open queue held is lost as LineLoss::ConnectionClosed.

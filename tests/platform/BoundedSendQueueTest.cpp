@@ -422,6 +422,11 @@ TEST(BoundedSendQueue, OnlyAnOpenQueueTakesTextsAndEveryChangeOfPeerForgetsWhatI
     EXPECT_EQ(closed.result, Result::Closed);
     EXPECT_EQ(closed.closedBy, EPIPE);
     EXPECT_FALSE(queue.NextWait(ETIMEDOUT, kTakesNothing).dropPeer) << "a closed queue watches no peer";
+    // The owner that then sees the peer's end closes it again: senders are
+    // still told the first reason, and nothing more is counted.
+    queue.Close(ECONNRESET, LineLoss::PeerLeft);
+    EXPECT_EQ(queue.Push("c").closedBy, EPIPE);
+    EXPECT_EQ(queue.Dropped(), 2u);
 
     // The next peer gets none of the last one's texts; the counter goes on
     // until it is reset, and takes drops counted by the owner.
