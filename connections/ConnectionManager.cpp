@@ -416,7 +416,7 @@ std::string LinesDroppedNotice(const std::string& caption, const LineLosses& lin
 {
     static constexpr std::array<const char*, kLineLossKinds> kReasons = {
         "a queue on their way was full",
-        "their reader stopped reading and was disconnected",
+        "their reader took nothing for too long and was disconnected",
         "their peer left before they were sent",
         "the connection was closed before they were sent",
         "each was too long to forward",

@@ -35,8 +35,14 @@ std::size_t GapsRoom(std::size_t bytes)
 
 CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now,
                                      std::size_t heldBound)
+    : CBoundedSendQueue(byteBound, stallBound, std::move(now), heldBound, ReaderPatience())
+{
+}
+
+CBoundedSendQueue::CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now,
+                                     std::size_t heldBound, ReaderPatience patience)
     : m_nBound(byteBound), m_tStallBound(stallBound), m_fnNow(now ? std::move(now) : Now(&Clock::now)),
-      m_nHeldBound(heldBound)
+      m_nHeldBound(heldBound), m_oPatience(patience)
 {
 }
 
@@ -56,39 +62,44 @@ bool CBoundedSendQueue::BoundKernelBuffer(int fd)
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
 }
 
-std::optional<std::size_t> CBoundedSendQueue::ResetTcp(int fd)
+std::optional<std::size_t> CBoundedSendQueue::TcpUnsentBytes(int fd)
 {
-    // Of what the system held for the peer, only what it never sent is
+    // Of what the system holds for the peer, only what it never sent is
     // sure not to reach it: what was sent and not acknowledged yet the
     // peer may have read, its acknowledgment delayed or lost with the
-    // connection. The reset follows at once, so that nothing the peer is
-    // sent meanwhile goes uncounted.
-    std::optional<std::size_t> held;
+    // connection.
     int bytes = 0;
     if (fd >= 0 && ::ioctl(fd, SIOCOUTQNSD, &bytes) == 0 && bytes >= 0)
-        held = static_cast<std::size_t>(bytes);
+        return static_cast<std::size_t>(bytes);
+    return std::nullopt;
+}
+
+void CBoundedSendQueue::ResetTcp(int fd)
+{
     sockaddr none{};
     none.sa_family = AF_UNSPEC;
     if (fd >= 0)
         ::connect(fd, &none, sizeof none);
-    return held;
 }
 
-bool CBoundedSendQueue::TcpLinkIsSlow(int fd)
+std::optional<CBoundedSendQueue::PeerLink> CBoundedSendQueue::TcpPeerLink(int fd)
 {
-    // The peer's system still offers room (a window of a segment or more)
-    // and nothing sent to it is being sent again: what waits, waits for the
-    // link (a long round trip, a window still growing), not for the peer.
-    // A peer whose reader stopped offers no room; a link that failed makes
-    // the system send again, unanswered. A system that does not tell the
-    // window says nothing here.
+    // A system that does not tell the window, or what was acknowledged,
+    // tells nothing here. Probes of a window that stays shut, answered,
+    // are no failure (the system backs off between them): only what goes
+    // unanswered is.
     tcp_info info{};
     socklen_t length = sizeof info;
     if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
-        return false;
-    const bool sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0 || info.tcpi_backoff > 0;
-    return !sentAgain && info.tcpi_snd_mss > 0 && info.tcpi_snd_wnd >= info.tcpi_snd_mss;
+        length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd ||
+        length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+        return std::nullopt;
+    PeerLink link;
+    link.room = info.tcpi_snd_wnd;
+    link.segment = info.tcpi_snd_mss;
+    link.sentAgain = info.tcpi_retransmits > 0 || info.tcpi_probes > 0;
+    link.acknowledged = info.tcpi_bytes_acked;
+    return link;
 }
 
 bool CBoundedSendQueue::OpenWake()
@@ -245,6 +256,10 @@ std::string CBoundedSendQueue::EnterLocked(State state, int reason, LineLoss los
     m_nTaken = 0;
     m_nWritten = 0;
     m_tStallSince.reset();
+    m_tReaderSince.reset();
+    m_bNoRoomSeen = false;
+    m_bReadsWithoutRoom = false;
+    m_nSegment = 0;
     m_oTally.Reset();
     m_sPending.swap(pending);
     return pending;
@@ -270,7 +285,7 @@ void CBoundedSendQueue::LeaveHeld(State state, int reason, LineLoss loss)
     m_nSent = 0;
 }
 
-void CBoundedSendQueue::Open(LetGo letGo, SlowLink slowLink)
+void CBoundedSendQueue::Open(LetGo letGo, LinkState linkState)
 {
     // Both buffers hold the bound from the start: no text that fits makes a
     // sender wait while the queue grows elsewhere.
@@ -293,7 +308,7 @@ void CBoundedSendQueue::Open(LetGo letGo, SlowLink slowLink)
     pending = EnterLocked(State::Open, 0, LineLoss::ConnectionClosed, 0, std::move(pending));
     m_aGaps.Reserve(GapsRoom(m_nBound + m_nHeldBound));
     m_fnLetGo = std::move(letGo);
-    m_fnSlowLink = std::move(slowLink);
+    m_fnLinkState = std::move(linkState);
     m_sSending.swap(sending);
     m_nSent = 0;
     if (m_aPendingEnds.capacity() < pendingEnds.capacity())
@@ -454,12 +469,14 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
             return *wait;
     }
     // The peer took nothing for the stall bound. Where the system says the
-    // bytes wait for the link and not for the peer, the watch starts over.
-    if (m_fnSlowLink && m_fnSlowLink()) {
+    // bytes wait for the link, or for a reader that has had less than its
+    // patience, the watch starts over.
+    const std::optional<PeerLink> link = m_fnLinkState ? m_fnLinkState() : std::nullopt;
+    {
         std::lock_guard<std::mutex> lock(m_oLock);
         const Clock::time_point now = m_fnNow();
-        m_tStallSince = now;
-        return *WaitLocked(now);
+        if (KeepsLocked(link, now))
+            return *WaitLocked(now);
     }
     // Else it is let go. (Nothing changes that meanwhile: only a write,
     // which needs the role, ends the watch.)
@@ -472,6 +489,54 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
     std::string().swap(m_sSending);
     m_nSent = 0;
     return {true, stallReason, false, -1};
+}
+
+bool CBoundedSendQueue::KeepsLocked(const std::optional<PeerLink>& link, Clock::time_point now)
+{
+    if (!link || link->sentAgain)
+        return false;
+    if (link->segment > 0 && link->room >= link->segment) {
+        // The bytes wait for the link: its reader has room.
+        m_tReaderSince.reset();
+        m_bNoRoomSeen = false;
+        m_tStallSince = now;
+        return true;
+    }
+    // Its system answers and has no room: the reader's patience runs from
+    // the start of the watch, and afresh whenever its system acknowledges
+    // more or opens a window that a look found shut. After a look that
+    // found it shut, either shows a reader that reads. (Only a shut window
+    // shows a reader that has to read before its system takes more: a
+    // window that is merely small fills without it.)
+    const bool shut = link->room == 0;
+    if (!m_tReaderSince) {
+        m_tReaderSince = m_tStallSince;
+        m_nReaderAcknowledged = link->acknowledged;
+    } else if (link->acknowledged != m_nReaderAcknowledged || (m_bNoRoomSeen && !shut)) {
+        m_bReadsWithoutRoom = m_bReadsWithoutRoom || m_bNoRoomSeen;
+        m_tReaderSince = now;
+        m_nReaderAcknowledged = link->acknowledged;
+    }
+    m_bNoRoomSeen = shut;
+    m_nSegment = std::max(m_nSegment, link->segment);
+    auto patience = std::chrono::duration_cast<Clock::duration>(m_oPatience.least);
+    if (m_bReadsWithoutRoom && m_oPatience.bytesPerSecond > 0)
+        patience += std::chrono::duration_cast<Clock::duration>(
+            std::chrono::milliseconds(std::uint64_t{m_nSegment} * 1000 / m_oPatience.bytesPerSecond));
+    if (now - *m_tReaderSince >= patience)
+        return false;
+    m_tStallSince = now;
+    return true;
+}
+
+void CBoundedSendQueue::TookLocked()
+{
+    // Bytes taken after a look that found the window shut: its reader freed
+    // room.
+    m_bReadsWithoutRoom = m_bReadsWithoutRoom || m_bNoRoomSeen;
+    m_bNoRoomSeen = false;
+    m_tReaderSince.reset();
+    m_tStallSince.reset();
 }
 
 bool CBoundedSendQueue::WriteOut(const Writer& write)
@@ -538,7 +603,7 @@ bool CBoundedSendQueue::WriteOutHeld(const Writer& write)
             m_nWritten += static_cast<std::uint64_t>(count);
             // The peer takes bytes: it is not stalled, however full its
             // queue stays.
-            m_tStallSince.reset();
+            TookLocked();
             continue;
         }
         if (count == 0) {

@@ -28,8 +28,8 @@
 // and what it never sent when the peer leaves or is dropped is counted as
 // the peer's loss, where the system says how many bytes those are (LetGo,
 // given to Open, which also ends the connection at once, so that they never
-// reach the peer): the queue keeps the last bytes it wrote (heldBound of
-// them) to count their lines. Where the system cannot say (LetGo gives
+// reach the peer; TcpUnsentBytes and ResetTcp for a TCP peer): the queue
+// keeps the last bytes it wrote (heldBound of them) to count their lines. Where the system cannot say (LetGo gives
 // none, or no LetGo was given), nothing more is counted: the lines the
 // system held are then lost untold, as are those a peer's own system took
 // and its reader never read, and those sent and not acknowledged (the peer
@@ -54,13 +54,30 @@
 //
 // A peer is dropped only when it takes nothing. It is watched from the
 // moment a write to it takes nothing while bytes wait for it (the system
-// has no room for them) until it takes a byte; one that takes bytes,
-// however slowly, loses whole texts, counted, and stays. Once the watch has
-// lasted the stall bound, NextWait tries the peer once more and, when it
-// still takes nothing, tells the writer to drop it and closes the queue;
-// unless the system says that the bytes wait for the link and not for the
-// peer (SlowLink, given to Open: a long round trip), when the watch starts
-// over.
+// has no room for them) until it takes a byte; one that takes bytes loses
+// whole texts, counted, and stays. Once the watch has lasted the stall
+// bound, NextWait tries the peer once more and, when it still takes
+// nothing, asks what the system tells of the peer's link (LinkState, given
+// to Open; TcpPeerLink for a TCP peer):
+// - nothing (no LinkState, or the system cannot tell), or bytes sent to the
+//   peer are being sent again unanswered (its link fails): the peer is
+//   dropped;
+// - its system offers room (a segment or more): the bytes wait for the link
+//   (a long round trip), not for the peer, and the watch starts over;
+// - its system answers but has no room: its reader has not read enough yet
+//   for its system to take more. A reader that reads slowly frees room in
+//   steps, and its system takes nothing between them, for as long as the
+//   reader needs to read what its system holds: up to a segment or more
+//   (on one computer, where a segment is up to 64 KiB, minutes at 1 kB a
+//   second). So the peer is kept until its system has acknowledged nothing
+//   new for the reader's patience (ReaderPatience, given to the queue): at
+//   least `least`, counted from the start of the watch; and, for a peer
+//   seen to read while its system had no room (its system took bytes again
+//   after a look found its window shut), as long more as reading the
+//   largest segment seen at `bytesPerSecond` takes. (The queue emptying
+//   shows nothing: the system takes what it sends later.) A reader that
+//   stops reading has never freed room after a look found its window shut,
+//   unless it read slowly before it stopped.
 // The queue reads its clock only when a write takes nothing and while a
 // peer is watched (never for a text the peer takes at once); tests give it
 // one they step.
@@ -77,7 +94,7 @@
 // Open, Close, Reset and OpenWake to the writer's thread or to the owner
 // while no writer thread runs. The LetGo given to Open is called by
 // whoever holds the role when the peer goes (the writer's thread, a sender
-// whose write failed, Close), the SlowLink by NextWait. Whatever writes out
+// whose write failed, Close), the LinkState by NextWait. Whatever writes out
 // waits for a sender that is writing (a write that does not wait), never
 // for a peer.
 
@@ -154,18 +171,43 @@ public:
     // and says how many of the last bytes written that was; none when the
     // system cannot tell.
     using LetGo = std::function<std::optional<std::size_t>()>;
-    // Asked when a peer has taken nothing for the stall bound: whether the
-    // bytes wait for the link and not for the peer (then it is kept).
-    using SlowLink = std::function<bool()>;
+    // What the system tells of a stream peer's link.
+    struct PeerLink {
+        // The room its system offers now (its window), and the size of the
+        // pieces the system sends it in (a segment), in bytes.
+        std::uint32_t room = 0;
+        std::uint32_t segment = 0;
+        // Bytes sent to it are being sent again and go unanswered: the link
+        // fails.
+        bool sentAgain = false;
+        // The bytes its system has acknowledged since it connected.
+        std::uint64_t acknowledged = 0;
+    };
+    // Asked while a peer takes nothing, once the watch has lasted the stall
+    // bound: what the system tells of its link; none when it cannot tell.
+    using LinkState = std::function<std::optional<PeerLink>()>;
+    // How long a peer whose system answers, but has no room, is kept while
+    // its system acknowledges nothing new (see above).
+    struct ReaderPatience {
+        // Any such peer, from the start of the watch.
+        std::chrono::milliseconds least{0};
+        // A peer seen to read while its system had no room gets as long more
+        // as reading the largest segment seen at this pace takes; 0: none.
+        std::uint32_t bytesPerSecond = 0;
+    };
     // The time a stall is measured in; the steady clock when none is given.
     using Now = std::function<Clock::time_point()>;
 
     // heldBound: the last bytes written that the queue keeps, to count the
     // lines of what the system still holds when the peer goes (of those
     // before the texts being written, at most that many are counted); 0
-    // keeps none but the texts being written.
+    // keeps none but the texts being written. patience: how long a peer
+    // whose system has no room is kept (without it, it is dropped at the
+    // stall bound).
     CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now = Now(),
                       std::size_t heldBound = 0);
+    CBoundedSendQueue(std::size_t byteBound, std::chrono::milliseconds stallBound, Now now, std::size_t heldBound,
+                      ReaderPatience patience);
     CBoundedSendQueue(const CBoundedSendQueue&) = delete;
     CBoundedSendQueue& operator=(const CBoundedSendQueue&) = delete;
 
@@ -174,15 +216,17 @@ public:
     // send buffer for another (kKernelSendBuffer); false (errno set) when
     // the system refuses.
     static bool BoundKernelBuffer(int fd);
-    // The LetGo of a TCP socket: resets the connection (the socket stays
-    // open) and says what the system held for the peer a moment before and
-    // had never sent (SIOCOUTQNSD, which Linux still tells once the peer
-    // has reset the connection). None when the system cannot tell (the
-    // connection is reset all the same).
-    static std::optional<std::size_t> ResetTcp(int fd);
-    // The SlowLink of a TCP socket: the peer's system offers room (its
-    // window is a segment or more) and nothing is being sent to it again.
-    static bool TcpLinkIsSlow(int fd);
+    // What the system holds for a TCP peer and has never sent
+    // (SIOCOUTQNSD, which Linux still tells once the peer has reset the
+    // connection); none when it cannot tell.
+    static std::optional<std::size_t> TcpUnsentBytes(int fd);
+    // Resets a TCP connection at once (the socket stays open), so that
+    // nothing the system holds for the peer reaches it. A TCP socket's
+    // LetGo: TcpUnsentBytes, then ResetTcp, so that nothing it is sent
+    // between the two goes uncounted.
+    static void ResetTcp(int fd);
+    // The LinkState of a TCP socket (TCP_INFO).
+    static std::optional<PeerLink> TcpPeerLink(int fd);
 
     // Makes the wake-up descriptor unless it exists; false (errno set) when
     // it cannot be made. Until then the writer is never woken.
@@ -196,11 +240,12 @@ public:
     // Begins serving a peer: the queue is empty and open. `letGo` ends the
     // connection to this peer when it leaves or is dropped, and says what
     // the system held for it (none: nothing is counted for the system, and
-    // the owner ends the connection); `slowLink` tells a slow link from a
-    // stalled peer (none: a peer that takes nothing is stalled). The drop
+    // the owner ends the connection); `linkState` tells a slow link or a
+    // slow reader from a stalled peer (none: a peer that takes nothing for
+    // the stall bound is stalled). The drop
     // counters are kept. A queue still open lets its peer go for the new
     // one: what it held is lost as LineLoss::ConnectionClosed.
-    void Open(LetGo letGo = nullptr, SlowLink slowLink = nullptr);
+    void Open(LetGo letGo = nullptr, LinkState linkState = nullptr);
     // The peer is lost or dropped: texts are refused with the reason, and
     // what it had not got is lost for `loss` (with what the system held for
     // it, unless the loss is LineLoss::ConnectionClosed). A queue closed
@@ -235,9 +280,10 @@ public:
     // Says what to wait for, or drops a peer that has taken nothing for the
     // stall bound while bytes waited for it: it is tried once more with
     // `probe` first, and kept when it takes anything, or watched afresh when
-    // the link is only slow (SlowLink). A dropped peer's queue
-    // is closed with `stallReason` (or with the probe's errno when that
-    // write failed), and what it held is lost as LineLoss::ReaderDropped.
+    // the link is only slow or its reader has had less than its patience
+    // (LinkState; see above). A dropped peer's queue is closed with
+    // `stallReason` (or with the probe's errno when that write failed), and
+    // what it held is lost as LineLoss::ReaderDropped.
     WriterWait NextWait(int stallReason, const Writer& probe);
     // Writes what the peer takes now; false when the write failed (the queue
     // is closed then, with errno as its reason, and what it held is lost as
@@ -339,11 +385,18 @@ private:
     // Under the lock: the wait of NextWait at `now`, unless the watched peer
     // is due to be dropped (none then).
     std::optional<WriterWait> WaitLocked(Clock::time_point now) const;
+    // Holding the role, under the lock: whether a peer that took nothing
+    // for the stall bound is kept, after what the system tells of its link;
+    // it is then watched afresh from `now`.
+    bool KeepsLocked(const std::optional<PeerLink>& link, Clock::time_point now);
+    // Under the lock: the peer took bytes: the watches end.
+    void TookLocked();
 
     const std::size_t m_nBound;
     const std::chrono::milliseconds m_tStallBound;
     const Now m_fnNow;
     const std::size_t m_nHeldBound;
+    const ReaderPatience m_oPatience;
 
     // Held by whoever writes out; taken before m_oLock.
     std::mutex m_oRole;
@@ -362,9 +415,20 @@ private:
     // The refusals among the texts taken, where the line counts of the
     // queue and the system's part need them.
     CRing<Gap> m_aGaps;
-    // Since when a peer that a write found without room has taken nothing;
-    // none while it is not watched.
+    // Since when a peer that a write found without room has taken nothing
+    // (or was last looked at through LinkState); none while it is not
+    // watched.
     std::optional<Clock::time_point> m_tStallSince;
+    // The reader's watch, while its system has no room: since when its
+    // system has acknowledged nothing new, and how much it had then; whether
+    // a look found its window shut since it last took bytes; whether it was
+    // ever seen to read while its window was shut; the largest segment its
+    // system was sent in.
+    std::optional<Clock::time_point> m_tReaderSince;
+    std::uint64_t m_nReaderAcknowledged = 0;
+    bool m_bNoRoomSeen = false;
+    bool m_bReadsWithoutRoom = false;
+    std::uint32_t m_nSegment = 0;
     std::uint64_t m_nDropped = 0;
     LineLosses m_oLostLines;
     // The texts handed to the open queue so far.
@@ -374,14 +438,14 @@ private:
     // texts end), written up to m_nSent; the last bytes written (a ring of
     // m_nHeldBound bytes, at the stream's positions modulo its size) and
     // where the texts in them ended; what ends the connection and tells the
-    // system's part, and what tells a slow link.
+    // system's part, and what tells the state of the peer's link.
     std::string m_sSending;
     std::vector<std::size_t> m_aSendingEnds;
     std::size_t m_nSent = 0;
     std::string m_sWritten;
     CRing<std::uint64_t> m_aWrittenEnds;
     LetGo m_fnLetGo;
-    SlowLink m_fnSlowLink;
+    LinkState m_fnLinkState;
 
     WakeEvent m_oWake{WakeEvent::Deferred{}};
 };

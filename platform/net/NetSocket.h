@@ -30,7 +30,9 @@
 // waits in the queue, where it is counted; when the peer leaves or is
 // dropped, what the system never sent it is counted too, and the
 // connection is reset, so that the peer gets none of it. A peer is not
-// dropped while the system says its bytes wait for a slow link.
+// dropped while the system says its bytes wait for a slow link, nor while
+// its reader has had less than its patience (kReaderPatienceMs,
+// kReaderPaceBytes) to free room in its system.
 //
 // Address-header mode (datagram sockets): every buffer that crosses the layer
 // begins with a 16-byte CSockAddr. On receive the layer writes the sender
@@ -97,9 +99,21 @@ public:
     // A time-out that waits for ever.
     static constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
     // How long a send may wait for a peer that does not take the data, and
-    // how long a peer that has no room for the bytes that wait for it may
-    // take nothing before it is abandoned.
+    // how long a stream peer that has no room for the bytes that wait for it
+    // may take nothing before the system is asked about it: it is abandoned
+    // unless the system says the bytes wait for a slow link, or for a reader
+    // that has had less than its patience.
     static constexpr int kSendBoundMs = 2000;
+    // A TCP peer's reader's patience: how long its system may acknowledge
+    // nothing new while it has no room, before the peer is abandoned. At
+    // least kReaderPatienceMs; a reader seen to read while its system had no
+    // room (a slow reader, which frees room a segment or more at a time) as
+    // long more as reading the largest segment sent to it at
+    // kReaderPaceBytes a second takes: between programs on one computer,
+    // where segments are up to 64 KiB, up to about 5 minutes more; across a
+    // network, with segments of 1.4 kB, 7 s.
+    static constexpr int kReaderPatienceMs = 20000;
+    static constexpr std::uint32_t kReaderPaceBytes = 200;
     // The bytes an outgoing queue holds; a text that does not fit is not
     // queued (a text of any length is queued whole into an empty queue).
     // What a reader that keeps up may find waiting when it gets to run
@@ -263,10 +277,10 @@ public:
     // no room for the text (the text is dropped and counted); -1 once the
     // peer is lost. A peer that takes nothing for kSendBoundMs while bytes
     // wait for it (a write found no room for them in the system) is
-    // abandoned, unless the system says they wait for a slow link: its
+    // abandoned, unless the system says they wait for a slow link, or for a
+    // reader that has had less than its patience (kReaderPatienceMs): its
     // connection is reset and the receive thread reports
-    // SOCKET_EVENT_ABANDONED. One that takes bytes stays, however slowly it
-    // reads.
+    // SOCKET_EVENT_ABANDONED. One that takes bytes stays.
     // Datagram sockets, and sockets whose receive thread has not started,
     // write at once as Write does, waiting at most timeoutMs.
     ssize_t QueueSend(const char* buffer, std::size_t length, std::uint32_t timeoutMs);
@@ -448,5 +462,6 @@ private:
     // that found no room in time.
     CBoundedSendQueue m_oQueue{kSendQueueBytes, std::chrono::milliseconds(kSendBoundMs),
                                [this] { return m_fnStallClock ? m_fnStallClock() : CBoundedSendQueue::Clock::now(); },
-                               CBoundedSendQueue::kKernelHeldBound};
+                               CBoundedSendQueue::kKernelHeldBound,
+                               {std::chrono::milliseconds(kReaderPatienceMs), kReaderPaceBytes}};
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <shared_mutex>
 #include <sys/socket.h>
@@ -66,8 +67,14 @@ void CNetSocket::OpenQueue()
     if (m_bDatagram.load())
         m_oQueue.Open();
     else
-        m_oQueue.Open([this] { return CBoundedSendQueue::ResetTcp(m_hSocket.load()); },
-                      [this] { return CBoundedSendQueue::TcpLinkIsSlow(m_hSocket.load()); });
+        m_oQueue.Open(
+            [this] {
+                const int fd = m_hSocket.load();
+                const std::optional<std::size_t> unsent = CBoundedSendQueue::TcpUnsentBytes(fd);
+                CBoundedSendQueue::ResetTcp(fd);
+                return unsent;
+            },
+            [this] { return CBoundedSendQueue::TcpPeerLink(m_hSocket.load()); });
 }
 
 CBoundedSendQueue::Writer CNetSocket::WriterTo(int fd)

@@ -50,7 +50,7 @@ const char* Reason(Loss loss)
     case Loss::QueueFull:
         return "a queue on their way was full";
     case Loss::ReaderDropped:
-        return "their reader stopped reading and was disconnected";
+        return "their reader took nothing for too long and was disconnected";
     case Loss::PeerLeft:
         return "their peer left before they were sent";
     case Loss::ConnectionClosed:
@@ -200,9 +200,16 @@ struct DropBench {
 
     // Waits until the connection is told that its peer is gone (10 s at
     // most).
-    bool Abandoned(const CConnection& connection)
+    // Moves stallClock a minute ahead at each look when `skip`.
+    bool Abandoned(const CConnection& connection, bool skip = false)
     {
-        return gui.PumpUntil([&] { return events.abandoned[connection.GetCaption()] > 0; });
+        return gui.PumpUntil(
+            [&] {
+                if (skip)
+                    stallClock.Skip(std::chrono::minutes(1));
+                return events.abandoned[connection.GetCaption()] > 0;
+            },
+            std::chrono::seconds(30));
     }
 };
 
@@ -303,7 +310,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              return Expected{{caption, Loss::QueueFull, refused * kLines},
                              {caption, Loss::ConnectionClosed, (texts.size() - refused) * kLines - got}};
          }},
-        {"texts for a TCP peer that takes nothing for 2 s, dropped",
+        {"texts for a TCP peer that takes nothing, dropped",
          [](DropBench& bench) {
              Peer listener = NarrowListener();
              CConnection* client = bench.AddConnectedClient("Tcp", listener, false, std::ref(bench.stallClock));
@@ -311,8 +318,9 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              Narrow(*client);
              // Texts keep coming, as a simulation's would: while the clock
              // its stall is measured on stands still, until its queue
-             // refuses one (10 000 at most); then, the clock running, until
-             // the peer is dropped. Those sent after that are nobody's.
+             // refuses one (10 000 at most); then, the clock running and
+             // moving a minute ahead with each text, until the peer is
+             // dropped. Those sent after that are nobody's.
              constexpr std::uint64_t kLines = 50;
              const std::string text = Sentences(kLines, 70);
              std::uint64_t queued = 0;
@@ -326,10 +334,14 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
                  send();
              EXPECT_GT(refused, 0u) << "the peer's queue refused texts";
              bench.stallClock.Run();
-             EXPECT_TRUE(bench.gui.PumpUntil([&] {
-                 send();
-                 return bench.events.abandoned[client->GetCaption()] > 0;
-             })) << "waited 10 s for the peer that takes nothing to be dropped";
+             EXPECT_TRUE(bench.gui.PumpUntil(
+                 [&] {
+                     send();
+                     bench.stallClock.Skip(std::chrono::minutes(1));
+                     return bench.events.abandoned[client->GetCaption()] > 0;
+                 },
+                 std::chrono::seconds(30)))
+                 << "waited 30 s for the peer that takes nothing to be dropped";
              // What the system held for it, up to the end.
              const std::uint64_t got = LineFeeds(peer.ReceiveBytes(SIZE_MAX, 10000));
              return Expected{{client->GetCaption(), Loss::QueueFull, refused * kLines},
@@ -351,7 +363,7 @@ TEST(DroppedTexts, EveryQueueThatDropsATextCountsItAndTheUserIsTold)
              // It closes its side, as a client that is done does, and reads
              // what is on its way up to the end.
              EXPECT_EQ(::shutdown(peer.Fd(), SHUT_WR), 0);
-             EXPECT_TRUE(bench.Abandoned(*client)) << "waited 10 s for the connection to see its client leave";
+             EXPECT_TRUE(bench.Abandoned(*client)) << "waited 30 s for the connection to see its client leave";
              const std::string caption = client->GetCaption();
              bench.manager.Remove(client);
              const std::string got = peer.ReceiveBytes(SIZE_MAX, 10000);
@@ -674,15 +686,20 @@ TEST(DroppedTexts, AReaderThatGoesIsToldAllItMissedButWhatItsOwnSystemTook)
         CConnection* connection = nullptr;
         CConnSocket* socket = nullptr;
         std::optional<Peer> reader;
+        // A reader that takes nothing is measured on a clock that runs, and
+        // that moves a minute ahead at each look once it has stopped.
+        bench.stallClock.Run();
         if (c.server) {
             connection = bench.Add("Hub", CONN_TCP_SERVER, loopback::PortText(reserved.LocalPort()));
+            for (CConnSocket& served : connection->m_aServerSockets)
+                served.SetStallClock(std::ref(bench.stallClock));
             ASSERT_TRUE(connection->StartServer(true));
             connection->m_bConnected = true;
             reader.emplace(Peer::Tcp(reserved.LocalPort(), kReceiveBuffer));
             socket = &connection->m_aServerSockets[0];
             ASSERT_TRUE(WaitUntil([&] { return socket->IsOpen(); })) << "waited 10 s for the server to take its client";
         } else {
-            connection = bench.AddConnectedClient("Chart", listener, false);
+            connection = bench.AddConnectedClient("Chart", listener, false, std::ref(bench.stallClock));
             reader.emplace(listener.Accept());
             socket = connection->m_pSocket;
         }
@@ -706,7 +723,7 @@ TEST(DroppedTexts, AReaderThatGoesIsToldAllItMissedButWhatItsOwnSystemTook)
         ASSERT_EQ(refused, kRefusals) << "its queue refused sentences";
         if (!c.stays)
             reader->Close(); // with sentences unread
-        ASSERT_TRUE(bench.Abandoned(*connection)) << "waited 10 s for the connection to see its reader go";
+        ASSERT_TRUE(bench.Abandoned(*connection, c.stays)) << "waited 30 s for the connection to see its reader go";
         bench.manager.TellDrops();
         const LineLosses told = bench.manager.DroppedLines(connection->GetCaption());
         const std::uint64_t missed = sent - kRead;
@@ -780,7 +797,7 @@ TEST(DroppedTexts, AReaderThatKeepsUpAndLeavesIsToldNoLineItRead)
             sending = false;
             first.join();
             second.join();
-            ASSERT_TRUE(abandoned) << "waited 10 s for the connection to see its reader go";
+            ASSERT_TRUE(abandoned) << "waited 30 s for the connection to see its reader go";
             bench.manager.TellDrops();
             const LineLosses told = bench.manager.DroppedLines(connection->GetCaption());
             const std::uint64_t missed = sent.load() - read;

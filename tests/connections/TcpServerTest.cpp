@@ -60,10 +60,16 @@ bool WaitForThreadCount(int count)
     return true;
 }
 
+// A TCP server whose sockets measure a client's stall on a clock that runs
+// as the steady clock does, and that a test may move ahead at once.
 class TcpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        for (CConnSocket& socket : m_connection.m_aServerSockets)
+            socket.SetStallClock(std::ref(m_stallClock));
+        if (ClockRuns())
+            m_stallClock.Run();
         m_threadsBefore = CountThreads();
         m_connection.m_nType = CONN_TCP_SERVER;
         m_connection.m_bServerMode = true;
@@ -93,6 +99,9 @@ protected:
         return clients;
     }
 
+    virtual bool ClockRuns() const { return true; }
+
+    CStillClock m_stallClock;
     int m_threadsBefore = 0;
     const Peer m_reserved = Peer::Reserve();
     const std::uint16_t m_port = m_reserved.LocalPort();
@@ -106,14 +115,7 @@ protected:
 // given up only once the test has let it run.
 class TcpServerOnAStillClockTest : public TcpServerTest {
 protected:
-    void SetUp() override
-    {
-        for (CConnSocket& socket : m_connection.m_aServerSockets)
-            socket.SetStallClock(std::ref(m_stallClock));
-        TcpServerTest::SetUp();
-    }
-
-    CStillClock m_stallClock;
+    bool ClockRuns() const override { return false; }
 };
 
 // A client that reads everything it gets on a thread of its own.
@@ -392,10 +394,12 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
         EXPECT_TRUE(reader->Text() == sent) << "a reading client loses no line and gets no line cut";
     }
 
-    // Given up 2 s after the clock runs.
+    // Given up once the clock runs, a minute later: none of the five has
+    // read a byte.
     m_stallClock.Run();
+    m_stallClock.Skip(1min);
     EXPECT_TRUE(m_owner.WaitUntil([&] { return m_owner.CountEvents(SOCKET_EVENT_ABANDONED) == 5; }, 10000))
-        << "waited 10 s for the five to be given up once the clock ran";
+        << "waited 10 s for the five to be given up once the clock ran a minute ahead";
     std::vector<int> abandoned;
     for (const PostedEvent& e : m_owner.Events()) {
         if (e.event == SOCKET_EVENT_ABANDONED)
@@ -410,18 +414,63 @@ TEST_F(TcpServerOnAStillClockTest, AClientThatStopsReadingDoesNotHoldBackTheOthe
         EXPECT_FALSE(m_connection.m_aServerSockets[static_cast<std::size_t>(slot)].IsOpen()) << slot;
 }
 
+// A client that reads now and then, its window shut between (a reader with
+// a small receive buffer that reads a little at a time frees room in
+// steps, and its system takes nothing meanwhile), is kept: here it reads
+// nothing while the socket's clock goes on 14 s (10 s at once, and 4 s in
+// which the socket looks at it twice), then all that came, and gets what is
+// sent after. Once it reads nothing more while the clock moves ten minutes
+// ahead, it is given up.
+TEST_F(TcpServerTest, AClientWhoseWindowIsShutWhileItReadsNowAndThenIsKept)
+{
+    Peer client = Connect(4096);
+    const int slot = m_owner.Events().back().slot;
+    CConnSocket& socket = m_connection.m_aServerSockets[static_cast<std::size_t>(slot)];
+    const std::string line = "$GPTXT,01,01,01,NOW AND THEN*00\r\n";
+    const auto sendUntilRefused = [&] {
+        for (int n = 0; n < 100000; ++n) {
+            if (socket.SendData(line.data(), line.size(), 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(sendUntilRefused()) << "its queue refused a line of 100 000";
+    m_stallClock.Skip(10s);
+    m_driver.PumpUntil([] { return false; }, 4000);
+    EXPECT_EQ(m_owner.CountEvents(SOCKET_EVENT_ABANDONED), 0) << "given up while its reader had read nothing for 14 s";
+
+    // It reads all that came, and then a line sent after.
+    bool closed = false;
+    while (!closed && !client.Receive(500, &closed).empty()) {
+    }
+    ASSERT_FALSE(closed) << "its connection ended";
+    const std::string after = "$GPTXT,01,01,01,AFTER*00\r\n";
+    ASSERT_GT(socket.SendData(after.data(), after.size(), 0), 0);
+    EXPECT_EQ(client.ReceiveBytes(after.size()), after);
+
+    ASSERT_TRUE(sendUntilRefused()) << "its queue refused a line of 100 000";
+    EXPECT_TRUE(m_driver.PumpUntil(
+        [&] {
+            m_stallClock.Skip(10min);
+            return m_driver.Handled(SOCKET_EVENT_ABANDONED) == 1;
+        },
+        30000))
+        << "waited 30 s for the client that reads no more to be given up";
+}
+
 // A client that reads, however much more slowly than the server sends, is
 // never given up: the texts that find no room in its queue are dropped,
 // each counted, and it gets the others whole and in order. The link holds
 // little (4 KiB each way), so what the client has not taken waits in the
 // server's queue; the server sends for 4 s, and the queue refuses texts
-// long before the 2 s after which a client that takes nothing is dropped.
-// A client that reads nothing is dropped 2 s after its queue first refused
-// a text (sent to until then, 30 s at most), and what was still queued for
-// it is counted too: the texts counted for a client are those sent to it
-// that it did not get whole. It has the system's usual buffers: a link as
-// small as the others' has the system take a few bytes from the queue now
-// and then, and a client that takes bytes stays.
+// long before the 2 s after which a client that takes nothing is looked
+// at. A client that reads nothing is dropped once its system has taken
+// nothing for long: the clock moves a minute ahead for each text its queue
+// refuses (sent to until it is dropped, 30 s at most), and what was still
+// queued for it is counted too: the texts counted for a client are those
+// sent to it that it did not get whole. It has the system's usual buffers:
+// a link as small as the others' has the system take a few bytes from the
+// queue now and then, and a client that takes bytes stays.
 TEST_F(TcpServerTest, AClientLosesOnlyCountedTextsAndIsDroppedOnlyWhenItReadsNothing)
 {
     struct Case {
@@ -452,7 +501,12 @@ TEST_F(TcpServerTest, AClientLosesOnlyCountedTextsAndIsDroppedOnlyWhenItReadsNot
         // nobody (nothing here lets its socket go before the end).
         const slow_reader::Outcome got = slow_reader::SendToASlowReader(
             client.Fd(), slow_reader::ShareOfSent(c.share), c.sendFor,
-            [&](const std::string& line) { return socket.SendData(line.data(), line.size(), 0) >= 0; });
+            [&](const std::string& line) {
+                const ssize_t sent = socket.SendData(line.data(), line.size(), 0);
+                if (sent == 0 && c.dropped)
+                    m_stallClock.Skip(1min);
+                return sent >= 0;
+            });
         EXPECT_EQ(got.closed, c.dropped) << "after " << got.received << " lines";
         // A dropped client sees its connection reset as the server counts
         // what it lost, before the server reports it.

@@ -1,15 +1,17 @@
 // The bounded send queue of a stream peer: whole texts up to the bound, what
 // does not fit dropped whole and counted, the writer's hand-over, senders
 // that write out at once, the drop of a peer that takes nothing (and only
-// of one that takes nothing, and not of one behind a slow link), the lines
-// lost with what the system still held for a peer, what a TCP socket holds
-// and tells, a send's cost, and senders on many threads.
+// of one that takes nothing, and not of one behind a slow link or whose
+// reader frees room slowly), the lines lost with what the system still held
+// for a peer, what a TCP socket holds and tells, a send's cost, and senders
+// on many threads.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <linux/sockios.h>
 #include <optional>
 #include <poll.h>
@@ -49,24 +51,30 @@ bool Readable(int fd)
     return ::poll(&wait, 1, 0) == 1;
 }
 
-// A queue of 64 bytes whose peer is dropped after 1.5 s without taking
+// A queue of 64 bytes whose peer is looked at after 1.5 s without taking
 // anything, on a clock the test steps, open for a peer; it keeps the last
-// 100 bytes written, and the system holds what the test says for the peer
-// and says that the link is slow until the moment the test gives.
+// 100 bytes written, the system holds what the test says for the peer and
+// tells of its link what the test says (by default nothing). A peer whose
+// system has no room is kept for 4 s after its system last acknowledged
+// more; one seen to read while its window was shut, for as long again as
+// reading its largest segment at 1000 bytes a second takes.
 class BoundedSendQueueTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kBound = 64;
     static constexpr std::chrono::milliseconds kStall{1500};
     static constexpr std::size_t kKept = 100;
+    static constexpr CBoundedSendQueue::ReaderPatience kPatience{std::chrono::seconds(4), 1000};
 
     void SetUp() override { OpenForPeer(); }
 
-    // Serves a new peer, for which the system holds nothing yet.
+    // Serves a new peer, for which the system holds nothing yet and of whose
+    // link it tells nothing.
     void OpenForPeer()
     {
         m_held = 0;
-        m_slowUntil = kT0;
-        m_queue.Open([this] { return m_held; }, [this] { return m_now < m_slowUntil; });
+        m_link = nullptr;
+        m_queue.Open([this] { return m_held; },
+                     [this] { return m_link ? m_link(m_now) : std::optional<CBoundedSendQueue::PeerLink>(); });
     }
 
     // Lets the writer write to a peer that takes at most `most` bytes in
@@ -107,9 +115,9 @@ protected:
     Clock::time_point m_now = kT0;
     // What the system says it holds of what was written to the peer.
     std::optional<std::size_t> m_held = 0;
-    // Until when the system says the bytes wait for a slow link.
-    Clock::time_point m_slowUntil = kT0;
-    CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }, kKept};
+    // What the system tells of the peer's link at a moment (none: nothing).
+    std::function<std::optional<CBoundedSendQueue::PeerLink>(Clock::time_point)> m_link;
+    CBoundedSendQueue m_queue{kBound, kStall, [this] { return m_now; }, kKept, kPatience};
     // What the peer took when it was tried once more.
     std::string m_tried;
 };
@@ -220,22 +228,49 @@ TEST_F(BoundedSendQueueTest, APeerThatTakesNothingIsDroppedTheStallBoundAfterAWr
 // (counted) and stays. Each second the peer takes its share (the writer
 // tries it, and finds no room for the rest) and the senders offer a text of
 // 33 bytes; the queue is refused texts all along. A peer that takes nothing
-// is watched from the first second's write on, and dropped once that has
-// lasted 1.5 s. When the peer goes (dropped, or at the end), what it did not
-// get whole is counted too: the texts still queued, one it got a part of
-// among them.
+// is watched from the first second's write on, and looked at once that has
+// lasted 1.5 s: dropped, unless the system says the link is slow, or that
+// the peer's window is shut and its reader has had less than its patience
+// since its system last acknowledged more. When the peer goes (dropped, or
+// at the end), what it did not get whole is counted too: the texts still
+// queued, one it got a part of among them.
 TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
 {
+    using Link = std::optional<CBoundedSendQueue::PeerLink>;
+    using System = std::function<Link(int second)>;
+    // What the system tells, in a second: that the peer's system offers room
+    // (the link is slow) for the first `seconds`, and nothing after.
+    const auto slowFor = [](int seconds) -> System {
+        return [seconds](int second) {
+            return second <= seconds ? Link(CBoundedSendQueue::PeerLink{6000, 6000, false, 0}) : Link();
+        };
+    };
+    // That the peer's system offers `room` (less than its segment of 6000
+    // bytes) and acknowledges 100 bytes more at each of `freedAt`.
+    const auto noRoom = [](std::uint32_t room, std::vector<int> freedAt) -> System {
+        return [room, freedAt](int second) {
+            const auto freed = std::count_if(freedAt.begin(), freedAt.end(), [&](int at) { return at <= second; });
+            return Link(CBoundedSendQueue::PeerLink{room, 6000, false, 100 * static_cast<std::uint64_t>(freed)});
+        };
+    };
+    // That the peer's window is shut until `at`, and open by a byte from
+    // then on, its system acknowledging nothing more.
+    const auto opensAt = [](int at) -> System {
+        return [at](int second) {
+            return Link(CBoundedSendQueue::PeerLink{second < at ? 0u : 1u, 6000, false, 0});
+        };
+    };
+    const System fails = [](int) { return Link(CBoundedSendQueue::PeerLink{0, 6000, true, 0}); };
+    constexpr std::size_t kAll = SIZE_MAX;
     struct Case {
         const char* what;
         // Bytes the peer takes in each second; the last for every second
         // after.
         std::vector<std::size_t> taken;
-        // The second at whose end the peer is dropped; 0: never in 20 s.
+        // The second at whose end the peer is dropped; 0: never in 40 s.
         int droppedAt;
-        // The seconds for which the system says the link is slow (the
-        // peer's system has room, and nothing is sent again).
-        int slowFor = 0;
+        // What the system tells of the peer's link; none: nothing.
+        System system = nullptr;
     };
     const Case cases[] = {
         {"half of what comes", {16}, 0},
@@ -244,26 +279,46 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         {"nothing", {0}, 3},
         {"a part of a text, then nothing", {10, 0}, 3},
         {"a whole text, then nothing", {32, 0}, 3},
-        {"nothing, across a link that stays slow", {0}, 0, 20},
-        {"nothing, across a link slow for 4 s", {0}, 5, 4},
+        {"nothing, across a link that stays slow", {0}, 0, slowFor(40)},
+        {"nothing, across a link slow for 4 s", {0}, 5, slowFor(4)},
+        {"nothing, across a link that fails", {0}, 3, fails},
+        {"nothing, its window shut", {0}, 5, noRoom(0, {})},
+        {"nothing, its window shut and its system acknowledging more only after 4 s", {0}, 5, noRoom(0, {6})},
+        {"nothing, its window shut and its system acknowledging more every 8 s", {0}, 0,
+         noRoom(0, {4, 12, 20, 28, 36})},
+        {"nothing, its window shut and its system acknowledging more twice, 8 s apart", {0}, 23,
+         noRoom(0, {4, 12})},
+        {"nothing, its window small and never shut, its system acknowledging more once", {0}, 9,
+         noRoom(1, {4})},
+        {"nothing, its window shut and then open by less than a segment", {0}, 15, opensAt(4)},
+        {"bytes every 8 s, its window shut between", {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10,
+                                                       0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 10, 0},
+         0, noRoom(0, {})},
+        {"bytes once, then everything, then nothing, its window shut between", {0, 0, 0, 10, 0, 0, 0, kAll, 0}, 19,
+         noRoom(0, {})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenForPeer();
-        m_slowUntil = kT0 + std::chrono::seconds(c.slowFor) + 1ms;
+        if (c.system)
+            m_link = [&](Clock::time_point now) {
+                return c.system(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - kT0).count()));
+            };
         m_queue.ResetDropped();
         m_now = kT0;
         FillAndRefuse();
         std::uint64_t offered = 3;
         std::vector<std::size_t> queued = {32, 32};
         std::string written;
-        std::size_t taken = 0;
         int droppedAt = 0;
-        for (int second = 1; second <= 20; ++second) {
+        for (int second = 1; second <= 40; ++second) {
             m_now = kT0 + std::chrono::seconds(second);
             const std::size_t most = c.taken[std::min(static_cast<std::size_t>(second - 1), c.taken.size() - 1)];
-            written += Take(most);
-            taken += most;
+            const std::string got = Take(most);
+            if (most != kAll) {
+                EXPECT_EQ(got.size(), most) << "in second " << second;
+            }
+            written += got;
             if (WaitAt(m_now).dropPeer) {
                 droppedAt = second;
                 break;
@@ -275,7 +330,6 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         if (droppedAt == 0)
             m_queue.Close(EPIPE, LineLoss::PeerLeft); // the peer is lost at the end
         EXPECT_EQ(droppedAt, c.droppedAt);
-        EXPECT_EQ(written.size(), taken);
         std::uint64_t whole = 0;
         std::size_t end = 0;
         for (const std::size_t length : queued) {
@@ -285,6 +339,44 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
             ++whole;
         }
         EXPECT_EQ(m_queue.Dropped(), offered - whole) << "every text the peer did not get whole is counted, once";
+    }
+}
+
+// A peer kept after a look at its link is watched afresh from then on: the
+// writer waits a whole stall bound before the system is asked again, and
+// the peer is not looked at meanwhile (nor dropped), whatever its link.
+TEST_F(BoundedSendQueueTest, APeerKeptAfterALookAtItsLinkIsWatchedAfresh)
+{
+    struct Case {
+        const char* what;
+        CBoundedSendQueue::PeerLink link;
+    };
+    const Case cases[] = {
+        {"a slow link: its system offers room", {6000, 6000, false, 0}},
+        {"its window shut, its reader within its patience", {0, 6000, false, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenForPeer();
+        int looks = 0;
+        m_link = [&](Clock::time_point) {
+            ++looks;
+            return std::optional<CBoundedSendQueue::PeerLink>(c.link);
+        };
+        m_now = kT0;
+        FillAndRefuse();
+        EXPECT_EQ(Take(0), "") << "no room: watched from now on";
+        CBoundedSendQueue::WriterWait wait = WaitAt(kT0 + 1500ms);
+        ASSERT_FALSE(wait.dropPeer);
+        EXPECT_EQ(looks, 1);
+        EXPECT_TRUE(wait.unsent);
+        EXPECT_EQ(wait.timeoutMs, 1500) << "a whole stall bound until the next look";
+        wait = WaitAt(kT0 + 2999ms);
+        EXPECT_FALSE(wait.dropPeer);
+        EXPECT_EQ(looks, 1) << "looked at again before a stall bound had passed";
+        EXPECT_EQ(wait.timeoutMs, 1);
+        EXPECT_FALSE(WaitAt(kT0 + 3000ms).dropPeer);
+        EXPECT_EQ(looks, 2);
     }
 }
 
@@ -765,21 +857,35 @@ TEST(BoundedSendQueue, WritesToASocketAsThePeerTakesItAndClosesWhenTheWriteFails
     ::close(pair[0]);
 }
 
-// A TCP peer's socket: the system holds little that it has not sent
-// (however much it may keep in flight), tells a peer that offers room from
-// one that offers none, and on a reset says what it never sent.
-TEST(BoundedSendQueue, ATcpSocketHoldsLittleUnsentAndTellsASlowLinkFromAStalledPeer)
+// A TCP peer's socket: the system holds little that it has not sent, while
+// what it keeps in flight is left to the system's own sizing; it tells a
+// peer that offers room from one whose window is shut, and what the peer's
+// system acknowledges as its reader reads; and it says what it never sent
+// before a reset.
+TEST(BoundedSendQueue, ATcpSocketHoldsLittleUnsentAndTellsWhatThePeersSystemTakes)
 {
     constexpr int kUnsentAtMost = 128 * 1024;
+    // The system sizes a loopback peer's send buffer in megabytes; a bound
+    // on the whole buffer would hold it at a few tens of kilobytes.
+    constexpr int kSystemSizedAtLeast = 256 * 1024;
     Peer listener = Peer::Listen();
     Peer reader = Peer::Tcp(listener.LocalPort(), 4096); // reads only when told
     Peer writer = listener.Accept();
     ASSERT_TRUE(reader.IsOpen());
     ASSERT_TRUE(writer.IsOpen());
     ASSERT_TRUE(CBoundedSendQueue::BoundKernelBuffer(writer.Fd()));
-    EXPECT_TRUE(CBoundedSendQueue::TcpLinkIsSlow(writer.Fd())) << "a new peer offers room";
+    int sendBuffer = 0;
+    socklen_t length = sizeof sendBuffer;
+    ASSERT_EQ(::getsockopt(writer.Fd(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length), 0);
+    EXPECT_GE(sendBuffer, kSystemSizedAtLeast) << "the send buffer is the system's to size";
+    std::optional<CBoundedSendQueue::PeerLink> link = CBoundedSendQueue::TcpPeerLink(writer.Fd());
+    ASSERT_TRUE(link.has_value());
+    EXPECT_GE(link->room, link->segment) << "a new peer offers room";
+    EXPECT_GT(link->segment, 0u);
+    EXPECT_FALSE(link->sentAgain);
 
-    // The reader takes nothing: the writer's system soon takes no more.
+    // The reader takes nothing: the writer's system soon takes no more, and
+    // the reader's system, which answers, shuts its window.
     const std::string block(1000, 'x');
     std::size_t written = 0;
     for (int n = 0; n < 100000; ++n) {
@@ -791,29 +897,40 @@ TEST(BoundedSendQueue, ATcpSocketHoldsLittleUnsentAndTellsASlowLinkFromAStalledP
     int unsent = 0;
     ASSERT_EQ(::ioctl(writer.Fd(), SIOCOUTQNSD, &unsent), 0);
     EXPECT_LE(unsent, kUnsentAtMost) << "of " << written << " bytes written";
-    EXPECT_TRUE(WaitUntil([&] { return !CBoundedSendQueue::TcpLinkIsSlow(writer.Fd()); }))
-        << "waited 10 s for the stalled peer to offer no room";
+    EXPECT_TRUE(WaitUntil([&] {
+        link = CBoundedSendQueue::TcpPeerLink(writer.Fd());
+        return link && link->room == 0;
+    })) << "waited 10 s for the stalled peer's window to shut";
+    ASSERT_TRUE(link.has_value());
+    EXPECT_FALSE(link->sentAgain) << "a shut window's probes are answered";
+    const std::uint64_t taken = link->acknowledged;
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, written);
 
-    // It reads everything: it offers room again.
+    // It reads everything: its system acknowledges the rest, and offers room
+    // again.
     std::size_t read = 0;
     EXPECT_TRUE(WaitUntil([&] {
         read += reader.Receive(10).size();
         return read == written;
     })) << "waited 10 s for the reader to read " << written << " bytes, got " << read;
-    EXPECT_TRUE(WaitUntil([&] { return CBoundedSendQueue::TcpLinkIsSlow(writer.Fd()); }))
-        << "waited 10 s for the peer to offer room again";
+    EXPECT_TRUE(WaitUntil([&] {
+        link = CBoundedSendQueue::TcpPeerLink(writer.Fd());
+        return link && link->room >= link->segment && link->acknowledged >= written;
+    })) << "waited 10 s for the peer's system to acknowledge " << written << " bytes and offer room again";
 
-    // What a reset tells is what was never sent; the peer then finds its
-    // connection reset.
+    // What is told before a reset is what was never sent; the peer then finds
+    // its connection reset.
     for (int n = 0; n < 100000; ++n) {
         if (::send(writer.Fd(), block.data(), block.size(), MSG_DONTWAIT | MSG_NOSIGNAL) <= 0)
             break;
     }
     ASSERT_EQ(::ioctl(writer.Fd(), SIOCOUTQNSD, &unsent), 0);
-    const std::optional<std::size_t> held = CBoundedSendQueue::ResetTcp(writer.Fd());
+    const std::optional<std::size_t> held = CBoundedSendQueue::TcpUnsentBytes(writer.Fd());
     ASSERT_TRUE(held.has_value());
     EXPECT_EQ(*held, static_cast<std::size_t>(unsent));
     EXPECT_GT(*held, 0u);
+    CBoundedSendQueue::ResetTcp(writer.Fd());
     bool closed = false;
     for (int n = 0; n < 100 && !closed; ++n)
         reader.Receive(100, &closed);
