@@ -12,11 +12,24 @@
 // bytes_per_second, the rate the simulation sent at while it was read.
 // Goal: about what the client's system takes for it (up to twice its
 // receive buffer) and the 16 kB the server's system holds for it unsent, at
-// that rate, and 2 s more: within 15 s for a client whose receive buffer is
-// 4 KiB and within 60 s for 64 KiB. (A client whose buffer the system sizes
-// is given more while it reads nothing, and keeps its connection for many
-// minutes.) Loopback only.
+// that rate, and the reader's least patience (20 s) more: within 60 s for a
+// client whose receive buffer is 4 KiB and within 120 s for 64 KiB. (A
+// client whose buffer the system sizes is given more while it reads
+// nothing, and keeps its connection for many minutes.)
+//
+// BM_SimulationSlowReader runs the same simulation for range(3) seconds to
+// one client (its receive buffer range(0) bytes) that reads range(1) bytes
+// every range(2) ms, more slowly than it is sent to, and then reads what is
+// left on its way. It reports connected_seconds, how long the client kept
+// its connection (the whole run when it was never given up), and the
+// lines it missed (lines_missed: made and not read whole) against those
+// told as lost to a full queue (lines_full) and to a reader dropped for
+// taking nothing (lines_dropped). Goal: a reader that reads is kept for the
+// whole run, and every line it missed is told, as a full queue.
+// Loopback only.
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -160,6 +173,84 @@ void StalledReaderBuffers(benchmark::internal::Benchmark* bench)
         bench->Arg(bytes);
 }
 
+void BM_SimulationSlowReader(benchmark::State& state)
+{
+    constexpr int kPeriodMs = 100;
+    const int readBytes = static_cast<int>(state.range(1));
+    const auto readEvery = std::chrono::milliseconds(state.range(2));
+    const auto runFor = std::chrono::seconds(FullOrBrief<std::int64_t>(state.range(3), 2));
+    CGuiThreadStandIn gui;
+    CConnectionManager manager(gui);
+    int readerFd = -1;
+    CConnection* server = nullptr;
+    gui.Run([&] { server = AddSimulatedServer(manager, static_cast<int>(state.range(0)), readerFd, state); });
+    if (!server)
+        return;
+    const SimulationInputs route = BenchRoute(kPeriodMs, true);
+    const CSharedSatelliteDop satellites{SatelliteDopSettings()};
+    const CRoutingState routing;
+    CConnSocket& served = server->m_aServerSockets[0];
+
+    for (auto _ : state) {
+        CCycleTimingSink sink(INT_MAX);
+        auto inputs = std::make_shared<CSimulationInputs>(route);
+        CSimulationEngine engine(*server, inputs, satellites, routing, sink);
+        sink.m_engine = &engine;
+        engine.Start();
+        std::uint64_t lines = 0;
+        bool ended = false;
+        std::vector<char> buffer(std::max(readBytes, 1 << 16));
+        const auto read = [&](std::size_t most) {
+            const ssize_t n = ::recv(readerFd, buffer.data(), most, MSG_DONTWAIT);
+            if (n > 0)
+                lines += static_cast<std::uint64_t>(std::count(buffer.begin(), buffer.begin() + n, '\n'));
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                ended = true;
+            return n;
+        };
+        const auto start = Clock::now();
+        auto connected = runFor;
+        for (auto next = start; Clock::now() - start < runFor && !ended; next += readEvery) {
+            std::this_thread::sleep_until(next);
+            read(static_cast<std::size_t>(readBytes));
+            if (!served.IsReceiving() && connected == runFor)
+                connected = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+        }
+        engine.Stop();
+        const std::size_t made = sink.LineTimes().size();
+        // What is still on its way is read at once, until nothing more
+        // comes for a while.
+        for (auto quiet = Clock::now(); !ended && Clock::now() - quiet < std::chrono::seconds(2);) {
+            pollfd p{readerFd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0 && read(buffer.size()) > 0)
+                quiet = Clock::now();
+        }
+        const LineLosses lost = served.GetDroppedLines();
+        state.counters["connected_seconds"] = static_cast<double>(connected.count());
+        state.counters["lines_made"] = static_cast<double>(made);
+        state.counters["lines_missed"] = static_cast<double>(made - std::min<std::uint64_t>(made, lines));
+        state.counters["lines_full"] = static_cast<double>(lost[LineLoss::QueueFull]);
+        state.counters["lines_dropped"] = static_cast<double>(lost[LineLoss::ReaderDropped]);
+    }
+    state.SetLabel("receive buffer " + std::to_string(state.range(0)) + ", " + std::to_string(readBytes) +
+                   " bytes every " + std::to_string(readEvery.count()) + " ms");
+    gui.Run([&] { manager.RemoveAll(); });
+    ::close(readerFd);
+}
+
+// Readers that read more slowly than they are sent to, for 10 minutes; a
+// brief run takes the first for a moment.
+void SlowReaders(benchmark::internal::Benchmark* bench)
+{
+    const std::vector<std::vector<std::int64_t>> readers = {
+        {4096, 48, 100, 600},   // a bridge to a line of 4800 baud
+        {4096, 1000, 1000, 600},
+        {65536, 1000, 1000, 600},
+    };
+    for (const auto& reader : FullOrBrief<std::vector<std::vector<std::int64_t>>>(readers, {readers.front()}))
+        bench->Args(reader);
+}
+
 } // namespace
 
 BENCHMARK(BM_SimulationSentenceArrival)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -168,3 +259,4 @@ BENCHMARK(BM_SimulationStalledReader)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SimulationSlowReader)->Apply(SlowReaders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
