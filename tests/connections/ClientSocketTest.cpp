@@ -66,12 +66,20 @@ TEST(ClientConnection, TcpClientSendsReceivesAndReportsTheLostServer)
     EXPECT_FALSE(got.server);
     EXPECT_EQ(got.name, client.connection.GetCaption());
 
+    // A block's text ends at its first zero byte: the rest of the block,
+    // a sentence too, is not in it.
+    const char block[] = "\xb5\x62\x01\x07\x5c\0\xe6\r\n$GPHDT,274.07,T*03\r\n";
+    ASSERT_TRUE(server.Send(std::string(block, sizeof block - 1)));
+    ASSERT_TRUE(client.owner.WaitUntil([&] { return client.owner.Texts().size() >= 2; }));
+    EXPECT_EQ(client.owner.Texts()[1].text, "\xb5\x62\x01\x07\x5c");
+
     server.Close();
     ASSERT_TRUE(client.owner.WaitUntil([&] { return client.owner.CountEvents(SOCKET_EVENT_ABANDONED) == 1; }));
     const PostedEvent lost = client.owner.Events().back();
     EXPECT_EQ(lost.text, "Connection Abandonned\r\n");
     EXPECT_EQ(lost.slot, -1);
     EXPECT_EQ(lost.name, client.connection.GetCaption());
+    EXPECT_EQ(client.owner.Texts().size(), 2u) << "nothing after the zero byte came later";
     client.socket->Stop();
     EXPECT_FALSE(client.socket->IsOpen());
 }
