@@ -1,7 +1,8 @@
 #pragma once
-// A control that takes the mouse wheel (a slider, say) on a page that
-// scrolls: a user who scrolls the page with the wheel passes over it, and
-// the wheel would change the control's value instead of scrolling on.
+// A control that takes the mouse wheel (a slider or a number field) on a
+// page that scrolls: a user who scrolls the page with the wheel passes over
+// it, and the wheel would change the control's value instead of scrolling
+// on.
 //
 // Threads: GUI thread only.
 

@@ -26,7 +26,10 @@
 // the map is shown smaller beside the settings, down to two thirds of its
 // size; narrower still, the map and its read-outs go below the settings,
 // where the map has its room again. The window is told the width first
-// (InformFirstDirection), since the panel's height follows from it.
+// (InformFirstDirection), since the panel's height follows from it. The
+// mouse wheel over the speed and period sliders and the altitude and geoid
+// height fields scrolls the page while the page scrolls
+// (WheelScrollsThePage), so that scrolling past them does not change them.
 //
 // The panel's files, one job each: GPSSimulationPanel.cpp (its life, the
 // start and stop of a run and the engine's output),

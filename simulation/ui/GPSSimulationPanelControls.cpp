@@ -8,6 +8,7 @@
 #include "GPSSimulationPanel.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -25,6 +26,7 @@
 #include "UiParts.h"
 #include "WorldMapCtrl.h"
 #include "ui/LayoutAfterSize.h"
+#include "ui/WheelScrollsPage.h"
 
 namespace {
 
@@ -244,6 +246,11 @@ wxWindow* CGPSSimulationPanel::BuildSettingsSide(wxWindow* parent)
     m_oTrackingCheck->SetValue(true);
     simulation->Add(small(m_oTrackingCheck), 0, wxALL, 2);
     second->Add(simulation, 0, wxEXPAND | wxALL, 3);
+
+    // Scrolling the page past them leaves their values as they are.
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_oAltitudeSpin, m_oGeoidSpin, m_oSpeedSlider,
+                                                              m_oPeriodSlider})
+        WheelScrollsThePage(*control);
 
     columns->Add(first, 0, wxALL, 0);
     columns->Add(second, 0, wxALL, 0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/splash.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -1044,11 +1046,87 @@ TEST_F(MainFrameGui, WorkspacePlaybackPageFitsTheWidthOfTheSenderArea)
     EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath("main-window-playback-page-track")));
 }
 
-// A user who scrolls the Playback page with the mouse wheel passes over the
-// rate slider: while the page scrolls, the wheel scrolls it on there and
-// leaves the rate as it was; on a page that has room for everything, the
-// wheel over the slider moves it as before.
-TEST_F(MainFrameGui, WheelOverThePlaybackRateScrollsThePageWhileItScrolls)
+namespace {
+
+// A control that takes the mouse wheel on a workspace's page, set as a user
+// sets it (with its event, so that the page takes the value), and read.
+struct WheelControl {
+    const char* name;
+    wxRadioButton* CConnWorkspaceFrame::*page;
+    std::function<wxWindow&(CConnWorkspaceFrame&)> control;
+    // Where the mouse goes across it, a share of its width: a number
+    // field's wheel turns its number only over the number, left of its -
+    // and + buttons.
+    double across;
+    // A value from which a turn of the wheel towards the user lowers it.
+    double start;
+    std::function<void(CConnWorkspaceFrame&, double)> set;
+    // The control's value; the value the simulation or playback takes;
+    // the label that shows it, where there is one.
+    std::function<double(CConnWorkspaceFrame&)> value;
+    std::function<double(CConnWorkspaceFrame&)> taken;
+    std::function<wxString(CConnWorkspaceFrame&)> shown;
+};
+
+void SetAsUser(wxSlider& slider, double value)
+{
+    slider.SetValue(static_cast<int>(value));
+    wxScrollEvent set(wxEVT_SCROLL_CHANGED, slider.GetId(), slider.GetValue(), wxHORIZONTAL);
+    set.SetEventObject(&slider);
+    slider.GetEventHandler()->ProcessEvent(set);
+}
+
+void SetAsUser(wxSpinCtrlDouble& spin, double value)
+{
+    spin.SetValue(value);
+    wxSpinDoubleEvent set(wxEVT_SPINCTRLDOUBLE, spin.GetId(), spin.GetValue());
+    set.SetEventObject(&spin);
+    spin.GetEventHandler()->ProcessEvent(set);
+}
+
+CGPSSimulationPanel& Sim(CConnWorkspaceFrame& workspace)
+{
+    return *workspace.m_oSimulationPanel;
+}
+
+WheelControl WheelSlider(const char* name, wxRadioButton* CConnWorkspaceFrame::*page,
+                         std::function<wxSlider&(CConnWorkspaceFrame&)> slider, double start,
+                         std::function<double(CConnWorkspaceFrame&)> taken,
+                         std::function<wxString(CConnWorkspaceFrame&)> shown)
+{
+    return {name,
+            page,
+            [slider](CConnWorkspaceFrame& w) -> wxWindow& { return slider(w); },
+            0.5,
+            start,
+            [slider](CConnWorkspaceFrame& w, double value) { SetAsUser(slider(w), value); },
+            [slider](CConnWorkspaceFrame& w) { return double(slider(w).GetValue()); },
+            std::move(taken),
+            std::move(shown)};
+}
+
+WheelControl WheelNumber(const char* name, std::function<wxSpinCtrlDouble&(CConnWorkspaceFrame&)> spin,
+                         double start, std::function<double(CConnWorkspaceFrame&)> taken)
+{
+    return {name,
+            &CConnWorkspaceFrame::m_oMapModeRadio,
+            [spin](CConnWorkspaceFrame& w) -> wxWindow& { return spin(w); },
+            0.25,
+            start,
+            [spin](CConnWorkspaceFrame& w, double value) { SetAsUser(spin(w), value); },
+            [spin](CConnWorkspaceFrame& w) { return spin(w).GetValue(); },
+            std::move(taken),
+            nullptr};
+}
+
+} // namespace
+
+// A user who scrolls a page with the mouse wheel passes over its sliders
+// and number fields: while the page scrolls, the wheel scrolls it on there
+// and leaves their values as they were; on a page that has room for
+// everything, the wheel over them changes them as before. The Map page's
+// also while its simulation runs.
+TEST_F(MainFrameGui, WheelOverSlidersAndNumberFieldsScrollsThePageWhileItScrolls)
 {
     const struct {
         const char* window;
@@ -1058,59 +1136,111 @@ TEST_F(MainFrameGui, WheelOverThePlaybackRateScrollsThePageWhileItScrolls)
         {"a small laptop's screen", wxSize(1024, 600), true},
         {"a large screen", wxSize(1280, 1024), false},
     };
+    const auto map = &CConnWorkspaceFrame::m_oMapModeRadio;
+    const WheelControl controls[] = {
+        WheelSlider(
+            "the Playback page's rate", &CConnWorkspaceFrame::m_oPlaybackModeRadio,
+            [](CConnWorkspaceFrame& w) -> wxSlider& { return *w.m_oPlaybackPanel->m_oRateSlider; }, 11,
+            [](CConnWorkspaceFrame& w) { return double(w.m_oPlaybackPanel->GetInputs().rate); },
+            [](CConnWorkspaceFrame& w) { return w.m_oPlaybackPanel->m_oRateLabel->GetLabel(); }),
+        WheelSlider(
+            "the Map page's speed", map, [](CConnWorkspaceFrame& w) -> wxSlider& { return *Sim(w).m_oSpeedSlider; },
+            1500, [](CConnWorkspaceFrame& w) { return Sim(w).GetInputs().speedMph; },
+            [](CConnWorkspaceFrame& w) { return Sim(w).m_oSpeedValueLabel->GetLabel(); }),
+        WheelSlider(
+            "the Map page's period", map, [](CConnWorkspaceFrame& w) -> wxSlider& { return *Sim(w).m_oPeriodSlider; },
+            1000, [](CConnWorkspaceFrame& w) { return double(Sim(w).GetInputs().periodMs); },
+            [](CConnWorkspaceFrame& w) { return Sim(w).m_oPeriodLabel->GetLabel(); }),
+        WheelNumber(
+            "the Map page's altitude",
+            [](CConnWorkspaceFrame& w) -> wxSpinCtrlDouble& { return *Sim(w).m_oAltitudeSpin; }, 100, [](CConnWorkspaceFrame& w) { return Sim(w).GetInputs().altitude; }),
+        WheelNumber(
+            "the Map page's geoid height",
+            [](CConnWorkspaceFrame& w) -> wxSpinCtrlDouble& { return *Sim(w).m_oGeoidSpin; }, -34,
+            [](CConnWorkspaceFrame& w) { return Sim(w).GetInputs().geoidHeight; }),
+    };
     for (const auto& window : windows) {
         SCOPED_TRACE(window.window);
         // A workspace opened in a main window of this size.
         Frame().SetSize(window.size);
         ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize() == window.size; }, 5000ms));
         CConnection* connection = AddConnection(window.window, CONN_TCP_CLIENT, false);
+        connection->m_oSentences.m_bRmc = true;
         CConnWorkspaceFrame* workspace = Frame().OpenWorkspace(connection, true);
         ActivateWorkspace(workspace);
-        Click(workspace->m_oPlaybackModeRadio);
-        CLogPlaybackPanel& panel = *workspace->m_oPlaybackPanel;
         wxScrolledWindow& area = *workspace->m_oSenderOpAreaScrolledWnd;
-        wxSlider& slider = *panel.m_oRateSlider;
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return FitsSideways(area, {&slider, panel.m_oPlayButton}) &&
-                       (area.GetVirtualSize().GetHeight() > area.GetClientSize().GetHeight()) == window.scrolls;
-            },
-            5000ms))
-            << "waited 5 s for the page laid out at the area's width";
 
-        // The wheel turned once towards the user over the slider at its
-        // highest rate; again where the page's last layout moved the slider
-        // away from the mouse first.
-        auto overSlider = std::make_shared<bool>(false);
-        slider.Bind(wxEVT_MOUSEWHEEL, [overSlider](wxMouseEvent& event) {
-            *overSlider = true;
-            event.Skip();
-        });
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
-        while (!*overSlider && std::chrono::steady_clock::now() < giveUp) {
-            area.Scroll(0, 0);
-            slider.SetValue(11);
-            wxScrollEvent set(wxEVT_SCROLL_CHANGED, slider.GetId(), 11, wxHORIZONTAL);
-            set.SetEventObject(&slider);
-            slider.GetEventHandler()->ProcessEvent(set);
-            ASSERT_TRUE(TurnWheelWithMouse(slider, 1)) << "the X server's test extension";
-            PumpUntil([&] { return *overSlider || area.GetViewStart().y > 0; }, 2000ms);
+        // Each control, then the Map page's again while its simulation runs.
+        for (const bool running : {false, true}) {
+            if (running) {
+                Click(workspace->m_oMapModeRadio);
+                Click(Sim(*workspace).m_oTrackingCheck, false);
+                ASSERT_TRUE(ClickButton(Sim(*workspace), ID_SIM_START_STOP_BUTTON));
+                ASSERT_TRUE(Sim(*workspace).IsSimulationRunning());
+            }
+            for (const WheelControl& row : controls) {
+                if (running && row.page != map)
+                    continue;
+                SCOPED_TRACE(std::string(row.name) + (running ? " while the simulation runs" : ""));
+                Click(workspace->*row.page);
+                wxWindow& control = row.control(*workspace);
+                ASSERT_TRUE(PumpUntil(
+                    [&] {
+                        return FitsSideways(area, {&control}) &&
+                               (area.GetVirtualSize().GetHeight() > area.GetClientSize().GetHeight()) ==
+                                   window.scrolls;
+                    },
+                    5000ms))
+                    << "waited 5 s for the page laid out at the area's width";
+
+                // The wheel turned once towards the user over the control at
+                // its start value; again where the page's last layout moved
+                // the control away from the mouse first.
+                auto overControl = std::make_shared<bool>(false);
+                control.Bind(wxEVT_MOUSEWHEEL, [overControl](wxMouseEvent& event) {
+                    *overControl = true;
+                    event.Skip();
+                });
+                wxString shownBefore;
+                const auto giveUp = std::chrono::steady_clock::now() + 10s;
+                while (!*overControl && std::chrono::steady_clock::now() < giveUp) {
+                    area.Scroll(0, 0);
+                    row.set(*workspace, row.start);
+                    ASSERT_EQ(row.value(*workspace), row.start);
+                    if (row.shown)
+                        shownBefore = row.shown(*workspace);
+                    const wxSize size = control.GetClientSize();
+                    ASSERT_TRUE(TurnWheelWithMouse(control, static_cast<int>(size.GetWidth() * row.across),
+                                                   size.GetHeight() / 2, 1))
+                        << "the X server's test extension";
+                    PumpUntil([&] { return *overControl || area.GetViewStart().y > 0; }, 2000ms);
+                }
+                ASSERT_TRUE(*overControl) << "waited 10 s for a turn of the wheel over the control";
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return area.GetViewStart().y > 0 || row.value(*workspace) != row.start; }, 5000ms))
+                    << "waited 5 s for the wheel to scroll the page or change the value";
+                PumpFor(50ms);
+                if (window.scrolls) {
+                    EXPECT_GT(area.GetViewStart().y, 0) << "the page scrolled down";
+                    EXPECT_EQ(row.value(*workspace), row.start);
+                    EXPECT_EQ(row.taken(*workspace), row.start);
+                    if (row.shown) {
+                        EXPECT_EQ(Utf8(row.shown(*workspace)), Utf8(shownBefore));
+                    }
+                } else {
+                    EXPECT_EQ(area.GetViewStart().y, 0);
+                    EXPECT_LT(row.value(*workspace), row.start) << "the control took the wheel";
+                    EXPECT_EQ(row.taken(*workspace), row.value(*workspace));
+                    if (row.shown) {
+                        EXPECT_NE(Utf8(row.shown(*workspace)), Utf8(shownBefore));
+                    }
+                }
+            }
         }
-        ASSERT_TRUE(*overSlider) << "waited 10 s for a turn of the wheel over the slider";
-        ASSERT_TRUE(PumpUntil([&] { return area.GetViewStart().y > 0 || slider.GetValue() != 11; }, 5000ms))
-            << "waited 5 s for the wheel to scroll the page or move the slider";
-        PumpFor(50ms);
-        if (window.scrolls) {
-            EXPECT_GT(area.GetViewStart().y, 0) << "the page scrolled down";
-            EXPECT_EQ(slider.GetValue(), 11);
-            EXPECT_EQ(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
-            EXPECT_EQ(panel.GetInputs().rate, 11);
-        } else {
-            EXPECT_EQ(area.GetViewStart().y, 0);
-            EXPECT_LT(slider.GetValue(), 11) << "the slider took the wheel";
-            EXPECT_NE(Utf8(panel.m_oRateLabel->GetLabel()), "Maximum NMEA per second");
-            EXPECT_EQ(panel.GetInputs().rate, slider.GetValue());
-        }
+        EXPECT_TRUE(Sim(*workspace).IsSimulationRunning());
+        EXPECT_TRUE(SaveScreenshot(&Frame(), ScreenshotPath(std::string("main-window-map-page-after-the-wheel-") +
+                                                            (window.scrolls ? "1024x600" : "1280x1024"))));
+        Sim(*workspace).StopSimulation();
     }
 }
 

@@ -474,6 +474,12 @@ void ClickWithMouse(wxWindow& window)
 
 bool TurnWheelWithMouse(wxWindow& window, int notches)
 {
+    const wxSize size = window.GetClientSize();
+    return TurnWheelWithMouse(window, size.GetWidth() / 2, size.GetHeight() / 2, notches);
+}
+
+bool TurnWheelWithMouse(wxWindow& window, int x, int y, int notches)
+{
     // The test extension's button of the pointer, from the library that the
     // toolkit's simulated input (wxUIActionSimulator) has loaded already.
     using FakeButtonEvent = int (*)(Display*, unsigned int button, Bool press, unsigned long delay);
@@ -481,8 +487,7 @@ bool TurnWheelWithMouse(wxWindow& window, int notches)
     if (!fakeButton)
         return false;
     wxUIActionSimulator input;
-    const wxSize size = window.GetClientSize();
-    input.MouseMove(window.ClientToScreen(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2)));
+    input.MouseMove(window.ClientToScreen(wxPoint(x, y)));
     RunEventLoopFor(std::chrono::milliseconds(30));
     Display* display = XOpenDisplay(nullptr);
     if (!display)

@@ -296,5 +296,7 @@ void ClickWithMouse(wxWindow& window, int x, int y);
 // (more than 0 towards the user, which scrolls a page down; less than 0
 // away), through the X server as a user does; handled once the event loop
 // runs. False when the X server's test extension, which the toolkit's own
-// simulated input loads, is not there.
+// simulated input loads, is not there. The second form puts the mouse at
+// (x, y) of the window's client area instead.
 bool TurnWheelWithMouse(wxWindow& window, int notches);
+bool TurnWheelWithMouse(wxWindow& window, int x, int y, int notches);

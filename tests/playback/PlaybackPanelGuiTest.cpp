@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/slider.h>
@@ -49,6 +51,42 @@ void SlideRate(wxSlider* slider, int value)
     event.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(event);
 }
+
+// Holds what is handed to a window's GUI thread (CallAfter: the panel's
+// dispatcher, the loader's reports) from the moment holding() says so, for
+// as long as it lives: the test then sees the window as it is before any of
+// it comes, however slowly its event loop runs. Then it is handed to the
+// window again, in its order.
+class HeldWindowTasks : public wxEventFilter {
+public:
+    HeldWindowTasks(wxEvtHandler& window, std::function<bool()> holding)
+        : m_rWindow(window), m_holding(std::move(holding))
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~HeldWindowTasks() override
+    {
+        wxEvtHandler::RemoveFilter(this);
+        for (std::unique_ptr<wxEvent>& task : m_held)
+            m_rWindow.QueueEvent(task.release());
+    }
+    HeldWindowTasks(const HeldWindowTasks&) = delete;
+    HeldWindowTasks& operator=(const HeldWindowTasks&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_ASYNC_METHOD_CALL || event.GetEventObject() != &m_rWindow ||
+            !m_holding())
+            return Event_Skip;
+        m_held.emplace_back(event.Clone());
+        return Event_Processed;
+    }
+
+private:
+    wxEvtHandler& m_rWindow;
+    std::function<bool()> m_holding;
+    std::vector<std::unique_ptr<wxEvent>> m_held;
+};
 
 class PlaybackPanelGui : public WorkspaceGui {
 protected:
@@ -1211,15 +1249,20 @@ TEST_F(PlaybackPanelGui, ALongTrackIsDrawnInTheUnitShownAsALoadEnds)
     };
 
     // Made by the loader in metres; kilometres chosen before the window
-    // takes them.
+    // takes them. What is handed to the window after the load's end waits,
+    // the kilometres' points among it, so that the window is seen as the
+    // load's end leaves it, however long the test takes to look.
     Click(panel.m_oMRadio);
     PostLoadEnd(panel, first);
     Click(panel.m_oKmRadio);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }, 10000ms));
-    ASSERT_NE(panel.m_pTrackLayer, nullptr);
-    EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(PLOT_UNIT_KM).xCaption);
-    EXPECT_TRUE(panel.IsMakingTrackPoints());
-    EXPECT_TRUE(panel.m_pTrackLayer->Xs().empty()) << "no line of the metres' points";
+    {
+        HeldWindowTasks afterTheLoad(panel, [&] { return LoadLabel() == kUnloadFileLabel; });
+        ASSERT_TRUE(RunEventLoopUntil([&] { return LoadLabel() == kUnloadFileLabel; }, 10000ms));
+        ASSERT_NE(panel.m_pTrackLayer, nullptr);
+        EXPECT_EQ(panel.m_pScaleX->GetCaption(), PlotUnitOf(PLOT_UNIT_KM).xCaption);
+        EXPECT_TRUE(panel.IsMakingTrackPoints());
+        EXPECT_TRUE(panel.m_pTrackLayer->Xs().empty()) << "no line of the metres' points";
+    }
     drawn(first, PLOT_UNIT_KM);
 
     // The second track's end waits for the window while the first's points
