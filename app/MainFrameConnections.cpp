@@ -21,6 +21,7 @@
 #include "GPSSimMainFrame.h"
 #include "MenuIds.h"
 #include "MessageLayer.h"
+#include "SocketEvents.h"
 #include "TextFormat.h"
 #include "UrlText.h"
 #include "ui/DisplayText.h"
@@ -470,58 +471,17 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
     const int code = event.GetInt();
     const int slot = static_cast<int>(event.GetExtraLong());
     CConnWorkspaceFrame* workspace = connection->m_bWorkspaceOpen ? connection->m_pWorkspace : nullptr;
-    const std::string caption = connection->GetCaption();
-    // Events name a slot, not a peer: an event that the socket in its slot
-    // reported in an earlier life (its peer was let go by a stop, and the
-    // socket has been opened again since) is about a peer that is gone. It
-    // is recorded and shown, but it changes nothing, so that it cannot end
-    // the peer that the slot serves now.
+    // An event of a socket's earlier life is shown, but changes nothing
+    // (SocketEvents.h).
     const std::optional<std::uint64_t> generation = EventSocketGeneration(event);
-    const auto isStale = [&](const CNetSocket* socket) {
-        return generation && socket && *generation != socket->Generation();
-    };
 
-    if (slot >= 0 && slot < CConnection::kServerSockets) {
-        CConnSocket& socket = connection->m_aServerSockets[static_cast<std::size_t>(slot)];
-        // A server's socket. A server that was stopped meanwhile is left so.
-        const bool serving = connection->m_bConnected && !isStale(&socket);
-        switch (code) {
-        case SOCKET_EVENT_ESTABLISHED: {
-            // The listener has handed the client to a free slot; the next
-            // free one is named for the next client. The box shows once,
-            // when the last free slot is taken, however late the events of
-            // clients that came together are handled.
-            const bool hadFreeSlot = connection->m_pListenSocket != nullptr;
-            if (serving && !connection->StartServer(true) && hadFreeSlot)
-                TheContext().ShowError(this, "Client connections exceeded the maximum number of 10. Please "
-                                             "disconnect any one to connect another one.");
-            TheContext().AppendActivityHistory("Connection Established for " + caption);
-            break;
-        }
-        case SOCKET_EVENT_FAILED:
-        case SOCKET_EVENT_ABANDONED: {
-            const bool wasListening = connection->m_pListenSocket == &socket;
-            // Not when the socket serves another client since, were it taken
-            // only a moment ago.
-            if (generation)
-                socket.StopLife(*generation);
-            else
-                socket.Stop();
-            // Something must listen again. A TCP server's listener reports
-            // a failed accept as the failure of the first free slot,
-            // whichever slot is named for the next client: starting the
-            // server again names a free slot and opens the listener afresh
-            // when it has ended (a listener still listening is left as it
-            // is). A UDP server's one socket starts again when it failed.
-            if (serving && (connection->m_nType == CONN_TCP_SERVER || wasListening || !connection->m_pListenSocket))
-                connection->StartServer(true);
-            TheContext().AppendActivityHistory(
-                (code == SOCKET_EVENT_FAILED ? "Connection failed for " : "Connection abandoned for ") + caption);
-            break;
-        }
-        default:
-            break;
-        }
+    if (IsServerSocketSlot(slot)) {
+        // A server's socket.
+        const ConnectionOutcome outcome = ApplyServerSocketEvent(*connection, code, slot, generation);
+        if (!outcome.error.empty())
+            TheContext().ShowError(this, ToDisplayText(outcome.error));
+        if (!outcome.history.empty())
+            TheContext().AppendActivityHistory(outcome.history);
         if (workspace)
             workspace->ShowSocketEvent(event);
         return;
@@ -529,7 +489,7 @@ void CGPSSimMainFrame::OnSocketEvent(wxCommandEvent& event)
 
     // A client's socket: its state follows the event whether its workspace
     // is open or not.
-    if (isStale(connection->m_pSocket)) {
+    if (IsEventOfEarlierLife(connection->m_pSocket, generation)) {
         if (workspace)
             workspace->ShowOutput(SocketEventText(code), false);
         return;

@@ -16,9 +16,9 @@
 // BM_ShortLivedClients: 4 000 clients, four at a time, each connects, reads
 // at once until it has 5 numbered markers and leaves; a sender sends a
 // marker to every client (SendToClients) every 200 us, and the server is
-// started and stopped, and its events handled, on a thread of their own as
-// the main frame does on the GUI thread (a client that leaves has its
-// socket stopped). The moment the server accepted each client is taken
+// started and stopped, and its events applied, on a thread of their own as
+// the main frame does on the GUI thread, by the main frame's own rules
+// (SocketEvents.h: a client that leaves has its socket stopped). The moment the server accepted each client is taken
 // from the accept itself. Reported:
 //   clients, unaccepted (clients the server never accepted), refused
 //                    (clients it accepted and closed before they had a
@@ -54,9 +54,10 @@
 
 #include "BriefRun.h"
 #include "Connection.h"
+#include "ConnectionOperations.h"
 #include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
-#include "MainWindowEvents.h"
+#include "SocketEvents.h"
 
 namespace {
 
@@ -93,25 +94,25 @@ extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags)
 namespace {
 
 // The owner of a TCP server connection, and the thread that plays the part
-// of the main frame's GUI thread: the server is started and stopped there,
-// and its events are handled there as the main frame handles them.
+// of the main frame's GUI thread: the server is connected and disconnected
+// there, and its events are applied there by the main frame's own rules
+// (SocketEvents.h).
 class ServerEvents : public ITransportOwner {
 public:
     explicit ServerEvents(CConnection& connection) : m_connection(connection) {}
     void Stop() { m_thread.Stop(); }
-    // Starts the server on the events' thread; true when it started.
+    // Connects the server on the events' thread, as the connection's own
+    // toggle does; true when it started.
     bool StartServer()
     {
-        m_thread.Run([this] { m_serving = m_connection.StartServer(true); });
-        return m_serving;
+        bool started = false;
+        m_thread.Run([&] { started = ConnectConnection(m_connection, ConnectRequest::Toggle, -1).connected; });
+        return started;
     }
-    // Stops it there; events handled later start nothing.
+    // Disconnects it there; events handled later start nothing.
     void StopServer()
     {
-        m_thread.Run([this] {
-            m_serving = false;
-            m_connection.StopServers();
-        });
+        m_thread.Run([this] { DisconnectConnection(m_connection, ConnectRequest::Toggle); });
     }
     void OnSerialByte(char, const std::string&) override {}
     void OnSocketData(const std::string&, bool, const std::string&) override {}
@@ -121,21 +122,15 @@ public:
     {
         if (event == SOCKET_EVENT_ABANDONED)
             m_abandonedAt.store(Ticks(Clock::now()));
-        m_thread.Post([this, event, slot, generation] { Handle(event, slot, generation); });
+        m_thread.Post([this, event, slot, generation] {
+            ApplyServerSocketEvent(m_connection, event, slot, generation);
+        });
     }
     // When a client was last given up (0: never).
     std::int64_t AbandonedAt() const { return m_abandonedAt.load(); }
 
 private:
-    void Handle(int event, int slot, std::uint64_t generation)
-    {
-        HandleServerEvent(m_connection, event, slot, generation, m_serving);
-    }
-
     CConnection& m_connection;
-    // The server runs: it is started again as its clients come and go.
-    // The events' thread's own.
-    bool m_serving = false;
     std::atomic<std::int64_t> m_abandonedAt{0};
     // Last: it ends, running what was posted, before the rest goes.
     CGuiThreadStandIn m_thread;

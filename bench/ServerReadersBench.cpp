@@ -10,18 +10,18 @@
 // two that read a while, stop, and leave with lines unread, two that leave
 // at once or after one read and connect again at once, many times, and two
 // that keep up for a while and then leave. Each connects again when it is
-// done. The servers' events are handled as the main window handles them,
-// on a thread that stands for its GUI thread: a client that went has its
-// socket stopped, unless that socket serves another one since, and a free
-// socket is named for the next client. Reported, for each server (sim_,
-// hub_): lines lost to a full queue (full_lines), to a reader dropped for
-// taking nothing (dropped_lines), to a reader that left (left_lines), and
-// to a connection closed here (closed_lines), all counted while the
-// servers ran; and clients_served, the clients both accepted. Goal:
-// closed_lines 0 for both, also beside one busy loop per core: neither
-// server is closed, so no line is lost to a closed connection (a run that
-// tells one gives up with an error, so that its brief run fails as a test).
-// Loopback only.
+// done. The servers' events are applied by the main window's own rules
+// (SocketEvents.h), on a thread that stands for its GUI thread: a client
+// that went has its socket stopped, unless that socket serves another one
+// since, and a free socket is named for the next client. Reported, for
+// each server (sim_, hub_): lines lost to a full queue (full_lines), to a
+// reader dropped for taking nothing (dropped_lines), to a reader that left
+// (left_lines), and to a connection closed here (closed_lines), all counted
+// while the servers ran; and clients_served, the clients both accepted.
+// Goal: closed_lines 0 for both, also beside one busy loop per core:
+// neither server is closed, so no line is lost to a closed connection (a
+// run that tells one gives up with an error, so that its brief run fails as
+// a test). Loopback only.
 
 #include <atomic>
 #include <cerrno>
@@ -43,14 +43,14 @@
 #include "DataMuxSettings.h"
 #include "GuiThreadStandIn.h"
 #include "LoopbackReader.h"
-#include "MainWindowEvents.h"
+#include "SocketEvents.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Handles the servers' events as the main window does, on the thread that
-// stands for its GUI thread.
+// Applies the servers' events by the main window's own rules, on the
+// thread that stands for its GUI thread.
 class ServerWindow : public IConnectionEvents {
 public:
     void OnSerialReceived(CConnection&, const std::string&) override {}
@@ -60,7 +60,7 @@ public:
     {
         if (event == SOCKET_EVENT_ESTABLISHED)
             ++m_nServed;
-        HandleServerEvent(connection, event, slot, generation, connection.m_bConnected);
+        ApplyServerSocketEvent(connection, event, slot, generation);
     }
     void OnStatusText(const std::string&) override {}
     void OnErrorText(const std::string&, const std::string&) override {}

@@ -73,11 +73,20 @@ bool GathersLines(const RoutingSnapshot& snapshot)
                        [](const RouteTarget& target) { return IsDatagramDestination(*target.connection); });
 }
 
+// Whether two snapshots read the same source the same way: both forward
+// or both do not, from the same source, with "Any data" or both through
+// the filter. What is half-assembled from the source stays valid between
+// them.
+bool SameSourceReading(const RoutingSnapshot& a, const RoutingSnapshot& b)
+{
+    return a.forwardRunning == b.forwardRunning && a.forwardSource == b.forwardSource && a.anyData == b.anyData;
+}
+
 // Whether two snapshots send what is gathered from the same source to the
 // same destinations.
 bool SameGatherRoute(const RoutingSnapshot& a, const RoutingSnapshot& b)
 {
-    return a.forwardRunning == b.forwardRunning && a.anyData == b.anyData && a.forwardSource == b.forwardSource &&
+    return SameSourceReading(a, b) &&
            std::equal(a.forwardDestinations.begin(), a.forwardDestinations.end(), b.forwardDestinations.begin(),
                       b.forwardDestinations.end(), [](const RouteTarget& x, const RouteTarget& y) {
                           return x.connection == y.connection;
@@ -258,8 +267,7 @@ void CDataRouter::Publish(std::shared_ptr<const RoutingSnapshot> snapshot)
         std::lock_guard<std::mutex> lock(m_oSnapshotLock);
         previous = std::exchange(m_pSnapshot, std::move(snapshot));
         const RoutingSnapshot& now = *m_pSnapshot;
-        const bool sameSource = previous->forwardRunning == now.forwardRunning &&
-                                previous->forwardSource == now.forwardSource && previous->anyData == now.anyData;
+        const bool sameSource = SameSourceReading(*previous, now);
         std::lock_guard<std::mutex> source(m_oSourceLock);
         if (!sameSource) {
             m_oAssembler.Reset();

@@ -3,7 +3,8 @@
 // written byte by byte, sentence by sentence or at the line's speed,
 // forwards through the connection manager to UDP, TCP server and COM
 // destinations; the filter, the COM sentence assembler, the line splitting
-// of socket text, the gathering of a COM port's reads into whole lines for
+// of socket text and what a change of the routing keeps of a line it cuts
+// in two, the gathering of a COM port's reads into whole lines for
 // datagrams (on a clock the test steps), the history, and the deletion of a
 // destination while data flows. The test's own thread plays the GUI thread.
 #include <atomic>
@@ -596,6 +597,71 @@ TEST(DataRouting, ATcpSourceForwardsOnlyTheFilteredKindsToAUdpDestinationEvenWhe
         bench.gui.Pump();
         ASSERT_EQ(bench.shown.size(), datagrams.size());
         EXPECT_EQ(bench.shown.front(), std::make_pair(destination->GetCaption(), datagrams.front()));
+    }
+}
+
+// A line of the source that a change of the routing cuts in two: what came
+// of it before the change is kept while the source is read as before, and
+// forgotten once forwarding stopped, forwarded another source or took "Any
+// data" in between. The routing is set back before the line's rest comes.
+TEST(DataRouting, ALineCutByARoutingChangeIsKeptOnlyWhileItsSourceIsReadAsBefore)
+{
+    struct Routing {
+        bool otherSource = false;
+        bool running = true;
+        bool anyData = false;
+        bool secondDestination = false;
+        bool ggaToo = false;
+    };
+    const struct Case {
+        const char* what;
+        Routing between;
+        bool kept;
+    } cases[] = {
+        {"a destination is added", {.secondDestination = true}, true},
+        {"another kind is selected", {.ggaToo = true}, true},
+        {"forwarding stops", {.running = false}, false},
+        {"another source is forwarded", {.otherSource = true}, false},
+        {"any data is forwarded", {.anyData = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoutingBench bench;
+        auto [source, feeder] = bench.TcpClientSource("Gps");
+        ASSERT_TRUE(feeder.IsOpen());
+        Peer reader = Peer::Udp();
+        CConnection* destination = bench.UdpDestination("Chart", reader);
+        Peer otherReader = Peer::Udp();
+        CConnection* other = bench.UdpDestination("Plot", otherReader);
+        const auto route = [&](const Routing& r) {
+            DataMuxSettings forward;
+            ASSERT_TRUE(SetPrimaryName(forward, (r.otherSource ? other : source)->GetCaption()));
+            ASSERT_TRUE(AddName(forward, destination->GetCaption()));
+            if (r.secondDestination) {
+                ASSERT_TRUE(AddName(forward, other->GetCaption()));
+            }
+            forward.m_bAnyData = r.anyData;
+            forward.m_oFilter.m_bRmc = true;
+            forward.m_oFilter.m_bGga = r.ggaToo;
+            forward.m_bConfigured = true;
+            CRoutingState running;
+            running.Set(RoutingDirection::Forward, r.running);
+            bench.manager.SetRoutingSettings(forward, DataMuxSettings(), running);
+        };
+        ASSERT_NO_FATAL_FAILURE(route(Routing()));
+
+        const std::string cut = RoutedRmc(0);
+        ASSERT_TRUE(feeder.Send(cut.substr(0, 17)));
+        ASSERT_TRUE(WaitUntil([&] { return bench.manager.PendingBytes() == 17; }))
+            << "waited 10 s for the source to take the line's first part";
+        ASSERT_NO_FATAL_FAILURE(route(c.between));
+        ASSERT_NO_FATAL_FAILURE(route(Routing()));
+        ASSERT_TRUE(feeder.Send(cut.substr(17) + RoutedRmc(2)));
+
+        std::vector<std::string> expected = {RoutedRmc(2)};
+        if (c.kept)
+            expected.insert(expected.begin(), cut);
+        EXPECT_EQ(DatagramsUntilQuiet(reader), expected);
     }
 }
 
