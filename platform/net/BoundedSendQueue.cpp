@@ -85,9 +85,9 @@ void CBoundedSendQueue::ResetTcp(int fd)
 std::optional<CBoundedSendQueue::PeerLink> CBoundedSendQueue::TcpPeerLink(int fd)
 {
     // A system that does not tell the window, or what was acknowledged,
-    // tells nothing here. Probes of a window that stays shut, answered,
-    // are no failure (the system backs off between them): only what goes
-    // unanswered is.
+    // tells nothing here. The system backs off between probes of a window
+    // that stays shut, answered or not: only those not answered yet, and
+    // data sent again, count as sent again.
     tcp_info info{};
     socklen_t length = sizeof info;
     if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
@@ -493,21 +493,23 @@ CBoundedSendQueue::WriterWait CBoundedSendQueue::NextWait(int stallReason, const
 
 bool CBoundedSendQueue::KeepsLocked(const std::optional<PeerLink>& link, Clock::time_point now)
 {
-    if (!link || link->sentAgain)
+    if (!link)
         return false;
-    if (link->segment > 0 && link->room >= link->segment) {
+    if (link->segment > 0 && link->room >= link->segment && !link->sentAgain) {
         // The bytes wait for the link: its reader has room.
         m_tReaderSince.reset();
         m_bNoRoomSeen = false;
         m_tStallSince = now;
         return true;
     }
-    // Its system answers and has no room: the reader's patience runs from
-    // the start of the watch, and afresh whenever its system acknowledges
-    // more or opens a window that a look found shut. After a look that
-    // found it shut, either shows a reader that reads. (Only a shut window
-    // shows a reader that has to read before its system takes more: a
-    // window that is merely small fills without it.)
+    // Its system has no room, or what is sent to it goes unanswered (a link
+    // that fails acknowledges nothing either; a probe of a shut window that
+    // has not been answered yet is no failure). The reader's patience runs
+    // from the start of the watch, and afresh whenever its system
+    // acknowledges more or opens a window that a look found shut. After a
+    // look that found it shut, either shows a reader that reads. (Only a
+    // shut window shows a reader that has to read before its system takes
+    // more: a window that is merely small fills without it.)
     const bool shut = link->room == 0;
     if (!m_tReaderSince) {
         m_tReaderSince = m_tStallSince;

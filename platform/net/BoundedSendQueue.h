@@ -59,13 +59,13 @@
 // bound, NextWait tries the peer once more and, when it still takes
 // nothing, asks what the system tells of the peer's link (LinkState, given
 // to Open; TcpPeerLink for a TCP peer):
-// - nothing (no LinkState, or the system cannot tell), or bytes sent to the
-//   peer are being sent again unanswered (its link fails): the peer is
-//   dropped;
-// - its system offers room (a segment or more): the bytes wait for the link
-//   (a long round trip), not for the peer, and the watch starts over;
-// - its system answers but has no room: its reader has not read enough yet
-//   for its system to take more. A reader that reads slowly frees room in
+// - nothing (no LinkState, or the system cannot tell): the peer is dropped;
+// - its system offers room (a segment or more) and nothing sent to it is
+//   being sent again: the bytes wait for the link (a long round trip), not
+//   for the peer, and the watch starts over;
+// - else its system has no room (or the link fails, and its system
+//   acknowledges nothing either): its reader has not read enough yet for
+//   its system to take more. A reader that reads slowly frees room in
 //   steps, and its system takes nothing between them, for as long as the
 //   reader needs to read what its system holds: up to a segment or more
 //   (on one computer, where a segment is up to 64 KiB, minutes at 1 kB a
@@ -177,8 +177,9 @@ public:
         // pieces the system sends it in (a segment), in bytes.
         std::uint32_t room = 0;
         std::uint32_t segment = 0;
-        // Bytes sent to it are being sent again and go unanswered: the link
-        // fails.
+        // Bytes sent to it are being sent again, or a probe of its shut
+        // window is still unanswered: a link that offers room and sends
+        // again is no slow link.
         bool sentAgain = false;
         // The bytes its system has acknowledged since it connected.
         std::uint64_t acknowledged = 0;

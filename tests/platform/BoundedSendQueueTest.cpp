@@ -260,7 +260,11 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
             return Link(CBoundedSendQueue::PeerLink{second < at ? 0u : 1u, 6000, false, 0});
         };
     };
-    const System fails = [](int) { return Link(CBoundedSendQueue::PeerLink{0, 6000, true, 0}); };
+    // That its link fails: what is sent to it is sent again, unanswered,
+    // whatever window its system offered last.
+    const auto fails = [](std::uint32_t room) -> System {
+        return [room](int) { return Link(CBoundedSendQueue::PeerLink{room, 6000, true, 0}); };
+    };
     constexpr std::size_t kAll = SIZE_MAX;
     struct Case {
         const char* what;
@@ -281,7 +285,8 @@ TEST_F(BoundedSendQueueTest, OnlyAPeerThatTakesNothingForTheStallBoundIsDropped)
         {"a whole text, then nothing", {32, 0}, 3},
         {"nothing, across a link that stays slow", {0}, 0, slowFor(40)},
         {"nothing, across a link slow for 4 s", {0}, 5, slowFor(4)},
-        {"nothing, across a link that fails", {0}, 3, fails},
+        {"nothing, across a link that fails, its window shut", {0}, 5, fails(0)},
+        {"nothing, across a link that fails, its window open", {0}, 5, fails(6000)},
         {"nothing, its window shut", {0}, 5, noRoom(0, {})},
         {"nothing, its window shut and its system acknowledging more only after 4 s", {0}, 5, noRoom(0, {6})},
         {"nothing, its window shut and its system acknowledging more every 8 s", {0}, 0,
