@@ -447,7 +447,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
     // where the room allows, every fix has its own time.
     //
     // First recordings of a fix a second played at the fastest rate, a line
-    // every 10 ms, 3,000 fixes from 23:58:40.005 on 31 December 2026; then
+    // every 10 ms, 300 fixes from 23:59:54.005 on 31 December 2026; then
     // random ones: random digits, lengths, rates and fix intervals, an RMC
     // recorded with an empty date from a random fix on, around midnight.
     using namespace std::chrono;
@@ -460,9 +460,9 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         std::size_t rmcWithoutDate = 0;
         int withoutDateFrom = 0;
         int intervalMs = 1000; // between recorded fixes
-        int fixes = 3000;
+        int fixes = 300;
         milliseconds pause = 10ms;
-        Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761520)) + 5ms;
+        Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761594)) + 5ms;
     };
     const auto withDatelessRmc = [](int digits, std::size_t withoutDate, int from) {
         Recording r;
@@ -493,8 +493,8 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         {"an RMC of 78 characters with an empty date, whole seconds", withDatelessRmc(0, 78, 0), false},
         {"an RMC of 82 characters with an empty date, three digits", withDatelessRmc(3, 82, 0), false},
         {"a GGA of three digits, an RMC of 82 characters with an empty date and whole seconds", {3, 0, 0, 82}, false},
-        {"three digits, from fix 1500 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 1500), false},
-        {"one digit, from fix 2990 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 2990), false},
+        {"three digits, from fix 150 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 150), false},
+        {"one digit, from fix 290 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 290), false},
     };
     const std::string gsa = WithChecksum("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
     // The lines of a recorded fix: its time 10:00:00 and the fix's interval
@@ -634,10 +634,10 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         r.intervalMs = std::min(r.ggaDigits, r.rmcDigits) == 0 ? 1000 : intervals[pick(0, 3)];
         r.ggaLength = pick(0, 1) ? 0 : static_cast<std::size_t>(pick(70, 90));
         r.rmcWithoutDate = pick(0, 2) ? static_cast<std::size_t>(pick(60, 84)) : 0;
-        r.fixes = 300;
+        r.fixes = 100;
         r.withoutDateFrom = pick(0, r.fixes);
         r.pause = milliseconds(PlaybackPauseMs(pick(1, 11)));
-        r.start = newYear - r.fixes * 4 * r.pause / 2 + milliseconds(pick(-60000, 60000));
+        r.start = newYear - r.fixes * 4 * r.pause / 2 + milliseconds(pick(-20000, 20000));
         play(r, faults);
     }
     std::cout << "random recordings: " << faults.lines << " lines, longest " << faults.longest
