@@ -451,8 +451,9 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
     // line goes out: after a file with room, the first fix of a file
     // without waits for the next whole second, and no line waits longer
     // than that. A fix whose lines go on further than the playback reads
-    // ahead (its GGA and its RMC 70 KiB apart) is in whole seconds too.
-    // Every line goes out.
+    // ahead (its GGA and its RMC 70 KiB apart) is in whole seconds too. A
+    // clock set back an hour holds no line: the fixes keep the time before
+    // until the clock is past it. Every line goes out.
     TempDir dir;
     const std::string withRoom = dir.File("with-room.nmea");
     const std::string withoutRoom = dir.File("without-room.nmea");
@@ -472,12 +473,14 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
         const char* name;
         std::vector<std::string> files; // one a pass
         std::vector<LogSentenceKind> kinds = {LOG_KIND_GGA, LOG_KIND_RMC};
+        std::chrono::seconds setBack{0}; // the clock, after the first fix
     } cases[] = {
         {"an RMC without room", {withoutRoom}},
         {"a file with room, then one without", {withRoom, withoutRoom}},
         {"a file without room, then one with", {withoutRoom, withRoom}},
         {"the GGA alone, beside RMC lines without room that are not played", {withoutRoom}, {LOG_KIND_GGA}},
         {"a fix's lines further apart than the playback reads ahead", {withRoom, farApart}},
+        {"the clock set back an hour", {withRoom, withRoom}, {LOG_KIND_GGA, LOG_KIND_RMC}, std::chrono::hours(1)},
     };
     constexpr std::time_t kMarchSeventh = 1772892309; // 14:05:09 UTC
     using Instant = ISimulationClock::UtcTime;
@@ -496,6 +499,8 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
         std::vector<std::pair<std::string, Instant>> played;
         run.sink.onLine = [&](const std::string& line) {
             played.emplace_back(line, run.clock.UtcTimeNow());
+            if (played.size() == perFix)
+                run.clock.SetUtcBack(c.setBack);
             if (played.size() % (5 * perFix) != 0)
                 return;
             const std::size_t pass = played.size() / (5 * perFix);
@@ -517,7 +522,9 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
             SCOPED_TRACE(line);
             const Instant at = playback_test::NamedInstant(CNmeaSentence(line).FieldView(1), clock);
             EXPECT_GE(at, last) << "no time earlier than one before";
-            if (i % perFix != 0) {
+            if (clock < last) {
+                EXPECT_EQ(at, last) << "the clock behind the times written: the time before";
+            } else if (i % perFix != 0) {
                 EXPECT_EQ(at, last) << "the GGA's and the RMC's of one fix are one";
                 EXPECT_LE(at, clock) << "no time later than the clock";
             } else if (c.files[i / (5 * perFix)] == withRoom || perFix == 1) {
