@@ -24,6 +24,19 @@
 // in milliseconds (nominal 910, 460 and 10 ms for rates 1, 6 and 11; goal:
 // the mean at most 5 ms above).
 //
+// BM_PlaybackFirstLine/MiB builds a log of that many MiB in a temporary
+// folder from the real receiver logs again and again, each time with the
+// recorded times of every fix 1,000 s later than the time before (within
+// the day; checksums worked out again), without their HDT lines, and one
+// HDT line at the end. It then times how long a playback at the fastest
+// rate takes to hand its first line, without and with "Real Time" (_rt),
+// three times each: from Start (first_ms), and in loop mode from the end
+// of a pass to the first line of the next (loop_ms), the pass before having
+// played the HDT line alone (the connection selects HDT, so that the pass
+// reads the whole file and re-stamps nothing; then every kind). Goal: with
+// "Real Time" as soon as without, on every pass. The medians; the file is
+// deleted at the end.
+//
 // BM_TrackRepaint builds a loaded track of 10 million fixes from the fixes
 // of the real receiver logs, repeated, makes its plot points in
 // kilometres as the loading thread does when a load ends (reported once,
@@ -45,6 +58,7 @@
 // when it made the points itself, and what it does now that a worker makes
 // them (goal: nothing over 250 ms).
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +68,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <malloc.h>
@@ -305,6 +320,228 @@ void BM_PlaybackInterval(benchmark::State& state)
     state.counters["bytes_sent"] = static_cast<double>(reader.Received());
     socket.Stop();
 }
+// The lines of the real receiver logs (ReceiverLogBlock), each with its
+// terminator, and where the hhmmss of its recorded time is (a GGA, RMC or
+// ZDA of any talker: field 1; a GLL: field 5; npos: none).
+struct BlockLine {
+    std::string text;
+    std::size_t timeAt = std::string::npos;
+};
+
+std::vector<BlockLine> TimedBlockLines(const std::string& block)
+{
+    std::vector<BlockLine> lines;
+    for (std::size_t start = 0; start < block.size();) {
+        const std::size_t end = std::min(block.find('\n', start), block.size() - 1) + 1;
+        BlockLine line{block.substr(start, end - start)};
+        start = end;
+        const std::string& text = line.text;
+        if (text.size() < 7 || text[0] != '$')
+            continue;
+        if (text.compare(3, 3, "HDT") == 0)
+            continue; // the log's one HDT line is its last
+        const std::string mnemonic = text.substr(3, 3);
+        const int field = mnemonic == "GLL" ? 5 : (mnemonic == "GGA" || mnemonic == "RMC" || mnemonic == "ZDA") ? 1 : 0;
+        std::size_t at = 0;
+        for (int comma = 0; field > 0 && comma < field && at != std::string::npos; ++comma)
+            at = text.find(',', at + 1);
+        if (field > 0 && at != std::string::npos && at + 7 <= text.size() &&
+            std::all_of(text.begin() + static_cast<long>(at) + 1, text.begin() + static_cast<long>(at) + 7,
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            line.timeAt = at + 1;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The line with its hhmmss `seconds` later (within the day) and its "*hh"
+// changed by the same bits, so that a right checksum stays right and a
+// wrong one wrong.
+void AppendAdvanced(std::string& out, const BlockLine& line, int seconds)
+{
+    const std::size_t begin = out.size();
+    out += line.text;
+    if (line.timeAt == std::string::npos || seconds == 0)
+        return;
+    char* time = out.data() + begin + line.timeAt;
+    const int of = ((time[0] - '0') * 10 + time[1] - '0') * 3600 + ((time[2] - '0') * 10 + time[3] - '0') * 60 +
+                   (time[4] - '0') * 10 + time[5] - '0';
+    const int later = (of + seconds) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", later / 3600, later / 60 % 60, later % 60);
+    unsigned change = 0;
+    for (int i = 0; i < 6; ++i) {
+        change ^= static_cast<unsigned char>(time[i]) ^ static_cast<unsigned char>(text[i]);
+        time[i] = text[i];
+    }
+    const std::size_t star = out.rfind('*');
+    const std::size_t digits = out.find_last_not_of("\r\n") + 1;
+    if (star == std::string::npos || star < begin || digits != star + 3 || !std::isxdigit(out[star + 1]) ||
+        !std::isxdigit(out[star + 2]))
+        return;
+    const unsigned sum = static_cast<unsigned>(std::stoul(out.substr(star + 1, 2), nullptr, 16)) ^ change;
+    std::snprintf(text, sizeof text, "%02X", sum);
+    out[star + 1] = text[0];
+    out[star + 2] = text[1];
+}
+
+// Writes the real receiver logs again and again, each time 1,000 s later,
+// until the file holds `bytes`, then an HDT line; waits until it is on the
+// disk, so that no write-back runs beside the timings.
+bool WriteAdvancingLog(const std::string& path, std::uint64_t bytes)
+{
+    const std::vector<BlockLine> lines = TimedBlockLines(ReceiverLogBlock());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = true;
+    std::string text;
+    for (std::uint64_t written = 0, turn = 0; ok && written < bytes; ++turn) {
+        text.clear();
+        for (const BlockLine& line : lines)
+            AppendAdvanced(text, line, static_cast<int>(turn * 1000 % 86400));
+        ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        written += text.size();
+    }
+    const std::string hdt = "$GPHDT,274.07,T*03\r\n";
+    ok = ok && std::fwrite(hdt.data(), 1, hdt.size(), file) == hdt.size();
+    ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+// Times a playback's first line: from Start, or (afterPass) from the end of
+// a first pass of the HDT line alone to the first line of the next pass.
+class FirstLineSink final : public IPlaybackSink {
+public:
+    FirstLineSink(CConnection& connection, CPlaybackInputs& inputs, bool afterPass)
+        : m_rConnection(connection), m_rInputs(inputs), m_bAfterPass(afterPass)
+    {
+    }
+    void PostPlaybackOutput(std::shared_ptr<CPlaybackOutbox> outbox) override
+    {
+        const Clock::time_point now = Clock::now();
+        const PlaybackOutput output = outbox->Take();
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_bAfterPass && !m_bPassEnded) {
+            if (output.progress && output.progress->linesPlayed > 0 && output.progress->bytes == output.progress->fileSize) {
+                m_bPassEnded = true;
+                m_tFrom = now;
+                SelectEveryKind(m_rConnection, m_rInputs);
+            }
+            return;
+        }
+        if (m_bAfterPass && output.progress && output.progress->bytes == output.progress->fileSize && !m_tFirst)
+            m_tFrom = now; // the pass's last progress
+        if (!output.lines.empty() && !m_tFirst) {
+            m_tFirst = now;
+            if (m_pPlayback)
+                m_pPlayback->RequestStop();
+        }
+    }
+    // Milliseconds from the start (or the pass's end) to the first line;
+    // negative when there was none.
+    double Ms(Clock::time_point started)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_tFirst)
+            return -1.0;
+        return std::chrono::duration<double, std::milli>(*m_tFirst - (m_bAfterPass ? m_tFrom : started)).count();
+    }
+    static void SelectEveryKind(CConnection& connection, CPlaybackInputs& inputs)
+    {
+        SentenceSelection& s = connection.m_oSentences;
+        s.m_bRmc = s.m_bHdt = s.m_bGll = s.m_bGga = s.m_bVtg = s.m_bZda = true;
+        inputs.Update([](PlaybackInputs& in) { in.gsa = in.gsv = true; });
+    }
+    CLogPlaybackThread* m_pPlayback = nullptr;
+
+private:
+    CConnection& m_rConnection;
+    CPlaybackInputs& m_rInputs;
+    const bool m_bAfterPass;
+    std::mutex m_lock;
+    bool m_bPassEnded = false;
+    Clock::time_point m_tFrom{};
+    std::optional<Clock::time_point> m_tFirst;
+};
+
+// One playback until its first line (of the second pass when afterPass):
+// the milliseconds, negative when it had none.
+double FirstLineMs(const std::string& path, bool realTime, bool afterPass)
+{
+    CConnection connection("First line");
+    auto inputs = std::make_shared<CPlaybackInputs>();
+    inputs->Update([&](PlaybackInputs& in) {
+        in.filePath = path;
+        in.rate = 11;
+        in.realTime = realTime;
+        in.loop = afterPass;
+    });
+    if (afterPass) {
+        SentenceSelection& s = connection.m_oSentences;
+        s.m_bRmc = s.m_bGll = s.m_bGga = s.m_bVtg = s.m_bZda = false;
+        s.m_bHdt = true;
+        inputs->Update([](PlaybackInputs& in) { in.gsa = in.gsv = false; });
+    } else {
+        FirstLineSink::SelectEveryKind(connection, *inputs);
+    }
+    const CRoutingState routing;
+    FirstLineSink sink(connection, *inputs, afterPass);
+    CLogPlaybackThread playback(connection, inputs, routing, sink);
+    sink.m_pPlayback = &playback;
+    const Clock::time_point started = Clock::now();
+    if (!playback.Start())
+        return -1.0;
+    while (playback.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    playback.Stop();
+    return sink.Ms(started);
+}
+
+void BM_PlaybackFirstLine(benchmark::State& state)
+{
+    const std::uint64_t bytes = static_cast<std::uint64_t>(state.range(0)) << 20;
+    const int kTurns = FullOrBrief(3, 1);
+    std::string folder = (std::filesystem::temp_directory_path() / "quarn-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = folder + "/advancing.nmea";
+    if (!WriteAdvancingLog(path, bytes)) {
+        std::filesystem::remove_all(folder);
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+    std::map<std::string, std::vector<double>> figures;
+    bool failed = false;
+    for (auto _ : state) {
+        for (int turn = 0; turn < kTurns && !failed; ++turn)
+            for (const bool afterPass : {false, true})
+                for (const bool realTime : {false, true}) {
+                    const double ms = FirstLineMs(path, realTime, afterPass);
+                    failed = failed || ms < 0.0;
+                    figures[std::string(afterPass ? "loop" : "first") + (realTime ? "_rt" : "") + "_ms"].push_back(ms);
+                }
+        state.SetIterationTime(Median(figures["first_rt_ms"]) / 1000.0);
+    }
+    std::filesystem::remove_all(folder);
+    if (failed) {
+        state.SkipWithError("a playback handed no line");
+        return;
+    }
+    for (const auto& [name, values] : figures)
+        state.counters[name] = Median(values);
+}
+BENCHMARK(BM_PlaybackFirstLine)
+    ->Apply([](benchmark::internal::Benchmark* bench) {
+        for (const int mib : FullOrBrief<std::vector<int>>({100, 256, 1024}, {4}))
+            bench->Arg(mib);
+    })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 double MsSince(Clock::time_point begin)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();

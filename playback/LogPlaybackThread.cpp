@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include "Connection.h"
@@ -24,29 +25,80 @@ bool IsRestampKind(LogSentenceKind kind)
     return kind == LOG_KIND_GGA || kind == LOG_KIND_GLL || kind == LOG_KIND_RMC || kind == LOG_KIND_ZDA;
 }
 
-// The fewest fraction digits that every line of the file has room for when
-// re-stamped (RestampRoomDigits); what was read when the worker is asked to
-// stop or a read fails (the pass reports that).
-int RecordingRoomDigits(const std::string& path, CWorkerThread& worker)
-{
-    int room = kClockFractionDigits;
-    CLogLineReader reader;
-    if (!reader.Open(path))
-        return room;
-    std::string line;
-    std::string_view view;
-    while (room > 0 && !worker.StopRequested()) {
-        const CLogLineReader::Result read = reader.Next(view);
-        if (read == CLogLineReader::END || read == CLogLineReader::FAILED)
-            break;
-        if (read == CLogLineReader::LINE) {
-            line.assign(view);
-            line += "\r\n";
-            room = std::min(room, RestampRoomDigits(line));
+// The most of the file read ahead of the line being played, to learn the
+// room of the lines of the fix it begins: many times what a receiver sends
+// between two fixes (every kind, and the satellites of several systems). A
+// fix whose lines go on further is written in whole seconds, which every
+// line has room for.
+constexpr std::uint64_t kFixLookAheadBytes = 64 * 1024;
+
+// The lines of one pass: from the file, and first those read ahead.
+class CPassLines {
+public:
+    struct Line {
+        CLogLineReader::Result result = CLogLineReader::END;
+        std::string text;         // a LINE's, with CR LF appended
+        std::uint64_t offset = 0; // the bytes of the file consumed with it
+    };
+
+    explicit CPassLines(CLogLineReader& reader) : m_rReader(reader) {}
+
+    // The next line (END or FAILED again and again once there).
+    Line Next()
+    {
+        Line line;
+        if (m_aAhead.empty()) {
+            line = Read();
+        } else {
+            line = std::move(m_aAhead.front());
+            m_aAhead.pop_front();
+            if (line.result == CLogLineReader::END || line.result == CLogLineReader::FAILED)
+                m_aAhead.push_front(line);
+        }
+        m_nOffset = line.offset;
+        return line;
+    }
+
+    // Shows see the lines after the last one Next gave, in order, reading
+    // them ahead as needed, until see returns false or the file ends (or
+    // cannot be read on): then true. False when it stopped at
+    // kFixLookAheadBytes.
+    template <typename See>
+    bool LookAhead(See&& see)
+    {
+        for (std::size_t i = 0;; ++i) {
+            if (i == m_aAhead.size()) {
+                if (!m_aAhead.empty() && m_aAhead.back().offset - m_nOffset > kFixLookAheadBytes)
+                    return false;
+                m_aAhead.push_back(Read());
+            }
+            const Line& line = m_aAhead[i];
+            if (line.result == CLogLineReader::END || line.result == CLogLineReader::FAILED)
+                return true;
+            if (line.result == CLogLineReader::LINE && !see(line.text))
+                return true;
         }
     }
-    return room;
-}
+
+private:
+    Line Read()
+    {
+        Line line;
+        std::string_view view;
+        line.result = m_rReader.Next(view);
+        if (line.result == CLogLineReader::LINE) {
+            line.text.reserve(view.size() + 2);
+            line.text.append(view);
+            line.text += "\r\n";
+        }
+        line.offset = m_rReader.Offset();
+        return line;
+    }
+
+    CLogLineReader& m_rReader;
+    std::deque<Line> m_aAhead;
+    std::uint64_t m_nOffset = 0; // of the last line Next gave
+};
 
 // The longest a re-stamped line waits for the clock to reach its time: the
 // step of whole seconds, the most a fix's time is ahead of the clock where
@@ -129,10 +181,14 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
     // The status of another file than the pass before played (of another
     // playback, too) is not this file's: none until this one plays a fix.
     const std::string path = m_pInputs->Get().filePath;
-    if (path != playedPath) {
+    const bool anotherFile = path != playedPath;
+    if (anotherFile) {
         playedPath = path;
         Hand(outbox, [](PlaybackOutput& out) { out.status = kNoFixInfoText; });
     }
+    // A recording begins: the room of the fixes of another file is not
+    // this one's.
+    stamper.BeginRecording(anotherFile);
     CLogLineReader reader;
     if (!reader.Open(path)) {
         Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kCannotOpenLogText); });
@@ -143,34 +199,28 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
 
     std::uint64_t played = 0;
     std::uint64_t rmcSeen = 0;
-    // Whether the stamper was told the room of this pass's lines: read from
-    // the file when the pass first re-stamps a line.
-    bool recordingTold = false;
     // When the line being played was due: the next one is due a pause
     // later, so the time a line takes to go out does not slow the rate.
     std::optional<ISimulationClock::TimePoint> due;
-    std::string_view view;
+    CPassLines lines(reader);
     while (!worker.StopRequested()) {
-        const CLogLineReader::Result read = reader.Next(view);
-        if (read == CLogLineReader::END) {
+        CPassLines::Line next = lines.Next();
+        if (next.result == CLogLineReader::END) {
             HandProgress(outbox, played, size, size);
             if (played == 0)
                 Hand(outbox, [](PlaybackOutput& out) { out.messages.emplace_back(kNoPlayableSentenceText); });
             return played;
         }
-        if (read == CLogLineReader::FAILED) {
+        if (next.result == CLogLineReader::FAILED) {
             const std::string message =
                 std::string("Error: Could not read NMEA Log File: ") + std::strerror(reader.Error()) + ".";
             Hand(outbox, [&](PlaybackOutput& out) { out.messages.push_back(message); });
             break;
         }
-        if (read == CLogLineReader::TOO_LONG)
+        if (next.result == CLogLineReader::TOO_LONG)
             continue;
 
-        std::string line;
-        line.reserve(view.size() + 2);
-        line.append(view);
-        line += "\r\n";
+        std::string& line = next.text;
         const PlaybackInputs inputs = m_pInputs->Get();
         const LogSentenceKind kind = LogSentenceKindOf(line);
         if (!AcceptSentence(kind, m_rConnection.m_oSentences, inputs.gsa, inputs.gsv))
@@ -180,21 +230,30 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
                 FeedTrackPoint(line, outbox);
             ShowRmcInfo(line, outbox);
         }
-        const bool restamp = inputs.realTime && IsRestampKind(kind);
-        if (restamp && !recordingTold) {
-            stamper.BeginRecording(RecordingRoomDigits(path, worker));
-            recordingTold = true;
-        }
         if (worker.StopRequested())
             break;
 
         if (!due)
             due = m_rClock.Now();
-        if (!restamp) {
+        if (!inputs.realTime || !IsRestampKind(kind)) {
             EmitPlaybackLine(std::move(line), inputs, outbox);
         } else {
+            // A line that begins a fix: the room of the fix's lines that
+            // are to be played, read ahead (whole seconds where they go on
+            // too far).
+            const auto fixRoom = [&] {
+                CRecordedFixRoom room;
+                room.Add(line);
+                const bool whole = lines.LookAhead([&](const std::string& ahead) {
+                    const LogSentenceKind aheadKind = LogSentenceKindOf(ahead);
+                    return !IsRestampKind(aheadKind) ||
+                           !AcceptSentence(aheadKind, m_rConnection.m_oSentences, inputs.gsa, inputs.gsv) ||
+                           room.Add(ahead);
+                });
+                return whole ? room.Digits() : 0;
+            };
             std::string restamped;
-            const std::optional<ISimulationClock::UtcTime> at = stamper.RestampByHead(line, restamped);
+            const std::optional<ISimulationClock::UtcTime> at = stamper.RestampByHead(line, restamped, fixRoom);
             // A time the clock has not reached yet goes out when it has.
             const auto ahead = at ? *at - m_rClock.UtcTimeNow() : ISimulationClock::UtcTime::duration(0);
             if (ahead > ahead.zero() && ahead <= kLongestHold && !m_rClock.SleepUntil(m_rClock.Now() + ahead, worker))
@@ -210,7 +269,7 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
         if (!m_rClock.SleepUntil(*due, worker))
             break;
         ++played;
-        HandProgress(outbox, played, reader.Offset(), size);
+        HandProgress(outbox, played, next.offset, size);
     }
     // Stopped, or the file could not be read on.
     HandProgress(outbox, 0, 0, size);

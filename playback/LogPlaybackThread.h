@@ -20,12 +20,14 @@
 //      read once per fix (CRecordedFixStamper, one for the whole playback,
 //      so that new times never go back from one pass to the next) and,
 //      when that fails, not emitted; the other kinds are played unchanged.
-//      The first line a pass re-stamps first reads the whole file for the
-//      fraction digits every line of it has room for, so that every
-//      sentence of a fix can write the fix's time. A line whose time the
-//      clock has not reached (where the digits fell, the next time they
-//      can write) waits until it has, a second at most. Without "Real
-//      Time" the line is played as it stands, byte for byte.
+//      The first line of a recorded fix reads the fix's lines ahead (a
+//      bounded part of the file, held for the lines to come) for the
+//      fraction digits that those the filter passes have room for, so that
+//      every sentence of the fix can write the fix's time; the pass plays
+//      on at once. A line whose time the clock has not reached (where the
+//      digits fell, the next time they can write) waits until it has, a
+//      second at most. Without "Real Time" the line is played as it
+//      stands, byte for byte.
 //   4. The line is emitted (EmitPlaybackLine): a Bluetooth connection that
 //      takes positions gets "lat=..,lon=..,alt=.." of the line's RMC fix (0
 //      for all three when it has none) instead; the line is logged on the

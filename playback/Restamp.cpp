@@ -293,33 +293,55 @@ void RestampByHead(std::string_view line, std::string& out, std::time_t utc)
         RestampNmeaSentence(line, out, kind, utc);
 }
 
-int RestampRoomDigits(std::string_view line)
+bool RecordedFixKey::BegunAnewBy(RestampKind kind, std::string_view trimmedTime) const
+{
+    return !begun || trimmedTime != time || (kinds & (1u << (kind - RESTAMP_GGA))) != 0;
+}
+
+void RecordedFixKey::Take(RestampKind kind, std::string_view trimmedTime)
+{
+    if (BegunAnewBy(kind, trimmedTime)) {
+        begun = true;
+        time = std::string(trimmedTime);
+        kinds = 0;
+    }
+    kinds |= 1u << (kind - RESTAMP_GGA);
+}
+
+bool CRecordedFixRoom::Add(std::string_view line)
 {
     RestampKind kind;
     TimedSentence timed;
     if (!KindOfHead(line, kind) || FindTime(line, kind, timed) != Found::TIMED)
-        return kClockFractionDigits;
-    return std::min(timed.room, kClockFractionDigits);
+        return true;
+    const std::string_view time = TrimmedTime(timed.recordedTime);
+    if (m_oFix.begun && m_oFix.BegunAnewBy(kind, time))
+        return false;
+    m_oFix.Take(kind, time);
+    m_nDigits = std::min({m_nDigits, timed.room, kClockFractionDigits});
+    return true;
 }
 
 std::optional<CRecordedFixStamper::UtcTime> CRecordedFixStamper::RestampByHead(std::string_view line,
-                                                                               std::string& out)
+                                                                               std::string& out,
+                                                                               const std::function<int()>& fixRoom)
 {
     RestampKind kind;
     std::optional<UtcTime> at;
     if (KindOfHead(line, kind))
         Restamp(line, out, kind, [&](RestampKind stamped, std::string_view recorded, int room) {
-            const Stamp stamp = StampOfFix(stamped, recorded, room);
+            const Stamp stamp = StampOfFix(stamped, recorded, room, fixRoom);
             at = stamp.at;
             return stamp;
         });
     return at;
 }
 
-void CRecordedFixStamper::BeginRecording(int roomDigits)
+void CRecordedFixStamper::BeginRecording(bool anotherRecording)
 {
-    m_nRoomDigits = std::clamp(roomDigits, 0, kClockFractionDigits);
-    m_bInFix = false;
+    if (anotherRecording)
+        m_nRoomDigits = kClockFractionDigits;
+    m_oFix.begun = false;
 }
 
 namespace {
@@ -353,7 +375,7 @@ int CRecordedFixStamper::DigitsOfFixes() const
 }
 
 CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std::string_view recordedTime,
-                                                           int roomDigits)
+                                                           int roomDigits, const std::function<int()>& fixRoom)
 {
     // The digits fixes faster than one a second take when none is recorded.
     constexpr int kDigitsWithoutRecordedOnes = 2;
@@ -366,8 +388,8 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
     m_nRoomDigits = std::min(m_nRoomDigits, roomDigits);
 
     const std::string_view time = TrimmedTime(recordedTime);
-    const unsigned bit = 1u << (kind - RESTAMP_GGA);
-    if (!m_bInFix || time != m_sRecordedTime || (m_nKinds & bit) != 0) {
+    if (m_oFix.BegunAnewBy(kind, time)) {
+        m_nRoomDigits = std::clamp(fixRoom(), 0, m_nRoomDigits);
         const UtcTime now = m_fReadClock();
         if (m_bStamped) {
             // A fix faster than the digits tell apart, the clock not behind
@@ -393,10 +415,8 @@ CRecordedFixStamper::Stamp CRecordedFixStamper::StampOfFix(RestampKind kind, std
             m_tTime = StepCeiling(m_tTime, m_nRoomDigits);
             m_nFixDigits = m_nRoomDigits;
         }
-        m_bStamped = m_bInFix = true;
-        m_sRecordedTime = std::string(time);
-        m_nKinds = 0;
+        m_bStamped = true;
     }
-    m_nKinds |= bit;
+    m_oFix.Take(kind, time);
     return Stamp{m_tTime, std::max(recordedDigits, m_nFixDigits)};
 }

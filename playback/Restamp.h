@@ -22,11 +22,12 @@
 //
 // A playback re-stamps through a CRecordedFixStamper, which gives every
 // sentence of one recorded fix one new time, and every fix its own (below),
-// with the fraction digits that every line of the recording has room for
-// (RestampRoomDigits).
+// with the fraction digits that every played line of the fix has room for
+// (CRecordedFixRoom, over the fix's lines read ahead).
 //
 // Threads: the free functions work on local objects; any thread. A
-// CRecordedFixStamper belongs to one playback thread.
+// CRecordedFixStamper and a CRecordedFixRoom belong to one playback
+// thread.
 //
 // This code needs no window toolkit.
 
@@ -61,10 +62,40 @@ bool RestampNmeaSentence(std::string_view text, std::string& out, RestampKind ki
 // re-stamping fails, out is not changed.
 void RestampByHead(std::string_view line, std::string& out, std::time_t utc);
 
-// The fraction digits a played line (with its CR LF) has room for when
-// RestampByHead gives it a new time, at most kClockFractionDigits; that
-// many for a line that gets no new time.
-int RestampRoomDigits(std::string_view line);
+// The recorded fix that re-stamped sentences are counted to (as
+// CRecordedFixStamper tells it, below): whether one was begun, its recorded
+// time (trimmed) and the kinds it holds (one bit each).
+struct RecordedFixKey {
+    bool begun = false;
+    std::string time;
+    unsigned kinds = 0;
+
+    // Whether a sentence of the kind with the trimmed recorded time begins
+    // another fix.
+    bool BegunAnewBy(RestampKind kind, std::string_view trimmedTime) const;
+    // Counts the sentence to the fix, beginning another where it does.
+    void Take(RestampKind kind, std::string_view trimmedTime);
+};
+
+// The room of one recorded fix: told the lines a playback is to play (with
+// their CR LF), from the fix's first on and in order, until one begins
+// another fix, it gives the fewest fraction digits that those of them with
+// a new time have room for: the digits their new time can have within
+// their bound (above), at most kClockFractionDigits.
+class CRecordedFixRoom {
+public:
+    // Counts a line to be played; false, counting nothing, when it begins
+    // another fix. A line without a time to replace neither ends the fix
+    // nor counts.
+    bool Add(std::string_view line);
+    // The fewest fraction digits the lines counted have room for;
+    // kClockFractionDigits while none was.
+    int Digits() const { return m_nDigits; }
+
+private:
+    RecordedFixKey m_oFix;
+    int m_nDigits = kClockFractionDigits;
+};
 
 // The new times of one "Real Time" playback. A receiver stamps every
 // sentence of one fix with the one time of that fix, and every fix with a
@@ -97,13 +128,16 @@ int RestampRoomDigits(std::string_view line);
 // behind that time) takes one more digit, two at once from whole seconds,
 // up to three, and the fixes after it keep them: new times are told apart
 // by more digits, never by running ahead of the clock. The digits are also
-// never more than every sentence of the fix can write: the fewest that
-// every line of the recording has room for within its 82 characters (or
-// its recorded length, where longer), which the playback tells before it
-// plays (BeginRecording), and that every line re-stamped since had room
-// for, the fix's first sentence included. So where one kind of the
-// recording has no room for a fraction (an RMC of 82 characters), every
-// fix is in whole seconds, the GGA's too.
+// never more than every sentence of the fix can write: the fewest that the
+// lines of the fix that the playback plays have room for within 82
+// characters (or their recorded length, where longer), which the playback
+// tells when the fix begins (fixRoom: it reads the fix's lines ahead, and
+// counts those of the kinds it plays, CRecordedFixRoom), nor more than any
+// fix of the recording played before had room for, or any line re-stamped
+// since. So where a kind played has no room for a fraction (an RMC of 82
+// characters), its fix is in whole seconds, its GGA too, and so is every
+// fix of the recording after it: the digits fall once. A kind that is not
+// played has no say.
 //
 // The fix's time is the clock's reading cut to the fix's digits, or, where
 // that is not later than the time before it, the time before it with the
@@ -113,18 +147,20 @@ int RestampRoomDigits(std::string_view line);
 // than that time), or while the clock is behind the last time written (the
 // system clock set back). So no written time is later than the clock, but
 // where the clock went back, or where the time before has more digits than
-// a line of the fix has room for (a recording with less room, or a line
-// longer than those told before): there the fix takes the next time on the
-// step of the digits that fit, which the clock reaches within that step, a
-// second at most; the playback holds the line until it has.
+// the fix has room for (the first fix with less room than the fixes before
+// it): there the fix takes the next time on the step of the digits that
+// fit, which the clock reaches within that step, a second at most; the
+// playback holds the line until it has, and holds none further ahead (a
+// clock set back).
 //
 // Every sentence of the fix writes that one instant, with the digits it was
 // recorded with or those of the fix's time where those are more (a
 // sentence recorded without a fraction, or with fewer digits than the
 // fix's time has), so that all name the same instant. A line with less
-// room than the fix's time has digits (one whose room was not told before,
-// as a line written to the file after the playback read it) writes the
-// fix's time cut to the digits that fit.
+// room than the fix's time has digits (one whose room was not told when
+// the fix began: of a kind selected while the fix plays, or written to the
+// file after the playback read ahead) writes the fix's time cut to the
+// digits that fit.
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
@@ -139,38 +175,38 @@ public:
     // fix, on the playback's thread.
     explicit CRecordedFixStamper(std::function<UtcTime()> readClock) : m_fReadClock(std::move(readClock)) {}
 
-    // A recording begins to play (a pass of the playback): the fixes'
-    // digits are at most roomDigits, the fewest RestampRoomDigits of its
-    // lines, until the next recording; its first sentence begins a fix.
-    void BeginRecording(int roomDigits);
+    // A recording begins to play (a pass of the playback): its first
+    // sentence begins a fix. The room of the fixes played before is
+    // forgotten when it is another recording than the one before.
+    void BeginRecording(bool anotherRecording);
 
     // RestampByHead, with the time of the recorded fix the line belongs to;
-    // that instant when the line got a new time.
-    std::optional<UtcTime> RestampByHead(std::string_view line, std::string& out);
+    // that instant when the line got a new time. fixRoom is called when the
+    // line begins a fix: the fewest fraction digits that the lines of that
+    // fix to be played have room for, this one included (CRecordedFixRoom).
+    std::optional<UtcTime> RestampByHead(std::string_view line, std::string& out,
+                                         const std::function<int()>& fixRoom);
 
 private:
     // The stamp of a re-stamped sentence of the kind whose time field reads
     // recordedTime and whose line has room for roomDigits fraction digits;
-    // reads the clock when the sentence begins a new fix.
-    Stamp StampOfFix(RestampKind kind, std::string_view recordedTime, int roomDigits);
+    // reads the clock, and asks fixRoom, when the sentence begins a new fix.
+    Stamp StampOfFix(RestampKind kind, std::string_view recordedTime, int roomDigits,
+                     const std::function<int()>& fixRoom);
     // The fraction digits of the next fix's time.
     int DigitsOfFixes() const;
 
     std::function<UtcTime()> m_fReadClock;
-    // Whether a fix was stamped; the current fix: whether it goes on (no
-    // recording began since), its recorded time (trimmed), the kinds it
-    // holds (one bit each), its new time and the fraction digits that time
-    // is on.
+    // Whether a fix was stamped; the current fix (begun anew with each
+    // recording), its new time and the fraction digits that time is on.
     bool m_bStamped = false;
-    bool m_bInFix = false;
-    std::string m_sRecordedTime;
-    unsigned m_nKinds = 0;
+    RecordedFixKey m_oFix;
     UtcTime m_tTime{};
     int m_nFixDigits = 0;
     // The fewest fraction digits recorded so far (at most three, 0 while
     // none), the digits that fixes faster than those took (0 while none;
-    // kept), and the fewest that every line of the recording and every
-    // line so far had room for (at most three).
+    // kept), and the fewest that every fix of the recording so far had room
+    // for (at most three).
     int m_nRecordedDigits = 0;
     int m_nFasterDigits = 0;
     int m_nRoomDigits = 3;

@@ -363,64 +363,6 @@ INSTANTIATE_TEST_SUITE_P(PlaybackWithGpsd, RealTimeWithReaders,
                              return name + "AtRate" + std::to_string(info.param.rate);
                          });
 
-TEST(PlaybackWithGpsd, RealTimeFixesWhoseRmcHasNoRoomForAFractionNeverGoBack)
-{
-    // A recording of 100 fixes a second apart, each a GGA with room for the
-    // three fraction digits it was recorded with and an RMC of 82
-    // characters with room for none, played with the real clock at the
-    // fastest rate (10 ms a line, 50 fixes a second) on a TCP server that
-    // gpsd reads. Every line goes out, none with a time later than the
-    // clock when it went out, and no time gpsd reports is earlier than one
-    // it reported before (the GGA and the RMC of one fix name one time).
-    REQUIRE_PEER(GpsdWatch::Installed(), "gpsd or ncat");
-    constexpr int kFixes = 100;
-    TempDir dir;
-    WriteFile(dir.File("fixes.nmea"), playback_test::GgaAndRmcFixes(kFixes, 82));
-    TcpServer server;
-    GpsdWatch gpsd;
-    ASSERT_TRUE(WatchesTheServer(gpsd, server));
-    server.connection.m_oSentences.m_bGga = server.connection.m_oSentences.m_bRmc = true;
-    auto inputs = std::make_shared<CPlaybackInputs>();
-    inputs->Update([&](PlaybackInputs& in) {
-        in.filePath = dir.File("fixes.nmea");
-        in.rate = 11;
-        in.realTime = true;
-    });
-    RecordingSink sink;
-    using Instant = ISimulationClock::UtcTime;
-    std::vector<std::pair<std::string, Instant>> played; // each line, and the clock when it went out
-    sink.onLine = [&](const std::string& line) { played.emplace_back(line, SystemSimulationClock().UtcTimeNow()); };
-    CLogPlaybackThread playback(server.connection, inputs, sink.routing, sink);
-    ASSERT_TRUE(playback.Start());
-    WaitForEnd(playback, 30s);
-    ASSERT_EQ(played.size(), 2u * kFixes) << "every line goes out";
-    for (const auto& [line, clock] : played)
-        EXPECT_LE(playback_test::NamedInstant(CNmeaSentence(line).FieldView(1), clock), clock) << line;
-
-    // gpsd's reports until it has none for 3 s (about one a line: four a
-    // line bound the loop).
-    std::size_t reports = 0, stepsBack = 0;
-    std::string last;
-    while (reports < 4 * played.size()) {
-        const std::optional<std::string> tpv = gpsd.NextReport("TPV", 3000);
-        if (!tpv)
-            break;
-        ++reports;
-        const std::size_t at = tpv->find("\"time\":\"");
-        if (at == std::string::npos)
-            continue;
-        const std::string time = tpv->substr(at + 8, tpv->find('"', at + 8) - at - 8);
-        if (time < last) {
-            ++stepsBack;
-            ADD_FAILURE() << time << " after " << last;
-        }
-        last = time;
-    }
-    std::cout << "gpsd read " << reports << " reports, " << stepsBack << " steps back\n";
-    EXPECT_GE(reports, 2u) << "gpsd reported the fixes";
-    EXPECT_EQ(stepsBack, 0u);
-}
-
 TEST(PlaybackOverTcp, EveryRealLogArrivesAsTheFilterPassesIt)
 {
     // The fake clock plays without pauses; the transport is real.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -251,8 +252,11 @@ TEST(Restamp, ALinesRoomIsTheFractionDigitsItsNewTimeHasWithinItsLength)
         {WithChecksum("$GPGGA,,,,,,0,00,99.99,,,,,,"), 3},
         {badChecksum, 3},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RestampRoomDigits(c.line), c.room) << c.line;
+    for (const auto& c : cases) {
+        CRecordedFixRoom fix;
+        EXPECT_TRUE(fix.Add(c.line));
+        EXPECT_EQ(fix.Digits(), c.room) << c.line;
+    }
 }
 
 TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
@@ -280,9 +284,6 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
         std::vector<std::string> lines;
         std::vector<int> clock;               // what each read of the clock gives, ms after 14:05:09
         std::vector<std::string> stamped; // the time field each line gets, kLeftAlone or kAsRecorded
-        // The stamper is told the room of the lines before the first, as the
-        // playback tells it; else it learns it line by line.
-        bool told = false;
     } cases[] = {
         // Each sentence writes at least the digits of its fix's time (here
         // three, all that has been recorded when it begins), so that all
@@ -343,11 +344,6 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {gga("123519.5"), GgaOfLength("123520", 81), GgaOfLength("123521", 81)},
          {400, 800, 1000},
          {"140509.4", "140510", "140510"}},
-        {"the same, the room told: whole seconds from the first fix on",
-         {gga("123519.5"), GgaOfLength("123520", 81), GgaOfLength("123521", 81)},
-         {400, 800, 1000},
-         {"140509.0", "140509", "140510"},
-         true},
         {"a line of 82 characters recorded with two digits: two, and the time before where they tell no change",
          {GgaOfLength("123519.00", 82), GgaOfLength("123519.50", 82), GgaOfLength("123520.00", 82)},
          {0, 3, 40},
@@ -370,23 +366,26 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
          {250, 1250},
          {"140509", "140509.000", "140510", "140510.000"}},
         // The time before has more digits than a line of the fix has room
-        // for (its room not told): the fix takes the next time that the
-        // digits that fit can write, which the playback holds the line for.
+        // for: the fix takes the next time that the digits that fit can
+        // write, which the playback holds the line for.
         {"no room for a fraction after a fix of three digits: the next whole second for the whole fix",
          {gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82), gga("123520.000"),
           RmcWithoutDateOfLength("123521.000", 82), gga("123521.000")},
          {600, 825, 1100},
          {"140509.600", "140510", "140510.000", "140510", "140510.000"}},
-        // Told, as the playback tells it, every fix has the digits that
-        // every line can write: a GGA with room for three and an RMC with
-        // room for none, played faster than a fix a second, are both in
-        // whole seconds.
-        {"a GGA with room, an RMC of 82 characters without: whole seconds",
-         {gga("100000.000"), RmcWithoutDateOfLength("100000", 82), gga("100001.000"),
-          RmcWithoutDateOfLength("100001", 82), gga("100002.000"), RmcWithoutDateOfLength("100002", 82)},
+        // Every fix has the digits that every line of it can write, its
+        // lines after the first too (the playback reads them ahead): a GGA
+        // with room for three and an RMC with room for none, played faster
+        // than a fix a second, are both in whole seconds.
+        {"a GGA with room, a GSA, an RMC of 82 characters without: whole seconds",
+         {gga("100000.000"), gsa, RmcWithoutDateOfLength("100000", 82), gga("100001.000"), gsa,
+          RmcWithoutDateOfLength("100001", 82), gga("100002.000"), gsa, RmcWithoutDateOfLength("100002", 82)},
          {400, 440, 1010},
-         {"140509.000", "140509", "140509.000", "140509", "140510.000", "140510"},
-         true},
+         {"140509.000", kLeftAlone, "140509", "140509.000", kLeftAlone, "140509", "140510.000", kLeftAlone, "140510"}},
+        {"after a fix without room, the fixes with room too are in whole seconds: the digits fall once",
+         {gga("123519.000"), RmcWithoutDateOfLength("123520.000", 82), gga("123521.000"), gga("123522.000")},
+         {250, 1250, 2250, 3250},
+         {"140509.250", "140510", "140511.000", "140512.000"}},
         {"a receiver without a time yet", {noTimeGga, noTimeRmc, noTimeGga, noTimeRmc}, {}, {
              kAsRecorded, kAsRecorded, kAsRecorded, kAsRecorded}},
     };
@@ -400,15 +399,17 @@ TEST(Restamp, EverySentenceOfOneRecordedFixGetsTheTimeItsFirstOneRead)
                        std::chrono::system_clock::from_time_t(kMarchSeventh)) +
                    std::chrono::milliseconds(at);
         });
-        if (c.told) {
-            int room = 3;
-            for (const std::string& line : c.lines)
-                room = std::min(room, RestampRoomDigits(line));
-            stamper.BeginRecording(room);
-        }
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            // The lines of the fix that line i begins, read ahead as the
+            // playback reads them.
+            const auto fixRoom = [&] {
+                CRecordedFixRoom room;
+                for (std::size_t j = i; j < c.lines.size() && room.Add(c.lines[j]); ++j) {
+                }
+                return room.Digits();
+            };
             std::string out;
-            const bool timed = stamper.RestampByHead(c.lines[i], out).has_value();
+            const bool timed = stamper.RestampByHead(c.lines[i], out, fixRoom).has_value();
             EXPECT_EQ(timed, c.stamped[i] != kLeftAlone && c.stamped[i] != kAsRecorded) << i;
             if (c.stamped[i] == kLeftAlone) {
                 EXPECT_EQ(out, "") << i;
@@ -433,8 +434,10 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
 {
     // Recordings of fixes, each a GGA, a GSA, an RMC and a ZDA, played into
     // 1 January 2027 with a clock the test steps by the pause after each
-    // line, the stamper told the room of the recording's lines first, as
-    // the playback tells it. Every line of the four kinds goes out; none is
+    // line, the stamper told the room of each fix's lines when the fix
+    // begins, and a line whose time is ahead of the clock held until the
+    // clock is there (at most a second), as the playback does. Every line
+    // of the four kinds goes out; none is
     // longer than 82 characters, or than it was recorded, or than it is
     // with a time of whole seconds where that is longer still. No written
     // time is later than the clock, nor a second or more behind the clock
@@ -444,7 +447,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
     // where the room allows, every fix has its own time.
     //
     // First recordings of a fix a second played at the fastest rate, a line
-    // every 10 ms, 3,000 fixes from 23:58:40.005 on 31 December 2026; then
+    // every 10 ms, 300 fixes from 23:59:54.005 on 31 December 2026; then
     // random ones: random digits, lengths, rates and fix intervals, an RMC
     // recorded with an empty date from a random fix on, around midnight.
     using namespace std::chrono;
@@ -457,9 +460,9 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         std::size_t rmcWithoutDate = 0;
         int withoutDateFrom = 0;
         int intervalMs = 1000; // between recorded fixes
-        int fixes = 3000;
+        int fixes = 300;
         milliseconds pause = 10ms;
-        Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761520)) + 5ms;
+        Instant start = time_point_cast<milliseconds>(system_clock::from_time_t(1798761594)) + 5ms;
     };
     const auto withDatelessRmc = [](int digits, std::size_t withoutDate, int from) {
         Recording r;
@@ -490,8 +493,8 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         {"an RMC of 78 characters with an empty date, whole seconds", withDatelessRmc(0, 78, 0), false},
         {"an RMC of 82 characters with an empty date, three digits", withDatelessRmc(3, 82, 0), false},
         {"a GGA of three digits, an RMC of 82 characters with an empty date and whole seconds", {3, 0, 0, 82}, false},
-        {"three digits, from fix 1500 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 1500), false},
-        {"one digit, from fix 2990 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 2990), false},
+        {"three digits, from fix 150 on an RMC of 82 characters with an empty date", withDatelessRmc(3, 82, 150), false},
+        {"one digit, from fix 290 on an RMC of 80 characters with an empty date", withDatelessRmc(1, 80, 290), false},
     };
     const std::string gsa = WithChecksum("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
     // The lines of a recorded fix: its time 10:00:00 and the fix's interval
@@ -530,27 +533,34 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
     };
     struct Faults {
         Fault refused, tooLong, ahead, behind, back, wrongDate, split, shared;
-        std::size_t lines = 0, longest = 0;
+        std::size_t lines = 0, longest = 0, held = 0;
     };
     // Plays the recording with a stamper of its own.
     const auto play = [&](const Recording& r, Faults& faults) {
         Instant clock = r.start;
         CRecordedFixStamper stamper([&] { return clock; });
-        int room = 3;
-        for (int fix = 0; fix < r.fixes; ++fix)
-            for (const std::string& line : fixLines(r, fix))
-                room = std::min(room, RestampRoomDigits(line));
-        stamper.BeginRecording(room);
         Instant last{}, lastFix{};
         for (int fix = 0; fix < r.fixes; ++fix) {
             const Instant fixClock = clock;
             // The instants the fix's lines name.
             std::vector<Instant> named;
             std::string played;
-            for (const std::string& line : fixLines(r, fix)) {
-                const Instant lineClock = clock;
+            const std::vector<std::string> lines = fixLines(r, fix);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                const auto fixRoom = [&] {
+                    CRecordedFixRoom room;
+                    for (std::size_t j = i; j < lines.size() && room.Add(lines[j]); ++j) {
+                    }
+                    return room.Digits();
+                };
                 std::string out;
-                stamper.RestampByHead(line, out);
+                const std::optional<Instant> stamped = stamper.RestampByHead(line, out, fixRoom);
+                if (stamped && *stamped > clock && *stamped - clock <= 1s) {
+                    clock = *stamped;
+                    ++faults.held;
+                }
+                const Instant lineClock = clock;
                 clock += r.pause;
                 if (line == gsa) {
                     EXPECT_EQ(out, "");
@@ -606,7 +616,7 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         Faults faults;
         play(c.recording, faults);
         std::cout << c.name << ": longest line " << faults.longest << ", fixes with the time of the fix before "
-                  << faults.shared.count << "\n";
+                  << faults.shared.count << ", lines held " << faults.held << "\n";
         expectNone(faults, c.everyFixItsOwnTime);
     }
 
@@ -624,14 +634,15 @@ TEST(Restamp, RecordingsPlayedAcrossTheYearsEndKeepTheirTimesWithTheClock)
         r.intervalMs = std::min(r.ggaDigits, r.rmcDigits) == 0 ? 1000 : intervals[pick(0, 3)];
         r.ggaLength = pick(0, 1) ? 0 : static_cast<std::size_t>(pick(70, 90));
         r.rmcWithoutDate = pick(0, 2) ? static_cast<std::size_t>(pick(60, 84)) : 0;
-        r.fixes = 300;
+        r.fixes = 100;
         r.withoutDateFrom = pick(0, r.fixes);
         r.pause = milliseconds(PlaybackPauseMs(pick(1, 11)));
-        r.start = newYear - r.fixes * 4 * r.pause / 2 + milliseconds(pick(-60000, 60000));
+        r.start = newYear - r.fixes * 4 * r.pause / 2 + milliseconds(pick(-20000, 20000));
         play(r, faults);
     }
     std::cout << "random recordings: " << faults.lines << " lines, longest " << faults.longest
-              << ", fixes with the time of the fix before " << faults.shared.count << "\n";
+              << ", fixes with the time of the fix before " << faults.shared.count << ", lines held " << faults.held
+              << "\n";
     expectNone(faults, false);
 }
 

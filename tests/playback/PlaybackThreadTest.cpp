@@ -49,7 +49,7 @@ std::string Rmc(int k)
     return WithChecksum(text);
 }
 
-void SelectOnly(CConnection& connection, std::initializer_list<LogSentenceKind> kinds)
+void SelectOnly(CConnection& connection, const std::vector<LogSentenceKind>& kinds)
 {
     SentenceSelection& s = connection.m_oSentences;
     s.m_bRmc = s.m_bHdt = s.m_bGll = s.m_bGga = s.m_bVtg = s.m_bZda = false;
@@ -444,31 +444,51 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
     // fastest rate (10 ms a line, 50 fixes a second) from 7 March 2026
     // 14:05:09 UTC, one file a pass of loop mode. In a file whose RMC lines
     // are of 82 characters, with no room for a fraction, every fix is in
-    // whole seconds, its GGA too; in one whose RMC lines have room, every
-    // fix has a time of its own. No time is earlier than one before it (as
-    // a reader reads them, 140509 is earlier than 140509.080), nor later
-    // than the clock when its line goes out: after a file with room, the
-    // first fix of a file without waits for the next whole second. Every
-    // line goes out.
+    // whole seconds, its GGA too; in one whose RMC lines have room, or
+    // where the connection plays the GGA alone, every fix has a time of its
+    // own. No time is earlier than one before it (as a reader reads them,
+    // 140509 is earlier than 140509.080), nor later than the clock when its
+    // line goes out: after a file with room, the first fix of a file
+    // without waits for the next whole second, and no line waits longer
+    // than that. A fix whose lines go on further than the playback reads
+    // ahead (its GGA and its RMC 70 KiB apart) is in whole seconds too. A
+    // clock set back an hour holds no line: the fixes keep the time before
+    // until the clock is past it. Every line goes out.
     TempDir dir;
     const std::string withRoom = dir.File("with-room.nmea");
     const std::string withoutRoom = dir.File("without-room.nmea");
+    const std::string farApart = dir.File("far-apart.nmea");
     WriteFile(withRoom, playback_test::GgaAndRmcFixes(5, 0));
     WriteFile(withoutRoom, playback_test::GgaAndRmcFixes(5, 82));
+    // Between each GGA and its RMC, 70 KiB of satellite lines that are
+    // never played (another talker's).
+    std::string gsvs;
+    while (gsvs.size() < 70 * 1024)
+        gsvs += WithChecksum("$GLGSV,3,1,10,66,37,078,27,67,62,349,26,68,20,296,25,75,04,018,");
+    std::string farApartText;
+    for (const std::string& line : playback_test::SplitLines(ReadFile(withRoom)))
+        farApartText += line + "\r\n" + (LogSentenceKindOf(line) == LOG_KIND_GGA ? gsvs : "");
+    WriteFile(farApart, farApartText);
     const struct {
         const char* name;
         std::vector<std::string> files; // one a pass
+        std::vector<LogSentenceKind> kinds = {LOG_KIND_GGA, LOG_KIND_RMC};
+        std::chrono::seconds setBack{0}; // the clock, after the first fix
     } cases[] = {
         {"an RMC without room", {withoutRoom}},
         {"a file with room, then one without", {withRoom, withoutRoom}},
         {"a file without room, then one with", {withoutRoom, withRoom}},
+        {"the GGA alone, beside RMC lines without room that are not played", {withoutRoom}, {LOG_KIND_GGA}},
+        {"a fix's lines further apart than the playback reads ahead", {withRoom, farApart}},
+        {"the clock set back an hour", {withRoom, withRoom}, {LOG_KIND_GGA, LOG_KIND_RMC}, std::chrono::hours(1)},
     };
     constexpr std::time_t kMarchSeventh = 1772892309; // 14:05:09 UTC
     using Instant = ISimulationClock::UtcTime;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CConnection connection("Digits");
-        SelectOnly(connection, {LOG_KIND_GGA, LOG_KIND_RMC});
+        SelectOnly(connection, c.kinds);
+        const std::size_t perFix = c.kinds.size(); // lines
         FakePlayback run(connection, c.files[0], 11, kMarchSeventh);
         run.Set([](PlaybackInputs& in) {
             in.realTime = true;
@@ -479,9 +499,11 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
         std::vector<std::pair<std::string, Instant>> played;
         run.sink.onLine = [&](const std::string& line) {
             played.emplace_back(line, run.clock.UtcTimeNow());
-            if (played.size() % 10 != 0)
+            if (played.size() == perFix)
+                run.clock.SetUtcBack(c.setBack);
+            if (played.size() % (5 * perFix) != 0)
                 return;
-            const std::size_t pass = played.size() / 10;
+            const std::size_t pass = played.size() / (5 * perFix);
             run.Set([&](PlaybackInputs& in) {
                 if (pass < c.files.size())
                     in.filePath = c.files[pass];
@@ -490,7 +512,9 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
             });
         };
         RunThrough(*run.playback);
-        ASSERT_EQ(played.size(), 10 * c.files.size()) << "every line goes out";
+        ASSERT_EQ(played.size(), 5 * perFix * c.files.size()) << "every line goes out";
+        for (const long gap : run.Gaps())
+            EXPECT_LE(gap, 10 + 1000) << "a line waits for the clock a second at most";
 
         Instant last{};
         for (std::size_t i = 0; i < played.size(); ++i) {
@@ -498,14 +522,18 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
             SCOPED_TRACE(line);
             const Instant at = playback_test::NamedInstant(CNmeaSentence(line).FieldView(1), clock);
             EXPECT_GE(at, last) << "no time earlier than one before";
-            EXPECT_LE(at, clock) << "no time later than the clock";
-            if (i % 2 == 1) {
+            if (clock < last) {
+                EXPECT_EQ(at, last) << "the clock behind the times written: the time before";
+            } else if (i % perFix != 0) {
                 EXPECT_EQ(at, last) << "the GGA's and the RMC's of one fix are one";
-            } else if (c.files[i / 10] == withRoom) {
+                EXPECT_LE(at, clock) << "no time later than the clock";
+            } else if (c.files[i / (5 * perFix)] == withRoom || perFix == 1) {
                 EXPECT_GT(at, last) << "a fix of its own time";
+                EXPECT_LE(at, clock) << "no time later than the clock";
             } else {
                 EXPECT_EQ(at.time_since_epoch() % std::chrono::seconds(1), std::chrono::milliseconds(0))
                     << "whole seconds";
+                EXPECT_LE(at, clock) << "no time later than the clock";
             }
             last = at;
         }

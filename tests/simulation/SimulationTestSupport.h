@@ -29,7 +29,8 @@ using namespace std::chrono_literals;
 inline constexpr std::time_t kLeapDayEvening = 1709251198;
 
 // Steady time starts at an arbitrary point and advances to each sleep's
-// deadline; UTC advances with it from a fixed instant. onSleep runs on the
+// deadline; UTC advances with it from a fixed instant, which a test may set
+// back (a user setting the computer's clock back). onSleep runs on the
 // simulation thread before a sleep returns (for example to ask for a stop).
 class FakeClock final : public ISimulationClock {
 public:
@@ -47,8 +48,15 @@ public:
     }
     UtcTime UtcTimeAt(TimePoint moment) const override
     {
+        std::lock_guard<std::mutex> lock(m_lock);
         return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::from_time_t(m_utc)) +
                std::chrono::floor<std::chrono::milliseconds>(moment - kStart);
+    }
+    // UTC goes back by the seconds from now on; steady time goes on.
+    void SetUtcBack(std::chrono::seconds by)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_utc -= static_cast<std::time_t>(by.count());
     }
     bool SleepUntil(TimePoint deadline, CWorkerThread& worker) override
     {
