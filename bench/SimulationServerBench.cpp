@@ -22,10 +22,12 @@
 // every range(2) ms, more slowly than it is sent to, and then reads what is
 // left on its way. It reports connected_seconds, how long the client kept
 // its connection (the whole run when it was never given up), and the
-// lines it missed (lines_missed: made and not read whole) against those
-// told as lost to a full queue (lines_full) and to a reader dropped for
-// taking nothing (lines_dropped). Goal: a reader that reads is kept for the
-// whole run, and every line it missed is told, as a full queue.
+// lines it missed (lines_missed: sent, as a second client that keeps up
+// reads them, and not read whole) against those told as lost to a full
+// queue (lines_full) and to a reader dropped for taking nothing
+// (lines_dropped). Goal: a reader that reads is kept for the whole run (the
+// slowest kept: about 250 bytes a second with a receive buffer of 4 KiB,
+// 700 with 64 KiB), and every line it missed is told, as a full queue.
 // Loopback only.
 
 #include <algorithm>
@@ -186,12 +188,32 @@ void BM_SimulationSlowReader(benchmark::State& state)
     gui.Run([&] { server = AddSimulatedServer(manager, static_cast<int>(state.range(0)), readerFd, state); });
     if (!server)
         return;
-    const SimulationInputs route = BenchRoute(kPeriodMs, true);
+    // The second client, which reads all that is sent.
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getpeername(readerFd, reinterpret_cast<sockaddr*>(&address), &length);
+    const int allFd = ConnectLoopbackClient(ntohs(address.sin_port));
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (allFd >= 0 && !server->m_aServerSockets[1].IsOpen() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (allFd < 0 || !server->m_aServerSockets[1].IsOpen()) {
+        state.SkipWithError("the second client could not connect");
+        gui.Run([&] { manager.RemoveAll(); });
+        ::close(readerFd);
+        if (allFd >= 0)
+            ::close(allFd);
+        return;
+    }
+    // Slow enough for the journey to last the run (at 1500 mph it ends
+    // after about 160 s of cycles of 100 ms).
+    SimulationInputs route = BenchRoute(kPeriodMs, true);
+    route.speedMph = 200.0;
     const CSharedSatelliteDop satellites{SatelliteDopSettings()};
     const CRoutingState routing;
     CConnSocket& served = server->m_aServerSockets[0];
 
     for (auto _ : state) {
+        LineReader all(allFd);
         CCycleTimingSink sink(INT_MAX);
         auto inputs = std::make_shared<CSimulationInputs>(route);
         CSimulationEngine engine(*server, inputs, satellites, routing, sink);
@@ -217,7 +239,6 @@ void BM_SimulationSlowReader(benchmark::State& state)
                 connected = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
         }
         engine.Stop();
-        const std::size_t made = sink.LineTimes().size();
         // What is still on its way is read at once, until nothing more
         // comes for a while.
         for (auto quiet = Clock::now(); !ended && Clock::now() - quiet < std::chrono::seconds(2);) {
@@ -225,17 +246,26 @@ void BM_SimulationSlowReader(benchmark::State& state)
             if (::poll(&p, 1, 50) > 0 && read(buffer.size()) > 0)
                 quiet = Clock::now();
         }
+        all.Stop();
+        const std::uint64_t sent = all.Lines();
         const LineLosses lost = served.GetDroppedLines();
         state.counters["connected_seconds"] = static_cast<double>(connected.count());
-        state.counters["lines_made"] = static_cast<double>(made);
-        state.counters["lines_missed"] = static_cast<double>(made - std::min<std::uint64_t>(made, lines));
+        state.counters["lines_sent"] = static_cast<double>(sent);
+        state.counters["lines_missed"] = static_cast<double>(sent - std::min<std::uint64_t>(sent, lines));
+        state.counters["lines_lost_by_all"] = static_cast<double>(server->m_aServerSockets[1].GetDroppedLines().Total());
         state.counters["lines_full"] = static_cast<double>(lost[LineLoss::QueueFull]);
         state.counters["lines_dropped"] = static_cast<double>(lost[LineLoss::ReaderDropped]);
+        // A reader kept to the end is told every line it missed, as a full
+        // queue (a run that finds otherwise gives up with an error, so that
+        // its brief run fails as a test).
+        if (connected == runFor && sent - std::min<std::uint64_t>(sent, lines) != lost.Total())
+            state.SkipWithError("the lines a reader kept to the end missed are not those told");
     }
     state.SetLabel("receive buffer " + std::to_string(state.range(0)) + ", " + std::to_string(readBytes) +
                    " bytes every " + std::to_string(readEvery.count()) + " ms");
     gui.Run([&] { manager.RemoveAll(); });
     ::close(readerFd);
+    ::close(allFd);
 }
 
 // Readers that read more slowly than they are sent to, for 10 minutes; a
@@ -246,6 +276,8 @@ void SlowReaders(benchmark::internal::Benchmark* bench)
         {4096, 48, 100, 600},   // a bridge to a line of 4800 baud
         {4096, 1000, 1000, 600},
         {65536, 1000, 1000, 600},
+        {4096, 24, 100, 600},   // the slowest paces the help book says are kept
+        {65536, 700, 1000, 600},
     };
     for (const auto& reader : FullOrBrief<std::vector<std::vector<std::int64_t>>>(readers, {readers.front()}))
         bench->Args(reader);
