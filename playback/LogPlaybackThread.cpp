@@ -59,7 +59,7 @@ public:
         return line;
     }
 
-    // Shows see the lines after the last one Next gave, in order, reading
+    // Hands `see` the lines after the last one Next gave, in order, reading
     // them ahead as needed, until see returns false or the file ends (or
     // cannot be read on): then true. False when it stopped at
     // kFixLookAheadBytes.
