@@ -29,13 +29,13 @@
 // the peer's loss, where the system says how many bytes those are (LetGo,
 // given to Open, which also ends the connection at once, so that they never
 // reach the peer; TcpUnsentBytes and ResetTcp for a TCP peer): the queue
-// keeps the last bytes it wrote (heldBound of them) to count their lines. Where the system cannot say (LetGo gives
-// none, or no LetGo was given), nothing more is counted: the lines the
-// system held are then lost untold, as are those a peer's own system took
-// and its reader never read, and those sent and not acknowledged (the peer
-// may have read them). What the system held when the owner lets the peer
-// go (the connection closed here) is not counted: the system still
-// delivers it.
+// keeps the last bytes it wrote (heldBound of them) to count their lines.
+// Where the system cannot say (LetGo gives none, or no LetGo was given),
+// nothing more is counted: the lines the system held are then lost untold,
+// as are those a peer's own system took and its reader never read, and
+// those sent and not acknowledged (the peer may have read them). What the
+// system held when the owner lets the peer go (the connection closed here)
+// is not counted: the system still delivers it.
 //
 // Senders append to a pending buffer; whoever writes out swaps that buffer
 // for an emptied one of its own and writes from it without the lock. Both

@@ -110,7 +110,7 @@ public:
     // room (a slow reader, which frees room a segment or more at a time) as
     // long more as reading the largest segment sent to it at
     // kReaderPaceBytes a second takes: between programs on one computer,
-    // where segments are up to 64 KiB, up to about 5 minutes more; across a
+    // where segments are up to 64 KiB, up to about 5.5 minutes more; across a
     // network, with segments of 1.4 kB, 7 s.
     static constexpr int kReaderPatienceMs = 20000;
     static constexpr std::uint32_t kReaderPaceBytes = 200;
