@@ -18,8 +18,9 @@
 // marker to every client (SendToClients) every 200 us, and the server is
 // started and stopped, and its events applied, on a thread of their own as
 // the main frame does on the GUI thread, by the main frame's own rules
-// (SocketEvents.h: a client that leaves has its socket stopped). The moment the server accepted each client is taken
-// from the accept itself. Reported:
+// (SocketEvents.h: a client that leaves has its socket stopped). The moment
+// the server accepted each client is taken from the accept itself.
+// Reported:
 //   clients, unaccepted (clients the server never accepted), refused
 //                    (clients it accepted and closed before they had a
 //                    marker: it found no socket to serve them),

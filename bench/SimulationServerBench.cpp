@@ -26,7 +26,7 @@
 // reads them, and not read whole) against those told as lost to a full
 // queue (lines_full) and to a reader dropped for taking nothing
 // (lines_dropped). Goal: a reader that reads is kept for the whole run (the
-// slowest kept: about 250 bytes a second with a receive buffer of 4 KiB,
+// slowest kept: 240 bytes a second with a receive buffer of 4 KiB,
 // 700 with 64 KiB), and every line it missed is told, as a full queue.
 // Loopback only.
 

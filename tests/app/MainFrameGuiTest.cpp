@@ -1153,7 +1153,8 @@ TEST_F(MainFrameGui, WheelOverSlidersAndNumberFieldsScrollsThePageWhileItScrolls
             [](CConnWorkspaceFrame& w) { return Sim(w).m_oPeriodLabel->GetLabel(); }),
         WheelNumber(
             "the Map page's altitude",
-            [](CConnWorkspaceFrame& w) -> wxSpinCtrlDouble& { return *Sim(w).m_oAltitudeSpin; }, 100, [](CConnWorkspaceFrame& w) { return Sim(w).GetInputs().altitude; }),
+            [](CConnWorkspaceFrame& w) -> wxSpinCtrlDouble& { return *Sim(w).m_oAltitudeSpin; }, 100,
+            [](CConnWorkspaceFrame& w) { return Sim(w).GetInputs().altitude; }),
         WheelNumber(
             "the Map page's geoid height",
             [](CConnWorkspaceFrame& w) -> wxSpinCtrlDouble& { return *Sim(w).m_oGeoidSpin; }, -34,
