@@ -202,6 +202,10 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
     // When the line being played was due: the next one is due a pause
     // later, so the time a line takes to go out does not slow the rate.
     std::optional<ISimulationClock::TimePoint> due;
+    // The kinds selected when the recorded fix being re-stamped began: its
+    // room was counted over those, so a kind selected since is played from
+    // the next fix on, and every line of a fix names its one instant.
+    SentenceSelection fixKinds;
     CPassLines lines(reader);
     while (!worker.StopRequested()) {
         CPassLines::Line next = lines.Next();
@@ -223,7 +227,11 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
         std::string& line = next.text;
         const PlaybackInputs inputs = m_pInputs->Get();
         const LogSentenceKind kind = LogSentenceKindOf(line);
-        if (!AcceptSentence(kind, m_rConnection.m_oSentences, inputs.gsa, inputs.gsv))
+        const SentenceSelection selected = m_rConnection.m_oSentences;
+        if (!AcceptSentence(kind, selected, inputs.gsa, inputs.gsv))
+            continue;
+        const bool restamp = inputs.realTime && IsRestampKind(kind);
+        if (restamp && stamper.InCurrentFix(line) && !AcceptSentence(kind, fixKinds, inputs.gsa, inputs.gsv))
             continue;
         if (kind == LOG_KIND_RMC) {
             if (++rmcSeen < 100)
@@ -235,19 +243,19 @@ std::uint64_t CLogPlaybackThread::PlayLogFile(CWorkerThread& worker, const Outbo
 
         if (!due)
             due = m_rClock.Now();
-        if (!inputs.realTime || !IsRestampKind(kind)) {
+        if (!restamp) {
             EmitPlaybackLine(std::move(line), inputs, outbox);
         } else {
             // A line that begins a fix: the room of the fix's lines that
-            // are to be played, read ahead (whole seconds where they go on
-            // too far).
+            // are to be played, of the kinds selected now, read ahead
+            // (whole seconds where they go on too far).
             const auto fixRoom = [&] {
+                fixKinds = selected;
                 CRecordedFixRoom room;
                 room.Add(line);
                 const bool whole = lines.LookAhead([&](const std::string& ahead) {
                     const LogSentenceKind aheadKind = LogSentenceKindOf(ahead);
-                    return !IsRestampKind(aheadKind) ||
-                           !AcceptSentence(aheadKind, m_rConnection.m_oSentences, inputs.gsa, inputs.gsv) ||
+                    return !IsRestampKind(aheadKind) || !AcceptSentence(aheadKind, fixKinds, inputs.gsa, inputs.gsv) ||
                            room.Add(ahead);
                 });
                 return whole ? room.Digits() : 0;

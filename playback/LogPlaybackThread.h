@@ -10,6 +10,10 @@
 //   1. AcceptSentence decides by its kind (the connection's sentence
 //      selection, read live, and the panel's "$GPGSA" and "$GPGSV" boxes);
 //      a rejected line is skipped at once: no pause, no count, no progress.
+//      With "Real Time", a GGA, GLL, RMC or ZDA line of the recorded fix
+//      being re-stamped is also skipped so when its kind was not selected
+//      as the fix began (step 3): a kind selected while a fix plays is
+//      played from the next fix on.
 //   2. An RMC line feeds the track (its fix, for the first 99 RMC lines of
 //      the pass) and the status text (when it is framed and parses). A
 //      playback, and a pass of loop mode that plays another file than the
@@ -22,12 +26,12 @@
 //      when that fails, not emitted; the other kinds are played unchanged.
 //      The first line of a recorded fix reads the fix's lines ahead (a
 //      bounded part of the file, held for the lines to come) for the
-//      fraction digits that those the filter passes have room for, so that
-//      every sentence of the fix can write the fix's time; the pass plays
-//      on at once. A line whose time the clock has not reached (where the
-//      digits fell, the next time they can write) waits until it has, a
-//      second at most. Without "Real Time" the line is played as it
-//      stands, byte for byte.
+//      fraction digits that those the filter passes now have room for, so
+//      that every sentence of the fix can write the fix's time; the pass
+//      plays on at once. A line whose time the clock has not reached (where
+//      the digits fell, the next time they can write) waits until it has, a
+//      second at most. Without "Real Time" the line is played as it stands,
+//      byte for byte.
 //   4. The line is emitted (EmitPlaybackLine): a Bluetooth connection that
 //      takes positions gets "lat=..,lon=..,alt=.." of the line's RMC fix (0
 //      for all three when it has none) instead; the line is logged on the

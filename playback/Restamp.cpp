@@ -337,6 +337,14 @@ std::optional<CRecordedFixStamper::UtcTime> CRecordedFixStamper::RestampByHead(s
     return at;
 }
 
+bool CRecordedFixStamper::InCurrentFix(std::string_view line) const
+{
+    RestampKind kind;
+    TimedSentence timed;
+    return m_oFix.begun && KindOfHead(line, kind) && FindTime(line, kind, timed) == Found::TIMED &&
+           !m_oFix.BegunAnewBy(kind, TrimmedTime(timed.recordedTime));
+}
+
 void CRecordedFixStamper::BeginRecording(bool anotherRecording)
 {
     if (anotherRecording)

@@ -158,9 +158,9 @@ private:
 // sentence recorded without a fraction, or with fewer digits than the
 // fix's time has), so that all name the same instant. A line with less
 // room than the fix's time has digits (one whose room was not told when
-// the fix began: of a kind selected while the fix plays, or written to the
-// file after the playback read ahead) writes the fix's time cut to the
-// digits that fit.
+// the fix began) would write the fix's time cut to the digits that fit:
+// so the playback plays a kind selected while a fix plays from the next
+// fix on (InCurrentFix).
 class CRecordedFixStamper {
 public:
     using UtcTime = std::chrono::sys_time<std::chrono::milliseconds>;
@@ -186,6 +186,10 @@ public:
     // fix to be played have room for, this one included (CRecordedFixRoom).
     std::optional<UtcTime> RestampByHead(std::string_view line, std::string& out,
                                          const std::function<int()>& fixRoom);
+    // Whether the line would get the time of the fix being stamped (a fix
+    // was begun, and the line has a time to replace that does not begin
+    // another).
+    bool InCurrentFix(std::string_view line) const;
 
 private:
     // The stamp of a re-stamped sentence of the kind whose time field reads

@@ -540,6 +540,45 @@ TEST(PlaybackThread, RealTimeFixesHaveDigitsEveryLineCanWriteAndNeverGoBack)
     }
 }
 
+TEST(PlaybackThread, AKindSelectedWhileARealTimeFixPlaysIsPlayedFromTheNextFixOn)
+{
+    // Five fixes, each a GGA with room for three fraction digits and an RMC
+    // of 82 characters with room for none, played with "Real Time" at the
+    // fastest rate from 14:05:09 UTC, the GGA alone; the RMC is selected as
+    // the second fix's GGA goes out with its time 140509.010. That fix's
+    // RMC, which could write only whole seconds, is not played: the RMC is
+    // played from the third fix on, each naming its GGA's instant.
+    TempDir dir;
+    WriteFile(dir.File("fixes.nmea"), playback_test::GgaAndRmcFixes(5, 82));
+    CConnection connection("Digits");
+    SelectOnly(connection, {LOG_KIND_GGA});
+    constexpr std::time_t kMarchSeventh = 1772892309; // 14:05:09 UTC
+    FakePlayback run(connection, dir.File("fixes.nmea"), 11, kMarchSeventh);
+    run.Set([](PlaybackInputs& in) { in.realTime = true; });
+    std::vector<std::pair<std::string, ISimulationClock::UtcTime>> played; // with the clock
+    run.sink.onLine = [&](const std::string& line) {
+        played.emplace_back(line, run.clock.UtcTimeNow());
+        if (played.size() == 2)
+            connection.m_oSentences.m_bRmc = true;
+    };
+    RunThrough(*run.playback);
+
+    std::vector<std::string> kinds;
+    for (const auto& [line, clock] : played)
+        kinds.push_back(line.substr(3, 3));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"GGA", "GGA", "GGA", "RMC", "GGA", "RMC", "GGA", "RMC"}));
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(CNmeaSentence(played[1].first).FieldView(1), "140509.010") << "the fix the RMC was selected in";
+    for (std::size_t i = 1; i < played.size(); ++i) {
+        if (kinds[i] != "RMC")
+            continue;
+        const auto named = [&](std::size_t at) {
+            return playback_test::NamedInstant(CNmeaSentence(played[at].first).FieldView(1), played[at].second);
+        };
+        EXPECT_EQ(named(i), named(i - 1)) << "names its GGA's instant: " << played[i].first;
+    }
+}
+
 TEST(PlaybackThread, LinesGoToTheConnectionAndTheMultiplexerAsAsked)
 {
     TempDir dir;
